@@ -1,0 +1,34 @@
+# Huddle — build, play, test and benchmark. Every target installs what it needs first.
+PRESET ?= release
+JOBS ?= $(shell nproc)
+BUILD_DIR := build/$(PRESET)
+
+.PHONY: play test bench build setup configure test-dev clean format
+
+play: build
+	./$(BUILD_DIR)/huddle play $(ARGS)
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(if $(TEST),-R '$(TEST)',)
+
+test-dev:
+	$(MAKE) test PRESET=dev
+
+bench: PRESET := release
+bench: build
+	bash bench/run.sh $(BUILD_DIR)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+configure: setup
+	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then cmake --preset $(PRESET); fi
+
+setup:
+	@bash scripts/setup
+
+format:
+	find engine game app tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

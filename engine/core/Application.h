@@ -1,0 +1,50 @@
+#pragma once
+// Process-wide facts: the data folder, the assets folder, the target frame rate, app focus
+// and the UTC clock (real when playing; virtual, driven by game time, in headless runs).
+#include <chrono>
+#include <string>
+
+#include "engine/core/Event.h"
+
+namespace Orbel {
+
+class Application {
+public:
+    using Clock = std::chrono::system_clock;
+
+    // Data folder: --data-dir, else $HUDDLE_DATA_DIR, else $XDG_DATA_HOME/huddle, else
+    // ~/.local/share/huddle. Created on first use.
+    static const std::string& DataPath();
+    static void SetDataPath(std::string path);
+    // Assets folder: --assets, else $HUDDLE_ASSETS_DIR, else the bundled one.
+    static const std::string& AssetsPath();
+    static void SetAssetsPath(std::string path);
+
+    static int TargetFrameRate() { return _targetFrameRate; }
+    static void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
+
+    static bool HasFocus() { return _hasFocus; }
+    // Raised to the current scene's components' OnApplicationFocus and to FocusChanged.
+    static void SetFocus(bool hasFocus);
+    static Event<bool> FocusChanged;
+
+    static Clock::time_point UtcNow();
+    // Switches to a virtual clock that starts at `start` and only moves by AdvanceClock.
+    static void UseVirtualClock(Clock::time_point start);
+    static void UseRealClock();
+    static bool IsClockVirtual() { return _virtualClock; }
+    static void AdvanceClock(double seconds);
+
+    static bool IsHeadless() { return _headless; }
+    static void SetHeadless(bool headless) { _headless = headless; }
+
+private:
+    static inline int _targetFrameRate = -1;
+    static inline bool _hasFocus = true;
+    static inline bool _virtualClock = false;
+    static inline bool _headless = true;
+    static inline Clock::time_point _virtualNow{};
+    static inline double _virtualFraction = 0;
+};
+
+}  // namespace Orbel

@@ -1,0 +1,71 @@
+#pragma once
+// Components live on game objects and receive the engine's lifecycle callbacks, in this order:
+// Awake (once, when the object is first active), OnEnable, Start (once, before the
+// component's first frame), then each physics step FixedUpdate, each frame Update, then
+// tweens and routines, then LateUpdate; OnDisable when it stops being active and enabled;
+// OnDestroy when it is freed (only if it was awoken); OnApplicationFocus on focus changes.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace Orbel {
+
+class GameObject;
+class Transform;
+class Scene;
+class Routine;
+
+class Component : public Object {
+public:
+    ~Component() override = default;
+
+    GameObject* gameObject() const { return _gameObject; }
+    Transform* transform() const;
+    Scene& scene() const;
+
+    bool enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    // True between OnEnable and OnDisable.
+    bool isActiveAndEnabled() const { return _enabledState; }
+
+    template <typename T>
+    T* GetComponent() const;
+
+    // Runs a routine owned by this component: it stops when the component is disabled or
+    // destroyed. Returns a handle for StopRoutine (0 when the routine ended at once).
+    uint64_t StartRoutine(Routine routine);
+    void StopRoutine(uint64_t handle);
+    void StopAllRoutines();
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+
+    // Engine hooks: the object's layer changed; the transform was re-parented.
+    virtual void OnLayerChanged() {}
+    virtual void OnTransformParentChanged() {}
+
+    // Whether the scene should call FixedUpdate/Update/LateUpdate (components that only hold
+    // state return false and stay out of the per-frame walk).
+    virtual bool WantsFrameCallbacks() const { return true; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* _gameObject = nullptr;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _started = false;
+    bool _enabledState = false;
+    bool _startQueued = false;
+    int _behaviourSlot = -1;
+};
+
+}  // namespace Orbel

@@ -1,0 +1,75 @@
+#pragma once
+// Three-level log with {0}-style placeholders. Texts are the game's own and are kept exact;
+// a message given without arguments is written as is (braces included).
+#include <fmt/format.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Orbel {
+
+enum class LogLevel { Error, Warning, Info };
+
+const char* ToString(LogLevel level);
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    template <typename... Args>
+    static void Error(std::string_view format, Args&&... args) {
+        Write(LogLevel::Error, Format(format, std::forward<Args>(args)...));
+    }
+    template <typename... Args>
+    static void Warning(std::string_view format, Args&&... args) {
+        Write(LogLevel::Warning, Format(format, std::forward<Args>(args)...));
+    }
+    template <typename... Args>
+    static void Info(std::string_view format, Args&&... args) {
+        Write(LogLevel::Info, Format(format, std::forward<Args>(args)...));
+    }
+
+    static void Write(LogLevel level, std::string text);
+
+    // A sink sees every line; sinks run in the order they were added. Returns a handle.
+    using Sink = std::function<void(const LogLine&)>;
+    static int AddSink(Sink sink);
+    static void RemoveSink(int handle);
+    // Whether lines also go to stderr (on by default; info lines only when verbose).
+    static void SetConsole(bool enabled, bool verbose = false);
+
+    template <typename... Args>
+    static std::string Format(std::string_view format, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0) {
+            return std::string(format);
+        } else {
+            return fmt::vformat(format, fmt::make_format_args(args...));
+        }
+    }
+};
+
+// Collects every log line while it lives; tests assert on its lines.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<LogLine>& Lines() const { return _lines; }
+    std::vector<std::string> Texts(LogLevel level) const;
+    int Count(LogLevel level) const;
+    int Count(LogLevel level, std::string_view text) const;
+    bool Contains(std::string_view text) const;
+    void Clear() { _lines.clear(); }
+
+private:
+    int _handle;
+    std::vector<LogLine> _lines;
+};
+
+}  // namespace Orbel

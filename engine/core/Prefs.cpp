@@ -1,0 +1,163 @@
+#include "engine/core/Prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+
+namespace Orbel {
+
+namespace {
+struct Store {
+    bool open = false;
+    std::string folder;
+    std::map<std::string, int> values;
+    bool sync = true;
+};
+Store& S() {
+    static Store s;
+    return s;
+}
+
+void EnsureOpen() {
+    if (!S().open) Prefs::Open();
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+}  // namespace
+
+std::string Prefs::FilePath() {
+    EnsureOpen();
+    return S().folder + "/prefs.json";
+}
+
+void Prefs::Open() { Open(Application::DataPath()); }
+
+void Prefs::Open(const std::string& folder) {
+    Store& s = S();
+    s.open = true;
+    s.folder = folder;
+    s.values.clear();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::string path = folder + "/prefs.json";
+    if (!std::filesystem::exists(path, ec)) return;
+
+    std::string problem;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problem = "cannot be read";
+    } else {
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        try {
+            auto j = nlohmann::json::parse(buffer.str());
+            if (!j.is_object()) throw std::runtime_error("not a JSON object");
+            for (auto& [k, v] : j.items()) {
+                if (!v.is_number_integer()) throw std::runtime_error("value of '" + k + "' is not an integer");
+                s.values[k] = v.get<int>();
+            }
+        } catch (const std::exception& e) {
+            problem = e.what();
+            s.values.clear();
+        }
+    }
+    if (!problem.empty()) {
+        std::string aside = path + ".corrupt";
+        std::filesystem::rename(path, aside, ec);
+        Log::Warning("Preference file {0} is unreadable ({1}); it was kept aside as {2} and play starts from defaults.",
+                     path, problem, aside);
+    }
+}
+
+bool Prefs::Save() {
+    EnsureOpen();
+    Store& s = S();
+    nlohmann::json j = nlohmann::json::object();
+    for (auto& [k, v] : s.values) j[k] = v;
+    std::string data = j.dump(2) + "\n";
+    std::string path = s.folder + "/prefs.json";
+    std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::Error("Cannot save preferences to {0}: {1}", path, std::strerror(errno));
+        return false;
+    }
+    bool ok = WriteAll(fd, data) && (!s.sync || ::fsync(fd) == 0);
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        Log::Error("Cannot save preferences to {0}: {1}", path, std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (s.sync) {
+        int dir = ::open(s.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return true;
+}
+
+int Prefs::GetInt(const std::string& key, int defaultValue) {
+    EnsureOpen();
+    auto it = S().values.find(key);
+    return it == S().values.end() ? defaultValue : it->second;
+}
+
+void Prefs::SetInt(const std::string& key, int value) {
+    EnsureOpen();
+    auto [it, inserted] = S().values.try_emplace(key, value);
+    if (!inserted) {
+        if (it->second == value) return;
+        it->second = value;
+    }
+    Save();
+}
+
+bool Prefs::HasKey(const std::string& key) {
+    EnsureOpen();
+    return S().values.count(key) > 0;
+}
+
+void Prefs::DeleteKey(const std::string& key) {
+    EnsureOpen();
+    if (S().values.erase(key) > 0) Save();
+}
+
+void Prefs::DeleteAll() {
+    EnsureOpen();
+    S().values.clear();
+    Save();
+}
+
+std::map<std::string, int> Prefs::All() {
+    EnsureOpen();
+    return S().values;
+}
+
+void Prefs::SetSyncWrites(bool sync) { S().sync = sync; }
+
+}  // namespace Orbel

@@ -1,0 +1,30 @@
+#pragma once
+// The integer key–value preference store: one JSON file ("prefs.json") in the data folder.
+// Every change is written at once and atomically (temporary file, flush, rename), so a crash
+// leaves either the old or the new file. A corrupt or unreadable file is kept aside as
+// "prefs.json.corrupt", reported once, and play starts from defaults.
+#include <map>
+#include <string>
+
+namespace Orbel {
+
+class Prefs {
+public:
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static void SetInt(const std::string& key, int value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    static std::map<std::string, int> All();
+
+    // (Re)opens the store in `folder` (the data folder by default).
+    static void Open(const std::string& folder);
+    static void Open();
+    static std::string FilePath();
+    // Writes the file now. Returns false (with one error line) when it cannot be written.
+    static bool Save();
+    // fsync before rename (on by default; throwaway data folders may turn it off for speed).
+    static void SetSyncWrites(bool sync);
+};
+
+}  // namespace Orbel

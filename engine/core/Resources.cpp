@@ -1,0 +1,73 @@
+#include "engine/core/Resources.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+
+namespace Orbel {
+
+bool Resources::IsPlainName(std::string_view name) {
+    if (name.empty() || name.size() > 128) return false;
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                  c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool Resources::IsPlainPath(std::string_view path) {
+    if (path.empty()) return false;
+    size_t start = 0;
+    while (true) {
+        size_t slash = path.find('/', start);
+        std::string_view part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        if (!IsPlainName(part)) return false;
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
+}
+
+std::string Resources::PathOf(std::string_view name) {
+    return Application::AssetsPath() + "/" + std::string(name) + ".json";
+}
+
+bool Resources::Exists(std::string_view name) {
+    std::error_code ec;
+    return IsPlainPath(name) && std::filesystem::is_regular_file(PathOf(name), ec);
+}
+
+std::optional<nlohmann::json> Resources::TryLoad(std::string_view name, std::string& error, bool* missing) {
+    if (missing) *missing = false;
+    if (!IsPlainPath(name)) {
+        error = "'" + std::string(name) + "' is not a plain asset name";
+        return std::nullopt;
+    }
+    std::string path = PathOf(name);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (missing) *missing = true;
+        error = path + ": file not found";
+        return std::nullopt;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    try {
+        return nlohmann::json::parse(buffer.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        error = path + ": malformed JSON: " + e.what();
+        return std::nullopt;
+    }
+}
+
+std::optional<nlohmann::json> Resources::Load(std::string_view name) {
+    std::string error;
+    auto j = TryLoad(name, error);
+    if (!j) Log::Error("Cannot load asset '{0}': {1}", name, error);
+    return j;
+}
+
+}  // namespace Orbel

@@ -1,0 +1,31 @@
+#pragma once
+// Data assets: JSON files under the assets folder, loaded by name ("GameSettings" is
+// assets/GameSettings.json, "levels/L1" is assets/levels/L1.json). Names read from data are
+// checked to be plain names, so nothing read from a file can reach outside the assets folder.
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Orbel {
+
+class Resources {
+public:
+    // Letters, digits, '_' and '-', not empty.
+    static bool IsPlainName(std::string_view name);
+    // Plain names joined by '/'.
+    static bool IsPlainPath(std::string_view path);
+
+    static std::string PathOf(std::string_view name);
+    static bool Exists(std::string_view name);
+
+    // Loads an asset; a bad name, a missing file or malformed JSON logs one error naming the
+    // file and gives nothing.
+    static std::optional<nlohmann::json> Load(std::string_view name);
+    // As Load, without logging: the reason goes to `error`. `missing` tells a missing file apart.
+    static std::optional<nlohmann::json> TryLoad(std::string_view name, std::string& error,
+                                                 bool* missing = nullptr);
+};
+
+}  // namespace Orbel

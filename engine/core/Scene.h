@@ -1,0 +1,184 @@
+#pragma once
+// The scene owns every game object and runs the frame loop:
+//   begin-frame systems (input) → Start for new components → fixed steps from an accumulator
+//   (each: FixedUpdate, then systems' fixed step: physics) → Update → systems' after-update
+//   (tweens) → routines → LateUpdate → destroy queue → end-frame systems.
+// One scene is current at a time; the static engine services (Time, Physics queries, tweens)
+// act on the current scene.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+
+namespace Orbel {
+
+// A part of the engine that hooks into the frame loop (physics, tweens, input, rendering).
+class SceneSystem {
+public:
+    virtual ~SceneSystem() = default;
+    virtual void OnBeginFrame(float /*frameSeconds*/) {}
+    virtual void OnFixedStep(float /*fixedSeconds*/) {}
+    virtual void OnAfterUpdate(float /*frameSeconds*/) {}
+    virtual void OnEndFrame() {}
+};
+
+// A template: a builder that makes a fresh instance (root object returned, already under
+// `parent`). Card, effect, page and environment templates are these, fed by asset data.
+struct Template {
+    std::string name;
+    std::function<GameObject*(Scene&, Transform* parent)> build;
+};
+
+struct TimeState {
+    double time = 0;            // game seconds since the scene started
+    double fixedTime = 0;       // game seconds of physics steps done
+    float deltaTime = 0;        // this frame's duration
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;  // longer frames are cut to this
+    int frameCount = 0;
+    bool inFixedStep = false;
+    double accumulator = 0;
+};
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The scene made last (or made current by hand); none when it has been freed.
+    static Scene* Current();
+    void MakeCurrent();
+
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+    // Builds a template. The objects built together get Awake and OnEnable per object in
+    // hierarchy order once the build ends, then Start before the next frame.
+    GameObject* Instantiate(const Template& t, Transform* parent = nullptr);
+    // Runs `build` as one template build (for assembly code).
+    GameObject* Build(const std::function<GameObject*()>& build);
+    bool IsBuilding() const { return _buildDepth > 0; }
+
+    // Marks the object (and its children) destroyed at once; it is freed at the end of the frame.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+
+    const std::vector<Transform*>& RootTransforms() const { return _roots; }
+
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Transform* r : _roots)
+            if (auto* c = r->gameObject()->GetComponentInChildren<T>(includeInactive)) return c;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Transform* r : _roots) r->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
+        return out;
+    }
+    GameObject* Find(std::string_view name) const;
+
+    // One frame of the loop.
+    void Tick(float frameSeconds);
+    // Runs whole frames of `frameSeconds` until `seconds` of game time have passed.
+    void Advance(double seconds, float frameSeconds = 1.0f / 60.0f);
+
+    TimeState& time() { return _time; }
+    const TimeState& time() const { return _time; }
+    void SetFixedDeltaTime(float seconds) { _time.fixedDeltaTime = seconds; }
+    void SetMaxFixedStepsPerFrame(int steps) { _maxFixedSteps = steps; }
+
+    template <typename S>
+    S& GetOrAddSystem() {
+        auto key = std::type_index(typeid(S));
+        auto it = _systemIndex.find(key);
+        if (it != _systemIndex.end()) return *static_cast<S*>(_systems[it->second].get());
+        _systems.push_back(std::make_unique<S>(*this));
+        _systemIndex[key] = _systems.size() - 1;
+        return *static_cast<S*>(_systems.back().get());
+    }
+    template <typename S>
+    S* GetSystem() const {
+        auto it = _systemIndex.find(std::type_index(typeid(S)));
+        return it == _systemIndex.end() ? nullptr : static_cast<S*>(_systems[it->second].get());
+    }
+
+    // Routines (see Routine.h). Owner may be null for scene-wide routines.
+    uint64_t StartRoutine(Routine routine, Component* owner = nullptr);
+    void StopRoutine(uint64_t handle);
+    void StopRoutinesOf(const Component* owner);
+    bool IsRoutineRunning(uint64_t handle) const;
+    int RoutineCount() const;
+
+    // Raised to every active component's OnApplicationFocus.
+    void BroadcastApplicationFocus(bool hasFocus);
+
+    int ObjectCount() const { return static_cast<int>(_objects.size()); }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    void AwakenHierarchy(GameObject* root);
+    void ActivateComponent(Component* c);    // Awake if needed, then OnEnable if enabled
+    void EnableComponent(Component* c);
+    void DisableComponent(Component* c);
+    void RunPendingStarts();
+    void ForEachBehaviour(void (Component::*callback)());
+    void RunRoutines();
+    void FlushDestroyed();
+    void FreeObject(GameObject* object);
+    void MarkTreeDestroyed(GameObject* object);
+    void AddRoot(Transform* t);
+    void RemoveRoot(Transform* t);
+    void CompactBehaviours();
+
+    struct RoutineEntry {
+        uint64_t id = 0;
+        Routine::Handle handle;  // the innermost running routine of the chain
+        WeakRef<Component> owner;
+        bool hasOwner = false;
+        bool running = false;
+        bool stopRequested = false;
+        int startFrame = 0;
+    };
+    bool StepRoutine(RoutineEntry& e);  // resumes; false when finished
+    void StepAndSettle(RoutineEntry& e);
+    void DestroyRoutine(RoutineEntry& e);
+
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Transform*> _roots;
+    std::vector<Component*> _behaviours;
+    int _behaviourHoles = 0;
+    std::vector<Component*> _pendingStart;
+    std::vector<GameObject*> _destroyQueue;
+    std::vector<Component*> _componentDestroyQueue;
+    std::vector<std::unique_ptr<SceneSystem>> _systems;
+    std::unordered_map<std::type_index, size_t> _systemIndex;
+    std::vector<std::unique_ptr<RoutineEntry>> _routines;
+    uint64_t _nextRoutineId = 1;
+    int _buildDepth = 0;
+    int _maxFixedSteps = 8;
+    TimeState _time;
+    bool _tearingDown = false;
+    Scene* _previous = nullptr;
+};
+
+// Time of the current scene.
+struct Time {
+    static float deltaTime();  // the fixed step inside FixedUpdate, else the frame's duration
+    static float fixedDeltaTime();
+    static double time();
+    static double fixedTime();
+    static int frameCount();
+};
+
+}  // namespace Orbel

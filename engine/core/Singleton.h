@@ -1,0 +1,80 @@
+#pragma once
+// Single-instance components and data assets.
+//
+// A SingletonComponent registers itself when it is created (Awake). A second live instance of
+// the same type logs an error and destroys its own scene object; a destroyed registered
+// instance counts as none. Subclasses that do more in Awake call SingletonComponent<T>::Awake()
+// first and may check IsRegisteredInstance() afterwards.
+//
+// A SingletonAsset<T> is loaded on first read of Instance() from the resource store under
+// T's name. T provides `static constexpr const char* AssetName` and
+// `static std::unique_ptr<T> FromJson(const nlohmann::json&)` (nullptr when the data cannot
+// be used as a T).
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+
+namespace Orbel {
+
+template <typename T>
+class SingletonComponent : public Component {
+public:
+    static T* Instance() { return _instance.Get(); }
+
+    bool IsRegisteredInstance() const { return _instance.Get() == static_cast<const T*>(this); }
+
+    void Awake() override {
+        if (T* existing = _instance.Get(); existing && existing != static_cast<T*>(this)) {
+            Log::Error("Singleton instance of {0} already exists, destroying this instance.", T::TypeName);
+            scene().Destroy(gameObject());
+            return;
+        }
+        _instance = static_cast<T*>(this);
+    }
+
+private:
+    static inline WeakRef<T> _instance;
+};
+
+}  // namespace Orbel
+
+template <typename T>
+class SingletonAsset {
+public:
+    virtual ~SingletonAsset() = default;
+
+    static T* Instance() {
+        if (_instance) return _instance.get();
+        std::string error;
+        bool missing = false;
+        auto json = Orbel::Resources::TryLoad(T::AssetName, error, &missing);
+        if (!json) {
+            if (!missing) Orbel::Log::Error("{0}", error);
+            Orbel::Log::Error("Couldn't load resource for {0}", T::AssetName);
+            return nullptr;
+        }
+        std::unique_ptr<T> loaded = T::FromJson(*json);
+        if (!loaded) {
+            Orbel::Log::Error(std::string("Couldn't get instance of ") + T::AssetName);
+            return nullptr;
+        }
+        _instance = std::move(loaded);
+        _instance->OnInitialize();
+        return _instance.get();
+    }
+
+    // Forgets the loaded instance (tests, or a switch of assets folder).
+    static void ResetInstance() { _instance.reset(); }
+    // Installs an instance built in code (tests and tools).
+    static void SetInstance(std::unique_ptr<T> instance) { _instance = std::move(instance); }
+
+    virtual void OnInitialize() {}
+
+private:
+    static inline std::unique_ptr<T> _instance;
+};

@@ -1,0 +1,79 @@
+#pragma once
+// Position, rotation and scale of a game object, local to its parent.
+//
+// Convention: left-handed world, x right, y up, z forward (away from a default camera).
+// Euler angles are degrees applied z, then x, then y. A look rotation turns +z onto the
+// forward direction with y up. See engine/core/Math.h.
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace Orbel {
+
+class Transform : public Component {
+public:
+    Vector3 localPosition() const { return _localPosition; }
+    Quaternion localRotation() const { return _localRotation; }
+    Vector3 localScale() const { return _localScale; }
+    Vector3 localEulerAngles() const { return Math::ToEuler(_localRotation); }
+    void SetLocalPosition(Vector3 p);
+    void SetLocalRotation(Quaternion q);
+    void SetLocalScale(Vector3 s);
+    void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Math::Euler(degrees)); }
+
+    Vector3 position() const;
+    Quaternion rotation() const;
+    Vector3 eulerAngles() const { return Math::ToEuler(rotation()); }
+    Vector3 lossyScale() const;
+    void SetPosition(Vector3 p);
+    void SetRotation(Quaternion q);
+    void SetEulerAngles(Vector3 degrees) { SetRotation(Math::Euler(degrees)); }
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
+
+    Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
+    Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
+    Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
+
+    Matrix4 localToWorldMatrix() const;
+    Matrix4 worldToLocalMatrix() const;
+    Vector3 TransformPoint(Vector3 p) const;
+    Vector3 InverseTransformPoint(Vector3 p) const;
+    Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
+    Vector3 InverseTransformDirection(Vector3 d) const { return glm::inverse(rotation()) * d; }
+    Vector3 TransformVector(Vector3 v) const;
+
+    Transform* parent() const { return _parent; }
+    // Re-parents; with worldPositionStays the world placement is kept, else the local one.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(_children.size()); }
+    Transform* GetChild(int index) const { return _children[index]; }
+    const std::vector<Transform*>& children() const { return _children; }
+    int GetSiblingIndex() const;
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
+    Transform* Find(std::string_view childName) const;
+    bool IsChildOf(const Transform* ancestor) const;
+
+    // Grows whenever this transform or any ancestor changes; used to notice moves made outside
+    // the physics step.
+    uint64_t version() const { return _version; }
+
+    bool WantsFrameCallbacks() const override { return false; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    void Touch();
+    void DetachFromParent();
+
+    Vector3 _localPosition{0};
+    Quaternion _localRotation{1, 0, 0, 0};
+    Vector3 _localScale{1};
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+    uint64_t _version = 1;
+};
+
+}  // namespace Orbel
