@@ -17,10 +17,7 @@
 #include <utility>
 #include <vector>
 
-// The declared members of an enumeration, in declaration order. Specialised for the game's
-// enumerations so that helpers can print, parse and pick them (Randoms::FromEnum).
-template <typename E>
-struct EnumMembers;
+#include "foundation/EnumMembers.h"
 
 #define HUDDLE_FLAG_OPERATORS(E)                                                  \
     constexpr E operator|(E a, E b) {                                             \
