@@ -1,0 +1,76 @@
+#pragma once
+// Finger taps: a press and release of the same pointer within maxTapSeconds that never
+// strayed further than the tap distance from where it went down. A tap carries where it
+// happened, whether the finger went down over the interface and whether it is over the
+// interface now, and gives the world ray through it.
+//
+// Real pointers (mouse and touch, through Input) and injected taps take the same path: both
+// end in RaiseTap, which asks the interface query and raises OnFingerTap.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Math.h"
+#include "engine/render/Ray.h"
+
+namespace Orbel {
+
+class Camera;
+
+struct Finger {
+    int64_t index = 0;               // pointer id (Input::MouseId for the mouse)
+    Vector2 screenPosition{0};       // where it was released, pixels from bottom-left
+    Vector2 startScreenPosition{0};  // where it went down
+    bool startedOverGui = false;
+    bool isOverGui = false;
+    float age = 0;  // seconds between press and release
+
+    // The ray from `camera` through the finger; false without a camera.
+    bool TryGetRay(Ray& ray, const Camera* camera) const;
+    // As above with Camera::Main().
+    bool TryGetRay(Ray& ray) const;
+};
+
+class TapInput {
+public:
+    static Event<const Finger&> OnFingerTap;
+
+    // A tap at once at `screenPoint` (tests, scripted runs): pressed and released there.
+    static void InjectTap(Vector2 screenPoint);
+
+    // Answers whether a screen point is over the interface; none answers false. The interface
+    // installs it once it exists.
+    using OverInterfaceQuery = std::function<bool(Vector2 screenPoint)>;
+    static void SetOverInterfaceQuery(OverInterfaceQuery query) { _overInterface = std::move(query); }
+    static bool IsOverInterface(Vector2 screenPoint) { return _overInterface && _overInterface(screenPoint); }
+
+    // Longest press that still counts as a tap.
+    static inline float maxTapSeconds = 0.5f;
+    // Furthest a finger may travel and still tap, as a share of the screen's shorter side
+    // (0.04 is about 29 pixels on a 720-pixel-wide phone), so it means the same at every DPI.
+    static inline float maxTapTravel = 0.04f;
+    static float MaxTapDistancePixels();
+
+    // Called by Input as pointers go down and up.
+    static void OnPointerDown(int64_t id, Vector2 position, double now);
+    static void OnPointerMove(int64_t id, Vector2 position);
+    static void OnPointerUp(int64_t id, Vector2 position, double now);
+    static void OnPointerCancel(int64_t id);
+    static void Reset();
+
+private:
+    static void RaiseTap(int64_t id, Vector2 start, Vector2 end, bool startedOverGui, float age);
+
+    struct Press {
+        int64_t id;
+        Vector2 start;
+        double time;
+        bool startedOverGui;
+        bool strayed;
+    };
+    static inline std::vector<Press> _presses;
+    static inline OverInterfaceQuery _overInterface;
+};
+
+}  // namespace Orbel

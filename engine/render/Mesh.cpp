@@ -1,0 +1,128 @@
+#include "engine/render/Mesh.h"
+
+#include <array>
+#include <cmath>
+
+namespace Orbel {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kNames = {"capsule", "sphere", "box", "cylinder", "torus", "plane"};
+constexpr float kPi = 3.14159265358979f;
+constexpr int kAround = 28;  // segments around the y axis: round enough for a phone screen
+
+// A point of the outline of a surface of revolution about y: radius, height and the outline's
+// outward normal in the (radius, height) plane.
+struct ProfilePoint {
+    float r, y, nr, ny;
+};
+
+void Lathe(MeshData& m, const std::vector<ProfilePoint>& profile, float slot) {
+    auto base = static_cast<uint32_t>(m.vertices.size());
+    for (const ProfilePoint& p : profile) {
+        for (int j = 0; j <= kAround; ++j) {
+            float t = 2 * kPi * static_cast<float>(j) / kAround;
+            float c = std::cos(t), s = std::sin(t);
+            Vector3 n = Math::Normalized(Vector3(p.nr * c, p.ny, p.nr * s));
+            m.vertices.push_back({Vector3(p.r * c, p.y, p.r * s), n, slot});
+        }
+    }
+    const uint32_t stride = kAround + 1;
+    for (uint32_t i = 0; i + 1 < profile.size(); ++i) {
+        for (uint32_t j = 0; j < kAround; ++j) {
+            uint32_t a = base + i * stride + j, b = a + 1, c = a + stride, d = c + 1;
+            m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
+        }
+    }
+}
+
+// Quarter or half arcs of a sphere of radius `radius` centred at height `centreY`, from polar
+// angle a0 to a1 (0 = top).
+void Arc(std::vector<ProfilePoint>& out, float radius, float centreY, float a0, float a1, int steps) {
+    for (int i = 0; i <= steps; ++i) {
+        float a = a0 + (a1 - a0) * static_cast<float>(i) / steps;
+        float s = std::sin(a), c = std::cos(a);
+        out.push_back({radius * s, centreY + radius * c, s, c});
+    }
+}
+
+void Box(MeshData& m) {
+    const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const Vector3& n : normals) {
+        // Two axes spanning the face.
+        Vector3 u = std::abs(n.y) > 0.5f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+        Vector3 v = glm::cross(n, u);
+        auto base = static_cast<uint32_t>(m.vertices.size());
+        for (int k = 0; k < 4; ++k) {
+            float su = (k == 0 || k == 3) ? -0.5f : 0.5f;
+            float sv = (k < 2) ? -0.5f : 0.5f;
+            m.vertices.push_back({n * 0.5f + u * su + v * sv, n, 0});
+        }
+        m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+}
+
+void Plane(MeshData& m) {
+    const Vector3 n(0, 1, 0);
+    m.vertices = {{{-0.5f, 0, -0.5f}, n, 0},
+                  {{0.5f, 0, -0.5f}, n, 0},
+                  {{0.5f, 0, 0.5f}, n, 0},
+                  {{-0.5f, 0, 0.5f}, n, 0}};
+    m.indices = {0, 2, 1, 0, 3, 2};
+}
+
+}  // namespace
+
+std::span<const std::string_view> Mesh::Names() {
+    return kNames;
+}
+
+bool Mesh::IsKnown(std::string_view name) {
+    for (auto n : kNames)
+        if (n == name) return true;
+    return false;
+}
+
+std::optional<MeshData> Mesh::Build(std::string_view name) {
+    MeshData m;
+    if (name == "sphere") {
+        std::vector<ProfilePoint> p;
+        Arc(p, 0.5f, 0, 0, kPi, 16);
+        Lathe(m, p, 0);
+    } else if (name == "capsule") {
+        std::vector<ProfilePoint> upper;
+        Arc(upper, 0.5f, 0.5f, 0, kPi / 2, 8);
+        upper.push_back({0.5f, -0.5f, 1, 0});
+        Lathe(m, upper, 0);
+        std::vector<ProfilePoint> lower;
+        Arc(lower, 0.5f, -0.5f, kPi / 2, kPi, 8);
+        Lathe(m, lower, 1);
+    } else if (name == "cylinder") {
+        Lathe(m, {{0, 1, 0, 1}, {0.5f, 1, 0, 1}}, 1);
+        Lathe(m, {{0.5f, 1, 1, 0}, {0.5f, -1, 1, 0}}, 0);
+        Lathe(m, {{0.5f, -1, 0, -1}, {0, -1, 0, -1}}, 1);
+    } else if (name == "torus") {
+        std::vector<ProfilePoint> p;
+        const int steps = 16;
+        for (int i = 0; i <= steps; ++i) {
+            float t = 2 * kPi * static_cast<float>(i) / steps;
+            p.push_back({0.4f + 0.1f * std::cos(t), 0.1f * std::sin(t), std::cos(t), std::sin(t)});
+        }
+        Lathe(m, p, 0);
+    } else if (name == "box") {
+        Box(m);
+    } else if (name == "plane") {
+        Plane(m);
+    } else {
+        return std::nullopt;
+    }
+    Vector3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (const auto& v : m.vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    m.bounds = Bounds((lo + hi) * 0.5f, hi - lo);
+    return m;
+}
+
+}  // namespace Orbel

@@ -1,0 +1,51 @@
+#pragma once
+// Draws one procedural mesh at its object's transform with the renderer's own materials.
+//
+// Material slots: every mesh vertex belongs to slot 0 or slot 1 (see Mesh.h: the capsule's
+// lower cap and the cylinder's end caps are slot 1, everything else slot 0). Slot i is
+// coloured by materials()[i]; with a single material both slots use it. The first material's
+// look picks the shader.
+//
+// A renderer is visible when it is enabled and its object is active in the hierarchy; it keeps
+// its state (mesh, colours) in headless runs, so tests read colours without a GPU.
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Material.h"
+
+namespace Orbel {
+
+class MeshRenderer : public Component {
+public:
+    MeshRenderer() = default;
+    explicit MeshRenderer(std::string mesh, std::vector<Material> materials = {Material()})
+        : _mesh(std::move(mesh)), _materials(std::move(materials)) {}
+
+    const std::string& mesh() const { return _mesh; }
+    void SetMesh(std::string mesh) { _mesh = std::move(mesh); }
+
+    // This renderer's own materials: changing one changes only this renderer.
+    std::vector<Material>& materials() { return _materials; }
+    const std::vector<Material>& materials() const { return _materials; }
+    void SetMaterials(std::vector<Material> materials) { _materials = std::move(materials); }
+    // The first material (none when the list is empty).
+    Material* material() { return _materials.empty() ? nullptr : &_materials.front(); }
+    const Material* material() const { return _materials.empty() ? nullptr : &_materials.front(); }
+
+    // Whether a soft round shadow is painted on the floor (y = 0) under this renderer.
+    bool castShadows() const { return _castShadows; }
+    void SetCastShadows(bool v) { _castShadows = v; }
+
+    bool isVisible() const { return enabled() && gameObject() && gameObject()->activeInHierarchy(); }
+
+    bool WantsFrameCallbacks() const override { return false; }
+
+private:
+    std::string _mesh = "box";
+    std::vector<Material> _materials{Material()};
+    bool _castShadows = true;
+};
+
+}  // namespace Orbel
