@@ -1,0 +1,51 @@
+#include "cards/CardDefault.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "foundation/GameSettings.h"
+
+void CardDefault::OnInitialize() {
+    GameSettings* settings = GameSettings::Instance();
+    if (!settings) return;  // the settings asset has already reported why
+    SetCharacterColor(settings->ValueToRealColor(Data().value));
+}
+
+void CardDefault::SetCharacterColor(Orbel::Color color) {
+    if (!characterRenderer || characterRenderer->materials().size() < 2) {
+        Orbel::Log::Error("Card '{0}' cannot be tinted: its character needs a renderer with two materials.",
+                          gameObject()->name());
+        return;
+    }
+    auto& materials = characterRenderer->materials();
+    materials[0].SetColor(color);
+    materials[1].SetColor(color);
+}
+
+Orbel::Tween CardDefault::Explode() {
+    const Orbel::Vector3 scale = transform()->localScale();
+    return Orbel::Tween::LocalScale(transform(), scale * explosionScale, matchAnimationDuration)
+        .SetEase(Orbel::Ease::InBack)
+        .SetTarget(gameObject());
+}
+
+std::vector<CardBase*> CardDefault::CreateMatchGroup() {
+    const CardData flags(Data().value | CardValue::Special, CardType::Groupable);
+    std::vector<CardBase*> group{this};
+    std::vector<CardBase*> frontier{this};
+    std::vector<CardBase*> next;
+    while (!frontier.empty()) {
+        next.clear();
+        for (CardBase* card : frontier) {
+            for (CardBase* neighbour : card->GetNeighbours(flags)) {
+                if (std::find(group.begin(), group.end(), neighbour) != group.end()) continue;
+                group.push_back(neighbour);
+                next.push_back(neighbour);
+            }
+        }
+        std::swap(frontier, next);
+    }
+    return group;
+}
