@@ -1,0 +1,50 @@
+#include "levels/LevelData.h"
+
+#include "engine/core/Log.h"
+
+Orbel::Event<int> LevelData::MoveCountUpdated;
+
+LevelData::~LevelData() = default;
+
+void LevelData::Initialize() {
+    _random = std::make_unique<Orbel::Random>(seed);
+    _spawnChanceData = std::make_unique<SpawnChanceData>(cardSpawnDatas);
+    _objectivesController = std::make_unique<::ObjectivesController>(objectives);
+    SetMoveCount(maxMoveCount);
+}
+
+bool LevelData::GetRandomCardData(CardData& cardData) {
+    if (!_spawnChanceData || !_random) {
+        // Asked before the level was loaded: nothing to draw from.
+        Orbel::Log::Error("Couldn't get a random card data.");
+        cardData = CardData();
+        return false;
+    }
+    if (_spawnChanceData->GetRandomCardData(*_random, cardData)) return true;
+    Orbel::Log::Error("Couldn't get a random card data.");
+    cardData = CardData();
+    return false;
+}
+
+bool LevelData::GetCardData(CardType cardType, CardData& cardData) {
+    if (!CardTypeMethods::IsExplosive(cardType)) {
+        Orbel::Log::Error("CardType '{0}' is not allowed to be spawned manually.", cardType);
+        cardData = CardData();
+        return false;
+    }
+    cardData = CardData(CardValue::Special, cardType);
+    return true;
+}
+
+void LevelData::UpdateObjectives(const CardMatchData& cardMatchData) {
+    if (_objectivesController) _objectivesController->UpdateObjectives(cardMatchData);
+}
+
+bool LevelData::CheckWinCondition() const {
+    return _objectivesController && _objectivesController->AreAllObjectivesMet();
+}
+
+void LevelData::SetMoveCount(int moveCount) {
+    _remainingMoveCount = moveCount;
+    MoveCountUpdated.Raise(moveCount);
+}

@@ -1,0 +1,141 @@
+#include "levels/LevelManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "levels/GameManager.h"
+#include "levels/PreferenceKeys.h"
+#include "ui/Buttons.h"
+
+Orbel::Event<LevelData*> LevelManager::OnLoadLevelData;
+
+void LevelManager::SetCurrentLevelData(LevelData* levelData) {
+    if (!levelData) {
+        _currentLevelData.reset();
+        return;
+    }
+    // Catalogue levels are shared: hold on to them so the current level outlives its loader.
+    // A level owned elsewhere is referred to without being owned.
+    _currentLevelData = levelData->weak_from_this().lock();
+    if (!_currentLevelData)
+        _currentLevelData = std::shared_ptr<LevelData>(std::shared_ptr<LevelData>(), levelData);
+}
+
+int LevelManager::GlobalLevelIndex() {
+    return Orbel::Prefs::GetInt(PreferenceKeys::GLOBAL_LEVEL_INDEX, 0);
+}
+void LevelManager::SetGlobalLevelIndex(int value) {
+    Orbel::Prefs::SetInt(PreferenceKeys::GLOBAL_LEVEL_INDEX, value);
+}
+int LevelManager::LastLoadedLevelIndex() {
+    return Orbel::Prefs::GetInt(PreferenceKeys::LAST_LOADED_LEVEL_INDEX, 0);
+}
+void LevelManager::SetLastLoadedLevelIndex(int value) {
+    Orbel::Prefs::SetInt(PreferenceKeys::LAST_LOADED_LEVEL_INDEX, value);
+}
+
+void LevelManager::Awake() {
+    SingletonComponent<LevelManager>::Awake();
+    _registered = IsRegisteredInstance();
+    if (!_registered) return;
+    // The first level is always open, at every start.
+    if (LevelData* first = uniqueLevels ? uniqueLevels->GetLevelData(0) : nullptr)
+        first->SetUnlocked(true);
+    else
+        Orbel::Log::Error("Orbel: LevelManager has no level in its catalogue; no level can be played.");
+}
+
+void LevelManager::OnEnable() {
+    if (!_registered) return;
+    GameManager::GameStateChanged.Subscribe(this, [this](GameState state) { OnGameStateChanged(state); });
+    InGameRestartButton::Clicked.Subscribe(this, [this] { RestartGameButtonOnClicked(); });
+    EndGameRestartButton::Clicked.Subscribe(this, [this] { EndGameRestartButtonClicked(); });
+    EndGameContinueButton::Clicked.Subscribe(this, [this] { EndGameContinueButtonClicked(); });
+}
+
+void LevelManager::OnDisable() {
+    GameManager::GameStateChanged.UnsubscribeAll(this);
+    InGameRestartButton::Clicked.UnsubscribeAll(this);
+    EndGameRestartButton::Clicked.UnsubscribeAll(this);
+    EndGameContinueButton::Clicked.UnsubscribeAll(this);
+}
+
+void LevelManager::Start() {
+    if (!_registered) return;
+    // The last played level is built behind the home screen; a new player gets level 0.
+    LoadLevel(uniqueLevels ? uniqueLevels->GetLevelData(LastLoadedLevelIndex()) : nullptr);
+}
+
+void LevelManager::OnDestroy() {
+    if (_registered) _currentLevelData.reset();
+}
+
+void LevelManager::LoadLevel(LevelData* levelData) {
+    if (!levelData) {
+        Orbel::Log::Error("Orbel: LoadLevel, LevelData parameter is null!");
+        return;
+    }
+    Orbel::Log::Info("Orbel: Loading level {0}", levelData->name());
+    levelData->Initialize();
+    SetCurrentLevelData(levelData);
+    SetLastLoadedLevelIndex(GetIndex(levelData));
+    OnLoadLevelData.Raise(levelData);
+}
+
+bool LevelManager::TryLoadingLevel(const LevelDataContainer* container, int index) {
+    LevelData* level = container ? container->GetLevelData(index) : nullptr;
+    if (!level) return false;
+    LoadLevel(level);
+    return true;
+}
+
+int LevelManager::GetIndex(const LevelData* levelData) const {
+    return uniqueLevels ? uniqueLevels->GetIndex(levelData) : -1;
+}
+
+int LevelManager::GetPlayerStarAmount() const {
+    int stars = 0;
+    if (!uniqueLevels) return stars;
+    for (const auto& level : uniqueLevels->LevelDatas())
+        if (level) stars += level->StarCount();
+    return stars;
+}
+
+void LevelManager::UnlockTutorialLevels() {
+    if (!uniqueLevels) return;
+    for (int i = 0; i < TUTORIAL_LEVEL_COUNT; ++i)
+        if (LevelData* level = uniqueLevels->GetLevelData(i)) level->SetUnlocked(true);
+}
+
+void LevelManager::OnClickedPlayButton(LevelData* levelData) {
+    LoadLevel(levelData);
+}
+
+void LevelManager::RestartGameButtonOnClicked() {
+    LoadLevel(CurrentLevelData());
+}
+
+void LevelManager::EndGameRestartButtonClicked() {
+    LoadLevel(CurrentLevelData());
+}
+
+void LevelManager::EndGameContinueButtonClicked() {
+    if (LevelData* current = CurrentLevelData())
+        TryLoadingLevel(uniqueLevels.get(), GetIndex(current) + 1);
+    else
+        TryLoadingLevel(uniqueLevels.get(), GlobalLevelIndex());
+}
+
+void LevelManager::OnGameStateChanged(GameState gameState) {
+    if (gameState == GameState::EndWin) RecordWin();
+}
+
+void LevelManager::RecordWin() {
+    LevelData* current = CurrentLevelData();
+    if (!current) return;
+    // A won level always holds 3 stars; the win screen's 1 to 3 stars are for show.
+    if (current->StarCount() <= 2) current->SetStarCount(3);
+    int index = GetIndex(current);
+    if (index >= 0 && uniqueLevels->GetLastIndex() >= index + 1)
+        uniqueLevels->GetLevelData(index + 1)->SetUnlocked(true);
+    if (index >= GlobalLevelIndex()) SetGlobalLevelIndex(GlobalLevelIndex() + 1);
+}

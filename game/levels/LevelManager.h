@@ -1,0 +1,68 @@
+#pragma once
+// The single owner of the level being played: loads levels (the play, restart and continue
+// buttons all end here), announces each load through OnLoadLevelData, and records progress
+// when a level is won. Progress lives in the preference store: each level's unlock flag and
+// stars, the index of the last loaded level and the global level counter.
+#include <memory>
+
+#include "engine/core/Event.h"
+#include "engine/core/Singleton.h"
+#include "levels/GameState.h"
+#include "levels/LevelData.h"
+#include "levels/LevelDataContainer.h"
+
+class LevelManager : public Orbel::SingletonComponent<LevelManager> {
+public:
+    static constexpr const char* TypeName = "LevelManager";
+    // How many of the first levels UnlockTutorialLevels opens.
+    static constexpr int TUTORIAL_LEVEL_COUNT = 10;
+
+    LevelManager() = default;
+    explicit LevelManager(std::shared_ptr<LevelDataContainer> levels) : uniqueLevels(std::move(levels)) {}
+
+    // A level to try out from the scene; nothing plays it by itself.
+    std::shared_ptr<LevelData> debugLevel;
+    // The catalogue, in play order. Set before the manager is created: creation unlocks its
+    // first level.
+    std::shared_ptr<LevelDataContainer> uniqueLevels;
+
+    // Raised after the level's run-time state was rebuilt.
+    static Orbel::Event<LevelData*> OnLoadLevelData;
+
+    // The level loaded last; none before the first load.
+    static LevelData* CurrentLevelData() { return _currentLevelData.get(); }
+    static void SetCurrentLevelData(LevelData* levelData);
+    static int GlobalLevelIndex();
+    static void SetGlobalLevelIndex(int value);
+    // The catalogue index of the level loaded last, -1 when it was not in the catalogue.
+    static int LastLoadedLevelIndex();
+    static void SetLastLoadedLevelIndex(int value);
+
+    void LoadLevel(LevelData* levelData);
+    bool TryLoadingLevel(const LevelDataContainer* container, int index);
+    int GetIndex(const LevelData* levelData) const;
+    // The stars of every catalogue level added up: the player's score.
+    int GetPlayerStarAmount() const;
+    void UnlockTutorialLevels();
+
+    // Button handlers.
+    void OnClickedPlayButton(LevelData* levelData);
+    void RestartGameButtonOnClicked();
+    void EndGameRestartButtonClicked();
+    void EndGameContinueButtonClicked();
+    // Records a win on EndWin: 3 stars, the next level unlocked, the counter advanced.
+    void OnGameStateChanged(GameState gameState);
+
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    bool WantsFrameCallbacks() const override { return false; }
+
+private:
+    void RecordWin();
+
+    bool _registered = false;
+    static inline std::shared_ptr<LevelData> _currentLevelData;
+};
