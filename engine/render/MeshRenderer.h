@@ -40,9 +40,20 @@ public:
 
     bool isVisible() const { return enabled() && gameObject() && gameObject()->activeInHierarchy(); }
 
+    // Every renderer between its OnEnable and OnDisable, of every scene, in no set order: the
+    // renderer draws from this list instead of walking the scene.
+    static const std::vector<MeshRenderer*>& Active() { return ActiveList(); }
+
+    ~MeshRenderer() override;
+    void OnEnable() override;
+    void OnDisable() override;
     bool WantsFrameCallbacks() const override { return false; }
 
 private:
+    static std::vector<MeshRenderer*>& ActiveList();
+    void Unregister();
+    int _activeSlot = -1;
+
     std::string _mesh = "box";
     std::vector<Material> _materials{Material()};
     bool _castShadows = true;

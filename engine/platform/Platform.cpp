@@ -1,0 +1,44 @@
+#include "engine/platform/Platform.h"
+
+#include <stb_image_write.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+
+namespace Orbel {
+
+bool Platform::RunFrame(Scene& scene) {
+    if (!PumpEvents()) return false;
+    scene.GetOrAddSystem<InputSystem>();
+    scene.Tick(NextFrameSeconds());
+    Present(scene);
+    WaitForNextFrame();
+    return !_quit;
+}
+
+int Platform::Run(Scene& scene, int maxFrames, const std::function<void(int)>& beforeFrame) {
+    int frames = 0;
+    while (maxFrames <= 0 || frames < maxFrames) {
+        if (beforeFrame) beforeFrame(frames);
+        if (_quit) break;
+        bool keepGoing = RunFrame(scene);
+        ++frames;
+        if (!keepGoing) break;
+    }
+    return frames;
+}
+
+bool WritePng(const std::string& path, Vector2Int size, const std::vector<uint8_t>& rgba) {
+    if (size.x <= 0 || size.y <= 0 || rgba.size() < static_cast<size_t>(size.x) * size.y * 4) {
+        Log::Error("Screenshot {0} not written: no picture to save.", path);
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), size.x, size.y, 4, rgba.data(), size.x * 4)) {
+        Log::Error("Screenshot {0} could not be written.", path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Orbel

@@ -1,0 +1,77 @@
+#pragma once
+// Where the game runs: a real window (SDL2 with an OpenGL 3.3 core context) or headless.
+//
+// Both run the same frame: pump the system's events (pointer, touch, focus, resize, quit) into
+// Input and Application → Scene::Tick(frame seconds) → render and present. The window measures
+// real time and paces itself to Application::TargetFrameRate() (vsync when the display offers
+// it); the headless backend ticks fixed 1/60 s frames as fast as it can and draws nothing.
+//
+// Create() falls back to headless with one clear warning when there is no display (no X11 or
+// Wayland server, or one that gives no OpenGL 3.3 context), so the game always runs.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace Orbel {
+
+class Scene;
+class Renderer;
+
+struct PlatformSettings {
+    Vector2Int windowSize{720, 1280};  // portrait, in window points
+    std::string title = "Huddle";
+    bool headless = false;  // ask for no window at all
+    bool hidden = false;    // a real window that is never shown (screenshots, benchmarks)
+    bool vsync = true;
+    // Whether the window waits out the rest of each frame to hold the target frame rate.
+    bool paced = true;
+    float headlessFrameSeconds = 1.0f / 60.0f;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // A window when one can be made (and was asked for), else the headless backend.
+    static std::unique_ptr<Platform> Create(const PlatformSettings& settings);
+    static std::unique_ptr<Platform> CreateHeadless(const PlatformSettings& settings = {});
+
+    virtual bool IsHeadless() const = 0;
+    // Drawable size in pixels (the window's, high-DPI included; the settings' size headless).
+    virtual Vector2Int DrawableSize() const = 0;
+    virtual void SetTitle(std::string_view title) = 0;
+    // The renderer drawing the window (none headless): for text, lighting and statistics.
+    virtual Renderer* renderer() = 0;
+
+    // Reads the system's events; false once the player closed the window (or Quit was called).
+    virtual bool PumpEvents() = 0;
+    // Draws the scene through its main camera and presents the frame (nothing headless).
+    virtual void Present(Scene& scene) = 0;
+    // Seconds the next frame covers: real time since the last frame, or the fixed step.
+    virtual float NextFrameSeconds() = 0;
+    // Draws the scene again and saves the picture as a PNG; false (with one error) headless or
+    // when the file cannot be written.
+    virtual bool SaveScreenshot(Scene& scene, const std::string& path) = 0;
+
+    void Quit() { _quit = true; }
+    bool quitRequested() const { return _quit; }
+
+    // One frame: events → Tick → present → pacing. False once the game should stop.
+    bool RunFrame(Scene& scene);
+    // Frames until quit, or `maxFrames` of them when positive. `beforeFrame(i)` runs before
+    // frame i's tick (scripted taps, titles). Returns the number of frames run.
+    int Run(Scene& scene, int maxFrames = -1, const std::function<void(int frame)>& beforeFrame = {});
+
+protected:
+    virtual void WaitForNextFrame() {}
+    bool _quit = false;
+};
+
+// Writes RGBA pixels (rows top first) as a PNG; false with one error naming the file.
+bool WritePng(const std::string& path, Vector2Int size, const std::vector<uint8_t>& rgba);
+
+}  // namespace Orbel

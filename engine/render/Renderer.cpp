@@ -1,0 +1,548 @@
+// The only place of the game that talks to OpenGL (with Shaders.h and the text cache below).
+#include "engine/render/Renderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Shaders.h"
+
+namespace Orbel {
+
+namespace {
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kLookCount = 2;  // lit, unlit
+constexpr float kFloorShadowY = 0.01f;
+
+struct Instance {
+    float model[16];
+    float color0[4];
+    float color1[4];
+    float emission[4];
+};
+static_assert(sizeof(Instance) == 28 * sizeof(float));
+
+struct ShadowInstance {
+    float x, z, radius, alpha;
+};
+
+void CopyColor(float* out, Color c) {
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = c.a;
+}
+
+GLuint Compile(GLenum type, const std::string& source, std::string& error) {
+    GLuint s = glCreateShader(type);
+    const char* src = source.c_str();
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
+        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const std::string& prefix, const char* vs, const char* fs, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, prefix + vs, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, prefix + fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof(log) - 1, nullptr, log);
+        error = std::string("shader link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    struct GpuMesh {
+        GLuint vbo = 0, ebo = 0;
+        GLsizei indexCount = 0;
+        Bounds bounds;
+    };
+    // One batch slot per (mesh, look, see-through): its own VAO and instance buffer.
+    struct Batch {
+        GLuint vao = 0, instanceVbo = 0;
+        std::vector<Instance> instances;
+    };
+    struct TextTexture {
+        GLuint texture = 0;
+        Vector2Int size{0};
+        bool usedThisFrame = false;
+    };
+    struct TextItem {
+        std::string text;
+        Vector2 position;
+        float pixelHeight;
+        Color color;
+    };
+
+    bool initialized = false;
+    std::array<GpuMesh, 6> meshes{};
+    std::vector<Batch> batches;  // meshes × looks × 2
+    GLuint meshProgram = 0, backdropProgram = 0, shadowProgram = 0, textProgram = 0;
+    GLuint emptyVao = 0, shadowVao = 0, shadowVbo = 0;
+    std::vector<ShadowInstance> shadows;
+    RenderStats stats;
+    Lighting lighting;
+    std::set<std::string> reported;  // problems already logged once
+
+    bool ttfReady = false, ttfFailed = false;
+    std::map<int, TTF_Font*> fonts;  // by pixel height
+    std::unordered_map<std::string, TextTexture> textCache;
+    std::vector<TextItem> texts;
+
+    ~Impl() {
+        if (!initialized) return;
+        for (auto& m : meshes) {
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ebo);
+        }
+        for (auto& b : batches) {
+            glDeleteVertexArrays(1, &b.vao);
+            glDeleteBuffers(1, &b.instanceVbo);
+        }
+        for (auto& [key, t] : textCache) glDeleteTextures(1, &t.texture);
+        for (auto& [size, font] : fonts) TTF_CloseFont(font);
+        if (ttfReady) TTF_Quit();
+        glDeleteVertexArrays(1, &emptyVao);
+        glDeleteVertexArrays(1, &shadowVao);
+        glDeleteBuffers(1, &shadowVbo);
+        glDeleteProgram(meshProgram);
+        glDeleteProgram(backdropProgram);
+        glDeleteProgram(shadowProgram);
+        glDeleteProgram(textProgram);
+    }
+
+    static int MeshIndex(std::string_view name) {
+        auto names = Mesh::Names();
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) return static_cast<int>(i);
+        return -1;
+    }
+    Batch& BatchFor(int mesh, int look, bool seeThrough) {
+        return batches[static_cast<size_t>((mesh * kLookCount + look) * 2 + (seeThrough ? 1 : 0))];
+    }
+    void ReportOnce(const std::string& key, const std::string& message) {
+        if (reported.insert(key).second) Log::Error("{0}", message);
+    }
+
+    bool Initialize(std::string& error);
+    void Gather(Scene& scene);
+    void DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, bool seeThrough);
+    void DrawShadows(const Matrix4& viewProjection);
+    void DrawBackdrop(Color top);
+    void DrawTexts(Vector2Int viewport);
+    TTF_Font* Font(int pixelHeight);
+    TextTexture* TextureFor(const std::string& text, int pixelHeight);
+};
+
+bool Renderer::Impl::Initialize(std::string& error) {
+    const std::string prefix = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
+    meshProgram = Link(prefix, Shaders::MeshVertex, Shaders::MeshFragment, error);
+    if (!meshProgram) return false;
+    backdropProgram = Link(prefix, Shaders::BackdropVertex, Shaders::BackdropFragment, error);
+    if (!backdropProgram) return false;
+    shadowProgram = Link(prefix, Shaders::ShadowVertex, Shaders::ShadowFragment, error);
+    if (!shadowProgram) return false;
+    textProgram = Link(prefix, Shaders::TextVertex, Shaders::TextFragment, error);
+    if (!textProgram) return false;
+
+    auto names = Mesh::Names();
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto data = Mesh::Build(names[i]);
+        GpuMesh& m = meshes[i];
+        m.bounds = data->bounds;
+        m.indexCount = static_cast<GLsizei>(data->indices.size());
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->vertices.size() * sizeof(MeshVertex)),
+                     data->vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &m.ebo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data->indices.size() * sizeof(uint32_t)), data->indices.data(),
+                     GL_STATIC_DRAW);
+    }
+
+    batches.resize(names.size() * kLookCount * 2);
+    for (size_t i = 0; i < batches.size(); ++i) {
+        Batch& b = batches[i];
+        const GpuMesh& m = meshes[i / (kLookCount * 2)];
+        glGenVertexArrays(1, &b.vao);
+        glBindVertexArray(b.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, slot)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+        glGenBuffers(1, &b.instanceVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
+        for (GLuint k = 0; k < 7; ++k) {
+            glEnableVertexAttribArray(3 + k);
+            glVertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(static_cast<uintptr_t>(k * 4 * sizeof(float))));
+            glVertexAttribDivisor(3 + k, 1);
+        }
+    }
+
+    glGenVertexArrays(1, &emptyVao);
+    glGenVertexArrays(1, &shadowVao);
+    glBindVertexArray(shadowVao);
+    glGenBuffers(1, &shadowVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowInstance), nullptr);
+    glVertexAttribDivisor(0, 1);
+    glBindVertexArray(0);
+
+    GLenum glError = glGetError();
+    if (glError != GL_NO_ERROR) {
+        error = "GL error " + std::to_string(glError) + " while preparing meshes";
+        return false;
+    }
+    initialized = true;
+    return true;
+}
+
+void Renderer::Impl::Gather(Scene& scene) {
+    for (Batch& b : batches) b.instances.clear();
+    shadows.clear();
+    for (MeshRenderer* r : MeshRenderer::Active()) {
+        GameObject* go = r->gameObject();
+        if (!go || &go->scene() != &scene || r->IsDestroyed()) continue;
+        int mesh = MeshIndex(r->mesh());
+        if (mesh < 0) {
+            ReportOnce("mesh:" + r->mesh(),
+                       fmt::format("Unknown mesh '{}' on '{}'; it is not drawn.", r->mesh(), go->name()));
+            continue;
+        }
+        const auto& mats = r->materials();
+        Material fallback;
+        const Material& m0 = mats.empty() ? fallback : mats[0];
+        const Material& m1 = mats.size() > 1 ? mats[1] : m0;
+        int look = 0;
+        if (m0.look() == Material::Unlit) {
+            look = 1;
+        } else if (m0.look() != Material::Lit) {
+            ReportOnce("look:" + m0.look(),
+                       fmt::format("Unknown look '{}' on '{}'; it is drawn lit.", m0.look(), go->name()));
+        }
+        bool seeThrough = m0.color().a < 0.999f || m1.color().a < 0.999f;
+        if (m0.color().a <= 0.001f && m1.color().a <= 0.001f) continue;  // fully faded out
+
+        const Transform* t = go->transform();
+        Matrix4 model = t->localToWorldMatrix();
+        Instance inst;
+        std::memcpy(inst.model, glm::value_ptr(model), sizeof(inst.model));
+        CopyColor(inst.color0, m0.color());
+        CopyColor(inst.color1, m1.color());
+        CopyColor(inst.emission, m0.emission());
+        BatchFor(mesh, look, seeThrough).instances.push_back(inst);
+
+        if (r->castShadows() && r->mesh() != "plane") {
+            // A soft disc under the object, fading as it rises off the floor.
+            const Bounds& b = meshes[static_cast<size_t>(mesh)].bounds;
+            Vector3 centre = Vector3(model * Vector4(b.center, 1));
+            Vector3 ex = glm::abs(Vector3(model[0])) * b.extents.x +
+                         glm::abs(Vector3(model[1])) * b.extents.y +
+                         glm::abs(Vector3(model[2])) * b.extents.z;
+            float bottom = centre.y - ex.y, top = centre.y + ex.y;
+            if (top > 0) {  // anything standing on or above the floor
+                float fade =
+                    Math::Clamp01(1.0f - std::max(bottom, 0.0f) / 3.0f) * std::min(m0.color().a, 1.0f);
+                float radius = std::max(ex.x, ex.z) * 1.15f;
+                // Nudged away from the light, so a shadow peeks out from under its object the
+                // way a real one falls.
+                Vector3 l = Math::Normalized(lighting.directionToLight);
+                Vector2 offset(0);
+                if (l.y > 0.2f) offset = -Vector2(l.x, l.z) / l.y * std::max(centre.y, 0.0f) * 0.8f;
+                if (fade > 0.01f && radius > 0.01f)
+                    shadows.push_back(
+                        {centre.x + offset.x, centre.z + offset.y, radius, lighting.shadowStrength * fade});
+            }
+        }
+    }
+}
+
+void Renderer::Impl::DrawBackdrop(Color top) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glUseProgram(backdropProgram);
+    glUniform3f(glGetUniformLocation(backdropProgram, "uTop"), top.r, top.g, top.b);
+    Color b = lighting.backgroundBottom;
+    glUniform3f(glGetUniformLocation(backdropProgram, "uBottom"), b.r, b.g, b.b);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+}
+
+void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, bool seeThrough) {
+    glUseProgram(meshProgram);
+    glUniformMatrix4fv(glGetUniformLocation(meshProgram, "uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
+    const Lighting& l = lighting;
+    Vector3 d = Math::Normalized(l.directionToLight);
+    glUniform3f(glGetUniformLocation(meshProgram, "uLightDirection"), d.x, d.y, d.z);
+    glUniform3f(glGetUniformLocation(meshProgram, "uLightColor"), l.lightColor.r * l.lightIntensity,
+                l.lightColor.g * l.lightIntensity, l.lightColor.b * l.lightIntensity);
+    glUniform3f(glGetUniformLocation(meshProgram, "uSky"), l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
+    glUniform3f(glGetUniformLocation(meshProgram, "uGround"), l.groundAmbient.r, l.groundAmbient.g,
+                l.groundAmbient.b);
+    glUniform3f(glGetUniformLocation(meshProgram, "uCameraPosition"), cameraPos.x, cameraPos.y, cameraPos.z);
+    GLint unlit = glGetUniformLocation(meshProgram, "uUnlit");
+    for (size_t mesh = 0; mesh < meshes.size(); ++mesh) {
+        for (int look = 0; look < kLookCount; ++look) {
+            Batch& b = BatchFor(static_cast<int>(mesh), look, seeThrough);
+            if (b.instances.empty()) continue;
+            glUniform1f(unlit, look == 1 ? 1.0f : 0.0f);
+            glBindVertexArray(b.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(Instance)),
+                         b.instances.data(), GL_STREAM_DRAW);
+            glDrawElementsInstanced(GL_TRIANGLES, meshes[mesh].indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(b.instances.size()));
+            ++stats.drawCalls;
+            ++stats.batches;
+            stats.instances += static_cast<int>(b.instances.size());
+        }
+    }
+}
+
+void Renderer::Impl::DrawShadows(const Matrix4& viewProjection) {
+    if (shadows.empty()) return;
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(glGetUniformLocation(shadowProgram, "uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
+    glUniform1f(glGetUniformLocation(shadowProgram, "uFloorY"), kFloorShadowY);
+    glBindVertexArray(shadowVao);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadows.size() * sizeof(ShadowInstance)),
+                 shadows.data(), GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(shadows.size()));
+    ++stats.drawCalls;
+    stats.shadows = static_cast<int>(shadows.size());
+}
+
+TTF_Font* Renderer::Impl::Font(int pixelHeight) {
+    if (ttfFailed) return nullptr;
+    if (!ttfReady) {
+        if (TTF_Init() != 0) {
+            ttfFailed = true;
+            Log::Error("Text is not drawn: the font library failed to start ({0}).", TTF_GetError());
+            return nullptr;
+        }
+        ttfReady = true;
+    }
+    auto it = fonts.find(pixelHeight);
+    if (it != fonts.end()) return it->second;
+    TTF_Font* font = TTF_OpenFont(kFontPath, pixelHeight);
+    if (!font) {
+        ttfFailed = true;
+        Log::Error("Text is not drawn: could not open the font {0} ({1}).", kFontPath, TTF_GetError());
+        return nullptr;
+    }
+    fonts[pixelHeight] = font;
+    return font;
+}
+
+Renderer::Impl::TextTexture* Renderer::Impl::TextureFor(const std::string& text, int pixelHeight) {
+    std::string key = std::to_string(pixelHeight) + "|" + text;
+    auto it = textCache.find(key);
+    if (it != textCache.end()) {
+        it->second.usedThisFrame = true;
+        return &it->second;
+    }
+    TTF_Font* font = Font(pixelHeight);
+    if (!font) return nullptr;
+    // White glyphs; the colour is applied when drawn, so one texture serves every tint.
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!rendered) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(rendered);
+    if (!rgba) return nullptr;
+    TextTexture t;
+    t.size = {rgba->w, rgba->h};
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SDL_FreeSurface(rgba);
+    t.usedThisFrame = true;
+    return &(textCache[key] = t);
+}
+
+void Renderer::Impl::DrawTexts(Vector2Int viewport) {
+    for (auto& [key, t] : textCache) t.usedThisFrame = false;
+    if (!texts.empty()) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(textProgram);
+        glUniform1i(glGetUniformLocation(textProgram, "uGlyphs"), 0);
+        GLint rect = glGetUniformLocation(textProgram, "uRect");
+        GLint color = glGetUniformLocation(textProgram, "uColor");
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(emptyVao);
+        for (const TextItem& item : texts) {
+            if (item.text.empty()) continue;
+            TextTexture* t = TextureFor(item.text, std::max(1, static_cast<int>(item.pixelHeight + 0.5f)));
+            if (!t) continue;
+            float x0 = item.position.x / viewport.x * 2 - 1, y0 = item.position.y / viewport.y * 2 - 1;
+            float w = static_cast<float>(t->size.x) / viewport.x * 2,
+                  h = static_cast<float>(t->size.y) / viewport.y * 2;
+            glUniform4f(rect, x0, y0, w, h);
+            glUniform4f(color, item.color.r, item.color.g, item.color.b, item.color.a);
+            glBindTexture(GL_TEXTURE_2D, t->texture);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            ++stats.drawCalls;
+        }
+        texts.clear();
+    }
+    // Labels that changed (a moves counter) leave their old textures behind: free them.
+    for (auto it = textCache.begin(); it != textCache.end();) {
+        if (!it->second.usedThisFrame) {
+            glDeleteTextures(1, &it->second.texture);
+            it = textCache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::Initialize(std::string& error) {
+    if (_impl->initialized) return true;
+    return _impl->Initialize(error);
+}
+bool Renderer::IsInitialized() const {
+    return _impl->initialized;
+}
+const RenderStats& Renderer::lastFrameStats() const {
+    return _impl->stats;
+}
+Lighting& Renderer::lighting() {
+    return _impl->lighting;
+}
+
+void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
+    Impl& d = *_impl;
+    d.stats = {};
+    if (!d.initialized) return;
+    if (!camera) camera = Camera::Main();
+    viewport = glm::max(viewport, Vector2Int(1, 1));
+    glViewport(0, 0, viewport.x, viewport.y);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+
+    d.DrawBackdrop(camera ? camera->backgroundColor() : Color(0.58f, 0.80f, 0.93f));
+    if (camera) {
+        d.Gather(scene);
+        Matrix4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
+        Vector3 cameraPos = camera->transform()->position();
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        d.DrawBatches(viewProjection, cameraPos, false);
+
+        // Shadows and see-through objects blend over what is there and write no depth.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1, -1);
+        d.DrawShadows(viewProjection);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        d.DrawBatches(viewProjection, cameraPos, true);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    d.DrawTexts(viewport);
+    glBindVertexArray(0);
+}
+
+void Renderer::DrawText(std::string_view text, Vector2 position, float pixelHeight, Color color) {
+    _impl->texts.push_back({std::string(text), position, pixelHeight, color});
+}
+
+Vector2 Renderer::MeasureText(std::string_view text, float pixelHeight) {
+    TTF_Font* font = _impl->Font(std::max(1, static_cast<int>(pixelHeight + 0.5f)));
+    int w = 0, h = 0;
+    if (!font || TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) return {0, 0};
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+bool Renderer::ReadPixels(Vector2Int size, std::vector<uint8_t>& rgba) const {
+    if (!_impl->initialized || size.x <= 0 || size.y <= 0) return false;
+    const size_t row = static_cast<size_t>(size.x) * 4;
+    std::vector<uint8_t> raw(row * static_cast<size_t>(size.y));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    // GL rows run bottom-up; pictures run top-down.
+    rgba.resize(raw.size());
+    for (int y = 0; y < size.y; ++y)
+        std::memcpy(&rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(size.y - 1 - y) * row],
+                    row);
+    return true;
+}
+
+}  // namespace Orbel

@@ -1,0 +1,75 @@
+#pragma once
+// The GL backend: draws every visible MeshRenderer of a scene through a camera.
+//
+// Renderers are batched by (mesh, look, opaque or see-through) and each batch is one instanced
+// draw, so the number of draw calls follows the number of different looks on screen, never the
+// number of cards. A frame is: backdrop gradient, opaque batches, soft round shadows on the
+// floor (y = 0) under every shadow-casting renderer (one draw for all), see-through batches,
+// then screen-space text.
+//
+// Needs a current OpenGL 3.3 core (or GLES 3.0) context; this header includes no GL so the
+// platform and tools can hold a Renderer without GL headers.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace Orbel {
+
+class Scene;
+class Camera;
+
+struct RenderStats {
+    int drawCalls = 0;  // GL draw calls issued for the frame
+    int batches = 0;    // instanced mesh batches among them
+    int instances = 0;  // mesh renderers drawn
+    int shadows = 0;    // floor shadows drawn
+};
+
+struct Lighting {
+    Vector3 directionToLight = Math::Normalized(Vector3(-0.55f, 1.0f, -0.2f));
+    Color lightColor{1.0f, 0.97f, 0.92f};
+    float lightIntensity = 0.55f;
+    Color skyAmbient{0.46f, 0.50f, 0.60f};     // ambient from above
+    Color groundAmbient{0.36f, 0.32f, 0.32f};  // bounce from the floor
+    float shadowStrength = 0.40f;              // darkness at a shadow's centre
+    // The backdrop runs from the camera's background colour at the top to this at the bottom.
+    Color backgroundBottom{0.99f, 0.89f, 0.80f};
+};
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Compiles the shaders and uploads the meshes; false with the reason when GL refuses.
+    bool Initialize(std::string& error);
+    bool IsInitialized() const;
+
+    // Draws the scene's visible renderers through `camera` (Camera::Main() when null; only the
+    // backdrop without a camera) into a viewport of `viewport` pixels.
+    void Render(Scene& scene, const Camera* camera, Vector2Int viewport);
+    const RenderStats& lastFrameStats() const;
+
+    Lighting& lighting();
+
+    // Text drawn over the next rendered frame only, in screen pixels from the bottom-left
+    // (`position` is the text's bottom-left corner), `pixelHeight` tall.
+    void DrawText(std::string_view text, Vector2 position, float pixelHeight, Color color);
+    // Size in pixels DrawText would give (0 × 0 when no font could be loaded).
+    Vector2 MeasureText(std::string_view text, float pixelHeight);
+
+    // Reads the pixels last drawn (before the frame is presented) as RGBA rows, top row first.
+    bool ReadPixels(Vector2Int size, std::vector<uint8_t>& rgba) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace Orbel

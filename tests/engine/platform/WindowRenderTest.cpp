@@ -1,0 +1,201 @@
+// The real window and renderer under a display server (a private Xvfb when none is set):
+// coloured renderers end up in the screenshot, hidden ones do not, draw calls stay flat as the
+// board fills, and text lands on screen. Skipped with a message when no display can be had.
+#include <gtest/gtest.h>
+// The test reads the screenshots back with the matching PNG reader.
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/VirtualDisplay.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+
+using namespace Orbel;
+
+namespace {
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    Color At(int x, int y) const {  // x, y from the bottom-left, as screen points are
+        size_t i = (static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+        return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f};
+    }
+};
+
+Picture LoadPng(const std::string& path) {
+    Picture p;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &p.w, &p.h, &channels, 4);
+    if (data) {
+        p.rgba.assign(data, data + static_cast<size_t>(p.w) * p.h * 4);
+        stbi_image_free(data);
+    }
+    return p;
+}
+
+// Whether a pixel reads as the given pure hue: its strongest channel clearly above the others.
+bool Dominant(Color c, int channel) {
+    float v[3] = {c.r, c.g, c.b};
+    for (int k = 0; k < 3; ++k)
+        if (k != channel && v[channel] < v[k] + 0.15f) return false;
+    return true;
+}
+
+class WindowRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        _display = std::make_unique<VirtualDisplay>();
+        if (!_display->Ensure(_why)) _display.reset();
+    }
+    static void TearDownTestSuite() { _display.reset(); }
+
+    void SetUp() override {
+        if (!_display) GTEST_SKIP() << "No display server could be started: " << _why;
+        PlatformSettings s;
+        s.title = "Huddle render test";
+        s.paced = false;
+        s.vsync = false;
+        platform = Platform::Create(s);
+        if (platform->IsHeadless()) GTEST_SKIP() << "A display exists but gives no OpenGL 3.3 window";
+    }
+
+    Camera* AddBoardCamera() {
+        auto* go = scene.CreateGameObject("Main Camera");
+        go->SetTag("MainCamera");
+        go->transform()->SetPosition({0, 16, -7});
+        go->transform()->SetRotation(Math::LookRotation(Vector3(0, 0, 3) - Vector3(0, 16, -7)));
+        return go->AddComponent<Camera>();
+    }
+    MeshRenderer* Add(const char* mesh, Vector3 at, Color color, Vector3 scale = Vector3(1)) {
+        auto* go = scene.CreateGameObject(mesh);
+        go->transform()->SetPosition(at);
+        go->transform()->SetLocalScale(scale);
+        return go->AddComponent<MeshRenderer>(mesh, std::vector<Material>{Material(color)});
+    }
+
+    Scene scene;
+    std::unique_ptr<Platform> platform;
+
+private:
+    static inline std::unique_ptr<VirtualDisplay> _display;
+    static inline std::string _why;
+};
+
+}  // namespace
+
+TEST_F(WindowRenderTest, ScreenshotShowsTheColouredRenderersAndNotTheHiddenOne) {
+    Camera* cam = AddBoardCamera();
+    Add("plane", {0, 0, 3}, Color(0.93f, 0.86f, 0.74f), {14, 1, 20})->SetCastShadows(false);
+    struct Piece {
+        const char* mesh;
+        Vector3 at;
+        int channel;  // 0 red, 1 green, 2 blue
+    } pieces[] = {{"capsule", {-3, 1, 2}, 0}, {"sphere", {0, 0.8f, 2}, 1}, {"box", {3, 0.6f, 2}, 2}};
+    const Color hues[] = {Color(0.92f, 0.22f, 0.25f), Color(0.25f, 0.80f, 0.35f), Color(0.22f, 0.42f, 0.95f)};
+    for (const Piece& p : pieces) Add(p.mesh, p.at, hues[p.channel], Vector3(1.4f));
+    // A disabled renderer and a renderer on an inactive object: neither may show.
+    Add("torus", {0, 0.3f, 7}, Color(0.9f, 0.1f, 0.9f), Vector3(3))->SetEnabled(false);
+    Add("cylinder", {-3, 1, 7}, Color(0.9f, 0.1f, 0.9f), Vector3(1.5f))->gameObject()->SetActive(false);
+
+    EXPECT_EQ(platform->Run(scene, 3), 3);
+    EXPECT_EQ(platform->DrawableSize(), Camera::ScreenSize());
+    auto path = (std::filesystem::temp_directory_path() / "huddle_render_test.png").string();
+    ASSERT_TRUE(platform->SaveScreenshot(scene, path));
+    Picture pic = LoadPng(path);
+    if (!std::getenv("HUDDLE_KEEP_SCREENSHOT")) std::filesystem::remove(path);
+    ASSERT_EQ(pic.w, platform->DrawableSize().x);
+    ASSERT_EQ(pic.h, platform->DrawableSize().y);
+
+    // Not blank: many different colours across the frame.
+    std::set<uint32_t> distinct;
+    for (size_t i = 0; i + 3 < pic.rgba.size(); i += 4 * 97)
+        distinct.insert(pic.rgba[i] << 16 | pic.rgba[i + 1] << 8 | pic.rgba[i + 2]);
+    EXPECT_GT(distinct.size(), 50u);
+
+    for (const Piece& p : pieces) {
+        SCOPED_TRACE(p.mesh);
+        Vector3 s = cam->WorldToScreenPoint(p.at);
+        ASSERT_GT(s.z, 0);
+        EXPECT_TRUE(Dominant(pic.At(static_cast<int>(s.x), static_cast<int>(s.y)), p.channel));
+    }
+    for (Vector3 hiddenAt : {Vector3(0, 0.3f, 7), Vector3(-3, 1, 7)}) {
+        Vector3 s = cam->WorldToScreenPoint(hiddenAt);
+        Color c = pic.At(static_cast<int>(s.x), static_cast<int>(s.y));
+        EXPECT_FALSE(c.r > c.g + 0.2f && c.b > c.g + 0.2f)
+            << "hidden renderer drawn at " << s.x << "," << s.y;
+    }
+    // Soft shadows darken the floor: the same frame without them is brighter.
+    auto brightness = [&] {
+        std::vector<uint8_t> rgba;
+        platform->renderer()->Render(scene, cam, platform->DrawableSize());
+        EXPECT_TRUE(platform->renderer()->ReadPixels(platform->DrawableSize(), rgba));
+        double sum = 0;
+        for (uint8_t v : rgba) sum += v;
+        return sum;
+    };
+    double withShadows = brightness();
+    EXPECT_EQ(platform->renderer()->lastFrameStats().shadows, 3);
+    for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) r->SetCastShadows(false);
+    EXPECT_LT(withShadows, brightness());
+}
+
+TEST_F(WindowRenderTest, DrawCallsDoNotGrowWithTheNumberOfCards) {
+    AddBoardCamera();
+    Add("plane", {0, 0, 3}, Color(0.93f, 0.86f, 0.74f), {14, 1, 20});
+    const Color colours[] = {
+        {0.9f, 0.3f, 0.3f}, {0.3f, 0.8f, 0.4f}, {0.3f, 0.5f, 0.9f}, {0.95f, 0.8f, 0.3f}, {0.7f, 0.4f, 0.9f}};
+    int made = 0;
+    auto fill = [&](int count) {
+        for (; made < count; ++made) {
+            float x = static_cast<float>(made % 25) * 0.5f - 6, z = static_cast<float>(made / 25) * 0.5f - 6;
+            Add("capsule", {x, 0.5f, z}, colours[made % 5], Vector3(0.4f));
+            Add("sphere", {x, 0.9f, z + 0.2f}, Color::White(), Vector3(0.12f))
+                ->SetCastShadows(false);  // an eye
+        }
+    };
+    fill(150);
+    platform->Run(scene, 1);
+    RenderStats few = platform->renderer()->lastFrameStats();
+    fill(1000);
+    platform->Run(scene, 1);
+    RenderStats many = platform->renderer()->lastFrameStats();
+    EXPECT_EQ(few.instances, 1 + 2 * 150);
+    EXPECT_EQ(many.instances, 1 + 2 * 1000);
+    EXPECT_EQ(many.shadows, 1000);
+    EXPECT_EQ(few.drawCalls, many.drawCalls);
+    EXPECT_LE(many.drawCalls, 6);  // backdrop, three batches, shadows
+}
+
+TEST_F(WindowRenderTest, TextIsDrawnWhereItIsAsked) {
+    Renderer* r = platform->renderer();
+    Vector2 size = r->MeasureText("HUDDLE", 96);
+    ASSERT_GT(size.x, 100);
+    r->DrawText("HUDDLE", {100, 600}, 96, Color(1, 1, 1));
+    platform->Present(scene);  // no camera: backdrop and text only
+    // Present swapped the frame; draw again and read it before presenting.
+    r->DrawText("HUDDLE", {100, 600}, 96, Color(1, 1, 1));
+    r->Render(scene, nullptr, platform->DrawableSize());
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(r->ReadPixels(platform->DrawableSize(), rgba));
+    Picture pic{platform->DrawableSize().x, platform->DrawableSize().y, rgba};
+    int white = 0, whiteElsewhere = 0;
+    for (int y = 0; y < pic.h; y += 2)
+        for (int x = 0; x < pic.w; x += 2) {
+            Color c = pic.At(x, y);
+            bool isWhite = c.r > 0.95f && c.g > 0.95f && c.b > 0.95f;
+            bool inside = x >= 100 && x <= 100 + size.x && y >= 600 && y <= 600 + size.y;
+            (inside ? white : whiteElsewhere) += isWhite ? 1 : 0;
+        }
+    EXPECT_GT(white, 200);
+    EXPECT_EQ(whiteElsewhere, 0);
+}
