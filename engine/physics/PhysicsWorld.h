@@ -1,0 +1,99 @@
+#pragma once
+// The physics of one scene: a Box2D world whose (x, y) are the board's (x, z). Each fixed step,
+// after the components' FixedUpdate, it brings in what changed outside the step (transforms
+// moved or re-parented, colliders added, removed or resized), steps Box2D, then writes the
+// bodies' places and turns back into their transforms.
+#include <memory>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSettings.h"
+
+class b2World;
+class b2Body;
+
+namespace Orbel {
+
+class Collider;
+class Rigidbody;
+
+class PhysicsWorld : public SceneSystem {
+public:
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+
+    // Applies authored settings: gravity, the scene's fixed step, solver effort, surfaces and
+    // the layer collision matrix (existing colliders are refiltered at once).
+    void SetSettings(const PhysicsSettings& settings);
+    const PhysicsSettings& settings() const { return _settings; }
+
+    void OnFixedStep(float fixedSeconds) override;
+    void SyncTransforms() { Sync(0); }
+
+    int OverlapSphere(Vector3 position, float radius, Collider** results, int resultsSize, int layerMask);
+    int SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, int layerMask,
+                      std::vector<RaycastHit>& hits);
+    bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, RaycastHit& hit);
+
+    int BodyCount() const { return static_cast<int>(_bodies.size()); }
+    int FixedColliderCount() const { return static_cast<int>(_statics.size()); }
+    b2World& box2d() { return *_world; }
+
+    // The board angle of a rotation (Box2D's angle: minus the turn about y, in radians) and back.
+    static float BoardAngle(const Quaternion& rotation);
+    static Quaternion FromBoardAngle(float angle);
+
+private:
+    friend class Rigidbody;
+    friend class Collider;
+    struct LayerFilter;
+    struct Gather;
+
+    void AddBody(Rigidbody* body);
+    void RemoveBody(Rigidbody* body);
+    void AddCollider(Collider* collider);
+    void RemoveCollider(Collider* collider);
+    void Requeue(Collider* collider);  // detach now, attach at the next sync
+    void Attach(Collider* collider);
+    void Detach(Collider* collider);
+    void RefreshAttached(Collider* collider);
+    void BuildFixture(Collider* collider, b2Body* body);
+    Rigidbody* FindRigidbodyFor(const Collider* collider) const;
+    void RefilterCollider(Collider* collider);
+    static void WakeTouching(b2Body* body);
+
+    // dt > 0: before a step (kinematic moves become sweeps); 0: for a query.
+    void Sync(float dt);
+    void PushTransform(Rigidbody* body, float dt);
+    void ApplyMoves(Rigidbody* body, float dt);
+    void WriteBack();
+
+    bool MaskHas(int layerMask, int layer) const {
+        return layer >= 0 && ((static_cast<unsigned>(layerMask) >> layer) & 1u);
+    }
+    void GatherBox(float minX, float minZ, float maxX, float maxZ);
+    void GatherRay(Vector3 origin, Vector3 end);
+
+    Scene* _scene;
+    PhysicsSettings _settings;
+    std::unique_ptr<LayerFilter> _filter;
+    std::unique_ptr<b2World> _world;
+    std::unique_ptr<Gather> _gather;
+    std::vector<Rigidbody*> _bodies;
+    std::vector<Collider*> _statics;  // colliders with their own fixed body
+    std::vector<Collider*> _pending;  // enabled colliders waiting for their body
+    uint32_t _nextColliderId = 1;
+
+    // Query scratch, kept between queries so they allocate nothing once warm.
+    struct Ranked {
+        float key;
+        uint32_t id;
+        Collider* collider;
+    };
+    std::vector<Collider*> _found;
+    std::vector<Ranked> _ranked;
+    std::vector<Collider*> _scratchColliders;
+};
+
+}  // namespace Orbel
