@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/TweenManager.h"
@@ -16,6 +17,15 @@ namespace {
 
 using Node = TweenManager::Node;
 using Plugin = TweenManager::Plugin;
+
+// The life record that says when a target is gone. A transform lives exactly as long as its game
+// object, so its tweens watch the game object (which Destroy marks at once).
+std::shared_ptr<ObjectLife> LifeOf(Object* target) {
+    if (!target) return nullptr;
+    if (auto* t = dynamic_cast<Transform*>(target))
+        if (t->gameObject()) return t->gameObject()->Life();
+    return target->Life();
+}
 
 Vector4 V4(Vector2 v) {
     return {v.x, v.y, 0, 0};
@@ -45,7 +55,7 @@ Tween Make(const char* what, Object* target, bool needsTarget, Plugin plugin, fl
     n.duration = std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f;
     if (target) {
         n.target = target;
-        n.targetLife = target->Life();
+        n.targetLife = LifeOf(target);
     }
     init(n);
     return m->HandleOf(index);
@@ -479,7 +489,7 @@ Tween& Tween::SetOwner(const void* owner) {
 Tween& Tween::SetTarget(Object* target) {
     if (Node* n = Resolve(Manager(), _index, _generation)) {
         n->target = target;
-        n->targetLife = target ? target->Life() : nullptr;
+        n->targetLife = LifeOf(target);
     }
     return *this;
 }
