@@ -1,0 +1,63 @@
+#include "services/AnalyticsKit.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "services/UtcTime.h"
+
+FileAnalyticsKit::FileAnalyticsKit(std::string folder) {
+    if (folder.empty()) folder = Orbel::Application::DataPath();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    _path = folder + "/" + FILE_NAME;
+}
+
+void FileAnalyticsKit::LevelStarted(const std::string& levelKey) {
+    nlohmann::ordered_json line;
+    line["report"] = "LevelStarted";
+    line["levelKey"] = levelKey;
+    line["utc"] = FormatUtc(Orbel::Application::UtcNow());
+    Append(line.dump());
+}
+
+void FileAnalyticsKit::LevelFinished(bool completed, float score, const std::string& levelKey,
+                                     const AnalyticsProperties& properties) {
+    nlohmann::ordered_json line;
+    line["report"] = "LevelFinished";
+    line["levelKey"] = levelKey;
+    line["completed"] = completed;
+    line["score"] = score;
+    line["properties"] = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : properties) line["properties"][key] = value;
+    line["utc"] = FormatUtc(Orbel::Application::UtcNow());
+    Append(line.dump());
+}
+
+void FileAnalyticsKit::Append(const std::string& line) {
+    // One write of a whole line in append mode, so a crash never leaves half a report in the
+    // middle of the file.
+    std::string data = line + "\n";
+    int fd = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    if (ok) {
+        ssize_t n;
+        do {
+            n = ::write(fd, data.data(), data.size());
+        } while (n < 0 && errno == EINTR);
+        ok = n == static_cast<ssize_t>(data.size());
+        ok = (::close(fd) == 0) && ok;
+    }
+    if (!ok && !_reportedFailure) {
+        // Once per kit: a full disk must not fill the log as well.
+        _reportedFailure = true;
+        Orbel::Log::Error("Cannot write analytics report to {0}: {1}", _path, std::strerror(errno));
+    }
+    if (ok) _reportedFailure = false;
+}

@@ -1,0 +1,52 @@
+#include "services/ZindleCaller.h"
+
+#include <fmt/format.h>
+
+#include "levels/GameDataListener.h"
+#include "levels/GameManager.h"
+#include "levels/LevelManager.h"
+
+std::string ZindleCaller::LevelEventKey(const LevelData* levelData) {
+    if (!levelData) return {};
+    LevelManager* manager = LevelManager::Instance();
+    int index = manager ? manager->GetIndex(levelData) : -1;
+    return fmt::format("{0}_{1}", index, levelData->name());
+}
+
+void ZindleCaller::Awake() {
+    if (!_kit) _kit = std::make_shared<FileAnalyticsKit>();
+}
+
+void ZindleCaller::OnEnable() {
+    LevelManager::OnLoadLevelData.Subscribe(this, [this](LevelData* level) { OnLoadLevelData(level); });
+    GameManager::GameStateChanged.Subscribe(this, [this](GameState state) { GameStateChanged(state); });
+}
+
+void ZindleCaller::OnDisable() {
+    LevelManager::OnLoadLevelData.UnsubscribeAll(this);
+    GameManager::GameStateChanged.UnsubscribeAll(this);
+}
+
+void ZindleCaller::OnLoadLevelData(LevelData* levelData) {
+    if (!levelData || !_kit) return;
+    _kit->LevelStarted(LevelEventKey(levelData));
+}
+
+void ZindleCaller::GameStateChanged(GameState state) {
+    LevelData* level = LevelManager::CurrentLevelData();
+    if (!level || !_kit || (state != GameState::EndWin && state != GameState::EndLose)) return;
+    bool completed = state == GameState::EndWin;
+    std::string key = LevelEventKey(level);
+
+    GameData data;
+    AnalyticsProperties properties;
+    if (GameDataListener* listener = GameDataListener::Instance()) {
+        data = listener->GetGameData();
+        properties = data.GetDataKeyValues();
+    } else {
+        // Without the statistics listener there is no duration to report, only the moves.
+        data.MovesLeft = level->RemainingMoveCount();
+        properties.emplace_back("MovesLeft", data.MovesLeft);
+    }
+    _kit->LevelFinished(completed, static_cast<float>(data.MovesLeft), key, properties);
+}

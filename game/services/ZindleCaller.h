@@ -1,0 +1,34 @@
+#pragma once
+// Reports the start of every level load and the end (win or loss) of every play to the
+// analytics kit.
+#include <memory>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "levels/GameState.h"
+#include "services/AnalyticsKit.h"
+
+class LevelData;
+
+class ZindleCaller : public Orbel::Component {
+public:
+    // Without a kit, reports go to the file-backed kit in the data folder.
+    explicit ZindleCaller(std::shared_ptr<IAnalyticsKit> kit = nullptr) : _kit(std::move(kit)) {}
+
+    // "{catalogue index}_{asset name}", e.g. "3_Forest"; the index is -1 outside the catalogue.
+    static std::string LevelEventKey(const LevelData* levelData);
+
+    void OnLoadLevelData(LevelData* levelData);
+    void GameStateChanged(GameState state);
+
+    IAnalyticsKit* AnalyticsKit() const { return _kit.get(); }
+    void SetAnalyticsKit(std::shared_ptr<IAnalyticsKit> kit) { _kit = std::move(kit); }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    bool WantsFrameCallbacks() const override { return false; }
+
+private:
+    std::shared_ptr<IAnalyticsKit> _kit;
+};

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/Scene.h"
+#include "game/levels/LevelsTestSupport.h"
+#include "levels/GameDataListener.h"
+#include "levels/GameManager.h"
+#include "levels/LevelManager.h"
+#include "services/ZindleCaller.h"
+#include "ui/Buttons.h"
+
+using namespace levels_test;
+
+namespace {
+// Keeps every report it is given.
+class RecordingKit : public IAnalyticsKit {
+public:
+    struct Finished {
+        bool completed;
+        float score;
+        std::string key;
+        AnalyticsProperties properties;
+    };
+    void LevelStarted(const std::string& levelKey) override { started.push_back(levelKey); }
+    void LevelFinished(bool completed, float score, const std::string& levelKey,
+                       const AnalyticsProperties& properties) override {
+        finished.push_back({completed, score, levelKey, properties});
+    }
+    std::vector<std::string> started;
+    std::vector<Finished> finished;
+};
+
+class AnalyticsTest : public DataFolderTest {
+protected:
+    void Start(std::shared_ptr<IAnalyticsKit> kit) {
+        scene = std::make_unique<Orbel::Scene>();
+        Orbel::GameObject* managers = scene->CreateGameObject("Managers");
+        game = managers->AddComponent<GameManager>();
+        managers->AddComponent<LevelManager>(MakeCatalogue(3, 6));
+        managers->AddComponent<GameDataListener>();
+        managers->AddComponent<ZindleCaller>(std::move(kit));
+        scene->Tick(1.0f / 60);
+    }
+    void TearDown() override {
+        scene.reset();
+        DataFolderTest::TearDown();
+    }
+    // Plays the level from the home screen and spends `moves` of its 6 moves.
+    void Play(int index, int moves, double seconds) {
+        LevelManager::Instance()->OnClickedPlayButton(
+            LevelManager::Instance()->uniqueLevels->GetLevelData(index));
+        game->OnClickedPlayButton(nullptr);
+        for (int i = 0; i < moves; ++i) LevelManager::CurrentLevelData()->DecrementMoveCount();
+        scene->Advance(seconds);
+    }
+
+    std::unique_ptr<Orbel::Scene> scene;
+    GameManager* game = nullptr;
+};
+}  // namespace
+
+TEST_F(AnalyticsTest, ReportsEveryLoadAndEveryEnd) {
+    auto kit = std::make_shared<RecordingKit>();
+    Start(kit);
+    EXPECT_EQ(kit->started, std::vector<std::string>{"0_L0"});  // the load behind the home screen
+
+    Play(1, 2, 42);  // a win with 4 moves left
+    game->OnLevelClearEnd();
+    ASSERT_EQ(kit->finished.size(), 1u);
+    EXPECT_TRUE(kit->finished[0].completed);
+    EXPECT_FLOAT_EQ(kit->finished[0].score, 4.0f);
+    EXPECT_EQ(kit->finished[0].key, "1_L1");
+    EXPECT_EQ(kit->finished[0].properties,
+              (AnalyticsProperties{{"MovesLeft", 4}, {"LevelDurationSeconds", 42}}));
+
+    // The next level: restarted once (a second start, no end for the dropped attempt), then
+    // lost after six minutes.
+    EndGameContinueButton::Clicked.Raise();
+    InGameRestartButton::Clicked.Raise();
+    for (int i = 0; i < 6; ++i) LevelManager::CurrentLevelData()->DecrementMoveCount();
+    scene->Advance(360);
+    game->OnLevelFailed();
+    EXPECT_EQ(kit->started, (std::vector<std::string>{"0_L0", "1_L1", "2_L2", "2_L2"}));
+    ASSERT_EQ(kit->finished.size(), 2u);
+    EXPECT_FALSE(kit->finished[1].completed);
+    EXPECT_FLOAT_EQ(kit->finished[1].score, 0.0f);
+    EXPECT_EQ(kit->finished[1].key, "2_L2");
+    EXPECT_EQ(kit->finished[1].properties, (AnalyticsProperties{{"MovesLeft", 0}}));
+
+    // Home and play send nothing.
+    GoHomeButton::Clicked.Raise();
+    game->OnClickedPlayButton(nullptr);
+    EXPECT_EQ(kit->finished.size(), 2u);
+}
+
+TEST_F(AnalyticsTest, LevelKeyOutsideTheCatalogue) {
+    Start(std::make_shared<RecordingKit>());
+    LevelData outsider("Forest");
+    EXPECT_EQ(ZindleCaller::LevelEventKey(&outsider), "-1_Forest");
+}
+
+TEST_F(AnalyticsTest, DefaultKitAppendsOneJsonLinePerReport) {
+    Start(nullptr);
+    Play(0, 1, 10);
+    game->OnLevelClearEnd();
+
+    std::ifstream in(dataFolder + "/analytics.jsonl");
+    std::vector<nlohmann::ordered_json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::ordered_json::parse(line));
+    ASSERT_EQ(lines.size(), 3u);  // start-up load, the play's load, its end
+    EXPECT_EQ(lines[0]["report"], "LevelStarted");
+    EXPECT_EQ(lines[0]["levelKey"], "0_L0");
+    EXPECT_EQ(lines[0]["utc"], "2026-05-01T10:00:00.016Z");
+    const auto& end = lines[2];
+    EXPECT_EQ(end["report"], "LevelFinished");
+    EXPECT_EQ(end["levelKey"], "0_L0");
+    EXPECT_EQ(end["completed"], true);
+    EXPECT_EQ(end["score"], 5.0);
+    EXPECT_EQ(end["properties"].dump(), R"({"MovesLeft":5,"LevelDurationSeconds":10})");
+    EXPECT_EQ(end["utc"].get<std::string>().substr(0, 19), "2026-05-01T10:00:10");
+}
