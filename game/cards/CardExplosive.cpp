@@ -77,7 +77,9 @@ void CardExplosive::OnPhysicsStep() {
 
 bool CardExplosive::UpdateAndCheckExplosionCondition() {
     _explosionTimer += Orbel::Time::fixedDeltaTime();
-    if (_explosionTimer < minimumTimeToExplode) return false;
+    // Fifty steps of 0.02 s add up to a hair under 1 s in floats; the wait is over when the
+    // time has been served, not one step later.
+    if (_explosionTimer + TIMER_TOLERANCE < minimumTimeToExplode) return false;
     const float speed = _rigidbody ? glm::length(_rigidbody->velocity()) : 0.0f;
     return speed <= maxVelocityForExplosionTrigger;
 }

@@ -18,6 +18,8 @@ public:
     static constexpr int BOMB_SEARCH_BUFFER_SIZE = 256;
     // A cleaner's line reaches this far to each side of it.
     static constexpr float LINE_HALF_LENGTH = 35;
+    // Rounding allowance of the explosion wait, in seconds.
+    static constexpr float TIMER_TOLERANCE = 1e-4f;
 
     // The merge starter and its partner, once both have reached their meeting point.
     static Orbel::Event<CardExplosive*, CardExplosive*> FinishedMergingMovement;
