@@ -1,0 +1,84 @@
+#pragma once
+// The main scene: every manager, controller, component and service of the game, built from
+// assets/ in one place. The window, the scenario runner, the autoplayer and the tests all make
+// their game here, so they all run the same game.
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "engine/core/Scene.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "play/LevelEnvironments.h"
+
+class LevelController;
+class LevelManager;
+class GameManager;
+class GameDataListener;
+class CardPool;
+class PlayerController;
+class CameraController;
+class ZindleCaller;
+class NotificationsManager;
+class LevelDataContainer;
+class IAnalyticsKit;
+class ILocalNotifications;
+namespace Orbel {
+class Camera;
+}
+
+struct GameOptions {
+    // The catalogue to play; the bundled one (assets/levels/catalogue.json) when none.
+    std::shared_ptr<LevelDataContainer> catalogue;
+    // Replaces the authored physics settings when set.
+    std::optional<Orbel::PhysicsSettings> physics;
+    // Viewport the camera projects to (the window's drawable size when there is one).
+    Orbel::Vector2Int screenSize{720, 1280};
+    // Services; the file-backed defaults in the data folder when none.
+    std::shared_ptr<IAnalyticsKit> analyticsKit;
+    std::shared_ptr<ILocalNotifications> notifications;
+};
+
+class Game {
+public:
+    // Builds the scene from the assets folder; nullptr with one message naming what failed.
+    static std::unique_ptr<Game> Create(const GameOptions& options, std::string& error);
+    ~Game();
+
+    Orbel::Scene& scene() { return *_scene; }
+    void Tick(float frameSeconds = 1.0f / 60.0f) { _scene->Tick(frameSeconds); }
+    void Advance(double seconds, float frameSeconds = 1.0f / 60.0f) { _scene->Advance(seconds, frameSeconds); }
+
+    LevelController* levelController() const { return _levelController; }
+    LevelManager* levelManager() const { return _levelManager; }
+    GameManager* gameManager() const { return _gameManager; }
+    CardPool* cardPool() const { return _cardPool; }
+    PlayerController* playerController() const { return _playerController; }
+    CameraController* cameraController() const { return _cameraController; }
+    ZindleCaller* analytics() const { return _analytics; }
+    NotificationsManager* notifications() const { return _notifications; }
+    Orbel::Camera* camera() const { return _camera; }
+    LevelEnvironments& environments() { return *_environments; }
+    const std::shared_ptr<LevelDataContainer>& catalogue() const { return _catalogue; }
+
+    // The scene settings asset ("scene").
+    static constexpr const char* SCENE_ASSET = "scene";
+
+private:
+    Game() = default;
+    bool Build(const GameOptions& options, std::string& error);
+
+    std::unique_ptr<Orbel::Scene> _scene;
+    std::unique_ptr<LevelEnvironments> _environments;
+    std::shared_ptr<LevelDataContainer> _catalogue;
+    LevelController* _levelController = nullptr;
+    LevelManager* _levelManager = nullptr;
+    GameManager* _gameManager = nullptr;
+    GameDataListener* _gameDataListener = nullptr;
+    CardPool* _cardPool = nullptr;
+    PlayerController* _playerController = nullptr;
+    CameraController* _cameraController = nullptr;
+    ZindleCaller* _analytics = nullptr;
+    NotificationsManager* _notifications = nullptr;
+    Orbel::Camera* _camera = nullptr;
+};

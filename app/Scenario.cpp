@@ -1,0 +1,578 @@
+#include "app/Scenario.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/Game.h"
+#include "cards/CardBase.h"
+#include "cards/CardExplosive.h"
+#include "cards/CardLockKey.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/input/TapInput.h"
+#include "engine/render/Camera.h"
+#include "levels/GameManager.h"
+#include "levels/LevelAssetLoader.h"
+#include "levels/LevelManager.h"
+#include "levels/ObjectivesController.h"
+#include "play/LevelController.h"
+#include "play/PlayerController.h"
+#include "services/AnalyticsKit.h"
+#include "services/LocalNotifications.h"
+#include "ui/Buttons.h"
+#include "ui/HomeLevelSelector.h"
+
+using namespace Orbel;
+using nlohmann::json;
+
+namespace {
+
+struct Malformed {
+    std::string field;
+    std::string what;
+};
+
+[[noreturn]] void Bad(const std::string& field, const std::string& what) { throw Malformed{field, what}; }
+
+// ---------------------------------------------------------------- the scenario, checked
+
+struct PlacedCard {
+    json id;
+    CardData data;
+    Vector3 position{0};
+};
+
+struct Action {
+    double at = 0;
+    enum Kind { Tap, TapScreen, TapWorld, Play, Button, Focus, Place } kind = Tap;
+    json id;
+    Vector2 point{0};
+    int level = 0;
+    std::string button;
+    bool focus = true;
+    PlacedCard card;
+    size_t order = 0;
+};
+
+struct Script {
+    std::map<std::string, json> levels;
+    std::vector<std::string> catalogue;
+    bool hasCatalogue = false;
+    std::map<std::string, int> prefs;
+    bool hasGravity = false;
+    Vector2 gravity{0};
+    bool hasFixedStep = false;
+    float fixedStep = 0.02f;
+    std::vector<PlacedCard> cards;
+    std::vector<Action> actions;
+    double until = 0;
+};
+
+double Number(const json& j, const std::string& field) {
+    if (!j.is_number()) Bad(field, "must be a number");
+    return j.get<double>();
+}
+
+Vector2 Pair(const json& j, const std::string& field) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+        Bad(field, "must be a list of two numbers");
+    return {j[0].get<float>(), j[1].get<float>()};
+}
+
+void OnlyKeys(const json& j, const std::string& field, std::initializer_list<const char*> keys) {
+    if (!j.is_object()) Bad(field, "must be an object");
+    for (auto& [key, value] : j.items()) {
+        (void)value;
+        bool known = false;
+        for (const char* k : keys) known = known || key == k;
+        if (!known) Bad(field.empty() ? key : field + "." + key, "unknown field");
+    }
+}
+
+PlacedCard ReadCard(const json& j, const std::string& field) {
+    OnlyKeys(j, field, {"id", "type", "value", "position"});
+    PlacedCard card;
+    if (!j.contains("id") || !(j["id"].is_string() || j["id"].is_number_integer()))
+        Bad(field + ".id", "must be a name or a whole number");
+    card.id = j["id"];
+    if (!j.contains("type") || !j["type"].is_string() || !TryParseCardType(j["type"].get<std::string>(), card.data.type))
+        Bad(field + ".type", "must be a card kind name");
+    if (!j.contains("value") || !j["value"].is_string() ||
+        !TryParseCardValue(j["value"].get<std::string>(), card.data.value))
+        Bad(field + ".value", "must be a colour name");
+    if (!j.contains("position")) Bad(field + ".position", "missing");
+    Vector2 p = Pair(j["position"], field + ".position");
+    card.position = {p.x, 0.0f, p.y};
+    return card;
+}
+
+Script ReadScript(const json& j) {
+    OnlyKeys(j, "", {"levels", "catalogue", "prefs", "physics", "cards", "actions", "until"});
+    Script s;
+    if (j.contains("levels")) {
+        if (!j["levels"].is_object()) Bad("levels", "must be an object of level definitions by name");
+        for (auto& [name, level] : j["levels"].items()) s.levels[name] = level;
+    }
+    if (j.contains("catalogue")) {
+        const json& c = j["catalogue"];
+        if (!c.is_array() || c.empty()) Bad("catalogue", "must be a non-empty list of level names");
+        for (size_t i = 0; i < c.size(); ++i) {
+            if (!c[i].is_string()) Bad("catalogue[" + std::to_string(i) + "]", "must be a level name");
+            s.catalogue.push_back(c[i].get<std::string>());
+        }
+        s.hasCatalogue = true;
+    }
+    if (j.contains("prefs")) {
+        if (!j["prefs"].is_object()) Bad("prefs", "must be an object of integers");
+        for (auto& [key, value] : j["prefs"].items()) {
+            if (!value.is_number_integer()) Bad("prefs." + key, "must be a whole number");
+            s.prefs[key] = value.get<int>();
+        }
+    }
+    if (j.contains("physics")) {
+        const json& p = j["physics"];
+        OnlyKeys(p, "physics", {"gravity", "fixedStep"});
+        if (p.contains("gravity")) {
+            s.gravity = Pair(p["gravity"], "physics.gravity");
+            s.hasGravity = true;
+        }
+        if (p.contains("fixedStep")) {
+            s.fixedStep = static_cast<float>(Number(p["fixedStep"], "physics.fixedStep"));
+            if (s.fixedStep <= 0 || s.fixedStep > 0.1f) Bad("physics.fixedStep", "must lie in (0, 0.1] seconds");
+            s.hasFixedStep = true;
+        }
+    }
+    if (j.contains("cards")) {
+        if (!j["cards"].is_array()) Bad("cards", "must be a list of cards");
+        for (size_t i = 0; i < j["cards"].size(); ++i)
+            s.cards.push_back(ReadCard(j["cards"][i], "cards[" + std::to_string(i) + "]"));
+    }
+    if (j.contains("actions")) {
+        if (!j["actions"].is_array()) Bad("actions", "must be a list of actions");
+        for (size_t i = 0; i < j["actions"].size(); ++i) {
+            const json& a = j["actions"][i];
+            std::string field = "actions[" + std::to_string(i) + "]";
+            OnlyKeys(a, field, {"at", "tap", "tapScreen", "tapWorld", "play", "button", "focus", "place"});
+            Action action;
+            action.order = i;
+            if (!a.contains("at")) Bad(field + ".at", "missing");
+            action.at = Number(a["at"], field + ".at");
+            if (action.at < 0) Bad(field + ".at", "must not be negative");
+            int kinds = 0;
+            if (a.contains("tap")) {
+                ++kinds;
+                action.kind = Action::Tap;
+                if (!(a["tap"].is_string() || a["tap"].is_number_integer())) Bad(field + ".tap", "must be a card id");
+                action.id = a["tap"];
+            }
+            if (a.contains("tapScreen")) {
+                ++kinds;
+                action.kind = Action::TapScreen;
+                action.point = Pair(a["tapScreen"], field + ".tapScreen");
+            }
+            if (a.contains("tapWorld")) {
+                ++kinds;
+                action.kind = Action::TapWorld;
+                action.point = Pair(a["tapWorld"], field + ".tapWorld");
+            }
+            if (a.contains("play")) {
+                ++kinds;
+                action.kind = Action::Play;
+                if (!a["play"].is_number_integer()) Bad(field + ".play", "must be a level index");
+                action.level = a["play"].get<int>();
+            }
+            if (a.contains("button")) {
+                ++kinds;
+                action.kind = Action::Button;
+                static const char* names[] = {"EndGameContinue", "EndGameRestart", "GoHome", "InGameRestart"};
+                if (!a["button"].is_string() ||
+                    std::none_of(std::begin(names), std::end(names),
+                                 [&](const char* n) { return a["button"].get<std::string>() == n; }))
+                    Bad(field + ".button", "must be EndGameContinue, EndGameRestart, GoHome or InGameRestart");
+                action.button = a["button"].get<std::string>();
+            }
+            if (a.contains("focus")) {
+                ++kinds;
+                action.kind = Action::Focus;
+                if (!a["focus"].is_boolean()) Bad(field + ".focus", "must be true or false");
+                action.focus = a["focus"].get<bool>();
+            }
+            if (a.contains("place")) {
+                ++kinds;
+                action.kind = Action::Place;
+                action.card = ReadCard(a["place"], field + ".place");
+            }
+            if (kinds != 1)
+                Bad(field, "must hold exactly one of tap, tapScreen, tapWorld, play, button, focus, place");
+            s.actions.push_back(action);
+        }
+        std::stable_sort(s.actions.begin(), s.actions.end(),
+                         [](const Action& a, const Action& b) { return a.at < b.at; });
+    }
+    if (!j.contains("until")) Bad("until", "missing: how many game seconds to run");
+    s.until = Number(j["until"], "until");
+    if (s.until < 0 || s.until > 24 * 3600) Bad("until", "must lie between 0 and 86400 seconds");
+    return s;
+}
+
+// ---------------------------------------------------------------- the trace
+
+class Trace {
+public:
+    Trace(std::ostream& out, const Scene* const* scene) : _out(out), _scene(scene) {}
+
+    double Now() const { return *_scene ? std::round((*_scene)->time().time * 10000.0) / 10000.0 : 0.0; }
+
+    void Event(const char* name, json fields = json::object()) {
+        json line = {{"t", Now()}, {"event", name}};
+        for (auto& [k, v] : fields.items()) line[k] = v;
+        _out << line.dump() << "\n";
+    }
+    void Line(const LogLine& l) {
+        _out << json{{"t", Now()}, {"log", ToString(l.level)}, {"text", l.text}}.dump() << "\n";
+    }
+    void Final(json f) { _out << json{{"final", std::move(f)}}.dump() << "\n"; }
+
+    json Card(const CardBase* card) const {
+        if (!card) return nullptr;
+        json id;
+        auto it = _ids.find(card);
+        if (it != _ids.end())
+            id = it->second;
+        else
+            id = card->gameObject()->name();
+        return {{"id", id}, {"type", ToString(card->Data().type)}, {"value", ToString(card->Data().value)}};
+    }
+    void Name(const CardBase* card, const json& id) { _ids[card] = id; }
+    void Forget(const CardBase* card) { _ids.erase(card); }
+    CardBase* Find(const json& id) const {
+        for (auto& [card, cardId] : _ids)
+            if (cardId == id) return const_cast<CardBase*>(card);
+        return nullptr;
+    }
+
+private:
+    std::ostream& _out;
+    const Scene* const* _scene;
+    std::map<const CardBase*, json> _ids;
+};
+
+json ObjectivesJson(const ObjectivesController* objectives) {
+    json list = json::array();
+    if (!objectives) return list;
+    for (auto& objective : objectives->_objectives)
+        list.push_back({{"type", ToString(objective->cardData.type)},
+                        {"value", ToString(objective->cardData.value)},
+                        {"remaining", objective->Remaining()}});
+    return list;
+}
+
+// Reports go on to the real file-backed services and into the trace.
+class TracedAnalytics : public IAnalyticsKit {
+public:
+    TracedAnalytics(std::shared_ptr<IAnalyticsKit> inner, Trace& trace) : _inner(std::move(inner)), _trace(trace) {}
+    void LevelStarted(const std::string& levelKey) override {
+        _trace.Event("Analytics.LevelStarted", {{"levelKey", levelKey}});
+        _inner->LevelStarted(levelKey);
+    }
+    void LevelFinished(bool completed, float score, const std::string& levelKey,
+                       const AnalyticsProperties& properties) override {
+        json props = json::object();
+        for (auto& [k, v] : properties) props[k] = v;
+        _trace.Event("Analytics.LevelFinished",
+                     {{"completed", completed}, {"score", score}, {"levelKey", levelKey}, {"properties", props}});
+        _inner->LevelFinished(completed, score, levelKey, properties);
+    }
+
+private:
+    std::shared_ptr<IAnalyticsKit> _inner;
+    Trace& _trace;
+};
+
+class TracedNotifications : public ILocalNotifications {
+public:
+    TracedNotifications(std::shared_ptr<ILocalNotifications> inner, Trace& trace)
+        : _inner(std::move(inner)), _trace(trace) {}
+    void Initialize(bool cancelPending) override {
+        if (cancelPending) _trace.Event("Notifications.Cancelled");
+        _inner->Initialize(cancelPending);
+    }
+    void Schedule(const std::string& title, const std::string& text, TimeSpan delay, const std::string& smallIcon,
+                  const std::string& largeIcon, const std::string& customData) override {
+        double seconds = std::chrono::duration<double>(delay).count();
+        _trace.Event("Notifications.Scheduled", {{"title", title}, {"text", text}, {"delaySeconds", seconds}});
+        _inner->Schedule(title, text, delay, smallIcon, largeIcon, customData);
+    }
+
+private:
+    std::shared_ptr<ILocalNotifications> _inner;
+    Trace& _trace;
+};
+
+// A folder of its own for one run's preferences, reports and schedule.
+struct TemporaryDataFolder {
+    std::string path;
+    TemporaryDataFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "huddle-run-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (::mkdtemp(buffer.data())) path = buffer.data();
+    }
+    ~TemporaryDataFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+}  // namespace
+
+int ScenarioRunner::RunFile(const std::string& path, std::ostream& trace, const ScenarioOptions& options) {
+    std::ifstream in(path);
+    if (!in) {
+        Log::Error("Scenario {0}: cannot be read.", path);
+        return MALFORMED;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    json scenario;
+    try {
+        scenario = json::parse(buffer.str());
+    } catch (const json::parse_error& e) {
+        Log::Error("Scenario {0}: malformed JSON: {1}", path, e.what());
+        return MALFORMED;
+    }
+    return Run(scenario, trace, options);
+}
+
+int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioOptions& options) {
+    Script script;
+    try {
+        script = ReadScript(scenario);
+    } catch (const Malformed& m) {
+        Log::Error("Scenario field '{0}': {1}.", m.field, m.what);
+        return MALFORMED;
+    }
+
+    TemporaryDataFolder data;
+    if (data.path.empty()) {
+        Log::Error("Scenario: cannot make a temporary data folder.");
+        return FAILED;
+    }
+    Application::SetDataPath(data.path);
+    Prefs::Open(data.path);
+    Prefs::SetSyncWrites(false);
+    for (auto& [key, value] : script.prefs) Prefs::SetInt(key, value);
+    // A fixed start time and a fixed shared random source make every run of a scenario the same.
+    Application::UseVirtualClock(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1});
+    SharedRandom::Seed(0x5EED);
+
+    const Scene* scenePtr = nullptr;
+    Trace trace(out, &scenePtr);
+    int sink = Log::AddSink([&trace](const LogLine& l) { trace.Line(l); });
+    const void* me = &trace;
+
+    // Levels: inline definitions by name first, then the bundled assets.
+    LevelAssetLoader loader;
+    std::shared_ptr<LevelDataContainer> catalogue;
+    if (script.hasCatalogue || !script.levels.empty()) {
+        std::vector<std::string> names = script.catalogue;
+        if (!script.hasCatalogue)
+            for (auto& [name, level] : script.levels) names.push_back(name);
+        std::vector<std::shared_ptr<LevelData>> levels;
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::string error;
+            std::shared_ptr<LevelData> level;
+            if (auto it = script.levels.find(names[i]); it != script.levels.end())
+                level = loader.ParseLevel(names[i], it->second, "scenario levels." + names[i], error);
+            else
+                level = loader.LoadLevel(names[i], error);
+            if (!level) {
+                Log::Error("Scenario field 'catalogue[{0}]': {1}.", i, error);
+                Log::RemoveSink(sink);
+                return MALFORMED;
+            }
+            levels.push_back(std::move(level));
+        }
+        catalogue = std::make_shared<LevelDataContainer>(std::move(levels));
+    }
+
+    GameOptions gameOptions;
+    gameOptions.catalogue = catalogue;
+    if (script.hasGravity || script.hasFixedStep) {
+        PhysicsSettings physics;
+        // Start from the authored settings, then apply the scenario's.
+        std::string error;
+        if (auto sceneJson = Resources::TryLoad(Game::SCENE_ASSET, error); sceneJson && sceneJson->contains("physics"))
+            PhysicsSettings::FromJson((*sceneJson)["physics"], Resources::PathOf(Game::SCENE_ASSET), physics);
+        if (script.hasGravity) physics.gravity = {script.gravity.x, 0.0f, script.gravity.y};
+        if (script.hasFixedStep) physics.fixedTimestep = script.fixedStep;
+        gameOptions.physics = physics;
+    }
+    gameOptions.analyticsKit = std::make_shared<TracedAnalytics>(std::make_shared<FileAnalyticsKit>(data.path), trace);
+    gameOptions.notifications =
+        std::make_shared<TracedNotifications>(std::make_shared<FileLocalNotifications>(data.path), trace);
+
+    // Trace subscriptions come before the game's own, so lines appear in the order events are raised.
+    GameManager::GameStateChanged.Subscribe(me, [&](GameState s) { trace.Event("GameManager.GameStateChanged", {{"state", ToString(s)}}); });
+    LevelManager::OnLoadLevelData.Subscribe(me, [&](LevelData* l) {
+        trace.Event("LevelManager.OnLoadLevelData", {{"level", l ? l->name() : ""}});
+    });
+    LevelData::MoveCountUpdated.Subscribe(me, [&](int m) { trace.Event("LevelData.MoveCountUpdated", {{"moves", m}}); });
+    ObjectivesController::OnUpdate.Subscribe(me, [&](ObjectivesController* o) {
+        trace.Event("ObjectivesController.OnUpdate", {{"objectives", ObjectivesJson(o)}});
+    });
+    PlayerController::OnClickedCard.Subscribe(me, [&](CardBase* c) { trace.Event("PlayerController.OnClickedCard", {{"card", trace.Card(c)}}); });
+    LevelController::OnCardMatchPostAnimation.Subscribe(me, [&](CardBase* c, CardMatchData m) {
+        trace.Event("LevelController.OnCardMatchPostAnimation", {{"card", trace.Card(c)}, {"count", m.TotalCardCount()}});
+    });
+    LevelController::OnDespawnCard.Subscribe(me, [&](CardBase* c) { trace.Event("LevelController.OnDespawnCard", {{"card", trace.Card(c)}}); });
+    LevelController::OnPrepareToDespawnCard.Subscribe(
+        me, [&](CardBase* c) { trace.Event("LevelController.OnPrepareToDespawnCard", {{"card", trace.Card(c)}}); });
+    LevelController::LevelClearStart.Subscribe(me, [&] { trace.Event("LevelController.LevelClearStart"); });
+    LevelController::LevelClearEnd.Subscribe(me, [&] { trace.Event("LevelController.LevelClearEnd"); });
+    LevelController::LevelFail.Subscribe(me, [&] { trace.Event("LevelController.LevelFail"); });
+    CardExplosive::FinishedMergingMovement.Subscribe(me, [&](CardExplosive* a, CardExplosive* b) {
+        trace.Event("CardExplosive.FinishedMergingMovement", {{"cards", json::array({trace.Card(a), trace.Card(b)})}});
+    });
+    if (options.verbose)
+        CardExplosive::ReadyToExplode.Subscribe(
+            me, [&](CardExplosive* c) { trace.Event("CardExplosive.ReadyToExplode", {{"card", trace.Card(c)}}); });
+    CardLockKey::StartedMatching.Subscribe(me, [&](CardLockKey* l, CardLockKey* k) {
+        trace.Event("CardLockKey.StartedMatching", {{"lock", trace.Card(l)}, {"key", trace.Card(k)}});
+    });
+    CardLockKey::FinishedMatching.Subscribe(me, [&](CardLockKey* l, CardLockKey* k) {
+        trace.Event("CardLockKey.FinishedMatching", {{"lock", trace.Card(l)}, {"key", trace.Card(k)}});
+    });
+    EndGameContinueButton::Clicked.Subscribe(me, [&] { trace.Event("EndGameContinueButton.Clicked"); });
+    EndGameRestartButton::Clicked.Subscribe(me, [&] { trace.Event("EndGameRestartButton.Clicked"); });
+    GoHomeButton::Clicked.Subscribe(me, [&] { trace.Event("GoHomeButton.Clicked"); });
+    InGameRestartButton::Clicked.Subscribe(me, [&] { trace.Event("InGameRestartButton.Clicked"); });
+    HomeLevelSelector::ClickedPlayButton.Subscribe(me, [&](LevelData* l) {
+        trace.Event("HomeLevelSelector.ClickedPlayButton", {{"level", l ? l->name() : ""}});
+    });
+    auto unsubscribeAll = [me] {
+        GameManager::GameStateChanged.UnsubscribeAll(me);
+        LevelManager::OnLoadLevelData.UnsubscribeAll(me);
+        LevelData::MoveCountUpdated.UnsubscribeAll(me);
+        ObjectivesController::OnUpdate.UnsubscribeAll(me);
+        PlayerController::OnClickedCard.UnsubscribeAll(me);
+        LevelController::OnCardMatchPostAnimation.UnsubscribeAll(me);
+        LevelController::OnDespawnCard.UnsubscribeAll(me);
+        LevelController::OnPrepareToDespawnCard.UnsubscribeAll(me);
+        LevelController::LevelClearStart.UnsubscribeAll(me);
+        LevelController::LevelClearEnd.UnsubscribeAll(me);
+        LevelController::LevelFail.UnsubscribeAll(me);
+        CardExplosive::FinishedMergingMovement.UnsubscribeAll(me);
+        CardExplosive::ReadyToExplode.UnsubscribeAll(me);
+        CardLockKey::StartedMatching.UnsubscribeAll(me);
+        CardLockKey::FinishedMatching.UnsubscribeAll(me);
+        EndGameContinueButton::Clicked.UnsubscribeAll(me);
+        EndGameRestartButton::Clicked.UnsubscribeAll(me);
+        GoHomeButton::Clicked.UnsubscribeAll(me);
+        InGameRestartButton::Clicked.UnsubscribeAll(me);
+        HomeLevelSelector::ClickedPlayButton.UnsubscribeAll(me);
+    };
+
+    std::string error;
+    std::unique_ptr<Game> game = Game::Create(gameOptions, error);
+    if (!game) {
+        Log::Error("{0}", error);
+        unsubscribeAll();
+        Log::RemoveSink(sink);
+        return FAILED;
+    }
+    scenePtr = &game->scene();
+
+    auto place = [&](const PlacedCard& c) {
+        CardBase* card = game->levelController()->SpawnCard(c.data, c.position);
+        if (!card) {
+            Log::Error("Scenario: card '{0}' ({1}) could not be placed.", c.id.dump(), c.data);
+            return;
+        }
+        trace.Name(card, c.id);
+    };
+    auto screenPointOf = [&](Vector3 world) {
+        Vector3 s = game->camera()->WorldToScreenPoint(world);
+        return Vector2(s.x, s.y);
+    };
+    auto perform = [&](const Action& a) {
+        switch (a.kind) {
+            case Action::Tap: {
+                CardBase* card = trace.Find(a.id);
+                if (!card || !card->gameObject()->activeInHierarchy()) {
+                    Log::Warning("Scenario: card '{0}' is not on the board; its tap is skipped.", a.id.dump());
+                    return;
+                }
+                TapInput::InjectTap(screenPointOf(card->transform()->position()));
+                break;
+            }
+            case Action::TapScreen: TapInput::InjectTap(a.point); break;
+            case Action::TapWorld: TapInput::InjectTap(screenPointOf({a.point.x, 0.0f, a.point.y})); break;
+            case Action::Play: {
+                LevelData* level = game->catalogue()->GetLevelData(a.level);
+                if (!level) {
+                    Log::Warning("Scenario: there is no level {0} to play.", a.level);
+                    return;
+                }
+                HomeLevelSelector::ClickedPlayButton.Raise(level);
+                break;
+            }
+            case Action::Button:
+                if (a.button == "EndGameContinue") EndGameContinueButton::Clicked.Raise();
+                if (a.button == "EndGameRestart") EndGameRestartButton::Clicked.Raise();
+                if (a.button == "GoHome") GoHomeButton::Clicked.Raise();
+                if (a.button == "InGameRestart") InGameRestartButton::Clicked.Raise();
+                break;
+            case Action::Focus: Application::SetFocus(a.focus); break;
+            case Action::Place: place(a.card); break;
+        }
+    };
+
+    const float frame = 1.0f / 60.0f;
+    size_t next = 0;
+    bool placed = script.cards.empty();
+    Scene& scene = game->scene();
+    for (;;) {
+        double now = scene.time().time;
+        while (next < script.actions.size() && script.actions[next].at <= now + 1e-9) perform(script.actions[next++]);
+        if (now >= script.until - 1e-9) break;
+        game->Tick(frame);
+        // Cards of the scenario join the board once the first level has been built.
+        if (!placed && LevelManager::CurrentLevelData()) {
+            for (auto& c : script.cards) place(c);
+            placed = true;
+        }
+    }
+
+    json board = json::object();
+    for (CardBase* card : game->levelController()->Cards()) {
+        std::string kind(ToString(card->Data().type));
+        board[kind] = board.value(kind, 0) + 1;
+    }
+    json queue = json::array();
+    for (CardExplosive* card : game->levelController()->ExplosionQueue()) queue.push_back(trace.Card(card));
+    json prefs = json::object();
+    for (auto& [k, v] : Prefs::All()) prefs[k] = v;
+    LevelData* level = LevelManager::CurrentLevelData();
+    trace.Final({{"state", ToString(GameManager::CurrentState())},
+                 {"level", level ? level->name() : ""},
+                 {"moves", level ? level->RemainingMoveCount() : 0},
+                 {"objectives", ObjectivesJson(level ? level->ObjectivesController() : nullptr)},
+                 {"board", board},
+                 {"queue", queue},
+                 {"prefs", prefs}});
+
+    game.reset();
+    scenePtr = nullptr;
+    unsubscribeAll();
+    Log::RemoveSink(sink);
+    return OK;
+}

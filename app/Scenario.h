@@ -1,0 +1,24 @@
+#pragma once
+// Scripted runs of the real game, headless: a JSON scenario (levels, prefs, physics, placed
+// cards, timed actions) in, a trace of every event and log line out, one JSON object per line.
+// Level designers script regression checks with it; our end-to-end tests run through it.
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+
+struct ScenarioOptions {
+    bool verbose = false;  // also trace the per-step ready-to-explode reports
+};
+
+class ScenarioRunner {
+public:
+    // Exit codes of the `scenario` command.
+    static constexpr int OK = 0;
+    static constexpr int FAILED = 1;     // the game could not be built
+    static constexpr int MALFORMED = 2;  // the scenario file is malformed
+
+    // Runs the scenario; every problem is written to the log (and to the trace) and turned into
+    // an exit code.
+    static int Run(const nlohmann::json& scenario, std::ostream& trace, const ScenarioOptions& options = {});
+    static int RunFile(const std::string& path, std::ostream& trace, const ScenarioOptions& options = {});
+};

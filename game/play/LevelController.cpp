@@ -1,0 +1,455 @@
+#include "play/LevelController.h"
+
+#include <algorithm>
+
+#include "cards/CardBase.h"
+#include "cards/CardExplosive.h"
+#include "cards/CardLockKey.h"
+#include "cards/CardPool.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "foundation/Maths.h"
+#include "foundation/Randoms.h"
+#include "levels/LevelData.h"
+#include "levels/LevelManager.h"
+#include "play/PlayerController.h"
+
+using namespace Orbel;
+using Orbel::Utilities::Maths;
+using Orbel::Utilities::Randoms;
+
+// ---------------------------------------------------------------- subscriptions
+
+void LevelController::OnEnable() {
+    LevelManager::OnLoadLevelData.Subscribe(this, [this](LevelData* level) { OnLoadLevelData(level); });
+    PlayerController::OnClickedCard.Subscribe(this, [this](CardBase* card) { OnClickedCard(card); });
+    CardExplosive::FinishedMergingMovement.Subscribe(
+        this, [this](CardExplosive* a, CardExplosive* b) { OnCardFinishedMergingMovement(a, b); });
+    CardExplosive::ReadyToExplode.Subscribe(this, [this](CardExplosive* card) { OnReadyToExplode(card); });
+    CardLockKey::StartedMatching.Subscribe(
+        this, [this](CardLockKey* lock, CardLockKey* key) { LockKeyStartedMatching(lock, key); });
+    CardLockKey::FinishedMatching.Subscribe(
+        this, [this](CardLockKey* lock, CardLockKey* key) { LockKeyFinishedMatching(lock, key); });
+}
+
+void LevelController::OnDisable() {
+    LevelManager::OnLoadLevelData.UnsubscribeAll(this);
+    PlayerController::OnClickedCard.UnsubscribeAll(this);
+    CardExplosive::FinishedMergingMovement.UnsubscribeAll(this);
+    CardExplosive::ReadyToExplode.UnsubscribeAll(this);
+    CardLockKey::StartedMatching.UnsubscribeAll(this);
+    CardLockKey::FinishedMatching.UnsubscribeAll(this);
+}
+
+// ---------------------------------------------------------------- level setup
+
+void LevelController::OnLoadLevelData(LevelData* levelData) {
+    // Whatever the previous level's play still had in flight (a pending initial spawn, match
+    // sequences, a loss announcement, the win clear) belongs to that level: stop it before its
+    // callbacks reach the new level's recycled cards.
+    Tween::KillOwner(PlayTweensOwner());
+    if (_winClearRoutine) {
+        StopRoutine(_winClearRoutine);
+        _winClearRoutine = 0;
+    }
+
+    ClearLevel();
+    _levelData = levelData;
+    _clearingLevelAfterWin = false;
+    if (!_levelData) return;
+    InitializeEnvironment(levelData);
+
+    if (_levelData->DelayBeforeInitialSpawn() > 0) {
+        Tween::Sequence()
+            .AppendInterval(_levelData->DelayBeforeInitialSpawn())
+            .SetOwner(PlayTweensOwner())
+            .OnComplete([this] {
+                if (_levelData) SpawnRandomCards(_levelData->BoardCardCount());
+            });
+    } else {
+        SpawnRandomCards(_levelData->BoardCardCount());
+    }
+}
+
+void LevelController::ClearLevel() {
+    if (GameObject* env = _levelEnvironmentInstance.Get()) scene().Destroy(env);
+    _levelEnvironmentInstance.Reset();
+    _cardsWaitingToExplode.clear();
+    DespawnAllCards();
+}
+
+void LevelController::DespawnAllCards() {
+    while (!_cards.empty()) {
+        CardBase* card = _cards.back();
+        _cards.pop_back();
+        if (card->IsDestroyed()) continue;  // went with its environment
+        // A merge movement or lock-and-key absorption of this card must not finish later
+        // against the next level.
+        Tween::KillOwner(card);
+        CardPool::Despawn(card);
+    }
+}
+
+void LevelController::InitializeEnvironment(LevelData* levelData) {
+    const std::string& name = levelData->LevelEnvironmentTemplate();
+    if (name.empty()) return;
+    const Template* environment = _environmentLookup ? _environmentLookup(name) : nullptr;
+    if (!environment) {
+        Log::Error("Level environment '{0}' is not known; the level is played without it.", name);
+        return;
+    }
+    GameObject* instance = scene().Instantiate(*environment, nullptr);
+    if (!instance) return;
+    _levelEnvironmentInstance = instance;
+    if (levelData->Mirror()) {
+        Vector3 s = instance->transform()->localScale();
+        instance->transform()->SetLocalScale({-1.0f, s.y, s.z});
+    }
+    std::vector<CardBase*> found;
+    instance->GetComponentsInChildren<CardBase>(found, false);
+    for (CardBase* card : found) {
+        card->Initialize();
+        _cards.push_back(card);
+    }
+}
+
+void LevelController::SpawnRandomCards(int amount) {
+    if (!_levelData) return;
+    for (int i = 0; i < amount; ++i) {
+        CardData data;
+        if (!_levelData->GetRandomCardData(data)) return;
+        SpawnCard(data);
+    }
+}
+
+Vector3 LevelController::GenerateSpawnPosition() {
+    Orbel::Random& random = *_levelData->Random();
+    float x = Randoms::Range(random, cardSettings.SpawnXMin(), cardSettings.SpawnXMax());
+    float z = Randoms::Range(random, cardSettings.SpawnYMin(), cardSettings.SpawnYMax());
+    return {x, 0.0f, z};
+}
+
+CardBase* LevelController::SpawnCard(CardData data, std::optional<Vector3> spawnPosition) {
+    CardBase* card = CardPool::Spawn(data.type);
+    // The pool has said why when it cannot make the kind; the draws for the position are still
+    // made so that the rest of the level's board does not shift.
+    Vector3 p = spawnPosition ? *spawnPosition : GenerateSpawnPosition();
+    if (!card) return nullptr;
+    card->SetData(data);
+    card->SetPosition(p);
+    card->Initialize();
+    _cards.push_back(card);
+    return card;
+}
+
+void LevelController::HandleSpawnAfterMatch(const CardMatchData& cardMatchData, CardBase* clickedCard) {
+    int n = cardMatchData.TotalCardCount();
+    CardType kind = clickedCard->Data().type;
+    if (kind == CardType::Default) {
+        SpawnRandomCards(TrySpawnPlusCleaner(clickedCard, cardMatchData) ? n - 1 : n);
+    } else if (CardTypeMethods::IsExplosive(kind)) {
+        SpawnRandomCards(n);
+    }
+}
+
+bool LevelController::TrySpawnPlusCleaner(CardBase* clickedCard, const CardMatchData& cardMatchData) {
+    if (cardMatchData.GetTypeCount(CardType::Default) < horizontalSpawnMinMatchCount) return false;
+    Vector3 where = clickedCard->transform()->position();
+    CardData data;
+    if (!LevelData::GetCardData(CardType::HorizontalCleaner, data)) return false;
+    SpawnCard(data, where);
+    return true;
+}
+
+// ---------------------------------------------------------------- match pipeline
+
+void LevelController::OnClickedCard(CardBase* clickedCard) {
+    if (!clickedCard || !clickedCard->IsInteractable() || !_cardsWaitingToExplode.empty()) return;
+    // A player with no moves left cannot start another match while the loss is announced.
+    if (!_levelData || _levelData->RemainingMoveCount() <= 0) return;
+    TryMatch(clickedCard, true);
+}
+
+void LevelController::TryMatch(CardBase* startCard, bool fromPlayerInput) {
+    CardMatchData cardMatchData = CardMatchData::New();
+    for (CardBase* card : startCard->CreateMatchGroup()) cardMatchData.Add(card);
+
+    Sequence sequence = Tween::Sequence();
+    sequence.SetOwner(PlayTweensOwner());
+    const bool explosive = startCard->IsExplosive();
+    if (!explosive && cardMatchData.GetTypeCount(CardType::Default) < minMatchCount) {
+        for (CardBase* card : cardMatchData.AllCards()) card->DoMatchFailAnimation();
+        sequence.Kill();
+        return;
+    }
+
+    // The group is taken: none of its cards may start another match while this one plays,
+    // or the same cards would be counted and despawned twice.
+    for (CardBase* card : cardMatchData.AllCards()) card->SetIsInteractable(false);
+
+    if (explosive) {
+        OnPrepareToDespawnCard.Raise(startCard);
+        Tween own = DoMatchAnimation(startCard, false);
+        if (own) sequence.Append(own);
+    }
+    std::vector<CardBase*> others;
+    for (CardBase* card : cardMatchData.NonExplosiveCards()) others.push_back(card);
+    sequence.Append(DoMatchAnimations(others, true));
+
+    WeakRef<CardBase> start(startCard);
+    sequence.OnComplete([this, cardMatchData, start] { CardsMatchPostDelay(cardMatchData, start.Get()); });
+
+    if (fromPlayerInput && _levelData) _levelData->SetMoveCount(_levelData->RemainingMoveCount() - 1);
+}
+
+Tween LevelController::DoMatchAnimation(CardBase* card, bool despawnOnComplete) {
+    Tween tween = card->DoMatchAnimationAndDespawn();
+    if (despawnOnComplete) {
+        WeakRef<CardBase> weak(card);
+        if (tween) {
+            tween.OnComplete([this, weak] {
+                if (CardBase* c = weak.Get()) DespawnCard(c);
+            });
+        } else {
+            // A card without an animation leaves at once.
+            DespawnCard(card);
+        }
+    }
+    return tween;
+}
+
+Sequence LevelController::DoMatchAnimations(const std::vector<CardBase*>& cards, bool despawnOnComplete) {
+    Sequence sequence = Tween::Sequence();
+    for (CardBase* card : cards) {
+        Tween tween = DoMatchAnimation(card, despawnOnComplete);
+        if (tween) sequence.Join(tween);
+    }
+    return sequence;
+}
+
+void LevelController::DespawnCard(CardBase* card) {
+    if (!card) return;
+    RemoveFromBoard(card);
+    if (card->IsExplosive()) RemoveFromQueue(static_cast<CardExplosive*>(card));
+    CardPool::Despawn(card);
+    OnDespawnCard.Raise(card);
+}
+
+void LevelController::CardsMatchPostDelay(CardMatchData cardMatchData, CardBase* clickedCard) {
+    if (!clickedCard) {
+        Log::Error("CardsMatchPostDelay: clickedCard parameter is null.");
+        return;
+    }
+    OnCardMatchPostAnimation.Raise(clickedCard, cardMatchData);
+    if (!_levelData) return;
+    ObjectivesController* objectives = _levelData->ObjectivesController();
+    if (objectives) objectives->UpdateObjectives(cardMatchData);
+    HandleSpawnAfterMatch(cardMatchData, clickedCard);
+
+    const CardType kind = clickedCard->Data().type;
+    const bool allMet = !objectives || objectives->AreAllObjectivesMet();
+    if (kind == CardType::Default) {
+        if (allMet)
+            Win();
+        else if (_levelData->RemainingMoveCount() <= 0)
+            Lose();
+    } else if (CardTypeMethods::IsExplosive(kind)) {
+        for (CardExplosive* card : cardMatchData.ExplosiveCards()) TryAddToExplosionQueue(card);
+        DespawnCard(clickedCard);
+        if (!_clearingLevelAfterWin) {
+            if (allMet)
+                Win();
+            else if (_cardsWaitingToExplode.empty() && _levelData->RemainingMoveCount() <= 0)
+                Lose();
+        }
+    } else {
+        Log::Error("Invalid card type for a match: {0}.", kind);
+    }
+}
+
+void LevelController::Win() {
+    if (_clearingLevelAfterWin) return;
+    _clearingLevelAfterWin = true;
+    LevelClearStart.Raise();
+    _winClearRoutine = StartRoutine(WaitForWinClear([this] { OnLevelClearEnd(); }));
+}
+
+Routine LevelController::WaitForWinClear(std::function<void()> onClearEnd) {
+    co_await WaitSeconds(0.5f);
+    for (size_t i = 0; i < _cards.size(); ++i) {
+        CardBase* card = _cards[i];
+        if (!card->IsExplosive()) continue;
+        auto* explosive = static_cast<CardExplosive*>(card);
+        if (TryAddToExplosionQueue(explosive)) explosive->PrepareToExplode();
+    }
+    while (!_cardsWaitingToExplode.empty()) co_await NextFrame();
+    co_await WaitSeconds(1.0f);
+    _winClearRoutine = 0;
+    if (onClearEnd) onClearEnd();
+}
+
+void LevelController::OnLevelClearEnd() {
+    Tween::Sequence().AppendInterval(0.5f).SetOwner(PlayTweensOwner()).OnComplete([this] {
+        _clearingLevelAfterWin = false;
+        LevelClearEnd.Raise();
+    });
+}
+
+void LevelController::Lose() {
+    if (_clearingLevelAfterWin) {
+        Log::Warning("Did try to declare lose while clearing the level after a win.");
+        return;
+    }
+    Tween::Sequence().AppendInterval(0.75f).SetOwner(PlayTweensOwner()).OnComplete([this] {
+        if (!_clearingLevelAfterWin) LevelFail.Raise();
+    });
+}
+
+// ---------------------------------------------------------------- explosion queue
+
+int LevelController::ExplosionRank(CardType type) {
+    switch (type) {
+        case CardType::Bomb: return 1;
+        case CardType::PlusCleaner: return 2;
+        case CardType::HorizontalCleaner: return 3;
+        default: return 4;
+    }
+}
+
+int LevelController::CompareExplosionPriority(const CardBase* a, const CardBase* b) {
+    int ra = ExplosionRank(a->Data().type);
+    int rb = ExplosionRank(b->Data().type);
+    return ra < rb ? -1 : (ra > rb ? 1 : 0);
+}
+
+bool LevelController::QueueContains(const CardExplosive* card) const {
+    for (auto& w : _cardsWaitingToExplode)
+        if (w.Get() == card) return true;
+    return false;
+}
+
+bool LevelController::TryAddToExplosionQueue(CardExplosive* card) {
+    if (card->IsMerging()) {
+        Log::Warning("Cannot add a card that is merging to the explosion queue.");
+        return false;
+    }
+    if (card->IsWaitingToExplode()) {
+        Log::Warning("Cannot add a card that is already waiting to explode to the explosion queue.");
+        return false;
+    }
+    if (QueueContains(card)) {
+        Log::Warning("Cannot add a card to the explosion queue that is already in the queue.");
+        return false;
+    }
+    if (!card->gameObject()->activeInHierarchy()) {
+        Log::Warning("Cannot add a card that is not active to the explosion queue.");
+        return false;
+    }
+    _cardsWaitingToExplode.emplace_back(card);
+    card->PrepareToExplode();
+    SortExplosionQueue();
+    return true;
+}
+
+void LevelController::SortExplosionQueue() {
+    // Stable: cards of the same rank go in their order of arrival.
+    std::stable_sort(_cardsWaitingToExplode.begin(), _cardsWaitingToExplode.end(),
+                     [](const WeakRef<CardExplosive>& a, const WeakRef<CardExplosive>& b) {
+                         if (!a || !b) return static_cast<bool>(a) && !b;
+                         return CompareExplosionPriority(a.Get(), b.Get()) < 0;
+                     });
+}
+
+bool LevelController::IsNextInExplosionQueue(const CardExplosive* card) const {
+    return !_cardsWaitingToExplode.empty() && _cardsWaitingToExplode.front().Get() == card;
+}
+
+void LevelController::RemoveFromQueue(const CardExplosive* card) {
+    for (auto it = _cardsWaitingToExplode.begin(); it != _cardsWaitingToExplode.end(); ++it) {
+        if (it->Get() == card) {
+            _cardsWaitingToExplode.erase(it);
+            return;
+        }
+    }
+}
+
+void LevelController::RemoveFromBoard(CardBase* card) {
+    auto it = std::find(_cards.begin(), _cards.end(), card);
+    if (it != _cards.end()) _cards.erase(it);
+}
+
+std::vector<CardExplosive*> LevelController::ExplosionQueue() const {
+    std::vector<CardExplosive*> out;
+    for (auto& w : _cardsWaitingToExplode)
+        if (w) out.push_back(w.Get());
+    return out;
+}
+
+void LevelController::OnReadyToExplode(CardExplosive* card) {
+    for (size_t i = _cardsWaitingToExplode.size(); i-- > 0;)
+        if (!_cardsWaitingToExplode[i]) _cardsWaitingToExplode.erase(_cardsWaitingToExplode.begin() + i);
+
+    if (!IsNextInExplosionQueue(card)) {
+        std::string text = card->gameObject()->name() + " cannot explode. ";
+        if (_cardsWaitingToExplode.empty())
+            text += "Explosion queue is empty";
+        else
+            text += "Next card in explosion queue is " + _cardsWaitingToExplode.front()->gameObject()->name();
+        Log::Write(LogLevel::Info, std::move(text));
+        return;
+    }
+    if (card->gameObject()->activeInHierarchy()) {
+        TryMatch(card, false);
+        for (auto& w : _cardsWaitingToExplode)
+            if (CardExplosive* queued = w.Get()) queued->PrepareToExplode();
+    }
+    RemoveFromQueue(card);
+}
+
+bool LevelController::GetCardTypeAfterMerge(CardType cardType, CardType& result) {
+    switch (cardType) {
+        case CardType::Default: result = CardType::HorizontalCleaner; return true;
+        case CardType::HorizontalCleaner: result = CardType::PlusCleaner; return true;
+        case CardType::PlusCleaner: result = CardType::Bomb; return true;
+        default: result = CardType::None; return false;
+    }
+}
+
+void LevelController::OnCardFinishedMergingMovement(CardExplosive* a, CardExplosive* b) {
+    if (a->Data().type != b->Data().type) {
+        Log::Error("Merging two cards of different types should not be possible.");
+        return;
+    }
+    CardType resultType;
+    if (!GetCardTypeAfterMerge(a->Data().type, resultType)) {
+        Log::Error("Result of merging ${0} and ${1} is undefined.", a->Data().type, b->Data().type);
+        return;
+    }
+    CardData data;
+    if (!LevelData::GetCardData(resultType, data)) return;
+    Vector3 where = Maths::Average(a->transform()->position(), b->transform()->position());
+    CardBase* result = SpawnCard(data, where);
+    if (result && (a->IsWaitingToExplode() || b->IsWaitingToExplode())) {
+        if (auto* explosive = dynamic_cast<CardExplosive*>(result)) TryAddToExplosionQueue(explosive);
+    }
+    DespawnCard(a);
+    DespawnCard(b);
+    SpawnRandomCards(1);
+}
+
+void LevelController::LockKeyStartedMatching(CardLockKey* cardLock, CardLockKey* cardKey) {
+    CardMatchData cardMatchData = CardMatchData::New();
+    cardMatchData.Add(cardLock);
+    cardMatchData.Add(cardKey);
+    if (!_levelData) return;
+    ObjectivesController* objectives = _levelData->ObjectivesController();
+    if (!objectives) return;
+    objectives->UpdateObjectives(cardMatchData);
+    if (objectives->AreAllObjectivesMet()) Win();
+}
+
+void LevelController::LockKeyFinishedMatching(CardLockKey* cardLock, CardLockKey* cardKey) {
+    DespawnCard(cardLock);
+    DespawnCard(cardKey);
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The driver of level play: owns the cards on the board, spawns them, runs every match, orders
+// the explosions, merges explosives and declares the win or the loss. Other parts of the game
+// hear it only through its static events.
+//
+// The events are inline statics so that lower layers (the game state machine) can listen to
+// them by including this header alone.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "cards/CardMatchData.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Singleton.h"
+#include "engine/tween/Tween.h"
+#include "foundation/CardTypes.h"
+#include "levels/CardSettings.h"
+
+class CardBase;
+class CardExplosive;
+class CardLockKey;
+class LevelData;
+namespace Orbel {
+class GameObject;
+struct Template;
+}  // namespace Orbel
+
+class LevelController : public Orbel::SingletonComponent<LevelController> {
+public:
+    static constexpr const char* TypeName = "LevelController";
+
+    // Authored.
+    int minMatchCount = 3;
+    int horizontalSpawnMinMatchCount = 5;
+    CardSettings cardSettings;
+
+    static inline Orbel::Event<CardBase*, CardMatchData> OnCardMatchPostAnimation;
+    static inline Orbel::Event<CardBase*> OnDespawnCard;
+    static inline Orbel::Event<CardBase*> OnPrepareToDespawnCard;
+    static inline Orbel::Event<> LevelFail;
+    static inline Orbel::Event<> LevelClearStart;
+    static inline Orbel::Event<> LevelClearEnd;
+
+    // Finds an environment template by its name (the level data names it); none when unknown.
+    using EnvironmentLookup = std::function<const Orbel::Template*(const std::string&)>;
+    void SetEnvironmentLookup(EnvironmentLookup lookup) { _environmentLookup = std::move(lookup); }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    bool WantsFrameCallbacks() const override { return false; }
+
+    // ---- Level setup and spawning
+    void OnLoadLevelData(LevelData* levelData);
+    void ClearLevel();
+    void DespawnAllCards();
+    void InitializeEnvironment(LevelData* levelData);
+    void SpawnRandomCards(int amount);
+    Orbel::Vector3 GenerateSpawnPosition();
+    CardBase* SpawnCard(CardData data, std::optional<Orbel::Vector3> spawnPosition = std::nullopt);
+    void HandleSpawnAfterMatch(const CardMatchData& cardMatchData, CardBase* clickedCard);
+    bool TrySpawnPlusCleaner(CardBase* clickedCard, const CardMatchData& cardMatchData);
+
+    // ---- Match pipeline, win and lose
+    void OnClickedCard(CardBase* clickedCard);
+    void TryMatch(CardBase* startCard, bool fromPlayerInput);
+    Orbel::Tween DoMatchAnimation(CardBase* card, bool despawnOnComplete);
+    Orbel::Sequence DoMatchAnimations(const std::vector<CardBase*>& cards, bool despawnOnComplete);
+    void DespawnCard(CardBase* card);
+    void CardsMatchPostDelay(CardMatchData cardMatchData, CardBase* clickedCard);
+    void Win();
+    Orbel::Routine WaitForWinClear(std::function<void()> onClearEnd);
+    void OnLevelClearEnd();
+    void Lose();
+
+    // ---- Explosion queue and merging
+    bool TryAddToExplosionQueue(CardExplosive* card);
+    void SortExplosionQueue();
+    static int CompareExplosionPriority(const CardBase* a, const CardBase* b);
+    bool IsNextInExplosionQueue(const CardExplosive* card) const;
+    void OnReadyToExplode(CardExplosive* card);
+    void OnCardFinishedMergingMovement(CardExplosive* a, CardExplosive* b);
+    static bool GetCardTypeAfterMerge(CardType cardType, CardType& result);
+    void LockKeyStartedMatching(CardLockKey* cardLock, CardLockKey* cardKey);
+    void LockKeyFinishedMatching(CardLockKey* cardLock, CardLockKey* cardKey);
+
+    // ---- Read access (interface, tools, tests)
+    const std::vector<CardBase*>& Cards() const { return _cards; }
+    std::vector<CardExplosive*> ExplosionQueue() const;
+    LevelData* CurrentLevel() const { return _levelData; }
+    bool IsClearingLevelAfterWin() const { return _clearingLevelAfterWin; }
+    Orbel::GameObject* LevelEnvironmentInstance() const { return _levelEnvironmentInstance.Get(); }
+
+private:
+    static int ExplosionRank(CardType type);
+    void RemoveFromBoard(CardBase* card);
+    void RemoveFromQueue(const CardExplosive* card);
+    bool QueueContains(const CardExplosive* card) const;
+    // Owner tag of every tween this level's play started; a load kills them all.
+    const void* PlayTweensOwner() const { return &_playTweensTag; }
+
+    LevelData* _levelData = nullptr;
+    Orbel::WeakRef<Orbel::GameObject> _levelEnvironmentInstance;
+    std::vector<CardBase*> _cards;
+    std::vector<Orbel::WeakRef<CardExplosive>> _cardsWaitingToExplode;
+    bool _clearingLevelAfterWin = false;
+
+    EnvironmentLookup _environmentLookup;
+    uint64_t _winClearRoutine = 0;
+    char _playTweensTag = 0;
+};

@@ -1,0 +1,31 @@
+#include "play/PlayerController.h"
+
+#include "cards/CardBase.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/TapInput.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "levels/GameManager.h"
+#include "presentation/CameraController.h"
+
+using namespace Orbel;
+
+void PlayerController::OnEnable() {
+    TapInput::OnFingerTap.Subscribe(this, [this](const Finger& finger) { OnFingerTap(finger); });
+}
+
+void PlayerController::OnDisable() { TapInput::OnFingerTap.UnsubscribeAll(this); }
+
+void PlayerController::OnFingerTap(const Finger& finger) {
+    if (GameManager::CurrentState() != GameState::InGame) return;
+    if (finger.startedOverGui || finger.isOverGui) return;
+    CameraController* rig = CameraController::Instance();
+    if (!rig || !rig->Camera()) return;
+    Ray ray;
+    if (!finger.TryGetRay(ray, rig->Camera())) return;
+    RaycastHit hit;
+    if (!Physics::Raycast(ray.origin, ray.direction, RAY_DISTANCE, clickLayerMask, hit)) return;
+    if (!hit.collider) return;
+    // The card component must sit on the collider's own object.
+    if (auto* card = hit.collider->gameObject()->GetComponent<CardBase>()) ClickedCard(card);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Turns a tap on the screen into the news that the player tapped a card: taps outside play or
+// on the interface are dropped, the card under the finger is found with a ray from the main
+// camera and announced through OnClickedCard. Whether it may match is the level controller's
+// decision.
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+
+class CardBase;
+namespace Orbel {
+struct Finger;
+}
+
+class PlayerController : public Orbel::Component {
+public:
+    static constexpr float RAY_DISTANCE = 100.0f;
+
+    // Authored: the layers the tap ray may hit (the cards' layer must be among them).
+    int clickLayerMask = 1 << 6;
+
+    static inline Orbel::Event<CardBase*> OnClickedCard;
+
+    static void ClickedCard(CardBase* clickedCard) { OnClickedCard.Raise(clickedCard); }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    bool WantsFrameCallbacks() const override { return false; }
+
+    void OnFingerTap(const Orbel::Finger& finger);
+};
