@@ -4,6 +4,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/tween/TweenManager.h"
 #include "levels/GameDataListener.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
@@ -50,6 +51,9 @@ TEST_F(GameStateTest, StartUpEntersHomeOnce) {
     EXPECT_EQ(changes, std::vector<GameState>{GameState::Home});
     EXPECT_EQ(GameManager::CurrentState(), GameState::Home);
     EXPECT_EQ(Orbel::Application::TargetFrameRate(), 60);
+    auto& tweens = scene->GetOrAddSystem<Orbel::TweenManager>();
+    EXPECT_EQ(tweens.TweenCapacity(), 1024);
+    EXPECT_EQ(tweens.SequenceCapacity(), 256);
     scene->Advance(1.0);
     EXPECT_EQ(changes.size(), 1u);
 }
