@@ -36,9 +36,10 @@ void CardExplosive::DoInitialScaleAnimation() {
     Orbel::Sequence sequence = Orbel::Tween::Sequence();
     sequence
         .Append(Orbel::Tween::LocalScale(transform(), scale, initialScaleDuration).SetTarget(gameObject()))
-        .AppendCallback([this] {
-            SetIsInteractable(true);
-            SetIsFullySpawned(true);
+        .AppendCallback([self = Orbel::WeakRef<CardExplosive>(this)] {
+            if (!self) return;  // the card went with its scene
+            self->SetIsInteractable(true);
+            self->SetIsFullySpawned(true);
         });
     _initialScaleTween = sequence;
 }
@@ -105,7 +106,10 @@ void CardExplosive::StartMerge(CardExplosive* other) {
     sequence.Append(Orbel::Tween::Position(transform(), meetingPoint, mergeDuration).SetTarget(gameObject()))
         .Join(Orbel::Tween::Position(other->transform(), meetingPoint, mergeDuration)
                   .SetTarget(other->gameObject()))
-        .OnComplete([this, other] { FinishedMergingMovement.Raise(this, other); });
+        .OnComplete(
+            [self = Orbel::WeakRef<CardExplosive>(this), partner = Orbel::WeakRef<CardExplosive>(other)] {
+                if (self && partner) FinishedMergingMovement.Raise(self.Get(), partner.Get());
+            });
 }
 
 std::vector<CardBase*> CardExplosive::CreateMatchGroup() {

@@ -64,12 +64,14 @@ void CardLockKey::AbsorbKey(CardLockKey* key) {
         .AppendInterval(0.75f)
         .Append(Orbel::Tween::LocalPosition(key->transform(), Orbel::Vector3(0, 0, 0), 0.15f)
                     .SetTarget(key->gameObject()))
-        .AppendCallback([this, key] {
-            if (!keyEnterFX) return;
-            if (Orbel::GameObject* fx = scene().Instantiate(*keyEnterFX))
-                fx->transform()->SetPositionAndRotation(Maths::OffsetY(key->transform()->position(), 1),
+        .AppendCallback([lock = Orbel::WeakRef<CardLockKey>(this), taken = Orbel::WeakRef<CardLockKey>(key)] {
+            if (!lock || !taken || !lock->keyEnterFX) return;
+            if (Orbel::GameObject* fx = lock->scene().Instantiate(*lock->keyEnterFX))
+                fx->transform()->SetPositionAndRotation(Maths::OffsetY(taken->transform()->position(), 1),
                                                         Orbel::Math::Identity());
         })
         .AppendInterval(0.2f)
-        .OnComplete([this, key] { FinishedMatching.Raise(this, key); });
+        .OnComplete([lock = Orbel::WeakRef<CardLockKey>(this), taken = Orbel::WeakRef<CardLockKey>(key)] {
+            if (lock && taken) FinishedMatching.Raise(lock.Get(), taken.Get());
+        });
 }

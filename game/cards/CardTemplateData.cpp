@@ -178,10 +178,11 @@ CardComponentKind ComponentFor(CardType type) {
 }  // namespace
 
 std::optional<CardTemplateData> ParseCardTemplate(const json& root, std::string_view assetName,
-                                                  std::string& error) {
+                                                  CardType listedType, std::string& error) {
     FieldReader r(error);
     CardTemplateData t;
     t.name = std::string(assetName);
+    t.data.type = listedType;
     if (!root.is_object()) {
         error = "the file must hold one object";
         return std::nullopt;
@@ -201,6 +202,11 @@ std::optional<CardTemplateData> ParseCardTemplate(const json& root, std::string_
         }
     }
     if (!r.Ok()) return std::nullopt;
+    if (listedType != CardType::None && t.data.type != listedType) {
+        error = fmt::format("field 'data.type' is '{0}' but the template is listed for '{1}'", t.data.type,
+                            listedType);
+        return std::nullopt;
+    }
 
     t.component = ComponentFor(t.data.type);
     if (root.contains("component")) {

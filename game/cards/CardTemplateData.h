@@ -75,7 +75,8 @@ struct CardTemplateData {
     std::optional<CardModelPart> keyEnterFX;
 };
 
-// Reads a template from its JSON. On a malformed field returns nothing and sets `error` to a
-// text naming the field and what is wrong with it.
+// Reads a template from its JSON; `listedType` is the kind it is made for, taken when the file
+// names none. On a malformed field returns nothing and sets `error` to a text naming the field
+// and what is wrong with it.
 std::optional<CardTemplateData> ParseCardTemplate(const nlohmann::json& json, std::string_view assetName,
-                                                  std::string& error);
+                                                  CardType listedType, std::string& error);

@@ -164,14 +164,7 @@ std::unique_ptr<CardTemplate> CardTemplates::Load(std::string_view assetName, Ca
         Orbel::Log::Error("{0}; no card of type '{1}' can be made.", error, type);
         return nullptr;
     }
-    auto data = ParseCardTemplate(*json, assetName, error);
-    if (data && !(json->contains("data") && (*json)["data"].is_object() && (*json)["data"].contains("type")))
-        data->data.type = type;
-    if (data && data->data.type != type) {
-        error = fmt::format("field 'data.type' is '{0}' but the template is listed for '{1}'",
-                            data->data.type, type);
-        data.reset();
-    }
+    auto data = ParseCardTemplate(*json, assetName, type, error);
     if (!data) {
         Orbel::Log::Error("Card template '{0}': {1}; no card of type '{2}' can be made.",
                           Orbel::Resources::PathOf(assetName), error, type);
