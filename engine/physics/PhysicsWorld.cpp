@@ -484,7 +484,8 @@ void PhysicsWorld::WriteBack() {
                 continue;  // its transform is already there
             }
         }
-        if (!b->IsAwake()) continue;
+        // Sleeping bodies are skipped by the comparison below (they do not move), but not by
+        // their awake flag: a body that fell asleep in this step moved in it first.
         const b2Vec2 p = b->GetPosition();
         const float angle = b->GetAngle();
         if (p.x == rb->_lastX && p.y == rb->_lastZ && angle == rb->_lastAngle) continue;

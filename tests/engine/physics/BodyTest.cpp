@@ -108,6 +108,42 @@ TEST_F(Board, TransformMovedOutsideTheStepReachesItsBody) {
     EXPECT_NEAR(card->transform()->position().x, 3, 1e-5);
 }
 
+TEST_F(Board, MovesAskedOfABodyHappenInTheNextStep) {
+    Settings(Vector3(0));
+    GameObject* mover = Card({0, 0, 0}, kCards, 0.5f, true);
+    GameObject* card = Card({0, 0, 0.9f});
+    Body(mover)->MovePosition({0, 0, 0.5f});
+    EXPECT_EQ(Body(mover)->position(), Vector3(0)) << "not before the step";
+    Steps(1);
+    EXPECT_EQ(mover->transform()->position(), Vector3(0, 0, 0.5f));
+    EXPECT_GT(Body(card)->velocity().z, 1) << "the sweep pushed the card";
+
+    Body(card)->SetPosition({4, 0, 4});  // a teleport, seen by queries at once
+    Collider* buffer[2];
+    ASSERT_EQ(Physics::OverlapSphereNonAlloc({4, 0, 4}, 0.1f, buffer, 2), 1);
+    EXPECT_EQ(buffer[0], Shape(card));
+    Steps(1);
+    EXPECT_NEAR(card->transform()->position().x, 4, 0.1f);
+}
+
+TEST_F(Board, ColliderOnAChildMovesWithItsBody) {
+    Settings(Vector3(0));
+    GameObject* card = scene.CreateGameObject("card");
+    card->SetLayer(kCards);
+    Rigidbody* rb = card->AddComponent<Rigidbody>();
+    GameObject* model = scene.CreateGameObject("model", card->transform());
+    model->SetLayer(kCards);
+    model->transform()->SetLocalPosition({1, 0, 0});
+    Collider* shape = model->AddComponent<CapsuleCollider>();
+    rb->SetVelocity({0, 0, 5});
+    Steps(10);  // one unit along +z
+    EXPECT_EQ(shape->attachedRigidbody(), rb);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({1, 10, 1}, {0, -1, 0}, 100, kMaskCards, hit));
+    EXPECT_EQ(hit.collider->gameObject(), model);
+    EXPECT_EQ(hit.rigidbody(), rb);
+}
+
 TEST_F(Board, TurnsOnlyAboutYAndWritesTurnsBack) {
     Settings(Vector3(0));
     GameObject* card = Card({0, 0, 0});
@@ -255,7 +291,11 @@ TEST_F(Board, DefaultBoardIsLivelyAndComesToRest) {
     int awake = 0;
     for (Rigidbody* rb : bodies) awake += rb->IsSleeping() ? 0 : 1;
     EXPECT_EQ(awake, 0);
-    for (Rigidbody* rb : bodies) EXPECT_GT(rb->position().z, 0.4f);  // all still on the board
+    for (Rigidbody* rb : bodies) {
+        EXPECT_GT(rb->position().z, 0.4f);  // all still on the board
+        // The step in which a body fell asleep still moved it: its transform shows that move.
+        EXPECT_EQ(rb->transform()->position(), rb->position());
+    }
 }
 
 }  // namespace PhysicsTests
