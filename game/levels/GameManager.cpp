@@ -3,7 +3,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/tween/TweenManager.h"
+#include "play/LevelController.h"
 #include "ui/Buttons.h"
+#include "ui/HomeLevelSelector.h"
 
 Orbel::Event<GameState> GameManager::GameStateChanged;
 
@@ -17,15 +19,22 @@ void GameManager::Awake() {
 
 void GameManager::OnEnable() {
     if (!_registered) return;
+    HomeLevelSelector::ClickedPlayButton.Subscribe(this,
+                                                   [this](LevelData* level) { OnClickedPlayButton(level); });
     EndGameContinueButton::Clicked.Subscribe(this, [this] { ClickedEndGameContinueButton(); });
     EndGameRestartButton::Clicked.Subscribe(this, [this] { ClickedEndGameRestartButton(); });
     GoHomeButton::Clicked.Subscribe(this, [this] { ClickedGoHomeButton(); });
+    LevelController::LevelClearEnd.Subscribe(this, [this] { OnLevelClearEnd(); });
+    LevelController::LevelFail.Subscribe(this, [this] { OnLevelFailed(); });
 }
 
 void GameManager::OnDisable() {
+    HomeLevelSelector::ClickedPlayButton.UnsubscribeAll(this);
     EndGameContinueButton::Clicked.UnsubscribeAll(this);
     EndGameRestartButton::Clicked.UnsubscribeAll(this);
     GoHomeButton::Clicked.UnsubscribeAll(this);
+    LevelController::LevelClearEnd.UnsubscribeAll(this);
+    LevelController::LevelFail.UnsubscribeAll(this);
 }
 
 void GameManager::Start() {

@@ -5,6 +5,7 @@
 #include "levels/GameManager.h"
 #include "levels/PreferenceKeys.h"
 #include "ui/Buttons.h"
+#include "ui/HomeLevelSelector.h"
 
 Orbel::Event<LevelData*> LevelManager::OnLoadLevelData;
 
@@ -46,6 +47,8 @@ void LevelManager::Awake() {
 
 void LevelManager::OnEnable() {
     if (!_registered) return;
+    HomeLevelSelector::ClickedPlayButton.Subscribe(this,
+                                                   [this](LevelData* level) { OnClickedPlayButton(level); });
     GameManager::GameStateChanged.Subscribe(this, [this](GameState state) { OnGameStateChanged(state); });
     InGameRestartButton::Clicked.Subscribe(this, [this] { RestartGameButtonOnClicked(); });
     EndGameRestartButton::Clicked.Subscribe(this, [this] { EndGameRestartButtonClicked(); });
@@ -53,6 +56,7 @@ void LevelManager::OnEnable() {
 }
 
 void LevelManager::OnDisable() {
+    HomeLevelSelector::ClickedPlayButton.UnsubscribeAll(this);
     GameManager::GameStateChanged.UnsubscribeAll(this);
     InGameRestartButton::Clicked.UnsubscribeAll(this);
     EndGameRestartButton::Clicked.UnsubscribeAll(this);

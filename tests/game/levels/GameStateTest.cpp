@@ -8,7 +8,9 @@
 #include "levels/GameDataListener.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
+#include "play/LevelController.h"
 #include "ui/Buttons.h"
+#include "ui/HomeLevelSelector.h"
 
 using namespace levels_test;
 using Orbel::LogCapture;
@@ -65,12 +67,13 @@ TEST_F(GameStateTest, TransitionsFollowButtonsAndOutcomes) {
         GameState expected;
     };
     const Step steps[] = {
-        {[&] { game->OnClickedPlayButton(levels->uniqueLevels->GetLevelData(1)); }, GameState::InGame},
+        {[&] { HomeLevelSelector::ClickedPlayButton.Raise(levels->uniqueLevels->GetLevelData(1)); },
+         GameState::InGame},
         {[&] { GoHomeButton::Clicked.Raise(); }, GameState::Home},
         {[&] { EndGameContinueButton::Clicked.Raise(); }, GameState::InGame},
-        {[&] { game->OnLevelFailed(); }, GameState::EndLose},
+        {[&] { LevelController::LevelFail.Raise(); }, GameState::EndLose},
         {[&] { EndGameRestartButton::Clicked.Raise(); }, GameState::InGame},
-        {[&] { game->OnLevelClearEnd(); }, GameState::EndWin},
+        {[&] { LevelController::LevelClearEnd.Raise(); }, GameState::EndWin},
         {[&] { EndGameContinueButton::Clicked.Raise(); }, GameState::InGame},
     };
     for (const Step& step : steps) {
@@ -79,6 +82,8 @@ TEST_F(GameStateTest, TransitionsFollowButtonsAndOutcomes) {
         EXPECT_EQ(changes, std::vector<GameState>{step.expected});
         EXPECT_EQ(GameManager::CurrentState(), step.expected);
     }
+    // The play button also loaded the chosen level, and continue the next one.
+    EXPECT_EQ(LevelManager::CurrentLevelData(), levels->uniqueLevels->GetLevelData(2));
     // The in-game restart reloads the level without a change of state.
     changes.clear();
     InGameRestartButton::Clicked.Raise();
@@ -108,8 +113,8 @@ TEST_F(GameStateTest, AnotherInitialStateAndANewSceneStartAgain) {
 TEST_F(GameStateTest, WinningThroughTheStateMachineRecordsProgress) {
     Start();
     LevelData* first = levels->uniqueLevels->GetLevelData(0);
-    game->OnClickedPlayButton(first);
-    game->OnLevelClearEnd();
+    HomeLevelSelector::ClickedPlayButton.Raise(first);
+    LevelController::LevelClearEnd.Raise();
     EXPECT_EQ(first->StarCount(), 3);
     EXPECT_TRUE(levels->uniqueLevels->GetLevelData(1)->Unlocked());
     EXPECT_EQ(LevelManager::GlobalLevelIndex(), 1);

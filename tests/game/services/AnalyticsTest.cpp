@@ -7,8 +7,10 @@
 #include "levels/GameDataListener.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
+#include "play/LevelController.h"
 #include "services/ZindleCaller.h"
 #include "ui/Buttons.h"
+#include "ui/HomeLevelSelector.h"
 
 using namespace levels_test;
 
@@ -48,9 +50,8 @@ protected:
     }
     // Plays the level from the home screen and spends `moves` of its 6 moves.
     void Play(int index, int moves, double seconds) {
-        LevelManager::Instance()->OnClickedPlayButton(
+        HomeLevelSelector::ClickedPlayButton.Raise(
             LevelManager::Instance()->uniqueLevels->GetLevelData(index));
-        game->OnClickedPlayButton(nullptr);
         for (int i = 0; i < moves; ++i) LevelManager::CurrentLevelData()->DecrementMoveCount();
         scene->Advance(seconds);
     }
@@ -66,7 +67,7 @@ TEST_F(AnalyticsTest, ReportsEveryLoadAndEveryEnd) {
     EXPECT_EQ(kit->started, std::vector<std::string>{"0_L0"});  // the load behind the home screen
 
     Play(1, 2, 42);  // a win with 4 moves left
-    game->OnLevelClearEnd();
+    LevelController::LevelClearEnd.Raise();
     ASSERT_EQ(kit->finished.size(), 1u);
     EXPECT_TRUE(kit->finished[0].completed);
     EXPECT_FLOAT_EQ(kit->finished[0].score, 4.0f);
@@ -80,7 +81,7 @@ TEST_F(AnalyticsTest, ReportsEveryLoadAndEveryEnd) {
     InGameRestartButton::Clicked.Raise();
     for (int i = 0; i < 6; ++i) LevelManager::CurrentLevelData()->DecrementMoveCount();
     scene->Advance(360);
-    game->OnLevelFailed();
+    LevelController::LevelFail.Raise();
     EXPECT_EQ(kit->started, (std::vector<std::string>{"0_L0", "1_L1", "2_L2", "2_L2"}));
     ASSERT_EQ(kit->finished.size(), 2u);
     EXPECT_FALSE(kit->finished[1].completed);
@@ -90,7 +91,7 @@ TEST_F(AnalyticsTest, ReportsEveryLoadAndEveryEnd) {
 
     // Home and play send nothing.
     GoHomeButton::Clicked.Raise();
-    game->OnClickedPlayButton(nullptr);
+    HomeLevelSelector::ClickedPlayButton.Raise(LevelManager::CurrentLevelData());
     EXPECT_EQ(kit->finished.size(), 2u);
 }
 
@@ -103,7 +104,7 @@ TEST_F(AnalyticsTest, LevelKeyOutsideTheCatalogue) {
 TEST_F(AnalyticsTest, DefaultKitAppendsOneJsonLinePerReport) {
     Start(nullptr);
     Play(0, 1, 10);
-    game->OnLevelClearEnd();
+    LevelController::LevelClearEnd.Raise();
 
     std::ifstream in(dataFolder + "/analytics.jsonl");
     std::vector<nlohmann::ordered_json> lines;
