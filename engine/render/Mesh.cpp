@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kNames = {"capsule", "sphere", "box", "cylinder", "torus", "plane"};
 constexpr float kPi = 3.14159265358979f;
-constexpr int kAround = 28;  // segments around the y axis: round enough for a phone screen
+constexpr int kAround = 24;  // segments around the y axis: round enough for a phone screen
 
 // A point of the outline of a surface of revolution about y: radius, height and the outline's
 // outward normal in the (radius, height) plane.
@@ -87,15 +87,15 @@ std::optional<MeshData> Mesh::Build(std::string_view name) {
     MeshData m;
     if (name == "sphere") {
         std::vector<ProfilePoint> p;
-        Arc(p, 0.5f, 0, 0, kPi, 16);
+        Arc(p, 0.5f, 0, 0, kPi, 12);
         Lathe(m, p, 0);
     } else if (name == "capsule") {
         std::vector<ProfilePoint> upper;
-        Arc(upper, 0.5f, 0.5f, 0, kPi / 2, 8);
+        Arc(upper, 0.5f, 0.5f, 0, kPi / 2, 6);
         upper.push_back({0.5f, -0.5f, 1, 0});
         Lathe(m, upper, 0);
         std::vector<ProfilePoint> lower;
-        Arc(lower, 0.5f, -0.5f, kPi / 2, kPi, 8);
+        Arc(lower, 0.5f, -0.5f, kPi / 2, kPi, 6);
         Lathe(m, lower, 1);
     } else if (name == "cylinder") {
         Lathe(m, {{0, 1, 0, 1}, {0.5f, 1, 0, 1}}, 1);

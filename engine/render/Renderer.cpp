@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
@@ -34,8 +36,10 @@ struct Instance {
     float color0[4];
     float color1[4];
     float emission[4];
+    float normal[12];  // inverse-transpose of the model's 3 × 3 part, as three padded columns
 };
-static_assert(sizeof(Instance) == 28 * sizeof(float));
+constexpr GLuint kInstanceVec4s = 10;
+static_assert(sizeof(Instance) == kInstanceVec4s * 4 * sizeof(float));
 
 struct ShadowInstance {
     float x, z, radius, alpha;
@@ -223,7 +227,7 @@ bool Renderer::Impl::Initialize(std::string& error) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
         glGenBuffers(1, &b.instanceVbo);
         glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
-        for (GLuint k = 0; k < 7; ++k) {
+        for (GLuint k = 0; k < kInstanceVec4s; ++k) {
             glEnableVertexAttribArray(3 + k);
             glVertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                                   reinterpret_cast<void*>(static_cast<uintptr_t>(k * 4 * sizeof(float))));
@@ -283,6 +287,16 @@ void Renderer::Impl::Gather(Scene& scene) {
         CopyColor(inst.color0, m0.color());
         CopyColor(inst.color1, m1.color());
         CopyColor(inst.emission, m0.emission());
+        // Normals of squashed and stretched cards stay right; a card scaled to nothing keeps
+        // its plain rotation (the inverse does not exist).
+        glm::mat3 m3(model);
+        glm::mat3 nm = std::abs(glm::determinant(m3)) > 1e-12f ? glm::transpose(glm::inverse(m3)) : m3;
+        for (int c = 0; c < 3; ++c) {
+            inst.normal[c * 4 + 0] = nm[c].x;
+            inst.normal[c * 4 + 1] = nm[c].y;
+            inst.normal[c * 4 + 2] = nm[c].z;
+            inst.normal[c * 4 + 3] = 0;
+        }
         BatchFor(mesh, look, seeThrough).instances.push_back(inst);
 
         if (r->castShadows() && r->mesh() != "plane") {
@@ -494,7 +508,10 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
 
     d.DrawBackdrop(camera ? camera->backgroundColor() : Color(0.58f, 0.80f, 0.93f));
     if (camera) {
+        auto gatherStart = std::chrono::steady_clock::now();
         d.Gather(scene);
+        d.stats.gatherMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gatherStart).count();
         Matrix4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
         Vector3 cameraPos = camera->transform()->position();
 
@@ -528,6 +545,10 @@ Vector2 Renderer::MeasureText(std::string_view text, float pixelHeight) {
     int w = 0, h = 0;
     if (!font || TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) return {0, 0};
     return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Renderer::Finish() const {
+    if (_impl->initialized) glFinish();
 }
 
 bool Renderer::ReadPixels(Vector2Int size, std::vector<uint8_t>& rgba) const {

@@ -23,10 +23,11 @@ class Scene;
 class Camera;
 
 struct RenderStats {
-    int drawCalls = 0;  // GL draw calls issued for the frame
-    int batches = 0;    // instanced mesh batches among them
-    int instances = 0;  // mesh renderers drawn
-    int shadows = 0;    // floor shadows drawn
+    int drawCalls = 0;    // GL draw calls issued for the frame
+    int batches = 0;      // instanced mesh batches among them
+    int instances = 0;    // mesh renderers drawn
+    int shadows = 0;      // floor shadows drawn
+    double gatherMs = 0;  // CPU time spent collecting the frame's renderers into batches
 };
 
 struct Lighting {
@@ -63,6 +64,10 @@ public:
     void DrawText(std::string_view text, Vector2 position, float pixelHeight, Color color);
     // Size in pixels DrawText would give (0 × 0 when no font could be loaded).
     Vector2 MeasureText(std::string_view text, float pixelHeight);
+
+    // Waits until GL has finished every command given so far (benchmarks time the CPU side of
+    // a frame apart from the drawing itself).
+    void Finish() const;
 
     // Reads the pixels last drawn (before the frame is presented) as RGBA rows, top row first.
     bool ReadPixels(Vector2Int size, std::vector<uint8_t>& rgba) const;

@@ -17,6 +17,9 @@ layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor0;
 layout(location = 8) in vec4 iColor1;
 layout(location = 9) in vec4 iEmission;
+layout(location = 10) in vec4 iNormal0;
+layout(location = 11) in vec4 iNormal1;
+layout(location = 12) in vec4 iNormal2;
 uniform mat4 uViewProjection;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -25,11 +28,7 @@ out vec3 vEmission;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
-    mat3 m = mat3(model);
-    // Squashed and stretched cards keep correct normals; a card scaled to nothing keeps m.
-    float det = determinant(m);
-    mat3 normalMatrix = abs(det) > 1e-9 ? transpose(inverse(m)) : m;
-    vNormal = normalMatrix * aNormal;
+    vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
     vWorld = world.xyz;
     vColor = mix(iColor0, iColor1, aSlot);
     vEmission = iEmission.rgb;

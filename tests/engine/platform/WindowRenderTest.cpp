@@ -199,3 +199,16 @@ TEST_F(WindowRenderTest, TextIsDrawnWhereItIsAsked) {
     EXPECT_GT(white, 200);
     EXPECT_EQ(whiteElsewhere, 0);
 }
+
+TEST_F(WindowRenderTest, UnknownMeshOrLookIsReportedOnceAndTheRestStillDraws) {
+    AddBoardCamera();
+    Add("sphere", {0, 1, 3}, Color(0.3f, 0.8f, 0.4f));
+    Add("teapot", {2, 1, 3}, Color(0.9f, 0.3f, 0.3f));
+    Add("box", {-2, 1, 3}, Color(0.3f, 0.4f, 0.9f))->materials()[0].SetLook("chrome");
+    LogCapture log;
+    platform->Run(scene, 3);
+    EXPECT_EQ(log.Count(LogLevel::Error, "Unknown mesh 'teapot' on 'teapot'; it is not drawn."), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "Unknown look 'chrome' on 'box'; it is drawn lit."), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+    EXPECT_EQ(platform->renderer()->lastFrameStats().instances, 2);
+}
