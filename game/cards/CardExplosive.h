@@ -12,6 +12,15 @@ namespace Orbel {
 class GameObject;
 }
 
+// Something that can be in the middle of a merge. Explosives and locks and keys each carry an
+// IsMerging of their own; nothing needs to treat them alike yet.
+class IMergeable {
+public:
+    virtual ~IMergeable() = default;
+    virtual bool IsMerging() const = 0;
+    virtual void SetIsMerging(bool value) = 0;
+};
+
 class CardExplosive : public CardBase {
 public:
     static constexpr const char* ClassName = "CardExplosive";
