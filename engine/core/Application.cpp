@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 
 namespace Orbel {
@@ -55,7 +57,57 @@ const std::string& Application::AssetsPath() {
     return p;
 }
 
-void Application::SetAssetsPath(std::string path) { AssetsPathStorage() = std::move(path); }
+void Application::SetAssetsPath(std::string path) {
+    AssetsPathStorage() = std::move(path);
+}
+
+bool Application::ParseCommonArgs(int& argc, char** argv) {
+    struct Flag {
+        std::string_view name;
+        void (*apply)(std::string);
+    };
+    static constexpr Flag flags[] = {{"--data-dir", &Application::SetDataPath},
+                                     {"--assets", &Application::SetAssetsPath}};
+    bool ok = true;
+    int out = 1;
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--") break;
+        const Flag* match = nullptr;
+        std::string value;
+        bool hasValue = false;
+        for (const Flag& f : flags) {
+            if (arg == f.name) {
+                match = &f;
+                if (i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--") {
+                    value = argv[++i];
+                    hasValue = true;
+                }
+            } else if (arg.size() > f.name.size() && arg.substr(0, f.name.size()) == f.name &&
+                       arg[f.name.size()] == '=') {
+                match = &f;
+                value = std::string(arg.substr(f.name.size() + 1));
+                hasValue = true;
+            }
+            if (match) break;
+        }
+        if (!match) {
+            argv[out++] = argv[i];
+            continue;
+        }
+        if (!hasValue || value.empty()) {
+            Log::Error("{0} needs a folder after it.", match->name);
+            ok = false;
+            continue;
+        }
+        match->apply(std::move(value));
+    }
+    for (; i < argc; ++i) argv[out++] = argv[i];
+    argc = out;
+    argv[out] = nullptr;
+    return ok;
+}
 
 void Application::SetFocus(bool hasFocus) {
     _hasFocus = hasFocus;
@@ -73,7 +125,9 @@ void Application::UseVirtualClock(Clock::time_point start) {
     _virtualFraction = 0;
 }
 
-void Application::UseRealClock() { _virtualClock = false; }
+void Application::UseRealClock() {
+    _virtualClock = false;
+}
 
 void Application::AdvanceClock(double seconds) {
     if (!_virtualClock || seconds <= 0) return;

@@ -20,6 +20,12 @@ public:
     static const std::string& AssetsPath();
     static void SetAssetsPath(std::string path);
 
+    // Takes the folder flags shared by every program (--data-dir DIR, --assets DIR, also
+    // written --flag=DIR) out of argv, applies them and leaves the other arguments in order
+    // for the program's own parser. Stops at "--". Returns false, with one error line, when a
+    // flag has no folder after it.
+    static bool ParseCommonArgs(int& argc, char** argv);
+
     static int TargetFrameRate() { return _targetFrameRate; }
     static void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
 

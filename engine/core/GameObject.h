@@ -31,8 +31,8 @@ public:
     const Transform* transform() const { return &_transform; }
     Scene& scene() const { return *_scene; }
 
-    // Adds a component; it is awoken and enabled at once when the object is active (inside a
-    // template build, when the build ends).
+    // Adds a component; it is awoken and enabled at once when the object is active (for an
+    // object made by a template build that is still running, when the build ends).
     template <typename T, typename... Args>
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
@@ -42,24 +42,30 @@ public:
         return c;
     }
 
+    // Destroyed components (and the components of a destroyed object) count as none, even
+    // before they are freed at the end of the frame.
     template <typename T>
     T* GetComponent() const {
+        if (IsDestroyed()) return nullptr;
         if constexpr (std::is_base_of_v<T, Transform>) {
             if (auto* t = dynamic_cast<T*>(const_cast<Transform*>(&_transform))) return t;
         }
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (!c->IsDestroyed())
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
     template <typename T>
     void GetComponents(std::vector<T*>& out) const {
+        if (IsDestroyed()) return;
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (!c->IsDestroyed())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     }
     // Depth first, this object first; inactive objects are skipped unless asked for.
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !_activeInHierarchy) return nullptr;
+        if (IsDestroyed() || (!includeInactive && !_activeInHierarchy)) return nullptr;
         if (auto* t = GetComponent<T>()) return t;
         for (Transform* child : _transform.children())
             if (auto* t = child->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
@@ -67,7 +73,7 @@ public:
     }
     template <typename T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
-        if (!includeInactive && !_activeInHierarchy) return;
+        if (IsDestroyed() || (!includeInactive && !_activeInHierarchy)) return;
         GetComponents<T>(out);
         for (Transform* child : _transform.children())
             child->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
@@ -94,6 +100,7 @@ public:
 private:
     friend class Scene;
     friend class Transform;
+    friend class Component;
     void Attach(std::unique_ptr<Component> component);
     void UpdateActiveInHierarchy(bool parentActive);
 
@@ -103,6 +110,7 @@ private:
     int _layer = 0;
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
+    bool _building = false;  // made by a template build that has not ended yet
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
     size_t _sceneIndex = 0;

@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace Orbel {
@@ -8,7 +9,7 @@ namespace Orbel {
 namespace {
 struct SinkEntry {
     int handle;
-    Log::Sink sink;
+    std::shared_ptr<Log::Sink> sink;
 };
 std::vector<SinkEntry>& Sinks() {
     static std::vector<SinkEntry> sinks;
@@ -21,9 +22,12 @@ bool g_verbose = false;
 
 const char* ToString(LogLevel level) {
     switch (level) {
-        case LogLevel::Error: return "error";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Info: return "info";
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Info:
+            return "info";
     }
     return "info";
 }
@@ -33,14 +37,26 @@ void Log::Write(LogLevel level, std::string text) {
     if (g_console && (level != LogLevel::Info || g_verbose)) {
         std::fprintf(stderr, "[%s] %s\n", ToString(level), line.text.c_str());
     }
-    // Copy the handles so a sink removed while writing does not break the walk.
-    auto& sinks = Sinks();
-    for (size_t i = 0; i < sinks.size(); ++i) sinks[i].sink(line);
+    // Walk a copy: a sink may add or remove sinks (a capture ending) while it runs; a sink
+    // removed meanwhile is not called any more. A line
+    // written from inside a sink is not handed to the sinks again, which would never end.
+    static int depth = 0;
+    if (depth > 0) return;
+    struct Depth {
+        Depth() { ++depth; }
+        ~Depth() { --depth; }
+    } guard;
+    std::vector<SinkEntry> sinks = Sinks();
+    for (auto& s : sinks) {
+        bool live = false;
+        for (auto& now : Sinks()) live = live || now.handle == s.handle;
+        if (live) (*s.sink)(line);
+    }
 }
 
 int Log::AddSink(Sink sink) {
     int h = g_nextHandle++;
-    Sinks().push_back({h, std::move(sink)});
+    Sinks().push_back({h, std::make_shared<Sink>(std::move(sink))});
     return h;
 }
 
@@ -62,7 +78,9 @@ void Log::SetConsole(bool enabled, bool verbose) {
 LogCapture::LogCapture() {
     _handle = Log::AddSink([this](const LogLine& l) { _lines.push_back(l); });
 }
-LogCapture::~LogCapture() { Log::RemoveSink(_handle); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(_handle);
+}
 
 std::vector<std::string> LogCapture::Texts(LogLevel level) const {
     std::vector<std::string> out;

@@ -47,7 +47,13 @@ public:
         if constexpr (sizeof...(Args) == 0) {
             return std::string(format);
         } else {
-            return fmt::vformat(format, fmt::make_format_args(args...));
+            // A placeholder without its argument is a slip in our own text: keep the line
+            // rather than stop the game.
+            try {
+                return fmt::vformat(format, fmt::make_format_args(args...));
+            } catch (const fmt::format_error& e) {
+                return std::string(format) + " [bad log format: " + e.what() + "]";
+            }
         }
     }
 };

@@ -48,7 +48,9 @@ constexpr float Deg2Rad = 0.017453292519943295f;
 constexpr float Rad2Deg = 57.29577951308232f;
 constexpr float Epsilon = 1e-5f;
 
-inline Quaternion Identity() { return Quaternion(1, 0, 0, 0); }
+inline Quaternion Identity() {
+    return Quaternion(1, 0, 0, 0);
+}
 
 // Rotation of `degrees` about `axis`, left-handed: +90 about y carries +z onto +x.
 inline Quaternion AngleAxis(float degrees, Vector3 axis) {
@@ -61,7 +63,9 @@ inline Quaternion Euler(Vector3 degrees) {
     Quaternion qz = AngleAxis(degrees.z, {0, 0, 1});
     return qy * qx * qz;
 }
-inline Quaternion Euler(float x, float y, float z) { return Euler(Vector3(x, y, z)); }
+inline Quaternion Euler(float x, float y, float z) {
+    return Euler(Vector3(x, y, z));
+}
 
 // Euler angles (degrees, each in [0, 360)) of a rotation, inverse of Euler().
 Vector3 ToEuler(const Quaternion& q);
@@ -76,11 +80,21 @@ Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
 // Angle in degrees between two rotations.
 float Angle(const Quaternion& a, const Quaternion& b);
 
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline float Magnitude(Vector3 v) { return glm::length(v); }
-inline float Distance(Vector3 a, Vector3 b) { return glm::length(a - b); }
+inline float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline float Magnitude(Vector3 v) {
+    return glm::length(v);
+}
+inline float Distance(Vector3 a, Vector3 b) {
+    return glm::length(a - b);
+}
 inline Vector3 Normalized(Vector3 v) {
     float l = glm::length(v);
     return l > Epsilon ? v / l : Vector3(0);

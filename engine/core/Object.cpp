@@ -2,7 +2,11 @@
 
 namespace Orbel {
 
-Object::Object() : _life(std::make_shared<ObjectLife>()) { _life->object = this; }
-Object::~Object() { _life->object = nullptr; }
+Object::Object() : _life(std::make_shared<ObjectLife>()) {
+    _life->object = this;
+}
+Object::~Object() {
+    _life->object = nullptr;
+}
 
 }  // namespace Orbel

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -52,7 +53,9 @@ std::string Prefs::FilePath() {
     return S().folder + "/prefs.json";
 }
 
-void Prefs::Open() { Open(Application::DataPath()); }
+void Prefs::Open() {
+    Open(Application::DataPath());
+}
 
 void Prefs::Open(const std::string& folder) {
     Store& s = S();
@@ -75,8 +78,13 @@ void Prefs::Open(const std::string& folder) {
             auto j = nlohmann::json::parse(buffer.str());
             if (!j.is_object()) throw std::runtime_error("not a JSON object");
             for (auto& [k, v] : j.items()) {
-                if (!v.is_number_integer()) throw std::runtime_error("value of '" + k + "' is not an integer");
-                s.values[k] = v.get<int>();
+                if (!v.is_number_integer())
+                    throw std::runtime_error("value of '" + k + "' is not an integer");
+                // We only ever write 32-bit values; anything wider was not written by us.
+                if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(INT32_MAX)
+                                           : (v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX))
+                    throw std::runtime_error("value of '" + k + "' is out of range");
+                s.values[k] = static_cast<int>(v.get<int64_t>());
             }
         } catch (const std::exception& e) {
             problem = e.what();
@@ -86,8 +94,10 @@ void Prefs::Open(const std::string& folder) {
     if (!problem.empty()) {
         std::string aside = path + ".corrupt";
         std::filesystem::rename(path, aside, ec);
-        Log::Warning("Preference file {0} is unreadable ({1}); it was kept aside as {2} and play starts from defaults.",
-                     path, problem, aside);
+        Log::Warning(
+            "Preference file {0} is unreadable ({1}); it was kept aside as {2} and play starts from "
+            "defaults.",
+            path, problem, aside);
     }
 }
 
@@ -158,6 +168,8 @@ std::map<std::string, int> Prefs::All() {
     return S().values;
 }
 
-void Prefs::SetSyncWrites(bool sync) { S().sync = sync; }
+void Prefs::SetSyncWrites(bool sync) {
+    S().sync = sync;
+}
 
 }  // namespace Orbel

@@ -34,7 +34,9 @@ uint32_t Random::Bounded(uint32_t range) {
     return static_cast<uint32_t>(m >> 32);
 }
 
-int32_t Random::Next() { return static_cast<int32_t>(Bounded(0x7FFFFFFFu)); }
+int32_t Random::Next() {
+    return static_cast<int32_t>(Bounded(0x7FFFFFFFu));
+}
 
 int32_t Random::Next(int32_t maxExclusive) {
     if (maxExclusive <= 0) return 0;
@@ -58,7 +60,9 @@ Random& SharedRandom::Generator() {
     static Random shared(0x5EED);
     return shared;
 }
-void SharedRandom::Seed(int32_t seed) { Generator().Seed(seed); }
+void SharedRandom::Seed(int32_t seed) {
+    Generator().Seed(seed);
+}
 int SharedRandom::Range(int minInclusive, int maxExclusive) {
     return Generator().Next(minInclusive, maxExclusive);
 }

@@ -27,11 +27,11 @@ public:
 
     struct promise_type {
         RoutineWait wait = RoutineWait::None;
-        double resumeAt = 0;       // game time to resume at (Seconds)
-        float seconds = 0;         // requested wait, turned into resumeAt by the runner
+        double resumeAt = 0;  // game time to resume at (Seconds)
+        float seconds = 0;    // requested wait, turned into resumeAt by the runner
         std::function<bool()> until;
-        Handle child;              // a nested routine being waited for
-        Handle parent;             // set on a child: the routine waiting for it
+        Handle child;   // a nested routine being waited for
+        Handle parent;  // set on a child: the routine waiting for it
         std::exception_ptr error;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
@@ -95,9 +95,13 @@ struct WaitAwaiter {
 }  // namespace detail
 
 // Waits this many seconds of game time.
-inline detail::WaitAwaiter WaitSeconds(float seconds) { return {RoutineWait::Seconds, seconds, {}}; }
+inline detail::WaitAwaiter WaitSeconds(float seconds) {
+    return {RoutineWait::Seconds, seconds, {}};
+}
 // Waits until the next frame.
-inline detail::WaitAwaiter NextFrame() { return {RoutineWait::Frame, 0, {}}; }
+inline detail::WaitAwaiter NextFrame() {
+    return {RoutineWait::Frame, 0, {}};
+}
 // Waits until the condition holds (tested once per frame).
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
     return {RoutineWait::Until, 0, std::move(condition)};

@@ -10,28 +10,43 @@ namespace Orbel {
 
 namespace {
 Scene* g_current = nullptr;
+// Every live scene, oldest first: when the current one is freed, the newest survivor takes over.
+std::vector<Scene*>& LiveScenes() {
+    static std::vector<Scene*> scenes;
+    return scenes;
 }
+}  // namespace
 
 // ---------------------------------------------------------------- Component
 
-Transform* Component::transform() const { return _gameObject ? _gameObject->transform() : nullptr; }
-Scene& Component::scene() const { return _gameObject->scene(); }
+Transform* Component::transform() const {
+    return _gameObject ? _gameObject->transform() : nullptr;
+}
+Scene& Component::scene() const {
+    return _gameObject->scene();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
     if (!_gameObject || IsDestroyed()) return;
     Scene& s = _gameObject->scene();
-    if (s.IsBuilding() || !_gameObject->activeInHierarchy()) return;
+    if (_gameObject->_building || !_gameObject->activeInHierarchy()) return;
     if (enabled)
         s.ActivateComponent(this);
     else
         s.DisableComponent(this);
 }
 
-uint64_t Component::StartRoutine(Routine routine) { return scene().StartRoutine(std::move(routine), this); }
-void Component::StopRoutine(uint64_t handle) { scene().StopRoutine(handle); }
-void Component::StopAllRoutines() { scene().StopRoutinesOf(this); }
+uint64_t Component::StartRoutine(Routine routine) {
+    return scene().StartRoutine(std::move(routine), this);
+}
+void Component::StopRoutine(uint64_t handle) {
+    scene().StopRoutine(handle);
+}
+void Component::StopAllRoutines() {
+    scene().StopRoutinesOf(this);
+}
 
 // ---------------------------------------------------------------- GameObject
 
@@ -45,7 +60,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->_gameObject = this;
     _components.push_back(std::move(component));
-    if (!_scene->IsBuilding() && _activeInHierarchy && !IsDestroyed()) _scene->ActivateComponent(c);
+    if (!_building && _activeInHierarchy && !IsDestroyed()) _scene->ActivateComponent(c);
 }
 
 void GameObject::SetLayer(int layer) {
@@ -65,9 +80,10 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && _activeSelf;
     if (now == _activeInHierarchy) return;
     _activeInHierarchy = now;
-    if (!_scene->IsBuilding() && !IsDestroyed()) {
-        // Index loop: a callback may add components to this object.
-        for (size_t i = 0; i < _components.size(); ++i) {
+    // Index loops: a callback may add components or children. A callback may also flip this
+    // object back; the nested change then did the rest of the walk, so stop here.
+    if (!_building && !IsDestroyed()) {
+        for (size_t i = 0; i < _components.size() && _activeInHierarchy == now; ++i) {
             Component* c = _components[i].get();
             if (now)
                 _scene->ActivateComponent(c);
@@ -75,14 +91,14 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
                 _scene->DisableComponent(c);
         }
     }
-    for (size_t i = 0; i < _transform._children.size(); ++i)
+    for (size_t i = 0; i < _transform._children.size() && _activeInHierarchy == now; ++i)
         _transform._children[i]->gameObject()->UpdateActiveInHierarchy(now);
 }
 
 // ---------------------------------------------------------------- Scene
 
 Scene::Scene() {
-    _previous = g_current;
+    LiveScenes().push_back(this);
     g_current = this;
 }
 
@@ -96,15 +112,25 @@ Scene::~Scene() {
     _routines.clear();
     _objects.clear();
     _systems.clear();
-    if (g_current == this) g_current = _previous;
+    auto& live = LiveScenes();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (g_current == this) g_current = live.empty() ? nullptr : live.back();
 }
 
-Scene* Scene::Current() { return g_current; }
-void Scene::MakeCurrent() { g_current = this; }
+Scene* Scene::Current() {
+    return g_current;
+}
+void Scene::MakeCurrent() {
+    g_current = this;
+}
 
 GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
     auto go = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* raw = go.get();
+    if (_buildDepth > 0) {
+        raw->_building = true;
+        _built.push_back(raw);
+    }
     raw->_sceneIndex = _objects.size();
     _objects.push_back(std::move(go));
     if (parent) {
@@ -122,19 +148,39 @@ GameObject* Scene::Instantiate(const Template& t, Transform* parent) {
         Log::Error("Cannot instantiate template '{0}': it has no builder.", t.name);
         return nullptr;
     }
-    ++_buildDepth;
-    GameObject* root = t.build(*this, parent);
-    --_buildDepth;
-    if (root && _buildDepth == 0) AwakenHierarchy(root);
-    return root;
+    return RunBuild([&] { return t.build(*this, parent); });
 }
 
 GameObject* Scene::Build(const std::function<GameObject*()>& build) {
+    return RunBuild(build);
+}
+
+GameObject* Scene::RunBuild(const std::function<GameObject*()>& build) {
+    // The guard ends the build even if the builder throws, so no object stays half-built.
+    struct Guard {
+        Scene* scene;
+        ~Guard() {
+            if (--scene->_buildDepth == 0) scene->EndBuild();
+        }
+    };
     ++_buildDepth;
-    GameObject* root = build();
-    --_buildDepth;
-    if (root && _buildDepth == 0) AwakenHierarchy(root);
-    return root;
+    Guard guard{this};
+    return build();
+}
+
+void Scene::EndBuild() {
+    // Every object of the build is live from here on. The topmost ones (the template's root,
+    // and any other object the builder left outside it) are awoken in the order they were made,
+    // each in hierarchy order.
+    std::vector<GameObject*> built;
+    built.swap(_built);
+    std::vector<GameObject*> tops;
+    for (GameObject* go : built) {
+        Transform* p = go->transform()->parent();
+        if (!p || !p->gameObject()->_building) tops.push_back(go);
+    }
+    for (GameObject* go : built) go->_building = false;
+    for (GameObject* go : tops) AwakenHierarchy(go);
 }
 
 void Scene::AwakenHierarchy(GameObject* go) {
@@ -145,13 +191,13 @@ void Scene::AwakenHierarchy(GameObject* go) {
 }
 
 void Scene::ActivateComponent(Component* c) {
-    if (c->IsDestroyed() || c->_gameObject->IsDestroyed()) return;
+    // An earlier component's Awake or OnEnable may have deactivated or destroyed the object.
+    if (c->IsDestroyed() || c->_gameObject->IsDestroyed() || !c->_gameObject->activeInHierarchy()) return;
     if (!c->_awoken) {
         c->_awoken = true;
         c->Awake();
         // Awake may have destroyed the object (a second single instance) or deactivated it.
-        if (c->IsDestroyed() || c->_gameObject->IsDestroyed() || !c->_gameObject->activeInHierarchy())
-            return;
+        if (c->IsDestroyed() || c->_gameObject->IsDestroyed() || !c->_gameObject->activeInHierarchy()) return;
     }
     if (c->_enabled) EnableComponent(c);
 }
@@ -226,7 +272,8 @@ void Scene::Tick(float frameSeconds) {
     // A small tolerance keeps 0.02 s steps from drifting a frame late on float error.
     while (_time.accumulator + 1e-9 >= fixed) {
         if (steps >= _maxFixedSteps) {
-            _time.accumulator = 0;  // a long frame drops the steps it cannot catch up
+            // A long frame drops the whole steps it cannot catch up and keeps the fraction.
+            _time.accumulator = std::fmod(_time.accumulator, fixed);
             break;
         }
         _time.accumulator -= fixed;
@@ -293,19 +340,23 @@ void Scene::Destroy(Component* component) {
 }
 
 void Scene::FlushDestroyed() {
+    // OnDisable and OnDestroy may destroy more; keep going until nothing is queued.
     while (!_componentDestroyQueue.empty() || !_destroyQueue.empty()) {
         std::vector<Component*> comps;
         comps.swap(_componentDestroyQueue);
         for (Component* c : comps) {
             GameObject* go = c->_gameObject;
             if (c->_enabledState) DisableComponent(c);
-            if (c->_awoken) c->OnDestroy();
             StopRoutinesOf(c);
+            if (c->_awoken) {
+                c->_awoken = false;
+                c->OnDestroy();
+            }
+            for (auto& p : _pendingStart)
+                if (p == c) p = nullptr;
             auto& list = go->_components;
             for (auto it = list.begin(); it != list.end(); ++it) {
                 if (it->get() == c) {
-                    for (auto& p : _pendingStart)
-                        if (p == c) p = nullptr;
                     list.erase(it);
                     break;
                 }
@@ -318,35 +369,52 @@ void Scene::FlushDestroyed() {
 }
 
 void Scene::FreeObject(GameObject* go) {
-    // Disable the whole subtree first, then OnDestroy, children before parents are freed.
+    // Disable the whole subtree first, then OnDestroy, then free children before parents.
+    // Callbacks may add components or children to the dying tree: those are collected on the
+    // next pass and go with it, so nothing is left pointing at freed memory.
     std::vector<GameObject*> tree;
     std::function<void(GameObject*)> collect = [&](GameObject* g) {
         tree.push_back(g);
         for (Transform* child : g->transform()->children()) collect(child->gameObject());
     };
-    collect(go);
-    for (GameObject* g : tree)
-        for (auto& c : g->_components)
-            if (c->_enabledState) DisableComponent(c.get());
-    for (GameObject* g : tree)
-        for (auto& c : g->_components) {
-            StopRoutinesOf(c.get());
-            if (c->_awoken) {
-                c->_awoken = false;
-                c->OnDestroy();
+    for (;;) {
+        tree.clear();
+        collect(go);
+        bool more = false;
+        for (GameObject* g : tree) {
+            if (!g->IsDestroyed()) MarkTreeDestroyed(g);
+            for (size_t i = 0; i < g->_components.size(); ++i) {
+                Component* c = g->_components[i].get();
+                if (c->_enabledState) {
+                    DisableComponent(c);
+                    more = true;
+                }
             }
         }
-    go->transform()->DetachFromParent();
-    for (GameObject* g : tree) {
-        for (auto& p : _pendingStart)
-            if (p && p->_gameObject == g) p = nullptr;
+        for (GameObject* g : tree) {
+            for (size_t i = 0; i < g->_components.size(); ++i) {
+                Component* c = g->_components[i].get();
+                StopRoutinesOf(c);
+                if (c->_awoken) {
+                    c->_awoken = false;
+                    c->OnDestroy();
+                    more = true;
+                }
+            }
+        }
+        if (!more) break;
     }
+    go->transform()->DetachFromParent();
+    for (auto& p : _pendingStart) {
+        if (!p || !p->_gameObject->IsDestroyed()) continue;
+        if (std::find(tree.begin(), tree.end(), p->_gameObject) != tree.end()) p = nullptr;
+    }
+    for (GameObject* g : tree) g->_transform._children.clear();
     // Free children first, then the root, keeping the scene's object list compact.
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         GameObject* g = *it;
         size_t idx = g->_sceneIndex;
         if (idx >= _objects.size() || _objects[idx].get() != g) continue;
-        g->_transform._children.clear();
         if (idx != _objects.size() - 1) {
             std::swap(_objects[idx], _objects.back());
             _objects[idx]->_sceneIndex = idx;
@@ -355,8 +423,12 @@ void Scene::FreeObject(GameObject* go) {
     }
 }
 
-void Scene::AddRoot(Transform* t) { _roots.push_back(t); }
-void Scene::RemoveRoot(Transform* t) { _roots.erase(std::remove(_roots.begin(), _roots.end(), t), _roots.end()); }
+void Scene::AddRoot(Transform* t) {
+    _roots.push_back(t);
+}
+void Scene::RemoveRoot(Transform* t) {
+    _roots.erase(std::remove(_roots.begin(), _roots.end(), t), _roots.end());
+}
 
 GameObject* Scene::Find(std::string_view name) const {
     std::function<GameObject*(Transform*)> walk = [&](Transform* t) -> GameObject* {
@@ -372,9 +444,14 @@ GameObject* Scene::Find(std::string_view name) const {
 }
 
 void Scene::BroadcastApplicationFocus(bool hasFocus) {
-    size_t n = _behaviours.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Component* c = _behaviours[i]; c && !c->IsDestroyed()) c->OnApplicationFocus(hasFocus);
+    // Every active and enabled component hears it, in hierarchy order, state-only components
+    // included. The receivers are taken first so a callback that changes the scene cannot
+    // break the walk; one disabled or destroyed by an earlier callback is skipped.
+    std::vector<Component*> all;
+    for (Transform* r : _roots) r->gameObject()->GetComponentsInChildren<Component>(all);
+    std::vector<WeakRef<Component>> receivers(all.begin(), all.end());
+    for (auto& ref : receivers)
+        if (Component* c = ref.Get(); c && c->isActiveAndEnabled()) c->OnApplicationFocus(hasFocus);
 }
 
 // ---------------------------------------------------------------- routines
@@ -391,6 +468,7 @@ uint64_t Scene::StartRoutine(Routine routine, Component* owner) {
     entry->id = _nextRoutineId++;
     entry->handle = h;
     entry->owner = WeakRef<Component>(owner);
+    entry->ownerPtr = owner;
     entry->hasOwner = owner != nullptr;
     RoutineEntry* e = entry.get();
     _routines.push_back(std::move(entry));
@@ -464,10 +542,18 @@ void Scene::RunRoutines() {
         auto& p = e.handle.promise();
         bool ready = false;
         switch (p.wait) {
-            case RoutineWait::Seconds: ready = _time.time + 1e-9 >= p.resumeAt; break;
-            case RoutineWait::Frame: ready = _time.frameCount > e.startFrame; break;
-            case RoutineWait::Until: ready = !p.until || p.until(); break;
-            default: ready = true; break;
+            case RoutineWait::Seconds:
+                ready = _time.time + 1e-9 >= p.resumeAt;
+                break;
+            case RoutineWait::Frame:
+                ready = _time.frameCount > e.startFrame;
+                break;
+            case RoutineWait::Until:
+                ready = !p.until || p.until();
+                break;
+            default:
+                ready = true;
+                break;
         }
         if (ready) StepAndSettle(e);
     }
@@ -488,7 +574,7 @@ void Scene::StopRoutine(uint64_t handle) {
 
 void Scene::StopRoutinesOf(const Component* owner) {
     for (auto& e : _routines)
-        if (e->handle && e->hasOwner && e->owner.Get() == owner) {
+        if (e->handle && e->hasOwner && e->ownerPtr == owner) {
             if (e->running)
                 e->stopRequested = true;
             else
@@ -515,14 +601,19 @@ float Time::deltaTime() {
     if (!s) return 0;
     return s->time().inFixedStep ? s->time().fixedDeltaTime : s->time().deltaTime;
 }
-float Time::fixedDeltaTime() { return Scene::Current() ? Scene::Current()->time().fixedDeltaTime : 0.02f; }
+float Time::fixedDeltaTime() {
+    return Scene::Current() ? Scene::Current()->time().fixedDeltaTime : 0.02f;
+}
 double Time::time() {
     Scene* s = Scene::Current();
     if (!s) return 0;
     return s->time().inFixedStep ? s->time().fixedTime : s->time().time;
 }
-double Time::fixedTime() { return Scene::Current() ? Scene::Current()->time().fixedTime : 0; }
-int Time::frameCount() { return Scene::Current() ? Scene::Current()->time().frameCount : 0; }
+double Time::fixedTime() {
+    return Scene::Current() ? Scene::Current()->time().fixedTime : 0;
+}
+int Time::frameCount() {
+    return Scene::Current() ? Scene::Current()->time().frameCount : 0;
+}
 
 }  // namespace Orbel
-

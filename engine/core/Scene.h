@@ -36,9 +36,9 @@ struct Template {
 };
 
 struct TimeState {
-    double time = 0;            // game seconds since the scene started
-    double fixedTime = 0;       // game seconds of physics steps done
-    float deltaTime = 0;        // this frame's duration
+    double time = 0;       // game seconds since the scene started
+    double fixedTime = 0;  // game seconds of physics steps done
+    float deltaTime = 0;   // this frame's duration
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;  // longer frames are cut to this
     int frameCount = 0;
@@ -53,13 +53,15 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The scene made last (or made current by hand); none when it has been freed.
+    // The scene made last (or made current by hand, or ticked last); when it is freed, the
+    // most recently made scene still alive.
     static Scene* Current();
     void MakeCurrent();
 
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
     // Builds a template. The objects built together get Awake and OnEnable per object in
-    // hierarchy order once the build ends, then Start before the next frame.
+    // hierarchy order once the outermost build ends, then Start before the next frame.
+    // Objects that already existed keep their usual callbacks while a build runs.
     GameObject* Instantiate(const Template& t, Transform* parent = nullptr);
     // Runs `build` as one template build (for assembly code).
     GameObject* Build(const std::function<GameObject*()>& build);
@@ -128,7 +130,9 @@ private:
     friend class Transform;
 
     void AwakenHierarchy(GameObject* root);
-    void ActivateComponent(Component* c);    // Awake if needed, then OnEnable if enabled
+    GameObject* RunBuild(const std::function<GameObject*()>& build);
+    void EndBuild();
+    void ActivateComponent(Component* c);  // Awake if needed, then OnEnable if enabled
     void EnableComponent(Component* c);
     void DisableComponent(Component* c);
     void RunPendingStarts();
@@ -145,6 +149,7 @@ private:
         uint64_t id = 0;
         Routine::Handle handle;  // the innermost running routine of the chain
         WeakRef<Component> owner;
+        const Component* ownerPtr = nullptr;  // matches the owner even once it is destroyed
         bool hasOwner = false;
         bool running = false;
         bool stopRequested = false;
@@ -159,6 +164,7 @@ private:
     std::vector<Component*> _behaviours;
     int _behaviourHoles = 0;
     std::vector<Component*> _pendingStart;
+    std::vector<GameObject*> _built;  // objects of the running template build
     std::vector<GameObject*> _destroyQueue;
     std::vector<Component*> _componentDestroyQueue;
     std::vector<std::unique_ptr<SceneSystem>> _systems;
@@ -169,7 +175,6 @@ private:
     int _maxFixedSteps = 8;
     TimeState _time;
     bool _tearingDown = false;
-    Scene* _previous = nullptr;
 };
 
 // Time of the current scene.

@@ -7,9 +7,13 @@
 // first and may check IsRegisteredInstance() afterwards.
 //
 // A SingletonAsset<T> is loaded on first read of Instance() from the resource store under
-// T's name. T provides `static constexpr const char* AssetName` and
+// T's name; OnInitialize runs once, right after the load. A missing asset logs
+// "Couldn't load resource for <name>" (a malformed one first logs what is wrong with the file)
+// and gives none, and the next read tries again; data that is not a T logs
+// "Couldn't get instance of <name>". T provides `static constexpr const char* AssetName` and
 // `static std::unique_ptr<T> FromJson(const nlohmann::json&)` (nullptr when the data cannot
 // be used as a T).
+#include <exception>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -58,7 +62,12 @@ public:
             Orbel::Log::Error("Couldn't load resource for {0}", T::AssetName);
             return nullptr;
         }
-        std::unique_ptr<T> loaded = T::FromJson(*json);
+        std::unique_ptr<T> loaded;
+        try {
+            loaded = T::FromJson(*json);
+        } catch (const std::exception&) {
+            loaded.reset();  // a field of the wrong type: the data is not a T
+        }
         if (!loaded) {
             Orbel::Log::Error(std::string("Couldn't get instance of ") + T::AssetName);
             return nullptr;

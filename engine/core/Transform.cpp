@@ -29,7 +29,9 @@ Matrix4 Transform::localToWorldMatrix() const {
     Matrix4 local = Math::TRS(_localPosition, _localRotation, _localScale);
     return _parent ? _parent->localToWorldMatrix() * local : local;
 }
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 Vector3 Transform::position() const {
     if (!_parent) return _localPosition;
@@ -38,7 +40,9 @@ Vector3 Transform::position() const {
 Quaternion Transform::rotation() const {
     return _parent ? glm::normalize(_parent->rotation() * _localRotation) : _localRotation;
 }
-Vector3 Transform::lossyScale() const { return _parent ? _parent->lossyScale() * _localScale : _localScale; }
+Vector3 Transform::lossyScale() const {
+    return _parent ? _parent->lossyScale() * _localScale : _localScale;
+}
 
 void Transform::SetPosition(Vector3 p) {
     SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p);
@@ -84,6 +88,8 @@ void Transform::DetachFromParent() {
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == _parent) return;
+    // A destroyed object goes with the tree it was destroyed in.
+    if (gameObject()->IsDestroyed()) return;
     for (Transform* t = newParent; t; t = t->_parent)
         if (t == this) return;  // would make a cycle
     Vector3 wp = position();
@@ -121,14 +127,12 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetAsLastSibling() {
-    if (!_parent) return;
-    auto& sib = _parent->_children;
+    auto& sib = _parent ? _parent->_children : gameObject()->scene()._roots;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     sib.push_back(this);
 }
 void Transform::SetAsFirstSibling() {
-    if (!_parent) return;
-    auto& sib = _parent->_children;
+    auto& sib = _parent ? _parent->_children : gameObject()->scene()._roots;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     sib.insert(sib.begin(), this);
 }

@@ -4,8 +4,14 @@
 
 namespace Orbel {
 
-GameObject* ObjectPool::Make(const Template& t, Bucket& bucket) {
-    GameObject* go = _scene->Instantiate(t, nullptr);
+GameObject* ObjectPool::Make(const Template& t, Bucket& bucket, Transform* parent) {
+    // Built inactive: the instance is awoken and enabled by the spawn that activates it, so a
+    // prewarmed instance stays quiet until it is used and a spawned one hears OnEnable once.
+    GameObject* go = _scene->Build([&]() -> GameObject* {
+        GameObject* root = _scene->Instantiate(t, parent);
+        if (root) root->SetActive(false);
+        return root;
+    });
     if (!go) return nullptr;
     if (!bucket.hasPlacement) {
         Transform* tr = go->transform();
@@ -15,36 +21,55 @@ GameObject* ObjectPool::Make(const Template& t, Bucket& bucket) {
     Record r;
     r.source = &t;
     r.object = go;
-    std::vector<Component*> comps;
-    go->GetComponentsInChildren<Component>(comps, true);
-    for (Component* c : comps)
-        if (auto* p = dynamic_cast<IPoolable*>(c)) r.listeners.push_back(p);
     _records[go] = std::move(r);
     return go;
 }
 
 void ObjectPool::Prewarm(const Template& t, int count) {
     Bucket& bucket = _buckets[&t];
+    bucket.free.reserve(bucket.free.size() + static_cast<size_t>(count > 0 ? count : 0));
     for (int i = 0; i < count; ++i) {
-        GameObject* go = Make(t, bucket);
+        GameObject* go = Make(t, bucket, nullptr);
         if (!go) return;
-        go->SetActive(false);
         bucket.free.push_back(go);
     }
 }
 
-GameObject* ObjectPool::Spawn(const Template& t, Transform* parent) {
+void ObjectPool::Notify(GameObject* instance, bool spawned) {
+    size_t base = _scratch.size();
+    instance->GetComponentsInChildren<Component>(_scratch, true);
+    // Index loop: a listener may spawn or despawn (growing the scratch list above `end`).
+    size_t end = _scratch.size();
+    for (size_t i = base; i < end; ++i) {
+        Component* c = _scratch[i];
+        if (c->IsDestroyed()) continue;
+        if (auto* p = dynamic_cast<IPoolable*>(c)) {
+            if (spawned)
+                p->OnSpawn();
+            else
+                p->OnDespawn();
+        }
+    }
+    _scratch.resize(base);
+}
+
+GameObject* ObjectPool::SpawnAt(const Template& t, Transform* parent, const Vector3* position,
+                                const Quaternion* rotation) {
     Bucket& bucket = _buckets[&t];
     GameObject* go = nullptr;
     while (!bucket.free.empty() && !go) {
         GameObject* candidate = bucket.free.back();
         bucket.free.pop_back();
+        // An instance destroyed while it waited (say, with the parent it was left under) is
+        // forgotten.
         auto it = _records.find(candidate);
-        if (it != _records.end() && it->second.object) go = candidate;  // skip destroyed ones
-        else if (it != _records.end()) _records.erase(it);
+        if (it != _records.end() && it->second.object.Get() == candidate && !it->second.spawned)
+            go = candidate;
+        else if (it != _records.end() && !it->second.object)
+            _records.erase(it);
     }
     if (!go) {
-        go = Make(t, bucket);
+        go = Make(t, bucket, parent);
         if (!go) return nullptr;
     }
     Record& r = _records[go];
@@ -53,17 +78,19 @@ GameObject* ObjectPool::Spawn(const Template& t, Transform* parent) {
     tr->SetLocalPosition(bucket.placement.position);
     tr->SetLocalRotation(bucket.placement.rotation);
     tr->SetLocalScale(bucket.placement.scale);
+    if (position && rotation) tr->SetPositionAndRotation(*position, *rotation);
     r.spawned = true;
-    ++bucket.spawned;
     go->SetActive(true);
-    for (IPoolable* p : r.listeners) p->OnSpawn();
+    if (!go->IsDestroyed()) Notify(go, true);
     return go;
 }
 
+GameObject* ObjectPool::Spawn(const Template& t, Transform* parent) {
+    return SpawnAt(t, parent, nullptr, nullptr);
+}
+
 GameObject* ObjectPool::Spawn(const Template& t, Vector3 position, Quaternion rotation, Transform* parent) {
-    GameObject* go = Spawn(t, parent);
-    if (go) go->transform()->SetPositionAndRotation(position, rotation);
-    return go;
+    return SpawnAt(t, parent, &position, &rotation);
 }
 
 void ObjectPool::Despawn(GameObject* instance) {
@@ -74,6 +101,7 @@ void ObjectPool::Despawn(GameObject* instance) {
         it = _records.end();
     }
     if (it == _records.end()) {
+        // Not one of ours (a level environment's own card, say): it is only switched off.
         instance->SetActive(false);
         return;
     }
@@ -83,11 +111,10 @@ void ObjectPool::Despawn(GameObject* instance) {
         return;
     }
     r.spawned = false;
-    for (IPoolable* p : r.listeners) p->OnDespawn();
+    const Template* source = r.source;
+    Notify(instance, false);
     instance->SetActive(false);
-    Bucket& bucket = _buckets[r.source];
-    --bucket.spawned;
-    bucket.free.push_back(instance);
+    if (!instance->IsDestroyed()) _buckets[source].free.push_back(instance);
 }
 
 bool ObjectPool::IsPooled(const GameObject* instance) const {
@@ -101,13 +128,18 @@ bool ObjectPool::IsSpawned(const GameObject* instance) const {
 }
 
 int ObjectPool::SpawnedCount(const Template& t) const {
-    auto it = _buckets.find(&t);
-    return it == _buckets.end() ? 0 : it->second.spawned;
+    // Counted from the records, so instances destroyed while out of the pool drop out.
+    int n = 0;
+    for (auto& [go, r] : _records) n += (r.source == &t && r.spawned && r.object) ? 1 : 0;
+    return n;
 }
 
 int ObjectPool::DespawnedCount(const Template& t) const {
     auto it = _buckets.find(&t);
-    return it == _buckets.end() ? 0 : static_cast<int>(it->second.free.size());
+    if (it == _buckets.end()) return 0;
+    int n = 0;
+    for (GameObject* go : it->second.free) n += IsPooled(go) ? 1 : 0;
+    return n;
 }
 
 }  // namespace Orbel

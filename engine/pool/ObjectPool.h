@@ -1,9 +1,13 @@
 #pragma once
 // Object pool of templates. Spawn gives a despawned instance of the same template when there
 // is one, else a new one; either way it is placed under the given parent, reset to the
-// template's local position, rotation and scale, activated and notified. Despawn notifies,
-// deactivates at once and keeps the instance for reuse. Steady-state spawn/despawn allocates
-// nothing.
+// template's local position, rotation and scale (or put at the given world placement),
+// activated and notified. Despawn notifies, deactivates at once and keeps the instance for
+// reuse. Steady-state spawn/despawn allocates nothing.
+//
+// Templates are told apart by address: a template handed to Spawn must outlive the pool (the
+// game keeps them in its template tables). Notifications go to every IPoolable component of
+// the instance and its children at that moment, inactive ones included.
 #include <unordered_map>
 #include <vector>
 
@@ -45,20 +49,24 @@ private:
     struct Record {
         const Template* source = nullptr;
         bool spawned = false;
-        std::vector<IPoolable*> listeners;
         WeakRef<GameObject> object;
     };
     struct Bucket {
         Placement placement;
         bool hasPlacement = false;
         std::vector<GameObject*> free;
-        int spawned = 0;
     };
-    GameObject* Make(const Template& t, Bucket& bucket);
+    GameObject* Make(const Template& t, Bucket& bucket, Transform* parent);
+    GameObject* SpawnAt(const Template& t, Transform* parent, const Vector3* position,
+                        const Quaternion* rotation);
+    void Notify(GameObject* instance, bool spawned);
 
     Scene* _scene;
     std::unordered_map<const Template*, Bucket> _buckets;
     std::unordered_map<const GameObject*, Record> _records;
+    // Scratch list of the instance's listeners; kept to reuse its storage (and shared by
+    // nested spawns, each working above the part its caller uses).
+    std::vector<Component*> _scratch;
 };
 
 }  // namespace Orbel
