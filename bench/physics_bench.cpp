@@ -33,20 +33,20 @@ namespace {
 constexpr float kRadius = 0.4f;
 constexpr float kHalfWidth = 10;  // the board runs from x = −10 to 10
 constexpr int kSteps = 250;       // five seconds at the default step
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
-struct WallSpec {
+struct WallLayout {
     Vector3 position, size;
     int layer;
 };
 
-struct BoardSpec {
-    std::vector<WallSpec> walls;
+struct BoardLayout {
+    std::vector<WallLayout> walls;
     std::vector<Vector3> cards;
 };
 
-BoardSpec MakeBoard(int count) {
-    BoardSpec b;
+BoardLayout MakeBoard(int count) {
+    BoardLayout b;
     const int perRow = 20;
     const int rows = (count + perRow - 1) / perRow;
     const float top = 1.0f + rows * 1.0f + 2;
@@ -73,18 +73,18 @@ struct OurBoard {
     Scene scene;
     std::vector<GameObject*> cards;
 
-    explicit OurBoard(const BoardSpec& spec) {
+    explicit OurBoard(const BoardLayout& layout) {
         PhysicsWorld& world = scene.GetOrAddSystem<PhysicsWorld>();
         world.SetSettings(PhysicsSettings{});
         // Syncing after each object keeps Box2D's creation order the same as the raw board's.
-        for (const WallSpec& w : spec.walls) {
+        for (const WallLayout& w : layout.walls) {
             GameObject* go = scene.CreateGameObject("wall");
             go->SetLayer(w.layer);
             go->transform()->SetPosition(w.position);
             go->AddComponent<BoxCollider>()->SetSize(w.size);
             world.SyncTransforms();
         }
-        for (Vector3 p : spec.cards) {
+        for (Vector3 p : layout.cards) {
             GameObject* go = scene.CreateGameObject("card");
             go->SetLayer(6);
             go->transform()->SetPosition(p);
@@ -110,9 +110,9 @@ struct RawBoard {
     b2World world{b2Vec2(settings.gravity.x, settings.gravity.z)};
     std::vector<b2Body*> cards;
 
-    explicit RawBoard(const BoardSpec& spec) {
+    explicit RawBoard(const BoardLayout& layout) {
         const float angle = PhysicsWorld::BoardAngle(Quaternion(1, 0, 0, 0));
-        for (const WallSpec& w : spec.walls) {
+        for (const WallLayout& w : layout.walls) {
             b2BodyDef def;
             def.type = b2_staticBody;
             def.position.Set(w.position.x, w.position.z);
@@ -127,7 +127,7 @@ struct RawBoard {
             fd.restitution = settings.bounciness;
             body->CreateFixture(&fd);
         }
-        for (Vector3 p : spec.cards) {
+        for (Vector3 p : layout.cards) {
             b2BodyDef def;
             def.type = b2_dynamicBody;
             def.position.Set(p.x, p.z);
@@ -165,8 +165,8 @@ struct RawBoard {
 };
 
 template <typename Board>
-double TimeSettling(const BoardSpec& spec, std::vector<b2Vec2>& positions, int& awake) {
-    Board board(spec);
+double TimeSettling(const BoardLayout& layout, std::vector<b2Vec2>& positions, int& awake) {
+    Board board(layout);
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kSteps; ++i) board.Step();
     auto end = std::chrono::steady_clock::now();
@@ -199,14 +199,14 @@ int main(int, char** argv) {
     std::printf("%6s %12s %12s %8s %10s %14s\n", "cards", "ours ms", "raw ms", "ratio", "same end",
                 "awake at end");
     for (int count : {150, 500, 1000}) {
-        BoardSpec spec = MakeBoard(count);
+        BoardLayout layout = MakeBoard(count);
         double bestOurs = 1e30, bestRaw = 1e30;
         bool same = true;
         int awakeOurs = 0, awakeRaw = 0;
         for (int round = 0; round < kRounds; ++round) {
             std::vector<b2Vec2> ours, raw;
-            bestRaw = std::min(bestRaw, TimeSettling<RawBoard>(spec, raw, awakeRaw));
-            bestOurs = std::min(bestOurs, TimeSettling<OurBoard>(spec, ours, awakeOurs));
+            bestRaw = std::min(bestRaw, TimeSettling<RawBoard>(layout, raw, awakeRaw));
+            bestOurs = std::min(bestOurs, TimeSettling<OurBoard>(layout, ours, awakeOurs));
             for (size_t i = 0; i < ours.size(); ++i)
                 same = same && ours[i].x == raw[i].x && ours[i].y == raw[i].y;
         }

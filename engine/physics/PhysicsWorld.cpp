@@ -337,6 +337,7 @@ void PhysicsWorld::RefreshAttached(Collider* c) {
 }
 
 void PhysicsWorld::RefilterCollider(Collider* c) {
+    if (!c->_fixture) return;  // it takes its layer when it joins the world
     const int layer = c->gameObject()->layer();
     if (layer < 0 || layer >= PhysicsSettings::LayerCount) {
         Log::Error(
@@ -347,7 +348,6 @@ void PhysicsWorld::RefilterCollider(Collider* c) {
     } else {
         c->_layer = layer;
     }
-    if (!c->_fixture) return;
     // What rested on it must notice that it is gone; it must notice what it now meets.
     WakeTouching(c->_body);
     c->_fixture->Refilter();
