@@ -1,9 +1,107 @@
-// Huddle's command line: play (the default), and the tools subcommands.
-#include <cstdio>
+// Huddle's command line: play (the default), scenario, screenshot.
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+
+#include "app/PlayCommand.h"
+#include "app/Scenario.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+
+using namespace Orbel;
+
+namespace {
+
+bool ParseSize(const std::string& text, Vector2Int& size) {
+    int w = 0, h = 0;
+    char x = 0;
+    std::istringstream in(text);
+    if (!(in >> w >> x >> h) || (x != 'x' && x != 'X') || w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+    size = {w, h};
+    return true;
+}
+
+bool ParseTap(const std::string& text, PlayOptions::Tap& tap) {
+    float px = 0, py = 0;
+    int frame = 0;
+    char comma = 0, at = 0;
+    std::istringstream in(text);
+    if (!(in >> px >> comma >> py >> at >> frame) || comma != ',' || at != '@' || frame < 0) return false;
+    tap.point = {px, py};
+    tap.frame = frame;
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::printf("Huddle: no window yet; the headless game starts with the level-play work.\n");
-    return 0;
+    CLI::App app{"Huddle: tap a character and every touching one of its colour pops."};
+    app.require_subcommand(0, 1);
+    std::string dataDir, assetsDir;
+    bool verbose = false;
+    app.add_option("--data-dir", dataDir, "Folder for saved progress, reports and reminders");
+    app.add_option("--assets", assetsDir, "Assets folder to play from");
+    app.add_flag("-v,--verbose", verbose, "Also print information lines");
+
+    PlayOptions play;
+    auto* playCommand = app.add_subcommand("play", "Play in a window (headless when there is no display)");
+    playCommand->add_flag("--headless", play.headless, "Play without a window");
+    playCommand->add_option("--frames", play.frames, "Quit after this many frames");
+    playCommand->add_option("--level", play.level, "Start playing this catalogue index at once");
+
+    std::string scenarioFile, traceFile;
+    bool scenarioVerbose = false;
+    auto* scenarioCommand = app.add_subcommand("scenario", "Run a scripted scenario headless and write its trace");
+    scenarioCommand->add_option("file", scenarioFile, "Scenario JSON file")->required();
+    scenarioCommand->add_option("--out", traceFile, "Trace file (standard output when absent)");
+    scenarioCommand->add_flag("--verbose", scenarioVerbose, "Also trace the per-step ready-to-explode reports");
+
+    PlayOptions shot;
+    shot.frames = 120;
+    std::string shotSize = "720x1280";
+    std::vector<std::string> shotTaps;
+    auto* screenshotCommand = app.add_subcommand("screenshot", "Run N frames in a real window and save the last one");
+    screenshotCommand->add_option("--out", shot.screenshot, "PNG file to write")->required();
+    screenshotCommand->add_option("--frames", shot.frames, "Frames to run (default 120)");
+    screenshotCommand->add_option("--level", shot.level, "Catalogue index to play");
+    screenshotCommand->add_option("--tap", shotTaps, "A tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");
+    screenshotCommand->add_option("--size", shotSize, "Window size WxH (default 720x1280)");
+
+    CLI11_PARSE(app, argc, argv);
+
+    Log::SetConsole(true, verbose);
+    if (!assetsDir.empty()) Application::SetAssetsPath(assetsDir);
+    if (!dataDir.empty()) Application::SetDataPath(dataDir);
+
+    if (*scenarioCommand) {
+        Log::SetConsole(true, verbose);
+        if (traceFile.empty()) return ScenarioRunner::RunFile(scenarioFile, std::cout, {scenarioVerbose});
+        std::ofstream out(traceFile);
+        if (!out) {
+            Log::Error("Cannot write the trace to {0}.", traceFile);
+            return 2;
+        }
+        return ScenarioRunner::RunFile(scenarioFile, out, {scenarioVerbose});
+    }
+
+    Prefs::Open(Application::DataPath());
+    if (*screenshotCommand) {
+        if (!ParseSize(shotSize, shot.size)) {
+            Log::Error("--size: '{0}' is not WxH (for example 720x1280).", shotSize);
+            return 2;
+        }
+        for (auto& t : shotTaps) {
+            PlayOptions::Tap tap;
+            if (!ParseTap(t, tap)) {
+                Log::Error("--tap: '{0}' is not X,Y@FRAME.", t);
+                return 2;
+            }
+            shot.taps.push_back(tap);
+        }
+        shot.hidden = false;
+        return RunPlay(shot);
+    }
+    return RunPlay(play);
 }

@@ -1,0 +1,23 @@
+#pragma once
+// `huddle play` and `huddle screenshot`: the game in a window (or headless when there is no
+// display), and a run of N frames saved as a PNG.
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+struct PlayOptions {
+    bool headless = false;
+    int frames = -1;        // run this many frames and quit (-1: until the window closes)
+    int level = -1;         // catalogue index to start playing at once (-1: the last played one)
+    Orbel::Vector2Int size{720, 1280};
+    bool hidden = false;
+    std::string screenshot;  // save the last frame here
+    struct Tap {
+        Orbel::Vector2 point{0};
+        int frame = 0;
+    };
+    std::vector<Tap> taps;
+};
+
+int RunPlay(const PlayOptions& options);

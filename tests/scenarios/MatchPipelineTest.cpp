@@ -1,0 +1,106 @@
+// The match pipeline end to end: taps through the real tap path, events in order, timings.
+#include "ScenarioFixture.h"
+
+using nlohmann::json;
+
+namespace {
+
+json BlueObjective(int n) { return json::array({{{"cardData", {{"type", "Default"}, {"value", "Blue"}}}, {"targetAmount", n}}}); }
+
+json Row(const std::string& prefix, const std::string& colour, int count, float x0, float z) {
+    json cards = json::array();
+    for (int i = 0; i < count; ++i) cards.push_back(Card(prefix + std::to_string(i), "Default", colour, x0 + i * 1.0f, z));
+    return cards;
+}
+
+}  // namespace
+
+TEST(MatchPipeline, FiveCardMatchLeavesAHorizontalCleanerAndFourRandomCards) {
+    Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(50), 10), Row("b", "Blue", 5, -2, 8),
+                                   json::array({{{"at", 1.0}, {"tap", "b2"}}}), 2.0));
+    ASSERT_EQ(t.exitCode, 0);
+    EXPECT_EQ(t.Count("LevelController.OnDespawnCard"), 5);
+    EXPECT_EQ(t.Board("HorizontalCleaner"), 1);
+    EXPECT_EQ(t.Board("Default"), 4);  // the four random replacements (red)
+    EXPECT_EQ(t.Final()["moves"], 9);
+    EXPECT_EQ(t.Final()["objectives"][0]["remaining"], 45);
+}
+
+TEST(MatchPipeline, TwoCardGroupOnlyWobbles) {
+    Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(50), 10), Row("b", "Blue", 2, 0, 8),
+                                   json::array({{{"at", 1.0}, {"tap", "b0"}}}), 2.0));
+    EXPECT_EQ(t.Count("PlayerController.OnClickedCard"), 1);
+    // Only the load's full move count; no move spent, nothing despawned or counted.
+    EXPECT_EQ(t.Count("LevelData.MoveCountUpdated"), 2);
+    EXPECT_EQ(t.Count("LevelController.OnDespawnCard"), 0);
+    EXPECT_EQ(t.Count("ObjectivesController.OnUpdate"), 0);
+    EXPECT_EQ(t.Board("Default"), 2);
+}
+
+TEST(MatchPipeline, AcceptedTapRaisesItsEventsInOrder) {
+    json cards = Row("b", "Blue", 3, -1, 8);
+    cards.push_back(Card("box", "SimpleBox", "None", -1, 9));
+    Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(50), 10), cards,
+                                   json::array({{{"at", 1.0}, {"tap", "b1"}}}), 2.0));
+    std::vector<std::string> names = t.EventNames(1.0);
+    std::vector<std::string> expected = {"PlayerController.OnClickedCard",
+                                         "LevelData.MoveCountUpdated",
+                                         "LevelController.OnDespawnCard",
+                                         "LevelController.OnDespawnCard",
+                                         "LevelController.OnDespawnCard",
+                                         "LevelController.OnDespawnCard",
+                                         "LevelController.OnCardMatchPostAnimation",
+                                         "ObjectivesController.OnUpdate"};
+    EXPECT_EQ(names, expected);
+    auto despawns = t.Events("LevelController.OnDespawnCard");
+    ASSERT_EQ(despawns.size(), 4u);
+    EXPECT_NEAR(despawns[0]["t"].get<double>() - 1.0, 0.25, 0.02);
+    EXPECT_EQ(despawns[3]["card"]["id"], "box");  // default cards first, then the box
+    EXPECT_EQ(t.Board("Default"), 4);             // four random replacements
+    EXPECT_EQ(t.Board("SimpleBox"), 0);
+}
+
+TEST(MatchPipeline, SecondTapDuringTheAnimationCountsNothingTwice) {
+    Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(50), 10), Row("b", "Blue", 3, -1, 8),
+                                   json::array({{{"at", 1.0}, {"tap", "b1"}}, {{"at", 1.1}, {"tap", "b0"}}}), 2.0));
+    EXPECT_EQ(t.Count("LevelController.OnDespawnCard"), 3);
+    EXPECT_EQ(t.Final()["moves"], 9);
+    EXPECT_EQ(t.Final()["objectives"][0]["remaining"], 47);
+}
+
+TEST(MatchPipeline, LastMoveWinsWhenItMeetsTheLastObjective) {
+    Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(3), 1), Row("b", "Blue", 3, -1, 8),
+                                   json::array({{{"at", 1.0}, {"tap", "b0"}}}), 5.0));
+    EXPECT_EQ(t.Count("LevelController.LevelClearStart"), 1);
+    EXPECT_EQ(t.Count("LevelController.LevelFail"), 0);
+    auto start = t.Events("LevelController.LevelClearStart");
+    auto end = t.Events("LevelController.LevelClearEnd");
+    ASSERT_EQ(end.size(), 1u);
+    // No explosive on the board: the clear takes two seconds.
+    EXPECT_NEAR(end[0]["t"].get<double>() - start[0]["t"].get<double>(), 2.0, 0.05);
+    EXPECT_EQ(t.Final()["state"], "EndWin");
+    EXPECT_EQ(t.Final()["prefs"]["ProgressionData_T__StarCount"], 3);
+    EXPECT_EQ(t.Count("Analytics.LevelFinished"), 1);
+}
+
+TEST(MatchPipeline, LastMoveLossIsAnnouncedAfterThreeQuartersOfASecond) {
+    Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(10), 1), Row("b", "Blue", 3, -1, 8),
+                                   json::array({{{"at", 1.0}, {"tap", "b0"}}}), 3.0));
+    auto post = t.Events("LevelController.OnCardMatchPostAnimation");
+    auto fail = t.Events("LevelController.LevelFail");
+    ASSERT_EQ(post.size(), 1u);
+    ASSERT_EQ(fail.size(), 1u);
+    EXPECT_NEAR(fail[0]["t"].get<double>() - post[0]["t"].get<double>(), 0.75, 0.03);
+    EXPECT_EQ(t.Final()["state"], "EndLose");
+    EXPECT_EQ(t.Count("LevelController.LevelClearStart"), 0);
+}
+
+TEST(MatchPipeline, NoMatchStartsOnceTheMovesAreSpent) {
+    json cards = Row("b", "Blue", 3, -3, 8);
+    for (auto& c : Row("g", "Green", 3, -3, 12)) cards.push_back(c);
+    Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(10), 1), cards,
+                                   json::array({{{"at", 1.0}, {"tap", "b0"}}, {{"at", 1.5}, {"tap", "g0"}}}), 3.0));
+    EXPECT_EQ(t.Final()["moves"], 0);
+    EXPECT_EQ(t.Count("LevelController.LevelFail"), 1);
+    EXPECT_EQ(t.Count("LevelController.OnCardMatchPostAnimation"), 1);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Runs scenarios in-process through the real scenario runner and reads their traces back.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Scenario.h"
+#include "engine/core/Log.h"
+
+struct Trace {
+    int exitCode = 0;
+    std::vector<nlohmann::json> lines;
+
+    std::vector<nlohmann::json> Events(const std::string& name) const {
+        std::vector<nlohmann::json> out;
+        for (auto& l : lines)
+            if (l.value("event", "") == name) out.push_back(l);
+        return out;
+    }
+    int Count(const std::string& name) const { return static_cast<int>(Events(name).size()); }
+    // Names of the events in trace order, starting at time `from`.
+    std::vector<std::string> EventNames(double from = 0, double to = 1e9) const {
+        std::vector<std::string> out;
+        for (auto& l : lines)
+            if (l.contains("event") && l["t"].get<double>() >= from - 1e-9 && l["t"].get<double>() <= to + 1e-9)
+                out.push_back(l["event"].get<std::string>());
+        return out;
+    }
+    std::vector<std::string> Logs(const std::string& level) const {
+        std::vector<std::string> out;
+        for (auto& l : lines)
+            if (l.value("log", "") == level) out.push_back(l["text"].get<std::string>());
+        return out;
+    }
+    const nlohmann::json& Final() const {
+        static const nlohmann::json none;
+        for (auto& l : lines)
+            if (l.contains("final")) return l["final"];
+        return none;
+    }
+    int Board(const std::string& kind) const { return Final()["board"].value(kind, 0); }
+};
+
+inline Trace RunScenario(const nlohmann::json& scenario) {
+    Orbel::Log::SetConsole(false);
+    std::stringstream out;
+    Trace trace;
+    trace.exitCode = ScenarioRunner::Run(scenario, out);
+    std::string line;
+    while (std::getline(out, line))
+        if (!line.empty()) trace.lines.push_back(nlohmann::json::parse(line));
+    Orbel::Log::SetConsole(true);
+    return trace;
+}
+
+// A level with no random board, only the spawn entries used for replacements, played at once.
+inline nlohmann::json InlineLevel(nlohmann::json objectives, int moves,
+                                  nlohmann::json spawns = nlohmann::json::array(
+                                      {{{"cardData", {{"type", "Default"}, {"value", "Red"}}}}})) {
+    return {{"seed", 7},          {"boardCardCount", 0},   {"maxMoveCount", moves},
+            {"objectives", objectives}, {"cardSpawnDatas", spawns}, {"levelEnvironmentTemplate", "Board"}};
+}
+
+inline nlohmann::json Card(const std::string& id, const std::string& type, const std::string& value, float x,
+                           float z) {
+    return {{"id", id}, {"type", type}, {"value", value}, {"position", {x, z}}};
+}
+
+// Scenario around one inline level "T": the board is still (no gravity), the level list's play
+// button is pressed at 0.1 s and the cards are placed on the fresh board at 0.2 s.
+inline nlohmann::json Scenario(nlohmann::json level, nlohmann::json cards, nlohmann::json actions, double until) {
+    nlohmann::json all = nlohmann::json::array({{{"at", 0.1}, {"play", 0}}});
+    for (auto& c : cards) all.push_back({{"at", 0.2}, {"place", c}});
+    for (auto& a : actions) all.push_back(a);
+    return {{"levels", {{"T", level}}},
+            {"catalogue", {"T"}},
+            {"physics", {{"gravity", {0, 0}}}},
+            {"actions", all},
+            {"until", until}};
+}
