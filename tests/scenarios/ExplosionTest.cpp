@@ -1,0 +1,90 @@
+// Explosions, the explosion queue, merges and the lock-and-key hand-off, through scenarios.
+#include "ScenarioFixture.h"
+
+using nlohmann::json;
+
+namespace {
+json Objective(const std::string& type, const std::string& value, int n) {
+    return {{"cardData", {{"type", type}, {"value", value}}}, {"targetAmount", n}};
+}
+double FirstTime(const Trace& t, const std::string& event) {
+    auto e = t.Events(event);
+    return e.empty() ? -1 : e.front()["t"].get<double>();
+}
+}  // namespace
+
+TEST(Explosions, CleanerWhoseLineHoldsABombLosesOnlyAfterTheBombHasGoneOff) {
+    json cards = json::array({Card("h", "HorizontalCleaner", "Special", -3, 8), Card("bomb", "Bomb", "Special", 3, 8),
+                              Card("far", "Default", "Blue", 0, 16)});
+    Trace t = RunScenario(Scenario(InlineLevel(json::array({Objective("Default", "Blue", 50)}), 1), cards,
+                                   json::array({{{"at", 1.0}, {"tap", "h"}}}), 5.0));
+    auto prepares = t.Events("LevelController.OnPrepareToDespawnCard");
+    ASSERT_EQ(prepares.size(), 2u);
+    EXPECT_EQ(prepares[0]["card"]["id"], "h");
+    EXPECT_EQ(prepares[1]["card"]["id"], "bomb");
+    auto fail = t.Events("LevelController.LevelFail");
+    ASSERT_EQ(fail.size(), 1u);
+    // The bomb waited its full minimum time after being queued, then the loss followed it.
+    EXPECT_GE(prepares[1]["t"].get<double>() - prepares[0]["t"].get<double>(), 1.0);
+    EXPECT_GT(fail[0]["t"].get<double>(), prepares[1]["t"].get<double>() + 0.7);
+    EXPECT_EQ(t.Final()["state"], "EndLose");
+}
+
+TEST(Explosions, TapsAreIgnoredWhileAnExplosiveIsQueued) {
+    json cards = json::array({Card("h", "HorizontalCleaner", "Special", -3, 8), Card("bomb", "Bomb", "Special", 3, 8),
+                              Card("b0", "Default", "Blue", -1, 14), Card("b1", "Default", "Blue", 0, 14),
+                              Card("b2", "Default", "Blue", 1, 14)});
+    Trace t = RunScenario(Scenario(InlineLevel(json::array({Objective("Default", "Blue", 50)}), 5), cards,
+                                   json::array({{{"at", 1.0}, {"tap", "h"}}, {{"at", 1.6}, {"tap", "b1"}}}), 2.0));
+    EXPECT_EQ(t.Count("PlayerController.OnClickedCard"), 2);
+    EXPECT_EQ(t.Final()["moves"], 4);  // only the cleaner's tap was taken
+    EXPECT_EQ(t.Final()["queue"].size(), 1u);
+    EXPECT_EQ(t.Final()["queue"][0]["id"], "bomb");
+}
+
+TEST(Explosions, TwoHorizontalCleanersMergeIntoAPlusCleanerAndTwoPlusCleanersIntoABomb) {
+    struct Case {
+        const char* kind;
+        const char* result;
+    } cases[] = {{"HorizontalCleaner", "PlusCleaner"}, {"PlusCleaner", "Bomb"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        json cards = json::array({Card("a", c.kind, "Special", 0, 8), Card("b", c.kind, "Special", 1.0f, 8)});
+        Trace t = RunScenario(Scenario(InlineLevel(json::array({Objective("Default", "Blue", 50)}), 5), cards,
+                                       json::array(), 1.5));
+        EXPECT_EQ(t.Count("CardExplosive.FinishedMergingMovement"), 1);
+        EXPECT_EQ(t.Board(c.result), 1);
+        EXPECT_EQ(t.Board(c.kind), 0);
+        EXPECT_EQ(t.Board("Default"), 1);  // the one random card of the merge
+        EXPECT_EQ(t.Count("LevelController.OnDespawnCard"), 2);
+        EXPECT_EQ(t.Final()["moves"], 5);
+    }
+}
+
+TEST(Explosions, LockAndKeyCountAtTheStartAndLeaveWhenTheAbsorptionEnds) {
+    json cards = json::array({Card("lock", "Lock", "Special", 0, 8), Card("key", "Key", "Special", 1.0f, 8),
+                              Card("b", "Default", "Blue", -4, 16)});
+    json objectives = json::array({Objective("Lock", "None", 1), Objective("Default", "Blue", 30)});
+    Trace t = RunScenario(Scenario(InlineLevel(objectives, 5), cards, json::array(), 3.0));
+    double started = FirstTime(t, "CardLockKey.StartedMatching");
+    double finished = FirstTime(t, "CardLockKey.FinishedMatching");
+    ASSERT_GT(started, 0);
+    EXPECT_NEAR(finished - started, 1.6, 0.03);
+    auto updates = t.Events("ObjectivesController.OnUpdate");
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_DOUBLE_EQ(updates[0]["t"].get<double>(), started);
+    EXPECT_EQ(updates[0]["objectives"][0]["remaining"], 0);
+    EXPECT_EQ(t.Board("Lock"), 0);
+    EXPECT_EQ(t.Board("Key"), 0);
+    EXPECT_EQ(t.Count("LevelController.OnDespawnCard"), 2);
+    EXPECT_EQ(t.Count("LevelController.LevelClearStart"), 0);  // one objective is still open
+}
+
+TEST(Explosions, LockAndKeyMeetingTheLastObjectiveWinWhileTheAbsorptionPlays) {
+    json cards = json::array({Card("lock", "Lock", "Special", 0, 8), Card("key", "Key", "Special", 1.0f, 8)});
+    Trace t = RunScenario(Scenario(InlineLevel(json::array({Objective("Lock", "None", 1)}), 5), cards, json::array(), 4.0));
+    double started = FirstTime(t, "CardLockKey.StartedMatching");
+    EXPECT_DOUBLE_EQ(FirstTime(t, "LevelController.LevelClearStart"), started);
+    EXPECT_LT(FirstTime(t, "CardLockKey.FinishedMatching"), FirstTime(t, "LevelController.LevelClearEnd"));
+    EXPECT_EQ(t.Final()["state"], "EndWin");
+}

@@ -1,0 +1,155 @@
+// Level setup on the bundled content: board size, the same board on every load, mirroring,
+// the initial delay, and the choices made where level play leaves room.
+#include <filesystem>
+
+#include "ScenarioFixture.h"
+#include "app/Game.h"
+#include "cards/CardBase.h"
+#include "cards/CardExplosive.h"
+#include "engine/core/Application.h"
+#include "engine/core/Prefs.h"
+#include "engine/tween/Tween.h"
+#include "levels/LevelAssetLoader.h"
+#include "levels/LevelManager.h"
+#include "play/LevelController.h"
+#include "ui/Buttons.h"
+#include "ui/HomeLevelSelector.h"
+
+using nlohmann::json;
+using namespace Orbel;
+
+namespace {
+
+// The real game on a catalogue of bundled levels, in a data folder of its own.
+class GameOn {
+public:
+    explicit GameOn(std::vector<std::string> names) {
+        _folder = (std::filesystem::temp_directory_path() / ("huddle-test-" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(_folder);
+        Application::SetDataPath(_folder);
+        Prefs::Open(_folder);
+        Prefs::SetSyncWrites(false);
+        LevelAssetLoader loader;
+        std::vector<std::shared_ptr<LevelData>> levels;
+        for (auto& n : names) {
+            std::string error;
+            levels.push_back(loader.LoadLevel(n, error));
+            EXPECT_TRUE(levels.back()) << error;
+        }
+        GameOptions options;
+        options.catalogue = std::make_shared<LevelDataContainer>(levels);
+        std::string error;
+        game = Game::Create(options, error);
+        EXPECT_TRUE(game) << error;
+        game->Tick();  // start-up: the last played level is built
+    }
+    ~GameOn() {
+        game.reset();
+        std::filesystem::remove_all(_folder);
+    }
+    LevelController& level() { return *game->levelController(); }
+
+    struct Placed {
+        CardData data;
+        Vector3 position;
+        bool operator==(const Placed&) const = default;
+    };
+    std::vector<Placed> Board() {
+        std::vector<Placed> out;
+        for (CardBase* c : level().Cards()) out.push_back({c->Data(), c->transform()->position()});
+        return out;
+    }
+
+    std::unique_ptr<Game> game;
+
+private:
+    std::string _folder;
+};
+
+}  // namespace
+
+TEST(LevelSetup, BoardHoldsItsCardsAndComesOutTheSameOnEveryLoad) {
+    GameOn g({"Level01"});
+    std::vector<GameOn::Placed> first = g.Board();
+    EXPECT_EQ(first.size(), 150u);
+    g.game->Advance(1.0);  // the board moves under physics
+    InGameRestartButton::Clicked.Raise();
+    EXPECT_EQ(g.Board(), first);
+}
+
+TEST(LevelSetup, MirroredEnvironmentIsFlippedAcrossTheBoard) {
+    GameOn g({"Level10"});
+    GameObject* env = g.level().LevelEnvironmentInstance();
+    ASSERT_TRUE(env);
+    EXPECT_EQ(env->transform()->localScale(), Vector3(-1, 1, 1));
+}
+
+TEST(LevelSetup, InitialDelayKeepsTheBoardEmptyUntilItEnds) {
+    GameOn g({"Level11"});  // 1.5 s delay
+    g.game->Advance(1.4);
+    EXPECT_EQ(g.level().Cards().size(), 0u);
+    g.game->Advance(0.2);
+    EXPECT_EQ(g.level().Cards().size(), 150u);
+}
+
+TEST(LevelSetup, LoadingALevelStopsWhatThePreviousLevelHadInFlight) {
+    GameOn g({"Level11"});
+    // The pending initial spawn of the first load must not fire into the reloaded level.
+    g.game->Advance(1.0);
+    InGameRestartButton::Clicked.Raise();
+    g.game->Advance(1.0);  // 2.0 s after the first load, 1.0 s after the second
+    EXPECT_EQ(g.level().Cards().size(), 0u);
+    g.game->Advance(0.6);
+    EXPECT_EQ(g.level().Cards().size(), 150u);
+}
+
+TEST(LevelSetup, SpawningAKindThePoolCannotMakeGivesNone) {
+    GameOn g({"Level01"});
+    LogCapture log;
+    size_t before = g.level().Cards().size();
+    EXPECT_EQ(g.level().SpawnCard(CardData(CardValue::None, CardType::Groupable), Vector3(0, 0, 8)), nullptr);
+    EXPECT_EQ(g.level().Cards().size(), before);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+}
+
+TEST(LevelSetup, ExplosionQueueGoesByRankThenArrival) {
+    GameOn g({"Level01"});
+    LevelController& lc = g.level();
+    auto spawn = [&](CardType type, float x) {
+        CardData data;
+        LevelData::GetCardData(type, data);
+        return static_cast<CardExplosive*>(lc.SpawnCard(data, Vector3(x, 0, 19)));
+    };
+    CardExplosive* h1 = spawn(CardType::HorizontalCleaner, -4);
+    CardExplosive* bomb = spawn(CardType::Bomb, -1);
+    CardExplosive* h2 = spawn(CardType::HorizontalCleaner, 2);
+    CardExplosive* plus = spawn(CardType::PlusCleaner, 5);
+    LogCapture log;
+    for (CardExplosive* c : {h1, bomb, h2, plus}) EXPECT_TRUE(lc.TryAddToExplosionQueue(c));
+    EXPECT_EQ(lc.ExplosionQueue(), (std::vector<CardExplosive*>{bomb, plus, h1, h2}));
+    EXPECT_FALSE(lc.TryAddToExplosionQueue(h1));
+    EXPECT_EQ(log.Count(LogLevel::Warning,
+                        "Cannot add a card that is already waiting to explode to the explosion queue."),
+              1);
+}
+
+TEST(LevelSetup, FirstBundledLevelPlaysAMinuteOfTapsWithoutAnError) {
+    json actions = json::array({{{"at", 0.5}, {"play", 0}}});
+    for (int i = 0; i < 40; ++i) {
+        float x = -5.0f + static_cast<float>((i * 7) % 11);
+        float z = 3.0f + static_cast<float>((i * 5) % 9);
+        actions.push_back({{"at", 1.0 + i * 1.45}, {"tapWorld", {x, z}}});
+    }
+    Trace t = RunScenario({{"actions", actions}, {"until", 60.0}});
+    ASSERT_EQ(t.exitCode, 0);
+    EXPECT_TRUE(t.Logs("error").empty()) << t.Logs("error").front();
+    EXPECT_GT(t.Count("LevelController.OnCardMatchPostAnimation"), 0);
+}
+
+TEST(LevelSetup, MalformedScenarioNamesTheFieldAndExitsWithTwo) {
+    Orbel::LogCapture log;
+    Trace t = RunScenario({{"actions", json::array({{{"at", 1}, {"tap", "x"}, {"focus", true}}})}, {"until", 2}});
+    EXPECT_EQ(t.exitCode, 2);
+    ASSERT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("actions[0]"));
+}
