@@ -103,6 +103,8 @@ void CardExplosive::StartMerge(CardExplosive* other) {
     other->PrepareToMerge();
     const Orbel::Vector3 meetingPoint = Maths::ReplaceY(Helpers::MiddlePosition(this, other), 0.0f);
     Orbel::Sequence sequence = Orbel::Tween::Sequence();
+    // Owned by the card, so a level load that takes the card off the board stops it too.
+    sequence.SetOwner(this);
     sequence.Append(Orbel::Tween::Position(transform(), meetingPoint, mergeDuration).SetTarget(gameObject()))
         .Join(Orbel::Tween::Position(other->transform(), meetingPoint, mergeDuration)
                   .SetTarget(other->gameObject()))

@@ -51,6 +51,8 @@ void CardLockKey::AbsorbKey(CardLockKey* key) {
     StartedMatching.Raise(this, key);
 
     Orbel::Sequence sequence = Orbel::Tween::Sequence();
+    // Owned by the card, so a level load that takes the card off the board stops it too.
+    sequence.SetOwner(this);
     sequence.Append(
         Orbel::Tween::Rotation(transform(), Orbel::Vector3(0, 0, 0), 0.5f).SetTarget(gameObject()));
     if (key->transform()->childCount() > 0) {

@@ -88,3 +88,14 @@ TEST(Explosions, LockAndKeyMeetingTheLastObjectiveWinWhileTheAbsorptionPlays) {
     EXPECT_LT(FirstTime(t, "CardLockKey.FinishedMatching"), FirstTime(t, "LevelController.LevelClearEnd"));
     EXPECT_EQ(t.Final()["state"], "EndWin");
 }
+
+TEST(Explosions, ALevelLoadStopsAMergeThatIsStillMoving) {
+    json cards = json::array({Card("a", "HorizontalCleaner", "Special", 0, 8),
+                              Card("b", "HorizontalCleaner", "Special", 1.0f, 8)});
+    // The cleaners grow in for 0.35 s, then start merging; the restart comes mid-movement.
+    Trace t = RunScenario(Scenario(InlineLevel(json::array({Objective("Default", "Blue", 50)}), 5), cards,
+                                   json::array({{{"at", 0.65}, {"button", "InGameRestart"}}}), 2.0));
+    EXPECT_EQ(t.Count("CardExplosive.FinishedMergingMovement"), 0);
+    EXPECT_TRUE(t.Logs("error").empty());
+    EXPECT_EQ(t.Final()["board"].size(), 0u);
+}
