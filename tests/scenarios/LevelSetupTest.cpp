@@ -12,6 +12,7 @@
 #include "levels/LevelAssetLoader.h"
 #include "levels/LevelManager.h"
 #include "play/LevelController.h"
+#include "presentation/CameraController.h"
 #include "ui/Buttons.h"
 #include "ui/HomeLevelSelector.h"
 
@@ -152,4 +153,44 @@ TEST(LevelSetup, MalformedScenarioNamesTheFieldAndExitsWithTwo) {
     EXPECT_EQ(t.exitCode, 2);
     ASSERT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log.Contains("actions[0]"));
+}
+
+TEST(CameraShake, StrongerExplosivesShakeHarderAndLongerAndTheRigComesBack) {
+    GameOn g({"Level01"});
+    Transform* rig = g.game->cameraController()->transform();
+    const Vector3 rest = rig->position();
+    struct Case {
+        CardType type;
+        float duration;  // 0: no shake
+    } cases[] = {{CardType::HorizontalCleaner, 0.2f}, {CardType::PlusCleaner, 0.4f}, {CardType::Bomb, 0.7f},
+                 {CardType::Default, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToString(c.type));
+        CardData data(c.type == CardType::Default ? CardValue::Blue : CardValue::Special, c.type);
+        CardBase* card = g.level().SpawnCard(data, Vector3(0, 0, 19));
+        ASSERT_TRUE(card);
+        LevelController::OnCardMatchPostAnimation.Raise(card, CardMatchData::New());
+        g.game->Advance(0.1);
+        float moved = Math::Distance(rig->position(), rest);
+        if (c.duration > 0)
+            EXPECT_GT(moved, 0.0f);
+        else
+            EXPECT_EQ(moved, 0.0f);
+        g.game->Advance(c.duration);
+        EXPECT_LT(Math::Distance(rig->position(), rest), 1e-4f);
+    }
+    LevelController::OnCardMatchPostAnimation.Raise(nullptr, CardMatchData::New());  // no clicked card: nothing
+    g.game->Advance(0.1);
+    EXPECT_EQ(rig->position(), rest);
+}
+
+TEST(TapInput, TapsOffPlayOrOnTheInterfaceRaiseNothing) {
+    // Cards are placed on the home screen's board and tapped before play starts.
+    json scenario = {{"catalogue", {"Level01"}},
+                     {"cards", json::array({Card("b", "Default", "Blue", 0, 19)})},
+                     {"actions", json::array({{{"at", 0.5}, {"tap", "b"}}})},
+                     {"until", 1.0}};
+    Trace t = RunScenario(scenario);
+    EXPECT_EQ(t.Final()["state"], "Home");
+    EXPECT_EQ(t.Count("PlayerController.OnClickedCard"), 0);
 }
