@@ -35,7 +35,9 @@ public:
 
     static void Write(LogLevel level, std::string text);
 
-    // A sink sees every line; sinks run in the order they were added. Returns a handle.
+    // A sink sees every line; sinks run in the order they were added. Returns a handle. A sink
+    // may add or remove sinks while it runs; a line a sink writes itself goes to the console
+    // only, so a sink that logs cannot loop.
     using Sink = std::function<void(const LogLine&)>;
     static int AddSink(Sink sink);
     static void RemoveSink(int handle);
