@@ -33,7 +33,9 @@ public:
     T* GetComponent() const;
 
     // Runs a routine owned by this component: it stops when the component is disabled or
-    // destroyed. Returns a handle for StopRoutine (0 when the routine ended at once).
+    // destroyed. It can be started from Awake on; a disabled component or an inactive object
+    // cannot start one (an error line, nothing runs). Returns a handle for StopRoutine (0 when
+    // the routine ended at once or could not start).
     uint64_t StartRoutine(Routine routine);
     void StopRoutine(uint64_t handle);
     void StopAllRoutines();

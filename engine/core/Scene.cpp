@@ -459,7 +459,9 @@ void Scene::BroadcastApplicationFocus(bool hasFocus) {
 uint64_t Scene::StartRoutine(Routine routine, Component* owner) {
     Routine::Handle h = routine.Release();
     if (!h) return 0;
-    if (owner && !owner->isActiveAndEnabled()) {
+    // Allowed from Awake too (before OnEnable), as long as the owner is enabled on an active
+    // object; a disabled or inactive owner could never run it.
+    if (owner && (owner->IsDestroyed() || !owner->enabled() || !owner->gameObject()->activeInHierarchy())) {
         Log::Error("Cannot start a routine on '{0}': it is not active.", owner->gameObject()->name());
         h.destroy();
         return 0;

@@ -205,6 +205,25 @@ TEST(Routine, OwnerDisabledOrDestroyedStopsIt) {
     scene.Tick(kFrame);
 }
 
+TEST(Routine, CanStartFromAwakeWithinATemplate) {
+    Journal j;
+    Scene scene;
+    Host* h = nullptr;
+    Template t{"Blinker", [&](Scene& s, Transform* parent) {
+                   GameObject* go = s.CreateGameObject("Blinker", parent);
+                   // The recorder wakes first and starts a routine on the host, not yet enabled.
+                   Recorder* r = go->AddComponent<Recorder>(&j, "r");
+                   h = go->AddComponent<Host>();
+                   r->onAwake = [&] { h->StartRoutine(EveryFrame(h, 2)); };
+                   return go;
+               }};
+    scene.Instantiate(t);
+    EXPECT_EQ(scene.RoutineCount(), 1);
+    scene.Tick(kFrame);
+    scene.Tick(kFrame);
+    EXPECT_EQ(h->notes, (std::vector<std::string>{"frame1", "frame2"}));
+}
+
 TEST(Routine, RoutineThatDisablesItsOwnerOrStartsAnother) {
     Scene scene;
     Host* h = scene.CreateGameObject("Host")->AddComponent<Host>();
