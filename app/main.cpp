@@ -1,11 +1,14 @@
-// Huddle's command line: play (the default), scenario, screenshot.
+// Huddle's command line: play (the default), scenario, screenshot, autoplay, validate.
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
 #include <fstream>
 #include <iostream>
 
+#include "app/Autoplay.h"
 #include "app/PlayCommand.h"
 #include "app/Scenario.h"
+#include "app/Validate.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -69,12 +72,36 @@ int main(int argc, char** argv) {
     screenshotCommand->add_option("--tap", shotTaps, "A tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");
     screenshotCommand->add_option("--size", shotSize, "Window size WxH (default 720x1280)");
 
+    AutoplayOptions autoplay;
+    int autoplayLevel = 0;
+    bool autoplayAll = false;
+    std::string autoplayPolicy = "greedy";
+    auto* autoplayCommand = app.add_subcommand("autoplay", "Play levels headless with a bot and report win rates");
+    auto* levelOption = autoplayCommand->add_option("--level", autoplayLevel, "Catalogue index to play (default 0)");
+    autoplayCommand->add_flag("--all", autoplayAll, "Play every level of the catalogue")->excludes(levelOption);
+    autoplayCommand->add_option("--runs", autoplay.runs, "Runs per level, one seed each (default 5)");
+    autoplayCommand->add_option("--seed", autoplay.seed, "Seed of the first run (default 1)");
+    autoplayCommand->add_option("--policy", autoplayPolicy, "greedy (largest group) or random")
+        ->check(CLI::IsMember({"greedy", "random"}));
+    autoplayCommand->add_flag("--json", autoplay.json, "Print one JSON object instead of the table");
+
+    auto* validateCommand = app.add_subcommand("validate", "Check every asset and their cross-references");
+    validateCommand->add_option("--assets", assetsDir, "Assets folder to check (default: the bundled one)");
+
     CLI11_PARSE(app, argc, argv);
 
     Log::SetConsole(true, verbose);
     if (!assetsDir.empty()) Application::SetAssetsPath(assetsDir);
     if (!dataDir.empty()) Application::SetDataPath(dataDir);
 
+    if (*validateCommand) return AssetValidator::Run(std::cout);
+    if (*autoplayCommand) {
+        if (!autoplayAll) autoplay.levels = {autoplayLevel};
+        TryParseAutoplayPolicy(autoplayPolicy, autoplay.run.policy);
+        autoplay.progress = ::isatty(2) == 1;
+        autoplay.verbose = verbose;
+        return Autoplayer::Run(autoplay, std::cout);
+    }
     if (*scenarioCommand) {
         Log::SetConsole(true, verbose);
         if (traceFile.empty()) return ScenarioRunner::RunFile(scenarioFile, std::cout, {scenarioVerbose});

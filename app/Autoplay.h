@@ -1,0 +1,118 @@
+#pragma once
+// The autoplayer: plays levels of the real game headless, as fast as the machine allows, and
+// reports how often they are won and with how many moves to spare. Level designers balance
+// the catalogue with it; the test suite and the benchmarks run it too.
+//
+// Every run builds the whole game (Game::Create) in a temporary data folder, presses the level
+// list's play button for the level and taps cards the way a player does: a tap injected at the
+// card's screen point goes through the tap input, the player controller's ray cast and the
+// level controller. Time is virtual (frames of 1/60 s), so a run is deterministic for a seed.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+class LevelDataContainer;
+
+enum class AutoplayPolicy {
+    Greedy,  // the largest group by default cards, explosives' blasts included
+    Random,  // any group that matches, explosives included
+};
+
+bool TryParseAutoplayPolicy(const std::string& name, AutoplayPolicy& policy);
+const char* ToString(AutoplayPolicy policy);
+
+// How a run ended.
+enum class AutoplayOutcome {
+    Won,
+    Lost,
+    Stuck,     // moves left but nothing to tap for a long while
+    TimedOut,  // the run's game-time cap was reached
+    Failed,    // the game could not be built or the level not started
+};
+const char* ToString(AutoplayOutcome outcome);
+
+struct AutoplayRunOptions {
+    AutoplayPolicy policy = AutoplayPolicy::Greedy;
+    uint32_t seed = 0;
+    // Longest wait for a calm board (match animations over, explosion queue empty, no merge in
+    // flight) before the next tap is tried anyway.
+    double calmCapSeconds = 15;
+    // A run with nothing to tap for this long is stuck.
+    double stuckSeconds = 8;
+    // A run longer than this (game seconds) ends as timed out.
+    double maxGameSeconds = 1200;
+    // Longest extra pause before a tap once the board is calm; the seed picks it per tap.
+    double maxTapJitterSeconds = 0.2;
+};
+
+struct AutoplayRun {
+    AutoplayOutcome outcome = AutoplayOutcome::Failed;
+    int movesLeft = 0;                // at the win (what the win screen shows), else at the end
+    int stars = 0;                    // the win screen's stars; 0 when not won
+    int taps = 0;                     // taps injected
+    int acceptedTaps = 0;             // taps that started a match (cost a move)
+    double gameSeconds = 0;           // from the play button to the win or loss screen
+    std::vector<int> objectivesLeft;  // each objective's remaining amount at the end
+    std::string error;                // why a run failed
+};
+
+struct AutoplayLevelReport {
+    int level = 0;  // catalogue index
+    std::string name;
+    int runs = 0;
+    int wins = 0;
+    int stuck = 0;
+    int timedOut = 0;
+    int failed = 0;
+    double winRate = 0;
+    double movesLeftMean = 0;      // over the won runs
+    std::map<int, int> movesLeft;  // moves left at the win → runs
+    std::map<int, int> stars;      // 1, 2, 3 → won runs
+    // Each objective's mean remaining amount over the runs that were not won: what held them up.
+    std::vector<double> objectivesLeftWhenNotWon;
+    double gameSecondsMean = 0;
+    double gameSeconds = 0;
+    double wallSeconds = 0;
+
+    double SimSpeed() const { return wallSeconds > 0 ? gameSeconds / wallSeconds : 0; }
+    nlohmann::json ToJson() const;
+};
+
+struct AutoplayOptions {
+    std::vector<int> levels;  // catalogue indices; every level when empty
+    int runs = 5;
+    uint32_t seed = 1;  // run r of a level plays with seed + r
+    AutoplayRunOptions run;
+    bool json = false;
+    bool progress = false;  // a progress bar on the standard error
+    bool verbose = false;   // the game's log lines on the console as they come
+};
+
+class Autoplayer {
+public:
+    // The win screen's stars for the moves left at the win.
+    static int StarsForMovesLeft(int movesLeft);
+
+    // One run of the catalogue level `levelIndex`. The caller owns the data folder and the
+    // preference store; the run clears the store first so that runs do not see each other.
+    // `catalogue` is the bundled one when none.
+    static AutoplayRun PlayOnce(int levelIndex, const AutoplayRunOptions& options,
+                                std::shared_ptr<LevelDataContainer> catalogue = nullptr);
+
+    // Runs `options.runs` seeds of each level in a temporary data folder.
+    static std::vector<AutoplayLevelReport> PlayLevels(const AutoplayOptions& options,
+                                                       std::shared_ptr<LevelDataContainer> catalogue,
+                                                       std::ostream* progress = nullptr);
+
+    // The `autoplay` command: the table (or the JSON object) on `out`; exit code 0, or 2 when
+    // the catalogue cannot be loaded or a level index is out of range.
+    static int Run(const AutoplayOptions& options, std::ostream& out);
+
+    static nlohmann::json ReportJson(const std::vector<AutoplayLevelReport>& reports, AutoplayPolicy policy);
+};

@@ -1,0 +1,425 @@
+#include "app/Validate.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "app/Game.h"
+#include "cards/CardTemplates.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "foundation/GameSettings.h"
+#include "levels/CardSpawnData.h"
+#include "levels/LevelAssetLoader.h"
+#include "levels/Objective.h"
+#include "play/LevelEnvironments.h"
+
+using namespace Orbel;
+using nlohmann::json;
+
+std::string AssetProblem::ToString() const {
+    std::string line = file;
+    if (!field.empty()) line += ": " + field;
+    return line + ": " + text;
+}
+
+namespace {
+
+constexpr const char* TEMPLATE_INDEX = "cards/CardTypeToTemplate";
+
+class Checker {
+public:
+    std::vector<AssetProblem> problems;
+
+    void Add(std::string file, std::string field, std::string text) {
+        problems.push_back({std::move(file), std::move(field), std::move(text)});
+    }
+    // A loader message already starts with the file it names; keep the file apart.
+    void AddLoaderError(const std::string& file, const std::string& message) {
+        std::string text = message;
+        if (text.rfind(file + ": ", 0) == 0) text = text.substr(file.size() + 2);
+        Add(file, "", text);
+    }
+    // The error lines a loader logged while it ran, one problem each.
+    void AddLogged(const std::string& file, const LogCapture& capture) {
+        for (const std::string& line : capture.Texts(LogLevel::Error)) AddLoaderError(file, line);
+    }
+
+    void Run() {
+        CheckScene();
+        CheckGameSettings();
+        CheckTemplates();
+        CheckEnvironments();
+        CheckSharedEntries();
+        CheckLevels();
+    }
+
+private:
+    // ---- what the checks of one asset leave for the cross-references
+    std::optional<std::set<CardValue>> _colours;  // none when the settings did not load
+    std::map<CardType, bool> _templates;          // kind → its template loads
+    bool _templateIndexLoaded = false;
+    LevelEnvironments _environments;
+    int _minMatchCount = 3;
+
+    void CheckScene() {
+        const std::string file = Resources::PathOf(Game::SCENE_ASSET);
+        std::string error;
+        auto scene = Resources::TryLoad(Game::SCENE_ASSET, error);
+        if (!scene) {
+            AddLoaderError(file, error);
+            return;
+        }
+        if (!scene->is_object()) {
+            Add(file, "", "must be an object of scene settings");
+            return;
+        }
+        if (scene->contains("physics")) {
+            LogCapture capture;
+            PhysicsSettings physics;
+            if (!PhysicsSettings::FromJson((*scene)["physics"], file, physics)) {
+                AddLogged(file, capture);
+                if (capture.Count(LogLevel::Error) == 0) Add(file, "physics", "malformed settings");
+            }
+        }
+        if (scene->contains("cardSettings") &&
+            !LevelAssetLoader::ParseCardSettings((*scene)["cardSettings"], file, error))
+            AddLoaderError(file, error);
+        if (auto it = scene->find("levelController"); it != scene->end() && it->is_object()) {
+            for (const char* key : {"minMatchCount", "horizontalSpawnMinMatchCount"}) {
+                auto v = it->find(key);
+                if (v == it->end()) continue;
+                if (!v->is_number_integer() || v->get<int>() < 1)
+                    Add(file, std::string("levelController.") + key, "must be a whole number of at least 1");
+                else if (std::string(key) == "minMatchCount")
+                    _minMatchCount = v->get<int>();
+            }
+        }
+        if (auto it = scene->find("playerController"); it != scene->end() && it->is_object()) {
+            auto mask = it->find("clickLayerMask");
+            if (mask != it->end()) {
+                bool hasCards =
+                    mask->is_array() && std::any_of(mask->begin(), mask->end(), [](const json& l) {
+                        return l.is_number_integer() && l.get<int>() == 6;
+                    });
+                if (!hasCards)
+                    Add(file, "playerController.clickLayerMask",
+                        "must include the cards' layer 6, or no tap ever reaches a card");
+            }
+        }
+    }
+
+    void CheckGameSettings() {
+        const std::string file = Resources::PathOf(GameSettings::AssetName);
+        std::string error;
+        auto data = Resources::TryLoad(GameSettings::AssetName, error);
+        if (!data) {
+            AddLoaderError(file, error);
+            return;
+        }
+        LogCapture capture;
+        std::unique_ptr<GameSettings> settings = GameSettings::FromJson(*data);
+        if (!settings) {
+            AddLogged(file, capture);
+            if (capture.Count(LogLevel::Error) == 0) Add(file, "", "cannot be used as game settings");
+            return;
+        }
+        _colours.emplace();
+        for (auto& [value, colour] : settings->valueToRealColor) _colours->insert(value);
+    }
+
+    void CheckTemplates() {
+        const std::string file = Resources::PathOf(TEMPLATE_INDEX);
+        std::string error;
+        auto index = Resources::TryLoad(TEMPLATE_INDEX, error);
+        if (!index) {
+            AddLoaderError(file, error);
+            return;
+        }
+        if (!index->is_object()) {
+            Add(file, "", "must map card kinds to template names");
+            return;
+        }
+        _templateIndexLoaded = true;
+        for (auto& [kindName, templateName] : index->items()) {
+            CardType type = CardType::None;
+            if (!TryParseCardType(kindName, type) || type == CardType::None) {
+                Add(file, kindName, "names no card kind");
+                continue;
+            }
+            if (!templateName.is_string() || !Resources::IsPlainName(templateName.get<std::string>())) {
+                Add(file, kindName, "must be the plain name of a template file in cards/");
+                _templates[type] = false;
+                continue;
+            }
+            const std::string asset = "cards/" + templateName.get<std::string>();
+            LogCapture capture;
+            std::unique_ptr<CardTemplate> loaded = CardTemplates::Load(asset, type);
+            if (!loaded) {
+                AddLogged(Resources::PathOf(asset), capture);
+                if (capture.Count(LogLevel::Error) == 0)
+                    Add(Resources::PathOf(asset), "",
+                        "cannot be used as the template of " + std::string(::ToString(type)));
+            }
+            _templates[type] = loaded != nullptr;
+        }
+    }
+
+    void CheckEnvironments() {
+        for (const std::string& name : FilesIn("environments")) EnsureEnvironment(name);
+    }
+
+    // True when the environment loads; its problem is reported once.
+    bool EnsureEnvironment(const std::string& name) {
+        if (_environments.Data(name)) return true;
+        if (_failedEnvironments.count(name)) return false;
+        std::string error;
+        if (_environments.Load(name, error)) return true;
+        _failedEnvironments.insert(name);
+        AddLoaderError(Resources::PathOf(LevelEnvironments::AssetName(name)), error);
+        return false;
+    }
+    std::set<std::string> _failedEnvironments;
+
+    void CheckSharedEntries() {
+        LevelAssetLoader loader;
+        for (const std::string& name : FilesIn(LevelAssetLoader::SPAWNS_FOLDER)) {
+            std::string error;
+            if (!loader.LoadCardSpawnData(name, error))
+                AddLoaderError(Resources::PathOf(std::string(LevelAssetLoader::SPAWNS_FOLDER) + "/" + name),
+                               error);
+        }
+        for (const std::string& name : FilesIn(LevelAssetLoader::OBJECTIVES_FOLDER)) {
+            std::string error;
+            if (!loader.LoadObjective(name, error))
+                AddLoaderError(
+                    Resources::PathOf(std::string(LevelAssetLoader::OBJECTIVES_FOLDER) + "/" + name), error);
+        }
+    }
+
+    void CheckLevels() {
+        const std::string catalogueFile = Resources::PathOf(LevelAssetLoader::CATALOGUE_ASSET);
+        std::set<std::string> levelFiles;
+        for (const std::string& name : FilesIn(LevelAssetLoader::LEVELS_FOLDER))
+            if (name != "catalogue") levelFiles.insert(name);
+
+        // Each level on its own, so that one broken level does not hide the others.
+        LevelAssetLoader loader;
+        std::map<std::string, std::shared_ptr<LevelData>> levels;
+        for (const std::string& name : levelFiles) {
+            std::string error;
+            auto level = loader.LoadLevel(name, error);
+            if (!level) {
+                AddLoaderError(LevelFile(name), error);
+                continue;
+            }
+            levels[name] = level;
+            CheckLevel(*level);
+        }
+
+        std::string error;
+        auto catalogue = Resources::TryLoad(LevelAssetLoader::CATALOGUE_ASSET, error);
+        if (!catalogue) {
+            AddLoaderError(catalogueFile, error);
+            return;
+        }
+        const json* list =
+            catalogue->is_object() && catalogue->contains("levels") ? &(*catalogue)["levels"] : nullptr;
+        if (!list || !list->is_array() || list->empty()) {
+            Add(catalogueFile, "levels", "must be a non-empty list of level names");
+            return;
+        }
+        std::set<std::string> seen;
+        for (size_t i = 0; i < list->size(); ++i) {
+            const std::string field = "levels[" + std::to_string(i) + "]";
+            const json& entry = (*list)[i];
+            if (!entry.is_string() || !Resources::IsPlainName(entry.get<std::string>())) {
+                Add(catalogueFile, field, "must be the plain name of a level file in levels/");
+                continue;
+            }
+            const std::string name = entry.get<std::string>();
+            if (!seen.insert(name).second) Add(catalogueFile, field, "level '" + name + "' is listed twice");
+            if (!levelFiles.count(name))
+                Add(catalogueFile, field, "names level '" + name + "', but there is no " + LevelFile(name));
+        }
+    }
+
+    // ---- one level's cross-references
+
+    struct Source {
+        CardData data;
+        int supply = 0;  // cards it can put on the board in one play; -1 without limit
+    };
+
+    void CheckLevel(const LevelData& level) {
+        const std::string file = LevelFile(level.name());
+        std::vector<Source> sources;
+        const auto& entries = level.CardSpawnDatas();
+        bool anySpawns = false;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const auto& entry = entries[i];
+            if (!entry || entry->SpawnChance() <= 0) continue;
+            anySpawns = true;
+            sources.push_back(
+                {entry->GetCardData(), entry->MaxSpawnCount() > 0 ? entry->MaxSpawnCount() : -1});
+            if (entry->GetCardData().type == CardType::None || !IsSingleKind(entry->GetCardData().type))
+                Add(file, "cardSpawnDatas[" + std::to_string(i) + "].cardData.type",
+                    "must be exactly one card kind to spawn");
+        }
+        if (level.BoardCardCount() > 0 && !anySpawns)
+            Add(file, "cardSpawnDatas", "no entry has a spawn chance above 0, so the board stays empty");
+
+        if (const std::string& env = level.LevelEnvironmentTemplate(); !env.empty()) {
+            if (!EnsureEnvironment(env)) {
+                Add(file, "levelEnvironmentTemplate",
+                    "environment '" + env + "' cannot be used (see its file)");
+            } else if (const EnvironmentData* data = _environments.Data(env)) {
+                for (const EnvironmentCard& card : data->cards) sources.push_back({card.data, 1});
+            }
+        }
+
+        // What play makes of it: a large match of default cards leaves a horizontal cleaner,
+        // two horizontal cleaners merge into a plus cleaner, two plus cleaners into a bomb.
+        auto produces = [&](CardType type) {
+            return std::any_of(sources.begin(), sources.end(),
+                               [&](const Source& s) { return s.data.type == type; });
+        };
+        if (produces(CardType::Default) && !produces(CardType::HorizontalCleaner))
+            sources.push_back({{CardValue::Special, CardType::HorizontalCleaner}, -1});
+        if (produces(CardType::HorizontalCleaner) && !produces(CardType::PlusCleaner))
+            sources.push_back({{CardValue::Special, CardType::PlusCleaner}, -1});
+        if (produces(CardType::PlusCleaner) && !produces(CardType::Bomb))
+            sources.push_back({{CardValue::Special, CardType::Bomb}, -1});
+
+        std::set<CardType> kindsReported;
+        std::set<CardValue> coloursReported;
+        for (const Source& s : sources) {
+            if (_templateIndexLoaded && IsSingleKind(s.data.type) && !kindsReported.count(s.data.type)) {
+                auto it = _templates.find(s.data.type);
+                if (it == _templates.end()) {
+                    kindsReported.insert(s.data.type);
+                    Add(file, "",
+                        std::string("can put ") + ::ToString(s.data.type) + " cards on the board, but " +
+                            Resources::PathOf(TEMPLATE_INDEX) + " names no template for that kind");
+                } else if (!it->second) {
+                    kindsReported.insert(s.data.type);
+                    Add(file, "",
+                        std::string("can put ") + ::ToString(s.data.type) +
+                            " cards on the board, but their template cannot be used (see its file)");
+                }
+            }
+            if (_colours && s.data.value != CardValue::None && !_colours->count(s.data.value) &&
+                !coloursReported.count(s.data.value)) {
+                coloursReported.insert(s.data.value);
+                Add(file, "",
+                    std::string("can spawn ") + s.data.ToString() + " cards, but " +
+                        Resources::PathOf(GameSettings::AssetName) + " valueToRealColor has no colour for " +
+                        ::ToString(s.data.value));
+            }
+        }
+
+        const auto& objectives = level.Objectives();
+        for (size_t i = 0; i < objectives.size(); ++i) {
+            if (!objectives[i]) continue;
+            const Objective& objective = *objectives[i];
+            const std::string field = "objectives[" + std::to_string(i) + "]";
+            const std::string what = objective.cardData.ToString();
+            if (objective.targetAmount < 1)
+                Add(file, field + ".targetAmount",
+                    "is met before the first move (" + what + " × " + std::to_string(objective.targetAmount) +
+                        ")");
+            std::vector<const Source*> producers;
+            for (const Source& s : sources)
+                if (s.data.HasFlags(objective.cardData)) producers.push_back(&s);
+            if (producers.empty()) {
+                Add(file, field, "counts " + what + " cards, but the level never puts one on the board");
+                continue;
+            }
+            // Locks leave the board only with a key, and keys only with a lock.
+            int supply = 0;
+            bool unlimited = false;
+            bool clearable = false;
+            for (const Source* s : producers) {
+                int own = s->supply;
+                if (s->data.type == CardType::Lock || s->data.type == CardType::Key) {
+                    const CardType partner = s->data.type == CardType::Lock ? CardType::Key : CardType::Lock;
+                    int partners = SupplyOf(sources, partner);
+                    if (partners == 0) continue;
+                    if (own < 0 || (partners >= 0 && partners < own)) own = partners;
+                }
+                clearable = true;
+                if (own < 0)
+                    unlimited = true;
+                else
+                    supply += own;
+            }
+            if (!clearable) {
+                Add(file, field, "counts " + what + " cards, but nothing on the board can ever clear them");
+                continue;
+            }
+            if (!unlimited && supply < objective.targetAmount)
+                Add(file, field + ".targetAmount",
+                    "asks for " + std::to_string(objective.targetAmount) + " " + what +
+                        " cards, but at most " + std::to_string(supply) + " can be cleared in one play");
+        }
+    }
+
+    static int SupplyOf(const std::vector<Source>& sources, CardType type) {
+        int total = 0;
+        for (const Source& s : sources) {
+            if (s.data.type != type) continue;
+            if (s.supply < 0) return -1;
+            total += s.supply;
+        }
+        return total;
+    }
+
+    static bool IsSingleKind(CardType type) {
+        auto t = static_cast<uint32_t>(type);
+        return t != 0 && (t & (t - 1)) == 0;
+    }
+
+    static std::string LevelFile(const std::string& name) {
+        return Resources::PathOf(std::string(LevelAssetLoader::LEVELS_FOLDER) + "/" + name);
+    }
+
+    // Asset names of the JSON files directly in an asset folder, sorted.
+    static std::vector<std::string> FilesIn(const std::string& folder) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        std::filesystem::path dir = std::filesystem::path(Application::AssetsPath()) / folder;
+        for (auto it = std::filesystem::directory_iterator(dir, ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+            std::string stem = it->path().stem().string();
+            if (Resources::IsPlainName(stem)) names.push_back(stem);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+}  // namespace
+
+std::vector<AssetProblem> AssetValidator::Validate() {
+    Checker checker;
+    checker.Run();
+    return std::move(checker.problems);
+}
+
+int AssetValidator::Run(std::ostream& out) {
+    std::vector<AssetProblem> problems = Validate();
+    for (const AssetProblem& p : problems) out << p.ToString() << "\n";
+    if (problems.empty()) {
+        out << "Assets in " << Application::AssetsPath() << ": no problems found.\n";
+        return 0;
+    }
+    out << problems.size() << (problems.size() == 1 ? " problem" : " problems") << " in "
+        << Application::AssetsPath() << ".\n";
+    return 1;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The asset validator: loads every asset of an assets folder (scene settings, game settings,
+// card templates, environments, shared spawn entries and objectives, every level file and the
+// catalogue) and checks that they fit together: the catalogue's levels exist, every kind a
+// level can put on the board (spawn entries, environment cards, the large-match reward cleaner
+// and merge results) has a card template, every colour it can spawn has a display colour, and
+// every objective counts cards the level can actually produce, in the amount it asks for.
+// Level designers run it before committing a level; the test suite runs it on the bundled
+// assets.
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct AssetProblem {
+    std::string file;   // the asset file, as a path
+    std::string field;  // the field inside it; empty for the file as a whole
+    std::string text;
+
+    std::string ToString() const;
+};
+
+class AssetValidator {
+public:
+    // Every problem of the assets folder in use (Application::AssetsPath()).
+    static std::vector<AssetProblem> Validate();
+
+    // The `validate` command: one line per problem on `out`, then a summary; 0 when the
+    // assets are sound, 1 when any problem was found.
+    static int Run(std::ostream& out);
+};

@@ -1,0 +1,184 @@
+// The asset validator: the bundled assets are sound (this is the check the test suite runs on
+// every build), and broken copies of them in a temporary folder report each problem with its
+// file and field, through the library and through `huddle validate`.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "app/Validate.h"
+#include "engine/core/Application.h"
+
+using namespace Orbel;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Describe(const std::vector<AssetProblem>& problems) {
+    std::string out;
+    for (auto& p : problems) out += "  " + p.ToString() + "\n";
+    return out;
+}
+
+TEST(ValidateBundled, TheBundledAssetsHaveNoProblems) {
+    Application::SetAssetsPath(HUDDLE_SOURCE_ASSETS_DIR);
+    std::vector<AssetProblem> problems = AssetValidator::Validate();
+    EXPECT_TRUE(problems.empty()) << Describe(problems);
+}
+
+// A copy of the bundled assets to break.
+class ValidateCopy : public ::testing::Test {
+public:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "huddle-assets-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        ASSERT_NE(::mkdtemp(buffer.data()), nullptr);
+        root = buffer.data();
+        fs::copy(HUDDLE_SOURCE_ASSETS_DIR, root, fs::copy_options::recursive);
+        Application::SetAssetsPath(root.string());
+    }
+    void TearDown() override {
+        Application::SetAssetsPath(HUDDLE_SOURCE_ASSETS_DIR);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    json Read(const std::string& file) {
+        std::ifstream in(root / file);
+        return json::parse(in);
+    }
+    void Write(const std::string& file, const json& j) { std::ofstream(root / file) << j.dump(2); }
+    void WriteText(const std::string& file, const std::string& text) { std::ofstream(root / file) << text; }
+    void Edit(const std::string& file, const std::function<void(json&)>& change) {
+        json j = Read(file);
+        change(j);
+        Write(file, j);
+    }
+
+    fs::path root;
+};
+
+struct BrokenCase {
+    const char* what;
+    std::function<void(ValidateCopy&)> breakIt;
+    const char* file;  // the problem's file ends with this
+    const char* text;  // and its line holds this
+};
+
+TEST_F(ValidateCopy, EveryBrokenReferenceIsReportedWithItsFileAndField) {
+    auto objective = [](const char* type, const char* value, int target) {
+        return json{{"cardData", {{"type", type}, {"value", value}}}, {"targetAmount", target}};
+    };
+    const BrokenCase cases[] = {
+        {"catalogue names a missing level",
+         [](ValidateCopy& c) {
+             c.Edit("levels/catalogue.json", [](json& j) { j["levels"].push_back("Level99"); });
+         },
+         "levels/catalogue.json", "levels[15]: names level 'Level99', but there is no"},
+        {"objective colour never spawned",
+         [&](ValidateCopy& c) {
+             c.Edit("levels/Level01.json",
+                    [&](json& j) { j["objectives"] = {objective("Default", "Purple", 10)}; });
+         },
+         "levels/Level01.json", "objectives[0]: counts Purple, Default cards, but the level never puts one"},
+        {"unknown environment",
+         [](ValidateCopy& c) {
+             c.Edit("levels/Level02.json", [](json& j) { j["levelEnvironmentTemplate"] = "Nowhere"; });
+         },
+         "levels/Level02.json", "levelEnvironmentTemplate: environment 'Nowhere' cannot be used"},
+        {"malformed environment file",
+         [](ValidateCopy& c) { c.WriteText("environments/Corner.json", "{ \"walls\": [ "); },
+         "environments/Corner.json", "Corner.json"},
+        {"display colour missing",
+         [](ValidateCopy& c) {
+             c.Edit("GameSettings.json", [](json& j) { j["valueToRealColor"].erase("Cyan"); });
+         },
+         "levels/Level05.json", "has no colour for Cyan"},
+        {"no template for a kind a level spawns",
+         [](ValidateCopy& c) {
+             c.Edit("cards/CardTypeToTemplate.json", [](json& j) { j.erase("SimpleBox"); });
+         },
+         "levels/Level06.json", "can put SimpleBox cards on the board, but"},
+        {"no template for the merge result",
+         [](ValidateCopy& c) {
+             c.Edit("cards/CardTypeToTemplate.json", [](json& j) { j.erase("PlusCleaner"); });
+         },
+         "levels/Level01.json", "can put PlusCleaner cards on the board"},
+        {"broken template file",
+         [](ValidateCopy& c) { c.Edit("cards/bomb.json", [](json& j) { j["capsule"]["radius"] = "wide"; }); },
+         "cards/bomb.json", "radius"},
+        {"more locks asked for than can spawn",
+         [&](ValidateCopy& c) {
+             c.Edit("levels/Level08.json",
+                    [&](json& j) { j["objectives"] = {objective("Lock", "Special", 5)}; });
+         },
+         "levels/Level08.json", "objectives[0].targetAmount: asks for 5 Special, Lock cards, but at most 3"},
+        {"locks without keys",
+         [](ValidateCopy& c) {
+             c.Edit("levels/Level08.json", [](json& j) {
+                 json kept = json::array();
+                 for (auto& e : j["cardSpawnDatas"])
+                     if (!(e.is_object() && e["cardData"]["type"] == "Key")) kept.push_back(e);
+                 j["cardSpawnDatas"] = kept;
+             });
+         },
+         "levels/Level08.json",
+         "objectives[0]: counts Special, Lock cards, but nothing on the board can ever clear"},
+        {"objective met before the first move",
+         [&](ValidateCopy& c) {
+             c.Edit("levels/Level03.json",
+                    [&](json& j) { j["objectives"] = {objective("Default", "Blue", 0)}; });
+         },
+         "levels/Level03.json", "objectives[0].targetAmount: is met before the first move"},
+        {"malformed shared spawn entry",
+         [](ValidateCopy& c) {
+             c.Edit("levels/spawns/Blue.json", [](json& j) { j["cardData"]["value"] = "Bleu"; });
+         },
+         "levels/spawns/Blue.json", "Bleu"},
+        {"taps cannot reach cards",
+         [](ValidateCopy& c) {
+             c.Edit("scene.json", [](json& j) { j["playerController"]["clickLayerMask"] = {8}; });
+         },
+         "scene.json", "playerController.clickLayerMask: must include the cards' layer 6"},
+    };
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.breakIt(*this);
+        std::vector<AssetProblem> problems = AssetValidator::Validate();
+        bool found = false;
+        for (const AssetProblem& p : problems) {
+            std::string line = p.ToString();
+            found = found || (p.file.size() >= std::string(c.file).size() &&
+                              p.file.compare(p.file.size() - std::string(c.file).size(), std::string::npos,
+                                             c.file) == 0 &&
+                              line.find(c.text) != std::string::npos);
+        }
+        EXPECT_TRUE(found) << "expected " << c.file << ": …" << c.text << "\ngot:\n" << Describe(problems);
+    }
+}
+
+TEST_F(ValidateCopy, TheCommandExitsWithOneOnProblemsAndZeroOnSoundAssets) {
+    const std::string binary = HUDDLE_BINARY;
+    const std::string out = (root / "validate.txt").string();
+    auto run = [&](const std::string& assets) {
+        std::string command = binary + " validate --assets '" + assets + "' > '" + out + "' 2>&1";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run(root.string()), 0);
+    Edit("levels/Level04.json", [](json& j) { j["levelEnvironmentTemplate"] = "Nowhere"; });
+    EXPECT_EQ(run(root.string()), 1);
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Level04.json: levelEnvironmentTemplate: environment 'Nowhere'"), std::string::npos)
+        << text;
+}
+
+}  // namespace
