@@ -94,7 +94,10 @@ TEST(Collections, EmptyListHelpersGiveNeutralResults) {
     EXPECT_FALSE(Collections::GetAndRemoveLast(empty, element));
     EXPECT_EQ(element, std::nullopt);
 
-    EXPECT_EQ(Collections::GetAndRemoveAt(three, 5), std::nullopt);
+    // Read through a volatile so GCC 12 at -O3 does not fold the index and warn about an access
+    // the range check never makes.
+    volatile int pastTheEnd = 5;
+    EXPECT_EQ(Collections::GetAndRemoveAt(three, pastTheEnd), std::nullopt);
     EXPECT_EQ(three.size(), 1u);
     Collections::RemoveLast(three);
     Collections::RemoveLast(three);
