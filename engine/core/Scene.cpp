@@ -317,8 +317,9 @@ void Scene::CompactBehaviours() {
 // ---------------------------------------------------------------- destruction
 
 void Scene::MarkTreeDestroyed(GameObject* go) {
-    // The object and its components read as none from now on.
+    // The object, its transform and its components read as none from now on.
     go->MarkDestroyed();
+    go->_transform.MarkDestroyed();
     for (auto& c : go->_components) c->MarkDestroyed();
     for (Transform* child : go->transform()->children()) MarkTreeDestroyed(child->gameObject());
 }

@@ -7,3 +7,11 @@ TEST(Smoke, SceneTicks) {
     scene.Tick(1.0f / 60);
     EXPECT_EQ(scene.time().frameCount, 1);
 }
+
+TEST(Destruction, ObjectsTransformReadsAsNoneAtOnce) {
+    Orbel::Scene scene;
+    Orbel::GameObject* go = scene.CreateGameObject("a");
+    Orbel::WeakRef<Orbel::Transform> t(go->transform());
+    scene.Destroy(go);
+    EXPECT_FALSE(t);
+}
