@@ -111,6 +111,7 @@ struct RawBoard {
     std::vector<b2Body*> cards;
 
     explicit RawBoard(const BoardLayout& layout) {
+        world.SetContinuousPhysics(settings.continuousCollision);
         const float angle = PhysicsWorld::BoardAngle(Quaternion(1, 0, 0, 0));
         for (const WallLayout& w : layout.walls) {
             b2BodyDef def;

@@ -105,6 +105,14 @@ bool PhysicsSettings::FromJson(const nlohmann::json& data, std::string_view sour
     ok &= ReadFloat(data, "friction", source, false, out.friction);
     ok &= ReadFloat(data, "bounciness", source, false, out.bounciness);
     ok &= ReadFloat(data, "maxKinematicSweep", source, false, out.maxKinematicSweep);
+    if (data.contains("continuousCollision")) {
+        if (data["continuousCollision"].is_boolean()) {
+            out.continuousCollision = data["continuousCollision"].get<bool>();
+        } else {
+            Log::Error("Physics settings '{0}': \"continuousCollision\" must be true or false.", source);
+            ok = false;
+        }
+    }
     if (data.contains("layerCollisions")) {
         const auto& rows = data["layerCollisions"];
         if (!rows.is_object()) {

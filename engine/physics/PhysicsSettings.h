@@ -29,6 +29,10 @@ struct PhysicsSettings {
     // place during the next step, pushing what is in the way; moves longer than this in one
     // step are teleports.
     float maxKinematicSweep = 1.0f;
+    // Sub-step collision for fast bodies. Cards are capped well below one radius per step
+    // (15 units/s × 0.02 s = 0.3 units against a 0.5 radius and 1-unit walls), so the board
+    // never needs it and leaves out its cost.
+    bool continuousCollision = false;
     // Row i holds the layers layer i collides with. Two colliders meet only when each one's
     // row names the other's layer; SetLayerCollision keeps the matrix symmetric.
     std::array<uint32_t, LayerCount> layerCollisionMasks = DefaultLayerCollisionMasks();

@@ -60,6 +60,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
       _gather(std::make_unique<Gather>()) {
     _filter->settings = &_settings;
     _world->SetContactFilter(_filter.get());
+    _world->SetContinuousPhysics(_settings.continuousCollision);
     _gather->out = &_found;
     _gather->broadPhase = &_world->GetContactManager().m_broadPhase;
     _found.reserve(1024);
@@ -110,6 +111,7 @@ void PhysicsWorld::SetSettings(const PhysicsSettings& settings) {
     bool matrixChanged = settings.layerCollisionMasks != _settings.layerCollisionMasks;
     _settings = settings;
     _world->SetGravity(b2Vec2(settings.gravity.x, settings.gravity.z));
+    _world->SetContinuousPhysics(settings.continuousCollision);
     _scene->SetFixedDeltaTime(settings.fixedTimestep);
     for (b2Body* b = _world->GetBodyList(); b; b = b->GetNext()) {
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
