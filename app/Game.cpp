@@ -13,6 +13,7 @@
 #include "play/LevelController.h"
 #include "play/PlayerController.h"
 #include "presentation/CameraController.h"
+#include "presentation/CardLooks.h"
 #include "services/NotificationsManager.h"
 #include "services/ZindleCaller.h"
 
@@ -191,6 +192,8 @@ bool Game::Build(const GameOptions& options, std::string& error) {
             _cameraController = rig->AddComponent<CameraController>();
             _cameraController->camera = _camera;
             _cameraController->cameraUI = _camera;
+
+            scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
             return root;
         });
     } catch (const SceneProblem& p) {

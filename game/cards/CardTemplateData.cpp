@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
 namespace {
@@ -108,7 +109,11 @@ public:
         if (!value.is_object()) return Fail(field, "must be an object");
         String(value, field, "name", part.name);
         String(value, field, "mesh", part.mesh);
-        if (Ok() && !Orbel::Mesh::IsKnown(part.mesh)) return Fail(Path(field, "mesh"), "names no known mesh");
+        if (Ok() && !part.IsPivot() && !Orbel::Mesh::IsKnown(part.mesh))
+            return Fail(Path(field, "mesh"), "names no known mesh");
+        String(value, field, "look", part.look);
+        if (Ok() && !Orbel::Material::IsKnownLook(part.look))
+            return Fail(Path(field, "look"), "must be \"lit\" or \"unlit\"");
         Vector(value, field, "position", part.position);
         Vector(value, field, "rotation", part.rotation);
         Vector(value, field, "scale", part.scale, true);
@@ -259,6 +264,7 @@ std::optional<CardTemplateData> ParseCardTemplate(const json& root, std::string_
     }
 
     if (const json* model = r.Object(root, "", "model")) {
+        r.Vector(*model, "model", "origin", t.modelOrigin);
         if (model->contains("parts")) {
             const json& parts = (*model)["parts"];
             if (!parts.is_array()) {
@@ -297,6 +303,11 @@ std::optional<CardTemplateData> ParseCardTemplate(const json& root, std::string_
     if (isDefault) {
         if (t.characterPart < 0) {
             error = "field 'model.characterPart' is required on a default card";
+            return std::nullopt;
+        }
+        if (t.model[static_cast<size_t>(t.characterPart)].IsPivot()) {
+            error = fmt::format("field 'model.characterPart' names part {0}, a pivot that draws nothing",
+                                t.characterPart);
             return std::nullopt;
         }
         if (t.model[static_cast<size_t>(t.characterPart)].materials.size() < 2) {

@@ -16,14 +16,21 @@
 // Which card component a template carries.
 enum class CardComponentKind { Default, DefaultHorizontal, Explosive, LockKey, Box };
 
-// One primitive of a card's model: a mesh with its own materials' colours.
+// One primitive of a card's model: a mesh with its own materials' colours. A part whose mesh
+// is "none" draws nothing: it is a pivot that other parts hang under, so the looks can bob,
+// lean or pulse a whole group of parts about a chosen point.
 struct CardModelPart {
+    static constexpr const char* PivotMesh = "none";
+    bool IsPivot() const { return mesh == PivotMesh; }
+
     std::string name;
     std::string mesh = "sphere";
     Orbel::Vector3 position{0};
     Orbel::Vector3 rotation{0};  // Euler degrees
     Orbel::Vector3 scale{1};
     std::vector<Orbel::Color> materials;
+    // How the part is shaded: "lit" (the default) or "unlit" for parts that glow, like a spark.
+    std::string look = "lit";
     // Parts with a parent index hang under that part instead of the model root.
     int parent = -1;
 };
@@ -69,6 +76,9 @@ struct CardTemplateData {
     bool isLock = false;
 
     std::vector<CardModelPart> model;
+    // Where the "Model" object sits on the card: the point the model turns about when a box or
+    // a key is turned (the centre of a crate, so a turned crate stays on the floor).
+    Orbel::Vector3 modelOrigin{0};
     // The bubble around an explosive or a key (drawn apart from the model, never turned with it).
     std::optional<CardModelPart> bubble;
     // Effect shown where a key enters a lock.

@@ -36,9 +36,10 @@ Orbel::GameObject* BuildPart(Orbel::Scene& scene, const CardModelPart& part, Orb
     t->SetLocalPosition(part.position);
     t->SetLocalEulerAngles(part.rotation);
     t->SetLocalScale(part.scale);
+    if (part.IsPivot()) return object;
     std::vector<Orbel::Material> materials;
-    for (const Orbel::Color& c : part.materials) materials.emplace_back(c);
-    if (materials.empty()) materials.emplace_back(Orbel::Color::White());
+    for (const Orbel::Color& c : part.materials) materials.emplace_back(c, part.look);
+    if (materials.empty()) materials.emplace_back(Orbel::Color::White(), part.look);
     object->AddComponent<Orbel::MeshRenderer>(part.mesh, std::move(materials));
     return object;
 }
@@ -82,6 +83,7 @@ public:
 
         // The model comes first among the children: locks and keys turn their first child.
         Orbel::GameObject* model = scene.CreateGameObject("Model", root->transform());
+        model->transform()->SetLocalPosition(d.modelOrigin);
         std::vector<Orbel::GameObject*> parts;
         for (size_t i = 0; i < d.model.size(); ++i) {
             const CardModelPart& part = d.model[i];

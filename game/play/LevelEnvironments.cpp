@@ -128,7 +128,9 @@ GameObject* BuildBox(Scene& scene, Transform* parent, const EnvironmentBox& box,
     go->transform()->SetLocalPosition(box.center);
     go->transform()->SetLocalScale(box.size);
     if (collides) go->AddComponent<BoxCollider>();  // unit box scaled by the transform
-    go->AddComponent<MeshRenderer>("box", std::vector<Material>{Material(box.color)});
+    auto* renderer = go->AddComponent<MeshRenderer>("box", std::vector<Material>{Material(box.color)});
+    // A round blob under a long wall would smear a grey disc across the board and the sky.
+    renderer->SetCastShadows(false);
     return go;
 }
 
