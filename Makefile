@@ -6,7 +6,7 @@ BUILD_DIR := build/$(PRESET)
 .PHONY: play test bench build setup configure test-dev clean format
 
 play: build
-	./$(BUILD_DIR)/huddle play $(ARGS)
+	./$(BUILD_DIR)/huddle $(if $(ARGS),$(ARGS),play)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(if $(TEST),-R '$(TEST)',)
