@@ -465,8 +465,17 @@ void PhysicsWorld::ApplyMoves(Rigidbody* rb, float dt) {
         rb->_driveZ = to.y;
         rb->_driveAngle = toAngle;
     } else {
+        // A card steers its turn every step, converging on its resting orientation without
+        // ever quite reaching it. A turn does not change what a round body touches, so it must
+        // not keep a settled board awake: only a move, or a turn of a shape that is not round,
+        // wakes the body.
+        bool moved = to.x != from.x || to.y != from.y;
+        bool turnMatters = false;
+        if (!moved && std::fabs(toAngle - fromAngle) > 1e-6f)
+            for (b2Fixture* f = b->GetFixtureList(); f && !turnMatters; f = f->GetNext())
+                turnMatters = f->GetShape()->GetType() != b2Shape::e_circle;
         b->SetTransform(to, toAngle);
-        b->SetAwake(true);
+        if (moved || turnMatters) b->SetAwake(true);
     }
 }
 
