@@ -298,4 +298,23 @@ TEST_F(Board, DefaultBoardIsLivelyAndComesToRest) {
     }
 }
 
+TEST_F(Board, CardsSteeringTheirTurnEveryStepStillFallAsleep) {
+    // Cards turn towards their resting orientation every step, converging without ever quite
+    // reaching it; a turn of a round body must not keep the settled pile awake.
+    Wall({0, 0, -0.5f}, {12, 2, 1}, kFrontWall);
+    Wall({-6.5f, 0, 15}, {1, 2, 32}, 0);
+    Wall({6.5f, 0, 15}, {1, 2, 32}, 0);
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 60; ++i)
+        bodies.push_back(Body(Card({-5.4f + (i % 10) * 1.2f, 0, 1 + (i / 10) * 1.5f}, kCards, 0.45f)));
+    for (int i = 0; i < 600; ++i) {
+        for (Rigidbody* rb : bodies)
+            rb->MoveRotation(Math::Slerp(rb->rotation(), Math::Euler(0, 180, 0), 0.12f));
+        Steps(1);
+    }
+    int awake = 0;
+    for (Rigidbody* rb : bodies) awake += rb->IsSleeping() ? 0 : 1;
+    EXPECT_EQ(awake, 0);
+}
+
 }  // namespace PhysicsTests
