@@ -8,6 +8,7 @@
 namespace Orbel {
 
 void Transform::Touch() {
+    ++_changeCount;
     ++_version;
     for (Transform* c : _children) c->Touch();
 }

@@ -59,6 +59,9 @@ public:
     // Grows whenever this transform or any ancestor changes; used to notice moves made outside
     // the physics step.
     uint64_t version() const { return _version; }
+    // Grows with every change of any transform: a system that mirrors transforms (physics)
+    // skips its walk when nothing has changed since it last looked.
+    static uint64_t ChangeCount() { return _changeCount; }
 
     bool WantsFrameCallbacks() const override { return false; }
 
@@ -74,6 +77,7 @@ private:
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
     uint64_t _version = 1;
+    static inline uint64_t _changeCount = 0;
 };
 
 }  // namespace Orbel

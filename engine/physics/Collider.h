@@ -44,7 +44,11 @@ public:
 
 protected:
     explicit Collider(Kind kind) : _kind(kind) {}
-    void MarkShapeDirty() { _shapeDirty = true; }
+    void MarkShapeDirty() {
+        _shapeDirty = true;
+        ++_shapeChangeCount;
+    }
+    static uint64_t ShapeChangeCount() { return _shapeChangeCount; }
 
     // Authored shape (local, before scaling).
     float _radiusParam = 0.5f;
@@ -69,6 +73,7 @@ private:
     bool _ownsBody = false;
     bool _pending = false;
     bool _shapeDirty = false;
+    static inline uint64_t _shapeChangeCount = 0;
     bool _onBodyTransform = false;
     int _layer = 0;  // the object's layer, or -1 when it is outside 0..31
     uint32_t _id = 0;

@@ -370,6 +370,11 @@ void PhysicsWorld::OnFixedStep(float fixedSeconds) {
 }
 
 void PhysicsWorld::Sync(float dt) {
+    // Queries run many times between steps (a match group asks once per card); when no
+    // transform, shape or collider has changed since the last look there is nothing to bring in.
+    if (dt <= 0 && _pending.empty() && _seenTransformChanges == Transform::ChangeCount() &&
+        _seenShapeChanges == Collider::ShapeChangeCount())
+        return;
     if (!_pending.empty()) {
         // Attach may not queue more; the list is walked by index in case it grows anyway.
         for (size_t i = 0; i < _pending.size(); ++i) {
@@ -399,6 +404,8 @@ void PhysicsWorld::Sync(float dt) {
     }
     for (Collider* c : _statics)
         if (c->_shapeDirty || c->transform()->version() != c->_syncedVersion) RefreshAttached(c);
+    _seenTransformChanges = Transform::ChangeCount();
+    _seenShapeChanges = Collider::ShapeChangeCount();
 }
 
 void PhysicsWorld::PushTransform(Rigidbody* rb, float dt) {

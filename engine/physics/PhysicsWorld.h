@@ -82,6 +82,9 @@ private:
     std::unique_ptr<Gather> _gather;
     std::vector<Rigidbody*> _bodies;
     std::vector<Collider*> _statics;  // colliders with their own fixed body
+    // What the last query-time sync saw; a query skips the walk when nothing changed since.
+    uint64_t _seenTransformChanges = ~0ull;
+    uint64_t _seenShapeChanges = ~0ull;
     std::vector<Collider*> _pending;  // enabled colliders waiting for their body
     uint32_t _nextColliderId = 1;
 
