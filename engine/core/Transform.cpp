@@ -8,9 +8,10 @@
 namespace Orbel {
 
 void Transform::Touch() {
+    // A child's version adds its ancestors' (see version()), so a change here reaches every
+    // descendant without walking them.
     ++_changeCount;
     ++_version;
-    for (Transform* c : _children) c->Touch();
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
@@ -96,6 +97,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vector3 wp = position();
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
+    const uint64_t oldVersion = version();
     DetachFromParent();
     _parent = newParent;
     if (newParent)
@@ -115,6 +117,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             _localScale = ws;
         }
     }
+    // Under its new parent the version must still grow, for this transform and its children.
+    const uint64_t parentVersion = newParent ? newParent->version() : 0;
+    if (_version + parentVersion <= oldVersion) _version = oldVersion - parentVersion;
     Touch();
     GameObject* go = gameObject();
     go->UpdateActiveInHierarchy(newParent ? newParent->gameObject()->activeInHierarchy() : true);

@@ -58,7 +58,7 @@ public:
 
     // Grows whenever this transform or any ancestor changes; used to notice moves made outside
     // the physics step.
-    uint64_t version() const { return _version; }
+    uint64_t version() const { return _parent ? _version + _parent->version() : _version; }
     // Grows with every change of any transform: a system that mirrors transforms (physics)
     // skips its walk when nothing has changed since it last looked.
     static uint64_t ChangeCount() { return _changeCount; }

@@ -160,3 +160,16 @@ TEST(Transform, SetParentKeepsWorldOrLocalPlacement) {
     EXPECT_EQ(parent->Find("Local"), local);
     EXPECT_EQ(parent->Find("Keep"), nullptr);
 }
+
+TEST(Transform, VersionGrowsThroughReparentingForTheTransformAndItsChildren) {
+    Scene scene;
+    Transform* busy = scene.CreateGameObject("Busy")->transform();
+    for (int i = 0; i < 50; ++i) busy->SetLocalPosition({float(i), 0, 0});  // a parent with a high version
+    Transform* quiet = scene.CreateGameObject("Quiet")->transform();
+    Transform* card = scene.CreateGameObject("Card", busy)->transform();
+    Transform* model = scene.CreateGameObject("Model", card)->transform();
+    uint64_t cardBefore = card->version(), modelBefore = model->version();
+    card->SetParent(quiet);  // onto a parent with a far lower version
+    EXPECT_GT(card->version(), cardBefore);
+    EXPECT_GT(model->version(), modelBefore);
+}
