@@ -114,6 +114,7 @@ public:
         String(value, field, "look", part.look);
         if (Ok() && !Orbel::Material::IsKnownLook(part.look))
             return Fail(Path(field, "look"), "must be \"lit\" or \"unlit\"");
+        Bool(value, field, "castShadows", part.castShadows);
         Vector(value, field, "position", part.position);
         Vector(value, field, "rotation", part.rotation);
         Vector(value, field, "scale", part.scale, true);

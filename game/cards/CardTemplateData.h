@@ -31,6 +31,8 @@ struct CardModelPart {
     std::vector<Orbel::Color> materials;
     // How the part is shaded: "lit" (the default) or "unlit" for parts that glow, like a spark.
     std::string look = "lit";
+    // Whether the part lays a soft shadow on the board; small details (eyes, stripes) do not.
+    bool castShadows = true;
     // Parts with a parent index hang under that part instead of the model root.
     int parent = -1;
 };

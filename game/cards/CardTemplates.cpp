@@ -40,7 +40,8 @@ Orbel::GameObject* BuildPart(Orbel::Scene& scene, const CardModelPart& part, Orb
     std::vector<Orbel::Material> materials;
     for (const Orbel::Color& c : part.materials) materials.emplace_back(c, part.look);
     if (materials.empty()) materials.emplace_back(Orbel::Color::White(), part.look);
-    object->AddComponent<Orbel::MeshRenderer>(part.mesh, std::move(materials));
+    auto* renderer = object->AddComponent<Orbel::MeshRenderer>(part.mesh, std::move(materials));
+    renderer->SetCastShadows(part.castShadows);
     return object;
 }
 

@@ -213,6 +213,9 @@ TEST_F(CardLooksTest, EveryModelCarriesThePartsItsLooksMove) {
             EXPECT_EQ(bubble->parent(), card->transform());
             const Color tint = bubble->gameObject()->GetComponent<MeshRenderer>()->material()->color();
             EXPECT_GT(tint.a, 0.15f) << "readable";
+            const Vector3 centre = bubble->localPosition();
+            EXPECT_GE(centre.y - 0.5f * bubble->localScale().y, 0.0f)
+                << "a bubble dipping into the board shows a hole";
             EXPECT_LT(tint.a, 0.5f) << "see-through";
         }
         int drawn = 0;
@@ -303,6 +306,7 @@ TEST(CardModelFormat, PivotsLooksAndOriginBuildAsWritten) {
                                      {{"name", "Glow"},
                                       {"mesh", "sphere"},
                                       {"look", "unlit"},
+                                      {"castShadows", false},
                                       {"parent", 0},
                                       {"materials", {{1, 0.5, 0}}}},
                                      {{"name", "Crate"}, {"mesh", "box"}}}}}}};
@@ -320,6 +324,8 @@ TEST(CardModelFormat, PivotsLooksAndOriginBuildAsWritten) {
     EXPECT_EQ(body->gameObject()->GetComponent<MeshRenderer>(), nullptr) << "a pivot draws nothing";
     MeshRenderer* glow = body->Find("Glow")->gameObject()->GetComponent<MeshRenderer>();
     EXPECT_EQ(glow->material()->look(), Material::Unlit);
+    EXPECT_FALSE(glow->castShadows());
+    EXPECT_TRUE(model->Find("Crate")->gameObject()->GetComponent<MeshRenderer>()->castShadows());
     EXPECT_EQ(model->Find("Crate")->gameObject()->GetComponent<MeshRenderer>()->material()->look(),
               Material::Lit);
 }
@@ -334,6 +340,7 @@ TEST(CardModelFormat, MistakesNameTheField) {
     const std::vector<Case> cases = {
         {{{"parts", {{{"mesh", "sphere"}, {"look", "shiny"}}}}}, "model.parts[0].look"},
         {{{"parts", {{{"mesh", "cone"}}}}}, "model.parts[0].mesh"},
+        {{{"parts", {{{"mesh", "box"}, {"castShadows", "yes"}}}}}, "model.parts[0].castShadows"},
         {{{"origin", {0, 1}}, {"parts", nlohmann::json::array()}}, "model.origin"},
         {{{"characterPart", 0}, {"parts", {{{"mesh", "none"}}, character}}}, "model.characterPart"},
     };

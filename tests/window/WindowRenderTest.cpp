@@ -1,0 +1,395 @@
+// The game on screen: a real window on an X server (a private Xvfb when none is set) renders a
+// board, and the pictures are checked: not blank, the board's card colours there, a tapped group
+// gone once its animation has played. Then the huddle binary itself: `play` in a window under
+// xvfb-run, and with no display at all.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "cards/CardBase.h"
+#include "cards/CardPool.h"
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/input/TapInput.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/VirtualDisplay.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "foundation/GameSettings.h"
+#include "levels/LevelDataContainer.h"
+#include "play/LevelController.h"
+#include "ui/HomeLevelSelector.h"
+
+using namespace Orbel;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TemporaryFolder {
+    std::string path;
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "huddle-window-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (::mkdtemp(buffer.data())) path = buffer.data();
+    }
+    ~TemporaryFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;  // rows top first
+    bool Load(const std::string& path) {
+        int channels = 0;
+        unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 3);
+        if (!data) return false;
+        rgb.assign(data, data + static_cast<size_t>(width) * height * 3);
+        stbi_image_free(data);
+        return true;
+    }
+    // Pixel at a camera screen point (origin bottom-left, as Camera gives them).
+    const uint8_t* At(int x, int yFromBottom) const {
+        return &rgb[(static_cast<size_t>(height - 1 - yFromBottom) * width + x) * 3];
+    }
+};
+
+// Colours in the picture, to 5 bits a channel.
+size_t DistinctColours(const Picture& p) {
+    std::set<uint32_t> distinct;
+    for (size_t i = 0; i + 2 < p.rgb.size(); i += 3)
+        distinct.insert((p.rgb[i] >> 3) << 10 | (p.rgb[i + 1] >> 3) << 5 | (p.rgb[i + 2] >> 3));
+    return distinct.size();
+}
+
+struct Hsv {
+    float h, s, v;
+};
+Hsv ToHsv(float r, float g, float b) {
+    float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+    float h = 0;
+    if (d > 1e-6f) {
+        if (mx == r)
+            h = 60 * std::fmod((g - b) / d + 6, 6.0f);
+        else if (mx == g)
+            h = 60 * ((b - r) / d + 2);
+        else
+            h = 60 * ((r - g) / d + 4);
+    }
+    return {h, mx > 0 ? d / mx : 0, mx};
+}
+
+// Whether a rendered pixel shows a card painted `colour`: lighting changes how bright a colour
+// looks, and tints it a little, but keeps its hue and most of its saturation.
+bool Shows(const uint8_t* px, Color colour) {
+    Hsv want = ToHsv(colour.r, colour.g, colour.b);
+    Hsv got = ToHsv(px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f);
+    float dh = std::abs(got.h - want.h);
+    dh = std::min(dh, 360 - dh);
+    return dh < 15 && got.s > std::max(0.3f, 0.65f * want.s) && got.v > 0.3f;
+}
+
+int CountShowing(const Picture& p, Color colour, Vector2 centre, int radius) {
+    int n = 0;
+    for (int y = static_cast<int>(centre.y) - radius; y <= static_cast<int>(centre.y) + radius; ++y)
+        for (int x = static_cast<int>(centre.x) - radius; x <= static_cast<int>(centre.x) + radius; ++x)
+            if (x >= 0 && y >= 0 && x < p.width && y < p.height && Shows(p.At(x, y), colour)) ++n;
+    return n;
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+RunResult RunCommand(const std::string& command) {
+    RunResult result;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 512> buffer{};
+    while (fgets(buffer.data(), buffer.size(), pipe)) result.output += buffer.data();
+    int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool OnPath(const std::string& program) {
+    return RunCommand("command -v " + program + " >/dev/null").exitCode == 0;
+}
+
+}  // namespace
+
+class WindowRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        display = new VirtualDisplay();
+        displayReady = display->Ensure(displayProblem);
+    }
+    static void TearDownTestSuite() {
+        delete display;
+        display = nullptr;
+    }
+    void SetUp() override {
+        if (!displayReady) GTEST_SKIP() << "No display server could be started (" << displayProblem << ")";
+        previousDataPath = Application::DataPath();
+        Application::SetDataPath(data.path);
+        Prefs::Open(data.path);
+        Prefs::SetSyncWrites(false);
+    }
+    void TearDown() override {
+        if (!displayReady) return;
+        game.reset();
+        platform.reset();
+        Prefs::SetSyncWrites(true);
+        Application::SetDataPath(previousDataPath);
+        Prefs::Open(previousDataPath);
+    }
+
+    // A hidden window and the game in it, the level at `levelIndex` being played.
+    bool Start(int levelIndex) {
+        PlatformSettings settings;
+        settings.windowSize = {360, 640};
+        settings.hidden = true;
+        settings.paced = false;
+        settings.vsync = false;
+        platform = Platform::Create(settings);
+        if (platform->IsHeadless()) return false;
+        GameOptions options;
+        options.screenSize = platform->DrawableSize();
+        std::string error;
+        game = Game::Create(options, error);
+        EXPECT_NE(game, nullptr) << error;
+        if (!game) return false;
+        game->Tick();
+        LevelData* level = game->catalogue()->GetLevelData(levelIndex);
+        EXPECT_NE(level, nullptr);
+        HomeLevelSelector::ClickedPlayButton.Raise(level);
+        return level != nullptr;
+    }
+
+    Picture Shoot(const std::string& name) {
+        Picture picture;
+        // HUDDLE_SCREENSHOTS=folder keeps the pictures for a look.
+        const char* keep = std::getenv("HUDDLE_SCREENSHOTS");
+        std::string path = (fs::path(keep && *keep ? keep : data.path) / (name + ".png")).string();
+        EXPECT_TRUE(platform->SaveScreenshot(game->scene(), path));
+        EXPECT_TRUE(picture.Load(path)) << "the screenshot " << path << " is not a readable PNG";
+        return picture;
+    }
+
+    Vector2 ScreenPoint(const CardBase* card) const {
+        Vector3 p = game->camera()->WorldToScreenPoint(card->transform()->position() + Vector3(0, 1.0f, 0));
+        return {p.x, p.y};
+    }
+
+    static inline VirtualDisplay* display = nullptr;
+    static inline bool displayReady = false;
+    static inline std::string displayProblem;
+
+    TemporaryFolder data;
+    std::string previousDataPath;
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Game> game;
+};
+
+TEST_F(WindowRenderTest, BoardShowsItsColoursAndATappedGroupLeavesTheScreen) {
+    if (!Start(0)) GTEST_SKIP() << "The display gives no OpenGL 3.3 window";
+    game->Advance(5.0);  // cards spawned and settled in their pile
+    ASSERT_GT(game->levelController()->Cards().size(), 20u);
+
+    Picture before = Shoot("before");
+    ASSERT_EQ(before.width, platform->DrawableSize().x);
+
+    // Not blank: a real picture has many colours and light and shade.
+    EXPECT_GT(DistinctColours(before), 200u);
+
+    // Every colour on the board shows in the picture, in the settings' colours.
+    const GameSettings* settings = GameSettings::Instance();
+    ASSERT_NE(settings, nullptr);
+    std::set<CardValue> colours;
+    for (CardBase* card : game->levelController()->Cards())
+        if (card->Data().type == CardType::Default) colours.insert(card->Data().value);
+    EXPECT_GE(colours.size(), 3u);
+    const int pixels = before.width * before.height;
+    for (CardValue value : colours) {
+        Color colour = settings->ValueToRealColor(value);
+        int n = CountShowing(before, colour, {before.width / 2.0f, before.height / 2.0f},
+                             before.width + before.height);
+        EXPECT_GT(n, pixels / 200) << ToString(value) << " cards are on the board but hardly on screen";
+    }
+
+    // The biggest group of three or more that is fully on screen.
+    std::vector<CardBase*> group;
+    for (CardBase* card : game->levelController()->Cards()) {
+        if (card->Data().type != CardType::Default || !card->IsInteractable()) continue;
+        std::vector<CardBase*> g = card->CreateMatchGroup();
+        bool visible = true;
+        for (CardBase* c : g) {
+            Vector2 p = ScreenPoint(c);
+            visible = visible && c->Data().type == CardType::Default && p.x > 20 && p.y > 20 &&
+                      p.x < before.width - 20 && p.y < before.height - 20;
+        }
+        if (visible && g.size() >= 3 && g.size() > group.size()) group = g;
+    }
+    ASSERT_GE(group.size(), 3u) << "no group of three to tap on this board";
+    const Color colour = settings->ValueToRealColor(group.front()->Data().value);
+    const int radius = 6;
+    std::vector<Vector2> points;
+    int shownBefore = 0;
+    for (CardBase* c : group) {
+        points.push_back(ScreenPoint(c));
+        shownBefore += CountShowing(before, colour, points.back(), radius);
+    }
+    const int window = (2 * radius + 1) * (2 * radius + 1) * static_cast<int>(group.size());
+    ASSERT_GT(shownBefore, window / 2) << "the group's colour should cover its cards before the tap";
+
+    // Cards go back to the pool and come out again as the replacements, so what counts is that
+    // every card of the group was handed back.
+    std::set<CardBase*> waiting(group.begin(), group.end());
+    int handle = LevelController::OnDespawnCard.Subscribe([&](CardBase* card) { waiting.erase(card); });
+    TapInput::InjectTap(points.front());
+    int frames = 0;
+    for (; !waiting.empty() && frames < 180; ++frames) game->Tick();
+    LevelController::OnDespawnCard.Unsubscribe(handle);
+    ASSERT_TRUE(waiting.empty()) << waiting.size() << " cards of the tapped group are still there after 3 s";
+    EXPECT_GT(frames, 10) << "the group plays its animation before it goes";
+
+    Picture after = Shoot("after");
+    int shownAfter = 0;
+    for (Vector2 p : points) shownAfter += CountShowing(after, colour, p, radius);
+    EXPECT_LT(shownAfter, shownBefore / 3) << "the tapped group's colour stays where its cards stood ("
+                                           << shownBefore << " pixels before, " << shownAfter << " after)";
+}
+
+// One card of every kind up close, the way the game's camera looks down on the board: each
+// must stand out from the floor and look unlike the others.
+TEST_F(WindowRenderTest, EveryKindOfCardIsDrawnAndLooksItsOwn) {
+    PlatformSettings settings;
+    settings.windowSize = {480, 480};
+    settings.hidden = true;
+    settings.paced = false;
+    platform = Platform::Create(settings);
+    if (platform->IsHeadless()) GTEST_SKIP() << "The display gives no OpenGL 3.3 window";
+
+    Scene scene;
+    scene.MakeCurrent();
+    PhysicsSettings physics;
+    physics.gravity = Vector3(0);
+    scene.GetOrAddSystem<PhysicsWorld>().SetSettings(physics);
+    scene.CreateGameObject("CardPool")->AddComponent<CardPool>();
+    GameObject* floor = scene.CreateGameObject("Floor");
+    floor->transform()->SetLocalPosition({0, -0.1f, 0});
+    floor->transform()->SetLocalScale({12, 0.2f, 12});
+    floor->AddComponent<MeshRenderer>("box", std::vector<Material>{Material(Color(0.99f, 0.95f, 0.9f))});
+    GameObject* eye = scene.CreateGameObject("MainCamera");
+    eye->SetTag(Camera::MainCameraTag);
+    const Vector3 target(0, 0.6f, 0), along = Math::Normalized(Vector3(0, -25, 13.5f));
+    eye->transform()->SetPosition(target - along * 9.0f);
+    eye->transform()->SetRotation(Math::LookRotation(along));
+    Camera* camera = eye->AddComponent<Camera>();
+    camera->SetFieldOfView(40);
+    Camera::SetScreenSize(platform->DrawableSize());
+
+    struct Kind {
+        CardType type;
+        CardValue value;
+    };
+    const std::vector<Kind> kinds = {{CardType::Default, CardValue::Blue},
+                                     {CardType::Default, CardValue::Orange},
+                                     {CardType::HorizontalCleaner, CardValue::Special},
+                                     {CardType::PlusCleaner, CardValue::Special},
+                                     {CardType::Bomb, CardValue::Special},
+                                     {CardType::SimpleBox, CardValue::None},
+                                     {CardType::HardBox, CardValue::None},
+                                     {CardType::Lock, CardValue::Special},
+                                     {CardType::Key, CardValue::Special}};
+    std::vector<CardBase*> cards;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        CardBase* card = CardPool::Spawn(kinds[i].type);
+        ASSERT_NE(card, nullptr) << ToString(kinds[i].type);
+        const float x = (static_cast<float>(i % 3) - 1) * 1.8f, z = (1 - static_cast<float>(i / 3)) * 1.8f;
+        card->Initialize(CardData(kinds[i].value, kinds[i].type), {x, 0, z});
+        cards.push_back(card);
+    }
+    for (int i = 0; i < 40; ++i) scene.Tick(1.0f / 60.0f);  // grown in
+
+    const char* keep = std::getenv("HUDDLE_SCREENSHOTS");
+    const std::string path = (fs::path(keep && *keep ? keep : data.path) / "gallery.png").string();
+    ASSERT_TRUE(platform->SaveScreenshot(scene, path));
+    Picture picture;
+    ASSERT_TRUE(picture.Load(path));
+
+    auto mean = [&](Vector2 c) {
+        Vector3 sum(0);
+        int n = 0;
+        for (int y = static_cast<int>(c.y) - 8; y <= static_cast<int>(c.y) + 8; ++y)
+            for (int x = static_cast<int>(c.x) - 8; x <= static_cast<int>(c.x) + 8; ++x) {
+                const uint8_t* px = picture.At(x, y);
+                sum += Vector3(px[0], px[1], px[2]);
+                ++n;
+            }
+        return sum / static_cast<float>(n);
+    };
+    Vector3 world0 = camera->WorldToScreenPoint({0, 0, -3.2f});
+    const Vector3 floorColour = mean({world0.x, world0.y});
+    std::vector<Vector3> looks;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        SCOPED_TRACE(ToString(kinds[i].type));
+        Vector3 p = camera->WorldToScreenPoint(cards[i]->transform()->position() + Vector3(0, 0.6f, 0));
+        ASSERT_TRUE(p.x > 10 && p.y > 10 && p.x < picture.width - 10 && p.y < picture.height - 10);
+        looks.push_back(mean({p.x, p.y}));
+        EXPECT_GT(glm::length(looks.back() - floorColour), 25.0f) << "hardly stands out from the floor";
+    }
+    for (size_t i = 0; i < looks.size(); ++i)
+        for (size_t j = i + 1; j < looks.size(); ++j)
+            EXPECT_GT(glm::length(looks[i] - looks[j]), 12.0f)
+                << ToString(kinds[i].type) << " and " << ToString(kinds[j].type) << " look alike";
+}
+
+TEST(HuddleBinary, PlaysInAWindowUnderXvfbAndExitsCleanly) {
+    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed: no display server can be started";
+    TemporaryFolder data;
+    const std::string xvfb = "xvfb-run -a -s '-screen 0 720x1280x24' ";
+    const std::string huddle = std::string("'") + HUDDLE_BINARY + "' --data-dir '" + data.path + "' ";
+
+    RunResult play = RunCommand(xvfb + huddle + "play --frames 40");
+    EXPECT_EQ(play.exitCode, 0) << play.output;
+    EXPECT_EQ(play.output.find("headless"), std::string::npos) << "a display was there:\n" << play.output;
+
+    const std::string shot = data.path + "/frame.png";
+    RunResult screenshot =
+        RunCommand(xvfb + huddle + "screenshot --frames 40 --size 360x640 --out '" + shot + "'");
+    EXPECT_EQ(screenshot.exitCode, 0) << screenshot.output;
+    Picture picture;
+    ASSERT_TRUE(picture.Load(shot)) << screenshot.output;
+    EXPECT_EQ(picture.width, 360);
+    EXPECT_EQ(picture.height, 640);
+    EXPECT_GT(DistinctColours(picture), 200u) << "a rendered frame, not a blank one";
+}
+
+TEST(HuddleBinary, WithNoDisplayAtAllSaysSoAndPlaysHeadless) {
+    TemporaryFolder data;
+    RunResult play = RunCommand(std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + HUDDLE_BINARY +
+                                "' --data-dir '" + data.path + "' play --frames 120");
+    EXPECT_EQ(play.exitCode, 0) << play.output;
+    EXPECT_NE(play.output.find("no display server"), std::string::npos) << play.output;
+    EXPECT_NE(play.output.find("running headless"), std::string::npos) << play.output;
+}
