@@ -189,6 +189,10 @@ void LevelController::TryMatch(CardBase* startCard, bool fromPlayerInput) {
     for (CardBase* card : cardMatchData.AllCards()) card->SetIsInteractable(false);
 
     if (explosive) {
+        // The exploding card is leaving the board: it must not start a merge with a cleaner
+        // that touches it meanwhile (the merge would take it off the board a second time), nor
+        // report that it is ready again.
+        startCard->SetIsFullySpawned(false);
         OnPrepareToDespawnCard.Raise(startCard);
         Tween own = DoMatchAnimation(startCard, false);
         if (own) sequence.Append(own);
@@ -417,6 +421,10 @@ bool LevelController::GetCardTypeAfterMerge(CardType cardType, CardType& result)
 }
 
 void LevelController::OnCardFinishedMergingMovement(CardExplosive* a, CardExplosive* b) {
+    // A merge whose cards have left the board meanwhile (a level load) has nothing to merge.
+    if (std::find(_cards.begin(), _cards.end(), a) == _cards.end() ||
+        std::find(_cards.begin(), _cards.end(), b) == _cards.end())
+        return;
     if (a->Data().type != b->Data().type) {
         Log::Error("Merging two cards of different types should not be possible.");
         return;

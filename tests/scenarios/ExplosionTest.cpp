@@ -99,3 +99,17 @@ TEST(Explosions, ALevelLoadStopsAMergeThatIsStillMoving) {
     EXPECT_TRUE(t.Logs("error").empty());
     EXPECT_EQ(t.Final()["board"].size(), 0u);
 }
+
+TEST(Explosions, AnExplodingCleanerDoesNotMergeWithACleanerThatTouchesIt) {
+    json cards = json::array({Card("a", "HorizontalCleaner", "Special", 0, 8)});
+    // b is still growing in when a is tapped, and has finished while a's explosion plays.
+    json actions = json::array({{{"at", 0.8}, {"place", Card("b", "HorizontalCleaner", "Special", 0, 9.1f)}},
+                                {{"at", 1.0}, {"tap", "a"}}});
+    Trace t = RunScenario(
+        Scenario(InlineLevel(json::array({Objective("Default", "Blue", 50)}), 5), cards, actions, 2.5));
+    for (const std::string& w : t.Logs("warning")) EXPECT_EQ(w.find("already despawned"), std::string::npos) << w;
+    EXPECT_EQ(t.Count("CardExplosive.FinishedMergingMovement"), 0);
+    int aDespawns = 0;
+    for (auto& e : t.Events("LevelController.OnDespawnCard")) aDespawns += e["card"]["id"] == "a";
+    EXPECT_EQ(aDespawns, 1);
+}
