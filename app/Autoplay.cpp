@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "app/Game.h"
+#include "app/RunFolder.h"
 #include "cards/CardBase.h"
 #include "cards/CardExplosive.h"
 #include "cards/CardLockKey.h"
@@ -71,38 +72,6 @@ namespace {
 
 constexpr float FRAME_SECONDS = 1.0f / 60.0f;
 
-// A folder of its own for one autoplay session's preferences and reports.
-struct TemporaryDataFolder {
-    std::string path;
-    TemporaryDataFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "huddle-autoplay-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (::mkdtemp(buffer.data())) path = buffer.data();
-    }
-    ~TemporaryDataFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
-
-// Points the data folder and the preference store at a folder while it lives.
-class DataFolderScope {
-public:
-    explicit DataFolderScope(const std::string& folder) : _previous(Application::DataPath()) {
-        Application::SetDataPath(folder);
-        Prefs::Open(folder);
-        Prefs::SetSyncWrites(false);
-    }
-    ~DataFolderScope() {
-        Prefs::SetSyncWrites(true);
-        Application::SetDataPath(_previous);
-        Prefs::Open(_previous);
-    }
-
-private:
-    std::string _previous;
-};
 
 bool IsOnBoard(const CardBase* card) {
     return card && !card->IsDestroyed() && card->gameObject()->activeInHierarchy();
@@ -382,7 +351,7 @@ std::vector<AutoplayLevelReport> Autoplayer::PlayLevels(const AutoplayOptions& o
                                                         std::shared_ptr<LevelDataContainer> catalogue,
                                                         std::ostream* progress) {
     std::vector<AutoplayLevelReport> reports;
-    TemporaryDataFolder folder;
+    TemporaryDataFolder folder("huddle-autoplay");
     if (folder.path.empty()) {
         Log::Error("Autoplay: cannot make a temporary data folder.");
         return reports;

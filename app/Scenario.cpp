@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/Game.h"
+#include "app/RunFolder.h"
 #include "cards/CardBase.h"
 #include "cards/CardExplosive.h"
 #include "cards/CardLockKey.h"
@@ -317,20 +318,6 @@ private:
     Trace& _trace;
 };
 
-// A folder of its own for one run's preferences, reports and schedule.
-struct TemporaryDataFolder {
-    std::string path;
-    TemporaryDataFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "huddle-run-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (::mkdtemp(buffer.data())) path = buffer.data();
-    }
-    ~TemporaryDataFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
 
 }  // namespace
 
@@ -366,9 +353,7 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
         Log::Error("Scenario: cannot make a temporary data folder.");
         return FAILED;
     }
-    Application::SetDataPath(data.path);
-    Prefs::Open(data.path);
-    Prefs::SetSyncWrites(false);
+    DataFolderScope dataScope(data.path);
     for (auto& [key, value] : script.prefs) Prefs::SetInt(key, value);
     // A fixed start time and a fixed shared random source make every run of a scenario the same.
     Application::UseVirtualClock(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1});

@@ -30,6 +30,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "app/Autoplay.h"
 #include "app/Game.h"
 #include "cards/CardBase.h"
@@ -48,45 +49,6 @@
 #include "play/LevelController.h"
 #include "ui/HomeLevelSelector.h"
 
-// ---------------------------------------------------------------- allocation counter
-
-// The counting operators pair malloc with free; GCC cannot see that once they are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace Orbel;
 using nlohmann::json;
@@ -301,14 +263,6 @@ Vector2 ScreenPoint(Board& b, const CardBase* card) {
     return {s.x, s.y};
 }
 
-std::filesystem::path OutputPath(const char* argv0) {
-    const char* dir = std::getenv("HUDDLE_BENCH_OUT");
-    std::filesystem::path base =
-        dir && *dir ? std::filesystem::path(dir) : std::filesystem::path(argv0).parent_path();
-    std::error_code ec;
-    std::filesystem::create_directories(base, ec);
-    return base / "game.json";
-}
 
 }  // namespace
 
@@ -432,7 +386,7 @@ int main(int, char** argv) {
 
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
-    std::filesystem::path out = OutputPath(argv[0]);
+    std::filesystem::path out = BenchOutputPath(argv[0], "game");
     std::ofstream(out) << results.dump(2) << "\n";
     std::printf("written to %s\n", out.string().c_str());
     return 0;

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
@@ -183,14 +184,6 @@ double TimeSettling(const BoardLayout& layout, std::vector<b2Vec2>& positions, i
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-std::filesystem::path OutputPath(const char* argv0) {
-    const char* dir = std::getenv("HUDDLE_BENCH_OUT");
-    std::filesystem::path base =
-        dir && *dir ? std::filesystem::path(dir) : std::filesystem::path(argv0).parent_path();
-    std::error_code ec;
-    std::filesystem::create_directories(base, ec);
-    return base / "physics.json";
-}
 
 }  // namespace
 
@@ -218,7 +211,7 @@ int main(int, char** argv) {
         results["physics_overhead_ratio_" + std::to_string(count)] = ratio;
     }
     if (!allSame) std::printf("warning: the engine's board ended differently from raw Box2D\n");
-    std::filesystem::path out = OutputPath(argv[0]);
+    std::filesystem::path out = BenchOutputPath(argv[0], "physics");
     std::ofstream(out) << results.dump(2) << "\n";
     std::printf("wrote %s\n", out.c_str());
     return 0;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "BenchSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
@@ -119,19 +120,11 @@ void BM_RenderBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderBoard)->Arg(150)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-std::filesystem::path OutputPath(const char* argv0) {
-    const char* dir = std::getenv("HUDDLE_BENCH_OUT");
-    std::filesystem::path base =
-        dir && *dir ? std::filesystem::path(dir) : std::filesystem::path(argv0).parent_path();
-    std::error_code ec;
-    std::filesystem::create_directories(base, ec);
-    return base / "render.json";
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto out = OutputPath(argv[0]);
+    auto out = BenchOutputPath(argv[0], "render");
     auto write = [&](const nlohmann::json& j) {
         std::ofstream f(out);
         f << j.dump(2) << "\n";

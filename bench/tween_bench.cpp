@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -25,55 +26,6 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/RectTransform.h"
 
-// ---- Every allocation of the program goes through these, so a frame's allocations can be counted.
-// They pair malloc with free throughout; GCC cannot see that once delete is inlined into callers.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return operator new(size, align);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
     std::free(p);
 }
@@ -266,14 +218,6 @@ void BM_HandWrittenLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_HandWrittenLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
-std::filesystem::path OutputPath(const char* argv0) {
-    const char* dir = std::getenv("HUDDLE_BENCH_OUT");
-    std::filesystem::path base =
-        dir && *dir ? std::filesystem::path(dir) : std::filesystem::path(argv0).parent_path();
-    std::error_code ec;
-    std::filesystem::create_directories(base, ec);
-    return base / "tween.json";
-}
 
 }  // namespace
 
@@ -295,7 +239,7 @@ int main(int argc, char** argv) {
     g_results["allocationsPerFrameGoal"] = 0;
     g_results["allocationsPerFrameWorst"] = worst;
 
-    auto out = OutputPath(argv[0]);
+    auto out = BenchOutputPath(argv[0], "tween");
     std::ofstream f(out);
     f << g_results.dump(2) << "\n";
     std::cout << "tween figures written to " << out.string() << "\n";

@@ -1,0 +1,50 @@
+#pragma once
+// Throwaway data folders for headless runs of the game (scenarios, the autoplayer): a run's
+// preferences, reports and reminders go to a folder of its own, removed afterwards, and the
+// player's own data folder is never touched.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Prefs.h"
+
+// A new empty folder under the system's temporary folder; `path` is empty when none could be made.
+struct TemporaryDataFolder {
+    std::string path;
+    explicit TemporaryDataFolder(const char* prefix = "huddle-run") {
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (::mkdtemp(buffer.data())) path = buffer.data();
+    }
+    ~TemporaryDataFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    TemporaryDataFolder(const TemporaryDataFolder&) = delete;
+    TemporaryDataFolder& operator=(const TemporaryDataFolder&) = delete;
+};
+
+// Points the data folder and the preference store at a folder while it lives (writes without
+// fsync: the folder is thrown away), then back.
+class DataFolderScope {
+public:
+    explicit DataFolderScope(const std::string& folder) : _previous(Orbel::Application::DataPath()) {
+        Orbel::Application::SetDataPath(folder);
+        Orbel::Prefs::Open(folder);
+        Orbel::Prefs::SetSyncWrites(false);
+    }
+    ~DataFolderScope() {
+        Orbel::Prefs::SetSyncWrites(true);
+        Orbel::Application::SetDataPath(_previous);
+        Orbel::Prefs::Open(_previous);
+    }
+    DataFolderScope(const DataFolderScope&) = delete;
+    DataFolderScope& operator=(const DataFolderScope&) = delete;
+
+private:
+    std::string _previous;
+};
