@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cards/CardBase.h"
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -42,6 +43,7 @@ float Wave(double time, float perSecond, float offset) {
 }  // namespace
 
 void CardLooks::LateUpdate() {
+    if (Orbel::Application::IsHeadless() && !animateWithoutWindow) return;
     LevelController* level = LevelController::Instance();
     if (!level) return;
     const float dt = scene().time().deltaTime;

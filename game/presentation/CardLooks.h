@@ -39,6 +39,10 @@ public:
     static constexpr const char* SparkPart = "Spark";
     static constexpr const char* BubblePart = "Bubble";
 
+    // The looks only move what is drawn: a headless run (scenarios, the autoplayer) has nothing
+    // to show and skips them, unless asked to animate anyway (tests of the looks themselves).
+    bool animateWithoutWindow = false;
+
     // Running.
     float stridesPerUnit = 0.55f;       // full walk cycles per unit run
     float fullStrideSpeed = 4.0f;       // speed (units per second) at which the stride is full

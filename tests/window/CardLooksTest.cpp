@@ -63,6 +63,7 @@ protected:
     void SetUp() override {
         CardTestScene::SetUp();
         looks = scene.CreateGameObject("CardLooks")->AddComponent<CardLooks>();
+        looks->animateWithoutWindow = true;
     }
     // Frames of the looks alone, from game time `from`.
     double Run(CardBase* card, int frames, double from) {
