@@ -117,7 +117,7 @@ TEST_F(ValidateCopy, EveryBrokenReferenceIsReportedWithItsFileAndField) {
              c.Edit("levels/Level08.json",
                     [&](json& j) { j["objectives"] = {objective("Lock", "Special", 5)}; });
          },
-         "levels/Level08.json", "objectives[0].targetAmount: asks for 5 Special, Lock cards, but at most 3"},
+         "levels/Level08.json", "objectives[0].targetAmount: asks for 5 Special, Lock cards, but at most 4"},
         {"locks without keys",
          [](ValidateCopy& c) {
              c.Edit("levels/Level08.json", [](json& j) {
