@@ -14,25 +14,8 @@
 #include "game/cards/CardTestScene.h"
 #include "presentation/CardLooks.h"
 
-// Counts heap allocations while a test asks for it (the looks must not allocate per frame).
-// The replacement pair is malloc/free on both sides; GCC cannot see that once it inlines them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<bool> countAllocations{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (countAllocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+// Every heap allocation of this program is counted (the looks must not allocate per frame).
+#include "bench/BenchSupport.h"
 
 using namespace Orbel;
 
@@ -286,11 +269,9 @@ TEST_F(CardLooksTest, FramesAllocateNothingOnceEveryCardIsKnown) {
     frames(0, 0);  // every card and every animator parameter seen once
     EXPECT_EQ(looks->KnownCardCount(), cards.size());
 
-    allocations = 0;
-    countAllocations = true;
+    const long long before = g_allocations.load();
     frames(1, 120);
-    countAllocations = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(g_allocations.load() - before, 0);
 }
 
 // The model format the looks build on: pivots that draw nothing, glowing parts, the model's

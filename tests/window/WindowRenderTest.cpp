@@ -4,6 +4,8 @@
 // xvfb-run, and with no display at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 #include <sys/wait.h>
@@ -66,8 +68,11 @@ struct Picture {
         stbi_image_free(data);
         return true;
     }
-    // Pixel at a camera screen point (origin bottom-left, as Camera gives them).
+    // Pixel at a camera screen point (origin bottom-left, as Camera gives them); points off the
+    // picture read its nearest edge.
     const uint8_t* At(int x, int yFromBottom) const {
+        x = std::clamp(x, 0, width - 1);
+        yFromBottom = std::clamp(yFromBottom, 0, height - 1);
         return &rgb[(static_cast<size_t>(height - 1 - yFromBottom) * width + x) * 3];
     }
 };
