@@ -11,8 +11,10 @@ play: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(if $(TEST),-R '$(TEST)',)
 
+# AddressSanitizer and UBSan on every test. Leak reports are off: the software GL driver the
+# window tests load leaves allocations behind in a library it unloads, which cannot be told apart.
 test-dev:
-	$(MAKE) test PRESET=dev
+	ASAN_OPTIONS=detect_leaks=0 $(MAKE) test PRESET=dev
 
 bench: PRESET := release
 bench: build
