@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the benchmark programs: where a program writes its figures, and a count of
-// every heap allocation the program makes.
+// Shared pieces of the benchmark programs (and of the tests that count allocations): where a
+// program writes its figures, and a count of every heap allocation the program makes.
 //
 // Include this header in exactly one source file of a program: it replaces the global
 // operator new and delete.

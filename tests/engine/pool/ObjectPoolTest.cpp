@@ -11,48 +11,8 @@
 #include "engine/core/Log.h"
 #include "engine/pool/ObjectPool.h"
 
-// Counts allocations made while counting is switched on (this test program only).
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-void* CountedAlloc(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-void* operator new(std::size_t n) {
-    return CountedAlloc(n);
-}
-void* operator new[](std::size_t n) {
-    return CountedAlloc(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return CountedAlloc(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return CountedAlloc(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+// Every heap allocation of this program is counted.
+#include "bench/BenchSupport.h"
 
 using namespace Orbel;
 
@@ -239,10 +199,8 @@ TEST_F(PoolTest, SteadyStateSpawnAndDespawnAllocateNothing) {
     };
     live.reserve(20);
     for (int i = 0; i < 200; ++i) cycle();  // warm up: instances built, lists at full size
-    g_allocations = 0;
-    g_counting = true;
+    const long long before = g_allocations.load();
     for (int i = 0; i < 200; ++i) cycle();
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(g_allocations.load() - before, 0);
     EXPECT_EQ(builds, 20);
 }
