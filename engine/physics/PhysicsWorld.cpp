@@ -239,7 +239,8 @@ void PhysicsWorld::BuildFixture(Collider* c, b2Body* body) {
     c->_fixture = body->CreateFixture(&fd);
 }
 
-void PhysicsWorld::Attach(Collider* c) {
+// The collider takes its object's layer; one outside 0..31 meets nothing and no query finds it.
+void PhysicsWorld::TakeLayer(Collider* c) {
     const int layer = c->gameObject()->layer();
     if (layer < 0 || layer >= PhysicsSettings::LayerCount) {
         Log::Error(
@@ -250,6 +251,10 @@ void PhysicsWorld::Attach(Collider* c) {
     } else {
         c->_layer = layer;
     }
+}
+
+void PhysicsWorld::Attach(Collider* c) {
+    TakeLayer(c);
     Transform* ct = c->transform();
     if (Rigidbody* rb = FindRigidbodyFor(c)) {
         Transform* bt = rb->transform();
@@ -340,16 +345,7 @@ void PhysicsWorld::RefreshAttached(Collider* c) {
 
 void PhysicsWorld::RefilterCollider(Collider* c) {
     if (!c->_fixture) return;  // it takes its layer when it joins the world
-    const int layer = c->gameObject()->layer();
-    if (layer < 0 || layer >= PhysicsSettings::LayerCount) {
-        Log::Error(
-            "Collider on '{0}' is on layer {1}; layers run from 0 to 31, so it meets nothing and no query "
-            "finds it.",
-            c->gameObject()->name(), layer);
-        c->_layer = -1;
-    } else {
-        c->_layer = layer;
-    }
+    TakeLayer(c);
     // What rested on it must notice that it is gone; it must notice what it now meets.
     WakeTouching(c->_body);
     c->_fixture->Refilter();

@@ -55,6 +55,7 @@ private:
     void AddCollider(Collider* collider);
     void RemoveCollider(Collider* collider);
     void Requeue(Collider* collider);  // detach now, attach at the next sync
+    void TakeLayer(Collider* collider);
     void Attach(Collider* collider);
     void Detach(Collider* collider);
     void RefreshAttached(Collider* collider);
