@@ -19,6 +19,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/input/TapInput.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
@@ -496,7 +497,13 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
                     Log::Warning("Scenario: card '{0}' is not on the board; its tap is skipped.", a.id.dump());
                     return;
                 }
-                TapInput::InjectTap(screenPointOf(card->transform()->position()));
+                // Aim at the top of the card's body: from the board camera's height, a card
+                // standing in front covers the lower part of the one behind it.
+                Vector3 aim = card->transform()->position();
+                if (auto* capsule = card->capsuleCollider())
+                    aim = card->transform()->TransformPoint(capsule->center() +
+                                                            Vector3(0, capsule->height() * 0.4f, 0));
+                TapInput::InjectTap(screenPointOf(aim));
                 break;
             }
             case Action::TapScreen: TapInput::InjectTap(a.point); break;
