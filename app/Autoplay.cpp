@@ -72,7 +72,6 @@ namespace {
 
 constexpr float FRAME_SECONDS = 1.0f / 60.0f;
 
-
 bool IsOnBoard(const CardBase* card) {
     return card && !card->IsDestroyed() && card->gameObject()->activeInHierarchy();
 }

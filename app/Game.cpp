@@ -110,7 +110,8 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     PhysicsSettings physics;
     if (options.physics) {
         physics = *options.physics;
-    } else if (settings.contains("physics") && !PhysicsSettings::FromJson(settings["physics"], source, physics)) {
+    } else if (settings.contains("physics") &&
+               !PhysicsSettings::FromJson(settings["physics"], source, physics)) {
         error = source + ": physics: malformed settings (see the line above)";
         return false;
     }
@@ -150,7 +151,8 @@ bool Game::Build(const GameOptions& options, std::string& error) {
             // before the game state machine enters its first state.
             _levelManager = scene.CreateGameObject("LevelManager", root->transform())
                                 ->AddComponent<LevelManager>(_catalogue);
-            _gameManager = scene.CreateGameObject("GameManager", root->transform())->AddComponent<GameManager>();
+            _gameManager =
+                scene.CreateGameObject("GameManager", root->transform())->AddComponent<GameManager>();
             _gameManager->SetInitialGameState(initialState);
             _cardPool = scene.CreateGameObject("CardPool", root->transform())->AddComponent<CardPool>();
 
@@ -164,19 +166,23 @@ bool Game::Build(const GameOptions& options, std::string& error) {
             _levelController->SetEnvironmentLookup(
                 [environments](const std::string& name) { return environments->Find(name); });
 
-            _gameDataListener =
-                scene.CreateGameObject("GameDataListener", root->transform())->AddComponent<GameDataListener>();
-            _analytics = scene.CreateGameObject("Analytics", root->transform())->AddComponent<ZindleCaller>(options.analyticsKit);
-            _notifications =
-                scene.CreateGameObject("Notifications", root->transform())->AddComponent<NotificationsManager>(options.notifications);
-            if (auto it = notificationSection.find("title"); it != notificationSection.end() && it->is_string())
+            _gameDataListener = scene.CreateGameObject("GameDataListener", root->transform())
+                                    ->AddComponent<GameDataListener>();
+            _analytics = scene.CreateGameObject("Analytics", root->transform())
+                             ->AddComponent<ZindleCaller>(options.analyticsKit);
+            _notifications = scene.CreateGameObject("Notifications", root->transform())
+                                 ->AddComponent<NotificationsManager>(options.notifications);
+            if (auto it = notificationSection.find("title");
+                it != notificationSection.end() && it->is_string())
                 _notifications->notificationTitle = it->get<std::string>();
-            if (auto it = notificationSection.find("texts"); it != notificationSection.end() && it->is_array())
+            if (auto it = notificationSection.find("texts");
+                it != notificationSection.end() && it->is_array())
                 for (auto& text : *it)
-                    if (text.is_string()) _notifications->notificationTexts.push_back(text.get<std::string>());
+                    if (text.is_string())
+                        _notifications->notificationTexts.push_back(text.get<std::string>());
 
-            _playerController =
-                scene.CreateGameObject("PlayerController", root->transform())->AddComponent<PlayerController>();
+            _playerController = scene.CreateGameObject("PlayerController", root->transform())
+                                    ->AddComponent<PlayerController>();
             _playerController->clickLayerMask = LayerMask(playerSection, "clickLayerMask", 1 << 6);
 
             GameObject* rig = scene.CreateGameObject("CameraRig", root->transform());

@@ -47,7 +47,9 @@ public:
 
     Orbel::Scene& scene() { return *_scene; }
     void Tick(float frameSeconds = 1.0f / 60.0f) { _scene->Tick(frameSeconds); }
-    void Advance(double seconds, float frameSeconds = 1.0f / 60.0f) { _scene->Advance(seconds, frameSeconds); }
+    void Advance(double seconds, float frameSeconds = 1.0f / 60.0f) {
+        _scene->Advance(seconds, frameSeconds);
+    }
 
     LevelController* levelController() const { return _levelController; }
     LevelManager* levelManager() const { return _levelManager; }

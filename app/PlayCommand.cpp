@@ -7,9 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/input/TapInput.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "foundation/GameSettings.h"
-#include "engine/render/Camera.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
 #include "levels/ObjectivesController.h"
@@ -41,13 +41,17 @@ std::string StatusLine(const Game& game) {
         }
     }
     switch (GameManager::CurrentState()) {
-        case GameState::EndWin: s << " · Cleared!"; break;
-        case GameState::EndLose: s << " · Out of moves"; break;
-        default: break;
+        case GameState::EndWin:
+            s << " · Cleared!";
+            break;
+        case GameState::EndLose:
+            s << " · Out of moves";
+            break;
+        default:
+            break;
     }
     return s.str();
 }
-
 
 // Until the interface pages exist, the board's own heads-up lines carry what they would show:
 // the level, the moves left, each objective in its colour, and the outcome.
@@ -84,7 +88,8 @@ public:
                 std::string label = left <= 0 ? name + " done" : name + " " + std::to_string(left);
                 Color colour = ink;
                 if (d.value != CardValue::None && d.value != CardValue::Special)
-                    if (GameSettings* settings = GameSettings::Instance()) colour = settings->ValueToRealColor(d.value);
+                    if (GameSettings* settings = GameSettings::Instance())
+                        colour = settings->ValueToRealColor(d.value);
                 Text(*r, label, {x, y}, 36 * unit, colour);
                 x += r->MeasureText(label, 36 * unit).x + 34 * unit;
             }
@@ -93,10 +98,20 @@ public:
         const char* banner = nullptr;
         const char* hint = nullptr;
         switch (GameManager::CurrentState()) {
-            case GameState::EndWin: banner = "Level cleared!"; hint = "Tap to go on"; break;
-            case GameState::EndLose: banner = "Out of moves"; hint = "Tap to try again"; break;
-            case GameState::Home: banner = "Huddle"; hint = "Tap to play"; break;
-            default: break;
+            case GameState::EndWin:
+                banner = "Level cleared!";
+                hint = "Tap to go on";
+                break;
+            case GameState::EndLose:
+                banner = "Out of moves";
+                hint = "Tap to try again";
+                break;
+            case GameState::Home:
+                banner = "Huddle";
+                hint = "Tap to play";
+                break;
+            default:
+                break;
         }
         if (banner) {
             Vector2 bw = r->MeasureText(banner, 84 * unit);
@@ -188,7 +203,8 @@ int RunPlay(const PlayOptions& options) {
     if (!options.screenshot.empty()) {
         hud.Draw();
         if (!platform->SaveScreenshot(game->scene(), options.screenshot)) return 1;
-        Log::Write(LogLevel::Warning, "Saved " + options.screenshot + " after " + std::to_string(frames) + " frames.");
+        Log::Write(LogLevel::Warning,
+                   "Saved " + options.screenshot + " after " + std::to_string(frames) + " frames.");
     }
     return 0;
 }

@@ -8,8 +8,8 @@
 
 struct PlayOptions {
     bool headless = false;
-    int frames = -1;        // run this many frames and quit (-1: until the window closes)
-    int level = -1;         // catalogue index to start playing at once (-1: the last played one)
+    int frames = -1;  // run this many frames and quit (-1: until the window closes)
+    int level = -1;   // catalogue index to start playing at once (-1: the last played one)
     Orbel::Vector2Int size{720, 1280};
     bool hidden = false;
     std::string screenshot;  // save the last frame here

@@ -15,7 +15,8 @@
 struct TemporaryDataFolder {
     std::string path;
     explicit TemporaryDataFolder(const char* prefix = "huddle-run") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         if (::mkdtemp(buffer.data())) path = buffer.data();

@@ -42,7 +42,9 @@ struct Malformed {
     std::string what;
 };
 
-[[noreturn]] void Bad(const std::string& field, const std::string& what) { throw Malformed{field, what}; }
+[[noreturn]] void Bad(const std::string& field, const std::string& what) {
+    throw Malformed{field, what};
+}
 
 // ---------------------------------------------------------------- the scenario, checked
 
@@ -105,7 +107,8 @@ PlacedCard ReadCard(const json& j, const std::string& field) {
     if (!j.contains("id") || !(j["id"].is_string() || j["id"].is_number_integer()))
         Bad(field + ".id", "must be a name or a whole number");
     card.id = j["id"];
-    if (!j.contains("type") || !j["type"].is_string() || !TryParseCardType(j["type"].get<std::string>(), card.data.type))
+    if (!j.contains("type") || !j["type"].is_string() ||
+        !TryParseCardType(j["type"].get<std::string>(), card.data.type))
         Bad(field + ".type", "must be a card kind name");
     if (!j.contains("value") || !j["value"].is_string() ||
         !TryParseCardValue(j["value"].get<std::string>(), card.data.value))
@@ -148,7 +151,8 @@ Script ReadScript(const json& j) {
         }
         if (p.contains("fixedStep")) {
             s.fixedStep = static_cast<float>(Number(p["fixedStep"], "physics.fixedStep"));
-            if (s.fixedStep <= 0 || s.fixedStep > 0.1f) Bad("physics.fixedStep", "must lie in (0, 0.1] seconds");
+            if (s.fixedStep <= 0 || s.fixedStep > 0.1f)
+                Bad("physics.fixedStep", "must lie in (0, 0.1] seconds");
             s.hasFixedStep = true;
         }
     }
@@ -172,7 +176,8 @@ Script ReadScript(const json& j) {
             if (a.contains("tap")) {
                 ++kinds;
                 action.kind = Action::Tap;
-                if (!(a["tap"].is_string() || a["tap"].is_number_integer())) Bad(field + ".tap", "must be a card id");
+                if (!(a["tap"].is_string() || a["tap"].is_number_integer()))
+                    Bad(field + ".tap", "must be a card id");
                 action.id = a["tap"];
             }
             if (a.contains("tapScreen")) {
@@ -198,7 +203,8 @@ Script ReadScript(const json& j) {
                 if (!a["button"].is_string() ||
                     std::none_of(std::begin(names), std::end(names),
                                  [&](const char* n) { return a["button"].get<std::string>() == n; }))
-                    Bad(field + ".button", "must be EndGameContinue, EndGameRestart, GoHome or InGameRestart");
+                    Bad(field + ".button",
+                        "must be EndGameContinue, EndGameRestart, GoHome or InGameRestart");
                 action.button = a["button"].get<std::string>();
             }
             if (a.contains("focus")) {
@@ -280,7 +286,8 @@ json ObjectivesJson(const ObjectivesController* objectives) {
 // Reports go on to the real file-backed services and into the trace.
 class TracedAnalytics : public IAnalyticsKit {
 public:
-    TracedAnalytics(std::shared_ptr<IAnalyticsKit> inner, Trace& trace) : _inner(std::move(inner)), _trace(trace) {}
+    TracedAnalytics(std::shared_ptr<IAnalyticsKit> inner, Trace& trace)
+        : _inner(std::move(inner)), _trace(trace) {}
     void LevelStarted(const std::string& levelKey) override {
         _trace.Event("Analytics.LevelStarted", {{"levelKey", levelKey}});
         _inner->LevelStarted(levelKey);
@@ -289,8 +296,9 @@ public:
                        const AnalyticsProperties& properties) override {
         json props = json::object();
         for (auto& [k, v] : properties) props[k] = v;
-        _trace.Event("Analytics.LevelFinished",
-                     {{"completed", completed}, {"score", score}, {"levelKey", levelKey}, {"properties", props}});
+        _trace.Event(
+            "Analytics.LevelFinished",
+            {{"completed", completed}, {"score", score}, {"levelKey", levelKey}, {"properties", props}});
         _inner->LevelFinished(completed, score, levelKey, properties);
     }
 
@@ -307,10 +315,12 @@ public:
         if (cancelPending) _trace.Event("Notifications.Cancelled");
         _inner->Initialize(cancelPending);
     }
-    void Schedule(const std::string& title, const std::string& text, TimeSpan delay, const std::string& smallIcon,
-                  const std::string& largeIcon, const std::string& customData) override {
+    void Schedule(const std::string& title, const std::string& text, TimeSpan delay,
+                  const std::string& smallIcon, const std::string& largeIcon,
+                  const std::string& customData) override {
         double seconds = std::chrono::duration<double>(delay).count();
-        _trace.Event("Notifications.Scheduled", {{"title", title}, {"text", text}, {"delaySeconds", seconds}});
+        _trace.Event("Notifications.Scheduled",
+                     {{"title", title}, {"text", text}, {"delaySeconds", seconds}});
         _inner->Schedule(title, text, delay, smallIcon, largeIcon, customData);
     }
 
@@ -318,7 +328,6 @@ private:
     std::shared_ptr<ILocalNotifications> _inner;
     Trace& _trace;
 };
-
 
 }  // namespace
 
@@ -396,41 +405,55 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
         PhysicsSettings physics;
         // Start from the authored settings, then apply the scenario's.
         std::string error;
-        if (auto sceneJson = Resources::TryLoad(Game::SCENE_ASSET, error); sceneJson && sceneJson->contains("physics"))
+        if (auto sceneJson = Resources::TryLoad(Game::SCENE_ASSET, error);
+            sceneJson && sceneJson->contains("physics"))
             PhysicsSettings::FromJson((*sceneJson)["physics"], Resources::PathOf(Game::SCENE_ASSET), physics);
         if (script.hasGravity) physics.gravity = {script.gravity.x, 0.0f, script.gravity.y};
         if (script.hasFixedStep) physics.fixedTimestep = script.fixedStep;
         gameOptions.physics = physics;
     }
-    gameOptions.analyticsKit = std::make_shared<TracedAnalytics>(std::make_shared<FileAnalyticsKit>(data.path), trace);
+    gameOptions.analyticsKit =
+        std::make_shared<TracedAnalytics>(std::make_shared<FileAnalyticsKit>(data.path), trace);
     gameOptions.notifications =
         std::make_shared<TracedNotifications>(std::make_shared<FileLocalNotifications>(data.path), trace);
 
     // Trace subscriptions come before the game's own, so lines appear in the order events are raised.
-    GameManager::GameStateChanged.Subscribe(me, [&](GameState s) { trace.Event("GameManager.GameStateChanged", {{"state", ToString(s)}}); });
+    GameManager::GameStateChanged.Subscribe(me, [&](GameState s) {
+        trace.Event("GameManager.GameStateChanged", {{"state", ToString(s)}});
+    });
     LevelManager::OnLoadLevelData.Subscribe(me, [&](LevelData* l) {
         trace.Event("LevelManager.OnLoadLevelData", {{"level", l ? l->name() : ""}});
     });
-    LevelData::MoveCountUpdated.Subscribe(me, [&](int m) { trace.Event("LevelData.MoveCountUpdated", {{"moves", m}}); });
+    LevelData::MoveCountUpdated.Subscribe(me, [&](int m) {
+        trace.Event("LevelData.MoveCountUpdated", {{"moves", m}});
+    });
     ObjectivesController::OnUpdate.Subscribe(me, [&](ObjectivesController* o) {
         trace.Event("ObjectivesController.OnUpdate", {{"objectives", ObjectivesJson(o)}});
     });
-    PlayerController::OnClickedCard.Subscribe(me, [&](CardBase* c) { trace.Event("PlayerController.OnClickedCard", {{"card", trace.Card(c)}}); });
-    LevelController::OnCardMatchPostAnimation.Subscribe(me, [&](CardBase* c, CardMatchData m) {
-        trace.Event("LevelController.OnCardMatchPostAnimation", {{"card", trace.Card(c)}, {"count", m.TotalCardCount()}});
+    PlayerController::OnClickedCard.Subscribe(me, [&](CardBase* c) {
+        trace.Event("PlayerController.OnClickedCard", {{"card", trace.Card(c)}});
     });
-    LevelController::OnDespawnCard.Subscribe(me, [&](CardBase* c) { trace.Event("LevelController.OnDespawnCard", {{"card", trace.Card(c)}}); });
-    LevelController::OnPrepareToDespawnCard.Subscribe(
-        me, [&](CardBase* c) { trace.Event("LevelController.OnPrepareToDespawnCard", {{"card", trace.Card(c)}}); });
+    LevelController::OnCardMatchPostAnimation.Subscribe(me, [&](CardBase* c, CardMatchData m) {
+        trace.Event("LevelController.OnCardMatchPostAnimation",
+                    {{"card", trace.Card(c)}, {"count", m.TotalCardCount()}});
+    });
+    LevelController::OnDespawnCard.Subscribe(me, [&](CardBase* c) {
+        trace.Event("LevelController.OnDespawnCard", {{"card", trace.Card(c)}});
+    });
+    LevelController::OnPrepareToDespawnCard.Subscribe(me, [&](CardBase* c) {
+        trace.Event("LevelController.OnPrepareToDespawnCard", {{"card", trace.Card(c)}});
+    });
     LevelController::LevelClearStart.Subscribe(me, [&] { trace.Event("LevelController.LevelClearStart"); });
     LevelController::LevelClearEnd.Subscribe(me, [&] { trace.Event("LevelController.LevelClearEnd"); });
     LevelController::LevelFail.Subscribe(me, [&] { trace.Event("LevelController.LevelFail"); });
     CardExplosive::FinishedMergingMovement.Subscribe(me, [&](CardExplosive* a, CardExplosive* b) {
-        trace.Event("CardExplosive.FinishedMergingMovement", {{"cards", json::array({trace.Card(a), trace.Card(b)})}});
+        trace.Event("CardExplosive.FinishedMergingMovement",
+                    {{"cards", json::array({trace.Card(a), trace.Card(b)})}});
     });
     if (options.verbose)
-        CardExplosive::ReadyToExplode.Subscribe(
-            me, [&](CardExplosive* c) { trace.Event("CardExplosive.ReadyToExplode", {{"card", trace.Card(c)}}); });
+        CardExplosive::ReadyToExplode.Subscribe(me, [&](CardExplosive* c) {
+            trace.Event("CardExplosive.ReadyToExplode", {{"card", trace.Card(c)}});
+        });
     CardLockKey::StartedMatching.Subscribe(me, [&](CardLockKey* l, CardLockKey* k) {
         trace.Event("CardLockKey.StartedMatching", {{"lock", trace.Card(l)}, {"key", trace.Card(k)}});
     });
@@ -494,7 +517,8 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
             case Action::Tap: {
                 CardBase* card = trace.Find(a.id);
                 if (!card || !card->gameObject()->activeInHierarchy()) {
-                    Log::Warning("Scenario: card '{0}' is not on the board; its tap is skipped.", a.id.dump());
+                    Log::Warning("Scenario: card '{0}' is not on the board; its tap is skipped.",
+                                 a.id.dump());
                     return;
                 }
                 // Aim at the top of the card's body: from the board camera's height, a card
@@ -506,8 +530,12 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
                 TapInput::InjectTap(screenPointOf(aim));
                 break;
             }
-            case Action::TapScreen: TapInput::InjectTap(a.point); break;
-            case Action::TapWorld: TapInput::InjectTap(screenPointOf({a.point.x, 0.0f, a.point.y})); break;
+            case Action::TapScreen:
+                TapInput::InjectTap(a.point);
+                break;
+            case Action::TapWorld:
+                TapInput::InjectTap(screenPointOf({a.point.x, 0.0f, a.point.y}));
+                break;
             case Action::Play: {
                 LevelData* level = game->catalogue()->GetLevelData(a.level);
                 if (!level) {
@@ -523,8 +551,12 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
                 if (a.button == "GoHome") GoHomeButton::Clicked.Raise();
                 if (a.button == "InGameRestart") InGameRestartButton::Clicked.Raise();
                 break;
-            case Action::Focus: Application::SetFocus(a.focus); break;
-            case Action::Place: place(a.card); break;
+            case Action::Focus:
+                Application::SetFocus(a.focus);
+                break;
+            case Action::Place:
+                place(a.card);
+                break;
         }
     };
 
@@ -534,7 +566,8 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
     Scene& scene = game->scene();
     for (;;) {
         double now = scene.time().time;
-        while (next < script.actions.size() && script.actions[next].at <= now + 1e-9) perform(script.actions[next++]);
+        while (next < script.actions.size() && script.actions[next].at <= now + 1e-9)
+            perform(script.actions[next++]);
         if (now >= script.until - 1e-9) break;
         game->Tick(frame);
         // Cards of the scenario join the board once the first level has been built.

@@ -1,6 +1,6 @@
 // Huddle's command line: play (the default), scenario, screenshot, autoplay, validate.
-#include <CLI/CLI.hpp>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <fstream>
 #include <iostream>
@@ -21,7 +21,8 @@ bool ParseSize(const std::string& text, Vector2Int& size) {
     int w = 0, h = 0;
     char x = 0;
     std::istringstream in(text);
-    if (!(in >> w >> x >> h) || (x != 'x' && x != 'X') || w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+    if (!(in >> w >> x >> h) || (x != 'x' && x != 'X') || w < 64 || h < 64 || w > 8192 || h > 8192)
+        return false;
     size = {w, h};
     return true;
 }
@@ -56,29 +57,36 @@ int main(int argc, char** argv) {
 
     std::string scenarioFile, traceFile;
     bool scenarioVerbose = false;
-    auto* scenarioCommand = app.add_subcommand("scenario", "Run a scripted scenario headless and write its trace");
+    auto* scenarioCommand =
+        app.add_subcommand("scenario", "Run a scripted scenario headless and write its trace");
     scenarioCommand->add_option("file", scenarioFile, "Scenario JSON file")->required();
     scenarioCommand->add_option("--out", traceFile, "Trace file (standard output when absent)");
-    scenarioCommand->add_flag("--verbose", scenarioVerbose, "Also trace the per-step ready-to-explode reports");
+    scenarioCommand->add_flag("--verbose", scenarioVerbose,
+                              "Also trace the per-step ready-to-explode reports");
 
     PlayOptions shot;
     shot.frames = 120;
     std::string shotSize = "720x1280";
     std::vector<std::string> shotTaps;
-    auto* screenshotCommand = app.add_subcommand("screenshot", "Run N frames in a real window and save the last one");
+    auto* screenshotCommand =
+        app.add_subcommand("screenshot", "Run N frames in a real window and save the last one");
     screenshotCommand->add_option("--out", shot.screenshot, "PNG file to write")->required();
     screenshotCommand->add_option("--frames", shot.frames, "Frames to run (default 120)");
     screenshotCommand->add_option("--level", shot.level, "Catalogue index to play");
-    screenshotCommand->add_option("--tap", shotTaps, "A tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");
+    screenshotCommand->add_option("--tap", shotTaps,
+                                  "A tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");
     screenshotCommand->add_option("--size", shotSize, "Window size WxH (default 720x1280)");
 
     AutoplayOptions autoplay;
     int autoplayLevel = 0;
     bool autoplayAll = false;
     std::string autoplayPolicy = "greedy";
-    auto* autoplayCommand = app.add_subcommand("autoplay", "Play levels headless with a bot and report win rates");
-    auto* levelOption = autoplayCommand->add_option("--level", autoplayLevel, "Catalogue index to play (default 0)");
-    autoplayCommand->add_flag("--all", autoplayAll, "Play every level of the catalogue")->excludes(levelOption);
+    auto* autoplayCommand =
+        app.add_subcommand("autoplay", "Play levels headless with a bot and report win rates");
+    auto* levelOption =
+        autoplayCommand->add_option("--level", autoplayLevel, "Catalogue index to play (default 0)");
+    autoplayCommand->add_flag("--all", autoplayAll, "Play every level of the catalogue")
+        ->excludes(levelOption);
     autoplayCommand->add_option("--runs", autoplay.runs, "Runs per level, one seed each (default 5)");
     autoplayCommand->add_option("--seed", autoplay.seed, "Seed of the first run (default 1)");
     autoplayCommand->add_option("--policy", autoplayPolicy, "greedy (largest group) or random")

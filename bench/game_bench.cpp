@@ -49,7 +49,6 @@
 #include "play/LevelController.h"
 #include "ui/HomeLevelSelector.h"
 
-
 using namespace Orbel;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
@@ -262,7 +261,6 @@ Vector2 ScreenPoint(Board& b, const CardBase* card) {
     Vector3 s = b.game->camera()->WorldToScreenPoint(p);
     return {s.x, s.y};
 }
-
 
 }  // namespace
 

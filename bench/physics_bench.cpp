@@ -184,7 +184,6 @@ double TimeSettling(const BoardLayout& layout, std::vector<b2Vec2>& positions, i
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-
 }  // namespace
 
 int main(int, char** argv) {

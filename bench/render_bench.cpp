@@ -120,7 +120,6 @@ void BM_RenderBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderBoard)->Arg(150)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -218,7 +218,6 @@ void BM_HandWrittenLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_HandWrittenLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -314,10 +314,14 @@ void LevelController::Lose() {
 
 int LevelController::ExplosionRank(CardType type) {
     switch (type) {
-        case CardType::Bomb: return 1;
-        case CardType::PlusCleaner: return 2;
-        case CardType::HorizontalCleaner: return 3;
-        default: return 4;
+        case CardType::Bomb:
+            return 1;
+        case CardType::PlusCleaner:
+            return 2;
+        case CardType::HorizontalCleaner:
+            return 3;
+        default:
+            return 4;
     }
 }
 
@@ -413,10 +417,18 @@ void LevelController::OnReadyToExplode(CardExplosive* card) {
 
 bool LevelController::GetCardTypeAfterMerge(CardType cardType, CardType& result) {
     switch (cardType) {
-        case CardType::Default: result = CardType::HorizontalCleaner; return true;
-        case CardType::HorizontalCleaner: result = CardType::PlusCleaner; return true;
-        case CardType::PlusCleaner: result = CardType::Bomb; return true;
-        default: result = CardType::None; return false;
+        case CardType::Default:
+            result = CardType::HorizontalCleaner;
+            return true;
+        case CardType::HorizontalCleaner:
+            result = CardType::PlusCleaner;
+            return true;
+        case CardType::PlusCleaner:
+            result = CardType::Bomb;
+            return true;
+        default:
+            result = CardType::None;
+            return false;
     }
 }
 

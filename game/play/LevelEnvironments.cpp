@@ -34,7 +34,8 @@ Vector3 ReadVector3(const json& j, const std::string& source, const std::string&
 }
 
 Color ReadColor(const json& j, const std::string& source, const std::string& field) {
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) Fail(source, field, "must be [r, g, b] or [r, g, b, a]");
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+        Fail(source, field, "must be [r, g, b] or [r, g, b, a]");
     float c[4] = {0, 0, 0, 1};
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) Fail(source, field, "must be [r, g, b] or [r, g, b, a]");
@@ -66,7 +67,8 @@ EnvironmentBox ReadBox(const json& j, const std::string& source, const std::stri
     if (!j.contains("size")) Fail(source, field, "missing field 'size'");
     box.center = ReadVector3(j["center"], source, field + ".center");
     box.size = ReadVector3(j["size"], source, field + ".size");
-    if (box.size.x <= 0 || box.size.y <= 0 || box.size.z <= 0) Fail(source, field + ".size", "must be positive");
+    if (box.size.x <= 0 || box.size.y <= 0 || box.size.z <= 0)
+        Fail(source, field + ".size", "must be positive");
     if (j.contains("layer")) {
         if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
             Fail(source, field + ".layer", "must be a layer number from 0 to 31");
@@ -78,7 +80,8 @@ EnvironmentBox ReadBox(const json& j, const std::string& source, const std::stri
 
 }  // namespace
 
-bool EnvironmentData::FromJson(const json& j, const std::string& source, EnvironmentData& out, std::string& error) {
+bool EnvironmentData::FromJson(const json& j, const std::string& source, EnvironmentData& out,
+                               std::string& error) {
     try {
         CheckKeys(j, source, "", {"position", "floor", "walls", "cards"});
         EnvironmentData data;
@@ -162,8 +165,8 @@ const Template* LevelEnvironments::Load(const std::string& name, std::string& er
         for (const EnvironmentCard& c : data->cards) {
             const Template* cardTemplate = nullptr;
             if (!pool || !pool->cardTypeToTemplate.TryGetValue(c.data.type, cardTemplate) || !cardTemplate) {
-                Log::Error("Environment '{0}': no card template for kind '{1}'; that card is left out.", data->name,
-                           c.data.type);
+                Log::Error("Environment '{0}': no card template for kind '{1}'; that card is left out.",
+                           data->name, c.data.type);
                 continue;
             }
             GameObject* cardObject = scene.Instantiate(*cardTemplate, root->transform());
@@ -183,7 +186,8 @@ const Template* LevelEnvironments::Load(const std::string& name, std::string& er
 const Template* LevelEnvironments::Find(const std::string& name) {
     std::string error;
     const Template* t = Load(name, error);
-    if (!t && _failures.emplace(name, error).second) Log::Error("Cannot load level environment '{0}': {1}", name, error);
+    if (!t && _failures.emplace(name, error).second)
+        Log::Error("Cannot load level environment '{0}': {1}", name, error);
     return t;
 }
 

@@ -14,7 +14,9 @@ void PlayerController::OnEnable() {
     TapInput::OnFingerTap.Subscribe(this, [this](const Finger& finger) { OnFingerTap(finger); });
 }
 
-void PlayerController::OnDisable() { TapInput::OnFingerTap.UnsubscribeAll(this); }
+void PlayerController::OnDisable() {
+    TapInput::OnFingerTap.UnsubscribeAll(this);
+}
 
 void PlayerController::OnFingerTap(const Finger& finger) {
     if (GameManager::CurrentState() != GameState::InGame) return;

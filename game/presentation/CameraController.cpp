@@ -12,14 +12,26 @@ void CameraController::OnEnable() {
         this, [this](CardBase* card, CardMatchData data) { OnCardMatchPostAnimation(card, data); });
 }
 
-void CameraController::OnDisable() { LevelController::OnCardMatchPostAnimation.UnsubscribeAll(this); }
+void CameraController::OnDisable() {
+    LevelController::OnCardMatchPostAnimation.UnsubscribeAll(this);
+}
 
 bool CameraController::ShakeFor(CardType type, float& strength, float& duration) {
     switch (type) {
-        case CardType::HorizontalCleaner: strength = 0.35f; duration = 0.2f; return true;
-        case CardType::PlusCleaner: strength = 0.9f; duration = 0.4f; return true;
-        case CardType::Bomb: strength = 3.0f; duration = 0.7f; return true;
-        default: return false;
+        case CardType::HorizontalCleaner:
+            strength = 0.35f;
+            duration = 0.2f;
+            return true;
+        case CardType::PlusCleaner:
+            strength = 0.9f;
+            duration = 0.4f;
+            return true;
+        case CardType::Bomb:
+            strength = 3.0f;
+            duration = 0.7f;
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -14,8 +14,8 @@ double FirstTime(const Trace& t, const std::string& event) {
 }  // namespace
 
 TEST(Explosions, CleanerWhoseLineHoldsABombLosesOnlyAfterTheBombHasGoneOff) {
-    json cards = json::array({Card("h", "HorizontalCleaner", "Special", -3, 8), Card("bomb", "Bomb", "Special", 3, 8),
-                              Card("far", "Default", "Blue", 0, 16)});
+    json cards = json::array({Card("h", "HorizontalCleaner", "Special", -3, 8),
+                              Card("bomb", "Bomb", "Special", 3, 8), Card("far", "Default", "Blue", 0, 16)});
     Trace t = RunScenario(Scenario(InlineLevel(json::array({Objective("Default", "Blue", 50)}), 1), cards,
                                    json::array({{{"at", 1.0}, {"tap", "h"}}}), 5.0));
     auto prepares = t.Events("LevelController.OnPrepareToDespawnCard");
@@ -31,11 +31,12 @@ TEST(Explosions, CleanerWhoseLineHoldsABombLosesOnlyAfterTheBombHasGoneOff) {
 }
 
 TEST(Explosions, TapsAreIgnoredWhileAnExplosiveIsQueued) {
-    json cards = json::array({Card("h", "HorizontalCleaner", "Special", -3, 8), Card("bomb", "Bomb", "Special", 3, 8),
-                              Card("b0", "Default", "Blue", -1, 14), Card("b1", "Default", "Blue", 0, 14),
-                              Card("b2", "Default", "Blue", 1, 14)});
-    Trace t = RunScenario(Scenario(InlineLevel(json::array({Objective("Default", "Blue", 50)}), 5), cards,
-                                   json::array({{{"at", 1.0}, {"tap", "h"}}, {{"at", 1.6}, {"tap", "b1"}}}), 2.0));
+    json cards = json::array({Card("h", "HorizontalCleaner", "Special", -3, 8),
+                              Card("bomb", "Bomb", "Special", 3, 8), Card("b0", "Default", "Blue", -1, 14),
+                              Card("b1", "Default", "Blue", 0, 14), Card("b2", "Default", "Blue", 1, 14)});
+    Trace t =
+        RunScenario(Scenario(InlineLevel(json::array({Objective("Default", "Blue", 50)}), 5), cards,
+                             json::array({{{"at", 1.0}, {"tap", "h"}}, {{"at", 1.6}, {"tap", "b1"}}}), 2.0));
     EXPECT_EQ(t.Count("PlayerController.OnClickedCard"), 2);
     EXPECT_EQ(t.Final()["moves"], 4);  // only the cleaner's tap was taken
     EXPECT_EQ(t.Final()["queue"].size(), 1u);
@@ -82,7 +83,8 @@ TEST(Explosions, LockAndKeyCountAtTheStartAndLeaveWhenTheAbsorptionEnds) {
 
 TEST(Explosions, LockAndKeyMeetingTheLastObjectiveWinWhileTheAbsorptionPlays) {
     json cards = json::array({Card("lock", "Lock", "Special", 0, 8), Card("key", "Key", "Special", 1.0f, 8)});
-    Trace t = RunScenario(Scenario(InlineLevel(json::array({Objective("Lock", "None", 1)}), 5), cards, json::array(), 4.0));
+    Trace t = RunScenario(
+        Scenario(InlineLevel(json::array({Objective("Lock", "None", 1)}), 5), cards, json::array(), 4.0));
     double started = FirstTime(t, "CardLockKey.StartedMatching");
     EXPECT_DOUBLE_EQ(FirstTime(t, "LevelController.LevelClearStart"), started);
     EXPECT_LT(FirstTime(t, "CardLockKey.FinishedMatching"), FirstTime(t, "LevelController.LevelClearEnd"));
@@ -107,7 +109,8 @@ TEST(Explosions, AnExplodingCleanerDoesNotMergeWithACleanerThatTouchesIt) {
                                 {{"at", 1.0}, {"tap", "a"}}});
     Trace t = RunScenario(
         Scenario(InlineLevel(json::array({Objective("Default", "Blue", 50)}), 5), cards, actions, 2.5));
-    for (const std::string& w : t.Logs("warning")) EXPECT_EQ(w.find("already despawned"), std::string::npos) << w;
+    for (const std::string& w : t.Logs("warning"))
+        EXPECT_EQ(w.find("already despawned"), std::string::npos) << w;
     EXPECT_EQ(t.Count("CardExplosive.FinishedMergingMovement"), 0);
     int aDespawns = 0;
     for (auto& e : t.Events("LevelController.OnDespawnCard")) aDespawns += e["card"]["id"] == "a";

@@ -25,7 +25,8 @@ namespace {
 class GameOn {
 public:
     explicit GameOn(std::vector<std::string> names) {
-        _folder = (std::filesystem::temp_directory_path() / ("huddle-test-" + std::to_string(::getpid()))).string();
+        _folder =
+            (std::filesystem::temp_directory_path() / ("huddle-test-" + std::to_string(::getpid()))).string();
         std::filesystem::remove_all(_folder);
         Application::SetDataPath(_folder);
         Prefs::Open(_folder);
@@ -149,7 +150,8 @@ TEST(LevelSetup, FirstBundledLevelPlaysAMinuteOfTapsWithoutAnError) {
 
 TEST(LevelSetup, MalformedScenarioNamesTheFieldAndExitsWithTwo) {
     Orbel::LogCapture log;
-    Trace t = RunScenario({{"actions", json::array({{{"at", 1}, {"tap", "x"}, {"focus", true}}})}, {"until", 2}});
+    Trace t =
+        RunScenario({{"actions", json::array({{{"at", 1}, {"tap", "x"}, {"focus", true}}})}, {"until", 2}});
     EXPECT_EQ(t.exitCode, 2);
     ASSERT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log.Contains("actions[0]"));
@@ -162,7 +164,9 @@ TEST(CameraShake, StrongerExplosivesShakeHarderAndLongerAndTheRigComesBack) {
     struct Case {
         CardType type;
         float duration;  // 0: no shake
-    } cases[] = {{CardType::HorizontalCleaner, 0.2f}, {CardType::PlusCleaner, 0.4f}, {CardType::Bomb, 0.7f},
+    } cases[] = {{CardType::HorizontalCleaner, 0.2f},
+                 {CardType::PlusCleaner, 0.4f},
+                 {CardType::Bomb, 0.7f},
                  {CardType::Default, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(ToString(c.type));
@@ -179,7 +183,8 @@ TEST(CameraShake, StrongerExplosivesShakeHarderAndLongerAndTheRigComesBack) {
         g.game->Advance(c.duration);
         EXPECT_LT(Math::Distance(rig->position(), rest), 1e-4f);
     }
-    LevelController::OnCardMatchPostAnimation.Raise(nullptr, CardMatchData::New());  // no clicked card: nothing
+    LevelController::OnCardMatchPostAnimation.Raise(nullptr,
+                                                    CardMatchData::New());  // no clicked card: nothing
     g.game->Advance(0.1);
     EXPECT_EQ(rig->position(), rest);
 }

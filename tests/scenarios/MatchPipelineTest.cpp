@@ -5,11 +5,14 @@ using nlohmann::json;
 
 namespace {
 
-json BlueObjective(int n) { return json::array({{{"cardData", {{"type", "Default"}, {"value", "Blue"}}}, {"targetAmount", n}}}); }
+json BlueObjective(int n) {
+    return json::array({{{"cardData", {{"type", "Default"}, {"value", "Blue"}}}, {"targetAmount", n}}});
+}
 
 json Row(const std::string& prefix, const std::string& colour, int count, float x0, float z) {
     json cards = json::array();
-    for (int i = 0; i < count; ++i) cards.push_back(Card(prefix + std::to_string(i), "Default", colour, x0 + i * 1.0f, z));
+    for (int i = 0; i < count; ++i)
+        cards.push_back(Card(prefix + std::to_string(i), "Default", colour, x0 + i * 1.0f, z));
     return cards;
 }
 
@@ -61,8 +64,9 @@ TEST(MatchPipeline, AcceptedTapRaisesItsEventsInOrder) {
 }
 
 TEST(MatchPipeline, SecondTapDuringTheAnimationCountsNothingTwice) {
-    Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(50), 10), Row("b", "Blue", 3, -1, 8),
-                                   json::array({{{"at", 1.0}, {"tap", "b1"}}, {{"at", 1.1}, {"tap", "b0"}}}), 2.0));
+    Trace t =
+        RunScenario(Scenario(InlineLevel(BlueObjective(50), 10), Row("b", "Blue", 3, -1, 8),
+                             json::array({{{"at", 1.0}, {"tap", "b1"}}, {{"at", 1.1}, {"tap", "b0"}}}), 2.0));
     EXPECT_EQ(t.Count("LevelController.OnDespawnCard"), 3);
     EXPECT_EQ(t.Final()["moves"], 9);
     EXPECT_EQ(t.Final()["objectives"][0]["remaining"], 47);
@@ -98,8 +102,9 @@ TEST(MatchPipeline, LastMoveLossIsAnnouncedAfterThreeQuartersOfASecond) {
 TEST(MatchPipeline, NoMatchStartsOnceTheMovesAreSpent) {
     json cards = Row("b", "Blue", 3, -3, 8);
     for (auto& c : Row("g", "Green", 3, -3, 12)) cards.push_back(c);
-    Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(10), 1), cards,
-                                   json::array({{{"at", 1.0}, {"tap", "b0"}}, {{"at", 1.5}, {"tap", "g0"}}}), 3.0));
+    Trace t =
+        RunScenario(Scenario(InlineLevel(BlueObjective(10), 1), cards,
+                             json::array({{{"at", 1.0}, {"tap", "b0"}}, {{"at", 1.5}, {"tap", "g0"}}}), 3.0));
     EXPECT_EQ(t.Final()["moves"], 0);
     EXPECT_EQ(t.Count("LevelController.LevelFail"), 1);
     EXPECT_EQ(t.Count("LevelController.OnCardMatchPostAnimation"), 1);

@@ -25,7 +25,8 @@ struct Trace {
     std::vector<std::string> EventNames(double from = 0, double to = 1e9) const {
         std::vector<std::string> out;
         for (auto& l : lines)
-            if (l.contains("event") && l["t"].get<double>() >= from - 1e-9 && l["t"].get<double>() <= to + 1e-9)
+            if (l.contains("event") && l["t"].get<double>() >= from - 1e-9 &&
+                l["t"].get<double>() <= to + 1e-9)
                 out.push_back(l["event"].get<std::string>());
         return out;
     }
@@ -60,8 +61,12 @@ inline Trace RunScenario(const nlohmann::json& scenario) {
 inline nlohmann::json InlineLevel(nlohmann::json objectives, int moves,
                                   nlohmann::json spawns = nlohmann::json::array(
                                       {{{"cardData", {{"type", "Default"}, {"value", "Red"}}}}})) {
-    return {{"seed", 7},          {"boardCardCount", 0},   {"maxMoveCount", moves},
-            {"objectives", objectives}, {"cardSpawnDatas", spawns}, {"levelEnvironmentTemplate", "Board"}};
+    return {{"seed", 7},
+            {"boardCardCount", 0},
+            {"maxMoveCount", moves},
+            {"objectives", objectives},
+            {"cardSpawnDatas", spawns},
+            {"levelEnvironmentTemplate", "Board"}};
 }
 
 inline nlohmann::json Card(const std::string& id, const std::string& type, const std::string& value, float x,
@@ -71,7 +76,8 @@ inline nlohmann::json Card(const std::string& id, const std::string& type, const
 
 // Scenario around one inline level "T": the board is still (no gravity), the level list's play
 // button is pressed at 0.1 s and the cards are placed on the fresh board at 0.2 s.
-inline nlohmann::json Scenario(nlohmann::json level, nlohmann::json cards, nlohmann::json actions, double until) {
+inline nlohmann::json Scenario(nlohmann::json level, nlohmann::json cards, nlohmann::json actions,
+                               double until) {
     nlohmann::json all = nlohmann::json::array({{{"at", 0.1}, {"play", 0}}});
     for (auto& c : cards) all.push_back({{"at", 0.2}, {"place", c}});
     for (auto& a : actions) all.push_back(a);
