@@ -116,3 +116,35 @@ TEST(Explosions, AnExplodingCleanerDoesNotMergeWithACleanerThatTouchesIt) {
     for (auto& e : t.Events("LevelController.OnDespawnCard")) aDespawns += e["card"]["id"] == "a";
     EXPECT_EQ(aDespawns, 1);
 }
+
+TEST(WinAndLoss, AWinWhileALossIsPendingRaisesNoLevelFail) {
+    json cards = json::array({Card("b0", "Default", "Blue", -4, 8), Card("b1", "Default", "Blue", -3, 8),
+                              Card("b2", "Default", "Blue", -2, 8), Card("lock", "Lock", "Special", 3, 8)});
+    // The last move leaves the lock objective open; within the loss's 0.75 s a key reaches the lock.
+    json actions = json::array(
+        {{{"at", 1.0}, {"tap", "b0"}}, {{"at", 1.5}, {"place", Card("key", "Key", "Special", 4.0f, 8)}}});
+    Trace t = RunScenario(
+        Scenario(InlineLevel(json::array({Objective("Lock", "None", 1)}), 1), cards, actions, 5.0));
+    EXPECT_EQ(t.Count("LevelController.LevelClearStart"), 1);
+    EXPECT_EQ(t.Count("LevelController.LevelFail"), 0);
+    EXPECT_EQ(t.Final()["state"], "EndWin");
+}
+
+TEST(WinAndLoss, TheWinClearSetsOffTheExplosivesLeftOnTheBoardAndDecidesNothing) {
+    json cards =
+        json::array({Card("b0", "Default", "Blue", -4, 8), Card("b1", "Default", "Blue", -3, 8),
+                     Card("b2", "Default", "Blue", -2, 8), Card("h", "HorizontalCleaner", "Special", 2, 14)});
+    Trace t = RunScenario(Scenario(InlineLevel(json::array({Objective("Default", "Blue", 3)}), 1), cards,
+                                   json::array({{{"at", 1.0}, {"tap", "b0"}}}), 8.0));
+    double start = FirstTime(t, "LevelController.LevelClearStart");
+    double exploded = -1;
+    for (auto& e : t.Events("LevelController.OnPrepareToDespawnCard"))
+        if (e["card"]["id"] == "h") exploded = e["t"].get<double>();
+    double end = FirstTime(t, "LevelController.LevelClearEnd");
+    ASSERT_GT(start, 0);
+    EXPECT_GE(exploded - start, 0.5 + 1.0 - 0.02);  // queued after 0.5 s, then its full wait
+    EXPECT_GE(end - exploded, 1.5);                 // 1 s after the queue empties, then 0.5 s
+    EXPECT_EQ(t.Count("LevelController.LevelFail"), 0);
+    EXPECT_EQ(t.Board("HorizontalCleaner"), 0);
+    EXPECT_EQ(t.Final()["state"], "EndWin");
+}
