@@ -1,6 +1,9 @@
 #include "app/PlayCommand.h"
 
+#include <chrono>
+#include <cstdio>
 #include <sstream>
+#include <thread>
 
 #include "app/Game.h"
 #include "engine/core/Application.h"
@@ -177,6 +180,8 @@ int RunPlay(const PlayOptions& options) {
     bool pressed = false;
     const int tapHandle = TapInput::OnFingerTap.Subscribe([&](const Finger&) { pressed = true; });
     Hud hud(*platform, *game);
+    std::string lastStatus;
+    auto frameClock = std::chrono::steady_clock::now();
     int frames = platform->Run(game->scene(), options.frames, [&](int frame) {
         Scene& scene = game->scene();
         GameState state = GameManager::CurrentState();
@@ -196,7 +201,19 @@ int RunPlay(const PlayOptions& options) {
         pressed = false;
         for (const auto& tap : options.taps)
             if (tap.frame == frame) TapInput::InjectTap(tap.point);
-        if (frame % 10 == 0) platform->SetTitle(StatusLine(*game));
+        if (frame % 10 == 0) {
+            std::string status = StatusLine(*game);
+            platform->SetTitle(status);
+            // Headless, the console is the only screen there is.
+            if (platform->IsHeadless() && status != lastStatus) {
+                std::printf("%s\n", status.c_str());
+                std::fflush(stdout);
+            }
+            lastStatus = status;
+        }
+        // An open-ended headless game keeps real time instead of spinning through frames.
+        if (platform->IsHeadless() && options.frames < 0)
+            std::this_thread::sleep_until(frameClock += std::chrono::microseconds(16667));
         hud.Draw();
     });
     TapInput::OnFingerTap.Unsubscribe(tapHandle);
