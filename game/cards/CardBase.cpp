@@ -129,8 +129,12 @@ void CardBase::DoClampVelocity(Orbel::Vector3 velocity, float velocityMagnitude)
 }
 
 void CardBase::UpdateRotation(Orbel::Vector3 velocity) {
-    const Orbel::Quaternion rest = Orbel::Math::Euler(defaultRotation);
-    Orbel::Quaternion target = rest;
+    // The resting orientation, converted again only when the authored angles change.
+    if (defaultRotation != _restEuler) {
+        _restEuler = defaultRotation;
+        _restRotation = Orbel::Math::Euler(defaultRotation);
+    }
+    Orbel::Quaternion target = _restRotation;
     float rate = staticRotationSpeed;
     if (glm::length(_rigidbody->velocity()) > velocityThresholdForRotationUpdate) {
         target = Orbel::Math::LookRotation(velocity, Orbel::Vector3(0, 1, 0));

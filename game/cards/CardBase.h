@@ -140,6 +140,8 @@ protected:
     CardPhysicsState _physicsState = CardPhysicsState::Simulated;
     Orbel::Tween _matchFailTween;
     float _maxVelocity = 0;
+    Orbel::Vector3 _restEuler{0, 180, 0};
+    Orbel::Quaternion _restRotation = Orbel::Math::Euler(0, 180, 0);
 
 private:
     friend class CardTemplateBuilder;
