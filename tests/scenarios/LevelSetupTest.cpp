@@ -1,6 +1,10 @@
 // Level setup on the bundled content: board size, the same board on every load, mirroring,
 // the initial delay, and the choices made where level play leaves room.
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "ScenarioFixture.h"
 #include "app/Game.h"
@@ -198,4 +202,33 @@ TEST(TapInput, TapsOffPlayOrOnTheInterfaceRaiseNothing) {
     Trace t = RunScenario(scenario);
     EXPECT_EQ(t.Final()["state"], "Home");
     EXPECT_EQ(t.Count("PlayerController.OnClickedCard"), 0);
+}
+
+TEST(ScenarioCommand, TheExampleScenarioWinsThroughTheCommandLine) {
+    const std::string trace = (std::filesystem::temp_directory_path() / "huddle-quick-win.jsonl").string();
+    const std::string command = std::string(HUDDLE_BINARY) + " scenario " + HUDDLE_TESTS_DIR +
+                                "/../docs/scenarios/quick-win.json --out " + trace + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(trace);
+    std::string line, last;
+    int clearStarts = 0;
+    while (std::getline(in, line)) {
+        if (line.find("\"LevelController.LevelClearStart\"") != std::string::npos) ++clearStarts;
+        last = line;
+    }
+    std::filesystem::remove(trace);
+    EXPECT_EQ(clearStarts, 1);
+    json final = json::parse(last)["final"];
+    EXPECT_EQ(final["state"], "EndWin");
+    EXPECT_EQ(final["moves"], 1);
+}
+
+TEST(ScenarioCommand, AMalformedScenarioFileExitsWithTwo) {
+    const std::string file = (std::filesystem::temp_directory_path() / "huddle-bad-scenario.json").string();
+    std::ofstream(file) << R"({"until": 1, "actions": [{"at": 0.5, "button": "Nope"}]})";
+    const std::string command = std::string(HUDDLE_BINARY) + " scenario " + file + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    std::filesystem::remove(file);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
 }
