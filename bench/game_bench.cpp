@@ -33,6 +33,7 @@
 #include "BenchSupport.h"
 #include "app/Autoplay.h"
 #include "app/Game.h"
+#include "app/RunFolder.h"
 #include "cards/CardBase.h"
 #include "cards/CardExplosive.h"
 #include "engine/core/Application.h"
@@ -266,14 +267,9 @@ Vector2 ScreenPoint(Board& b, const CardBase* card) {
 
 int main(int, char** argv) {
     Log::SetConsole(true, false);
-    std::string pattern = (std::filesystem::temp_directory_path() / "huddle-bench-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data())) return 2;
-    const std::string data = buffer.data();
-    Application::SetDataPath(data);
-    Prefs::Open(data);
-    Prefs::SetSyncWrites(false);
+    TemporaryDataFolder data("huddle-bench");
+    if (data.path.empty()) return 2;
+    DataFolderScope dataScope(data.path);
     Application::UseVirtualClock(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1});
     SharedRandom::Seed(1);
     json results = json::object();
@@ -382,8 +378,6 @@ int main(int, char** argv) {
         }
     }
 
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
     std::filesystem::path out = BenchOutputPath(argv[0], "game");
     std::ofstream(out) << results.dump(2) << "\n";
     std::printf("written to %s\n", out.string().c_str());
