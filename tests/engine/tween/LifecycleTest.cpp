@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TweenFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -14,18 +15,7 @@ using namespace Orbel;
 
 namespace {
 
-class LifecycleTest : public ::testing::Test {
-protected:
-    static constexpr float Frame = 0.125f;
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene.Tick(Frame);
-    }
-    Transform* MakeTransform(const char* name = "object") {
-        return scene.CreateGameObject(name)->transform();
-    }
-
-    Scene scene;
-};
+using LifecycleTest = TweenSceneTest;
 
 // Starts a tween in its Update and reads the value in LateUpdate of the same frame.
 class Grower : public Component {

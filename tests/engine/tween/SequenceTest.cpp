@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "TweenFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -14,20 +15,7 @@ using namespace Orbel;
 
 namespace {
 
-// Frames of 1/8 s add up exactly, so timeline positions can be asserted to the frame.
-class SequenceTest : public ::testing::Test {
-protected:
-    static constexpr float Frame = 0.125f;
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene.Tick(Frame);
-    }
-    double Now() const { return scene.time().time; }
-    Transform* MakeTransform(const char* name = "object") {
-        return scene.CreateGameObject(name)->transform();
-    }
-
-    Scene scene;
-};
+using SequenceTest = TweenSceneTest;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "TweenFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -23,19 +24,7 @@ void ExpectNear(Vector3 a, Vector3 b, float tolerance = 1e-4f) {
     EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
-// A scene stepped in frames of 1/8 s, which add up exactly in floating point.
-class TweenTest : public ::testing::Test {
-protected:
-    static constexpr float Frame = 0.125f;
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene.Tick(Frame);
-    }
-    Transform* MakeTransform(const char* name = "object") {
-        return scene.CreateGameObject(name)->transform();
-    }
-
-    Scene scene;
-};
+using TweenTest = TweenSceneTest;
 
 }  // namespace
 
