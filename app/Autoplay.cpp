@@ -22,7 +22,6 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/input/TapInput.h"
-#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
@@ -146,18 +145,6 @@ CardBase* ChooseTap(const LevelController& level, AutoplayPolicy policy, Random&
     if (pool.empty()) return nullptr;
     const Candidate* chosen = Pick(rng, pool);
     return Pick(rng, chosen->targets);
-}
-
-// Where a finger lands on a card: high on its body, so the ray meets this card before any card
-// standing in front of it.
-Vector2 ScreenPointOf(const Game& game, const CardBase* card) {
-    Vector3 p = card->transform()->position();
-    if (const CapsuleCollider* capsule = card->capsuleCollider())
-        p.y += capsule->center().y + capsule->height() * 0.3f;
-    else
-        p.y += 0.5f;
-    Vector3 s = game.camera()->WorldToScreenPoint(p);
-    return {s.x, s.y};
 }
 
 bool AnyMerging(const LevelController& level) {
@@ -289,7 +276,7 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
                     if (CardBase* target = ChooseTap(controller, options.policy, rng)) {
                         moveCounted = false;
                         clicked = nullptr;
-                        TapInput::InjectTap(ScreenPointOf(*game, target));
+                        TapInput::InjectTap(game->TapPointOf(target));
                         ++run.taps;
                         if (moveCounted) {
                             ++run.acceptedTaps;

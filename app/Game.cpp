@@ -1,9 +1,11 @@
 #include "app/Game.h"
 
+#include "cards/CardBase.h"
 #include "cards/CardPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "levels/GameDataListener.h"
@@ -74,6 +76,20 @@ bool TryParseGameState(const std::string& name, GameState& state) {
 }
 
 }  // namespace
+
+Vector2 Game::ScreenPointOf(Vector3 world) const {
+    Vector3 s = _camera->WorldToScreenPoint(world);
+    return {s.x, s.y};
+}
+
+Vector2 Game::TapPointOf(const CardBase* card) const {
+    Vector3 p = card->transform()->position();
+    if (const CapsuleCollider* capsule = card->capsuleCollider())
+        p.y += capsule->center().y + capsule->height() * 0.3f;
+    else
+        p.y += 0.5f;
+    return ScreenPointOf(p);
+}
 
 Game::~Game() {
     // Free the scene (and with it every component's subscriptions) while the environments'

@@ -16,6 +16,7 @@ class LevelManager;
 class GameManager;
 class GameDataListener;
 class CardPool;
+class CardBase;
 class PlayerController;
 class CameraController;
 class ZindleCaller;
@@ -62,6 +63,12 @@ public:
     Orbel::Camera* camera() const { return _camera; }
     LevelEnvironments& environments() { return *_environments; }
     const std::shared_ptr<LevelDataContainer>& catalogue() const { return _catalogue; }
+
+    // Screen pixel of a world point, through the board camera.
+    Orbel::Vector2 ScreenPointOf(Orbel::Vector3 world) const;
+    // Where a finger lands to tap a card: high on its body, so the ray meets this card before
+    // any card standing in front of it.
+    Orbel::Vector2 TapPointOf(const CardBase* card) const;
 
     // The scene settings asset ("scene").
     static constexpr const char* SCENE_ASSET = "scene";

@@ -19,7 +19,6 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/input/TapInput.h"
-#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
@@ -508,10 +507,6 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
         }
         trace.Name(card, c.id);
     };
-    auto screenPointOf = [&](Vector3 world) {
-        Vector3 s = game->camera()->WorldToScreenPoint(world);
-        return Vector2(s.x, s.y);
-    };
     auto perform = [&](const Action& a) {
         switch (a.kind) {
             case Action::Tap: {
@@ -521,20 +516,14 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
                                  a.id.dump());
                     return;
                 }
-                // Aim at the top of the card's body: from the board camera's height, a card
-                // standing in front covers the lower part of the one behind it.
-                Vector3 aim = card->transform()->position();
-                if (auto* capsule = card->capsuleCollider())
-                    aim = card->transform()->TransformPoint(capsule->center() +
-                                                            Vector3(0, capsule->height() * 0.4f, 0));
-                TapInput::InjectTap(screenPointOf(aim));
+                TapInput::InjectTap(game->TapPointOf(card));
                 break;
             }
             case Action::TapScreen:
                 TapInput::InjectTap(a.point);
                 break;
             case Action::TapWorld:
-                TapInput::InjectTap(screenPointOf({a.point.x, 0.0f, a.point.y}));
+                TapInput::InjectTap(game->ScreenPointOf({a.point.x, 0.0f, a.point.y}));
                 break;
             case Action::Play: {
                 LevelData* level = game->catalogue()->GetLevelData(a.level);

@@ -257,12 +257,6 @@ CardBase* LargestGroup(Board& b, int& size) {
     return best;
 }
 
-Vector2 ScreenPoint(Board& b, const CardBase* card) {
-    Vector3 p = card->transform()->position() + Vector3(0, 1.2f, 0);
-    Vector3 s = b.game->camera()->WorldToScreenPoint(p);
-    return {s.x, s.y};
-}
-
 }  // namespace
 
 int main(int, char** argv) {
@@ -320,7 +314,7 @@ int main(int, char** argv) {
             int size = 0;
             CardBase* card = LargestGroup(b, size);
             if (!card || size < 3) break;
-            const Vector2 point = ScreenPoint(b, card);
+            const Vector2 point = b.game->TapPointOf(card);
             const int moves = b.level().CurrentLevel()->RemainingMoveCount();
             long long start = g_allocations.load();
             TapInput::InjectTap(point);
