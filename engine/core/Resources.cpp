@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/Application.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 
 namespace Orbel {
@@ -46,21 +47,7 @@ std::optional<nlohmann::json> Resources::TryLoad(std::string_view name, std::str
         error = "'" + std::string(name) + "' is not a plain asset name";
         return std::nullopt;
     }
-    std::string path = PathOf(name);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (missing) *missing = true;
-        error = path + ": file not found";
-        return std::nullopt;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    try {
-        return nlohmann::json::parse(buffer.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        error = path + ": malformed JSON: " + e.what();
-        return std::nullopt;
-    }
+    return Json::ParseFile(PathOf(name), error, missing);
 }
 
 std::optional<nlohmann::json> Resources::Load(std::string_view name) {
