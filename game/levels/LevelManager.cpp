@@ -4,8 +4,8 @@
 #include "engine/core/Prefs.h"
 #include "levels/GameManager.h"
 #include "levels/PreferenceKeys.h"
-#include "ui/Buttons.h"
-#include "ui/HomeLevelSelector.h"
+#include "crossings/Buttons.h"
+#include "crossings/HomeLevelSelector.h"
 
 Orbel::Event<LevelData*> LevelManager::OnLoadLevelData;
 

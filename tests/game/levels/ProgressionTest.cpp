@@ -5,7 +5,7 @@
 #include "engine/core/Scene.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
-#include "ui/Buttons.h"
+#include "crossings/Buttons.h"
 
 using namespace levels_test;
 using Orbel::LogCapture;
