@@ -100,7 +100,7 @@ TEST_F(GameSettingsAsset, MalformedJsonNamesTheFileAndCannotLoad) {
     EXPECT_EQ(GameSettings::Instance(), nullptr);
     auto errors = log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].find("GameSettings.json: malformed JSON"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("GameSettings.json: MaxVelocity: malformed JSON"), std::string::npos) << errors[0];
     EXPECT_EQ(errors[1], "Couldn't load resource for GameSettings");
 }
 
