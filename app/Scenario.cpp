@@ -77,6 +77,7 @@ struct Script {
     std::vector<PlacedCard> cards;
     std::vector<Action> actions;
     double until = 0;
+    int32_t randomSeed = 0x5EED;  // the shared random source (wobbles, shakes)
 };
 
 double Number(const json& j, const std::string& field) {
@@ -119,8 +120,12 @@ PlacedCard ReadCard(const json& j, const std::string& field) {
 }
 
 Script ReadScript(const json& j) {
-    OnlyKeys(j, "", {"levels", "catalogue", "prefs", "physics", "cards", "actions", "until"});
+    OnlyKeys(j, "", {"levels", "catalogue", "prefs", "physics", "cards", "actions", "until", "randomSeed"});
     Script s;
+    if (j.contains("randomSeed")) {
+        if (!j["randomSeed"].is_number_integer()) Bad("randomSeed", "must be a whole number");
+        s.randomSeed = j["randomSeed"].get<int32_t>();
+    }
     if (j.contains("levels")) {
         if (!j["levels"].is_object()) Bad("levels", "must be an object of level definitions by name");
         for (auto& [name, level] : j["levels"].items()) s.levels[name] = level;
@@ -366,7 +371,7 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
     for (auto& [key, value] : script.prefs) Prefs::SetInt(key, value);
     // A fixed start time and a fixed shared random source make every run of a scenario the same.
     Application::UseVirtualClock(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1});
-    SharedRandom::Seed(0x5EED);
+    SharedRandom::Seed(script.randomSeed);
 
     const Scene* scenePtr = nullptr;
     Trace trace(out, &scenePtr);
