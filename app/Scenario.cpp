@@ -69,6 +69,7 @@ struct Script {
     std::vector<PlacedCard> cards;
     std::vector<Action> actions;
     double until = 0;
+    int32_t randomSeed = 0x5EED;  // the shared random source (wobbles, shakes)
 };
 
 using Json::Value;
@@ -77,7 +78,8 @@ using JsonObject = Json::Object;
 // A card id: a name or a whole number.
 json CardId(const Value& v) {
     if (v.IsString()) return v.String(128);
-    if (v.IsNumber()) return v.Integer(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+    if (v.IsNumber())
+        return v.Integer(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
     v.Fail("must be a name or a whole number, not " + Json::Quote(v.Raw()));
 }
 
@@ -98,8 +100,11 @@ PlacedCard ReadCard(const JsonObject& f) {
 
 Script ReadScript(const json& j, const std::string& source) {
     JsonObject root(j, source);
-    root.AllowOnly({"levels", "catalogue", "prefs", "physics", "cards", "actions", "until"});
+    root.AllowOnly({"levels", "catalogue", "prefs", "physics", "cards", "actions", "until", "randomSeed"});
     Script s;
+    if (auto seed = root.Get("randomSeed"))
+        s.randomSeed = static_cast<int32_t>(
+            seed->Integer(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     for (const auto& [name, level] : root.Section("levels").Items()) s.levels[name] = level.Raw();
     if (auto c = root.Get("catalogue")) {
         if (!c->IsArray() || c->Raw().empty())
@@ -120,7 +125,8 @@ Script ReadScript(const json& j, const std::string& source) {
         s.hasFixedStep = true;
     }
     if (auto cards = root.Get("cards"))
-        for (const Value& card : cards->List(Ranges::MaxScenarioCards)) s.cards.push_back(ReadCard(card.AsObject()));
+        for (const Value& card : cards->List(Ranges::MaxScenarioCards))
+            s.cards.push_back(ReadCard(card.AsObject()));
     if (auto actions = root.Get("actions")) {
         size_t i = 0;
         for (const Value& item : actions->List(Ranges::MaxScenarioActions)) {
@@ -317,7 +323,7 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
     for (auto& [key, value] : script.prefs) Prefs::SetInt(key, value);
     // A fixed start time and a fixed shared random source make every run of a scenario the same.
     Application::UseVirtualClock(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1});
-    SharedRandom::Seed(0x5EED);
+    SharedRandom::Seed(script.randomSeed);
 
     const Scene* scenePtr = nullptr;
     Trace trace(out, &scenePtr);
@@ -336,7 +342,8 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
             std::string error;
             std::shared_ptr<LevelData> level;
             if (auto it = script.levels.find(names[i]); it != script.levels.end())
-                level = loader.ParseLevel(names[i], it->second, options.source + ": levels." + names[i], error);
+                level =
+                    loader.ParseLevel(names[i], it->second, options.source + ": levels." + names[i], error);
             else
                 level = loader.LoadLevel(names[i], error);
             if (!level) {
