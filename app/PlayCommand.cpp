@@ -178,7 +178,7 @@ int RunPlay(const PlayOptions& options) {
     double shownSince = 0;
     GameState shown = GameState::None;
     bool pressed = false;
-    const int tapHandle = TapInput::OnFingerTap.Subscribe([&](const Finger&) { pressed = true; });
+    Subscription tapListener = TapInput::OnFingerTap.Subscribe([&](const Finger&) { pressed = true; });
     Hud hud(*platform, *game);
     std::string lastStatus;
     auto frameClock = std::chrono::steady_clock::now();
@@ -216,7 +216,7 @@ int RunPlay(const PlayOptions& options) {
             std::this_thread::sleep_until(frameClock += std::chrono::microseconds(16667));
         hud.Draw();
     });
-    TapInput::OnFingerTap.Unsubscribe(tapHandle);
+    tapListener.Reset();
     if (!options.screenshot.empty()) {
         hud.Draw();
         if (!platform->SaveScreenshot(game->scene(), options.screenshot)) return 1;
