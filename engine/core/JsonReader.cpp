@@ -16,75 +16,101 @@ namespace Orbel::Json {
 
 namespace {
 
-// What the scan before the parse finds wrong: nesting too deep or an integer wider than 64
-// bits (which the parser would quietly turn into a double).
-struct ScanProblem {
-    std::size_t line = 0;
-    std::string what;
-};
+// Builds the document from the parser's events, keeping the field path of the value being read
+// so that every refusal names where it happened. Refuses nesting deeper than MaxDepth and
+// integers wider than 64 bits (the parser would quietly turn those into doubles).
+class Builder {
+public:
+    json root;
+    std::string path;     // of the value being read when it failed
+    std::string problem;  // empty while all is well
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Whether the digits of an integer token (an optional '-' then digits) fit 64 bits.
-bool IntegerFits(std::string_view token) {
-    bool negative = !token.empty() && token[0] == '-';
-    std::string_view digits = negative ? token.substr(1) : token;
-    while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
-    // Largest magnitudes: 18446744073709551615 unsigned, 9223372036854775808 negative.
-    std::string_view limit = negative ? "9223372036854775808" : "18446744073709551615";
-    if (digits.size() != limit.size()) return digits.size() < limit.size();
-    return digits <= limit;
-}
-
-std::optional<ScanProblem> Scan(std::string_view text) {
-    int depth = 0;
-    std::size_t line = 1;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\n') ++line;
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        switch (c) {
-            case '"':
-                inString = true;
-                break;
-            case '[':
-            case '{':
-                if (++depth > MaxDepth)
-                    return ScanProblem{line, fmt::format("nested deeper than {0} levels", MaxDepth)};
-                break;
-            case ']':
-            case '}':
-                --depth;
-                break;
-            default:
-                if (c == '-' || IsDigit(c)) {
-                    std::size_t start = i;
-                    bool whole = true;
-                    while (i < text.size() && (IsDigit(text[i]) || text[i] == '-' || text[i] == '+' ||
-                                               text[i] == '.' || text[i] == 'e' || text[i] == 'E')) {
-                        if (!IsDigit(text[i]) && !(i == start && text[i] == '-')) whole = false;
-                        ++i;
-                    }
-                    std::string_view token = text.substr(start, i - start);
-                    --i;
-                    if (whole && !IntegerFits(token))
-                        return ScanProblem{line, "the whole number " + SafeText(token, 40) +
-                                                     " does not fit in 64 bits"};
-                }
-                break;
-        }
+    bool null() { return Add(json(nullptr)); }
+    bool boolean(bool v) { return Add(json(v)); }
+    bool number_integer(json::number_integer_t v) { return Add(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return Add(json(v)); }
+    bool number_float(json::number_float_t v, const std::string& text) {
+        if (text.find_first_of(".eE") == std::string::npos)
+            return Refuse("the whole number " + SafeText(text, 40) + " does not fit in 64 bits");
+        return Add(json(v));
     }
-    return std::nullopt;
-}
+    bool string(std::string& v) { return Add(json(std::move(v))); }
+    bool binary(json::binary_t&) { return Refuse("binary values are not JSON"); }
+    bool start_object(std::size_t) { return Open(json::object()); }
+    bool key(std::string& k) {
+        _frames.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t) { return Open(json::array()); }
+    bool end_array() { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        // The parser's own text quotes the bytes it stopped at, which may not be UTF-8.
+        return Refuse("malformed JSON: " + SafeText(e.what(), 300));
+    }
+
+private:
+    struct Frame {
+        json* container;
+        std::string key;       // objects: the key of the value being read
+        std::size_t next = 0;  // arrays: the index of the value being read
+    };
+    std::vector<Frame> _frames;
+    bool _hasRoot = false;
+
+    std::string CurrentPath() const {
+        std::string p;
+        for (const Frame& f : _frames)
+            p = f.container->is_array() ? IndexPath(p, f.next) : JoinPath(p, f.key);
+        return p;
+    }
+    bool Refuse(std::string what) {
+        if (problem.empty()) {
+            problem = std::move(what);
+            path = CurrentPath();
+        }
+        return false;
+    }
+    json* Place(json&& v) {
+        if (_frames.empty()) {
+            root = std::move(v);
+            _hasRoot = true;
+            return &root;
+        }
+        Frame& f = _frames.back();
+        if (f.container->is_array()) {
+            f.container->push_back(std::move(v));
+            ++f.next;
+            return &f.container->back();
+        }
+        json& slot = (*f.container)[f.key];
+        slot = std::move(v);
+        return &slot;
+    }
+    bool Add(json&& v) {
+        Place(std::move(v));
+        return true;
+    }
+    bool Open(json&& container) {
+        if (static_cast<int>(_frames.size()) >= MaxDepth)
+            return Refuse(fmt::format("nested deeper than {0} levels", MaxDepth));
+        json* placed;
+        if (!_frames.empty() && _frames.back().container->is_array()) {
+            // The array's index moves on only when the container is complete.
+            _frames.back().container->push_back(std::move(container));
+            placed = &_frames.back().container->back();
+        } else {
+            placed = Place(std::move(container));
+        }
+        _frames.push_back({placed, {}, 0});
+        return true;
+    }
+    bool Close() {
+        _frames.pop_back();
+        if (!_frames.empty() && _frames.back().container->is_array()) ++_frames.back().next;
+        return true;
+    }
+};
 
 // Length of the valid UTF-8 sequence starting at `s`, or 0 when it is not one.
 std::size_t Utf8Length(std::string_view s) {
@@ -169,15 +195,14 @@ std::optional<json> Parse(std::string_view text, std::string_view source, std::s
         error = prefix + fmt::format("larger than {0} bytes", MaxFileBytes);
         return std::nullopt;
     }
-    if (auto problem = Scan(text)) {
-        error = prefix + fmt::format("line {0}: {1}", problem->line, problem->what);
-        return std::nullopt;
-    }
     try {
-        return json::parse(text);
-    } catch (const json::exception& e) {
-        // The parser's own text quotes the bytes it stopped at, which may not be UTF-8.
-        error = prefix + SafeText(e.what(), 300);
+        Builder builder;
+        if (json::sax_parse(text, &builder) && builder.problem.empty()) return std::move(builder.root);
+        if (builder.problem.empty()) builder.problem = "malformed JSON";
+        // "<file>: <field>: malformed JSON: …", the field left out when the fault is at the top.
+        error = SafeText(source, 400) + ": " + (builder.path.empty() ? "" : builder.path + ": ") +
+                (builder.problem.rfind("malformed JSON", 0) == 0 ? builder.problem
+                                                                 : "malformed JSON: " + builder.problem);
     } catch (const std::bad_alloc&) {
         error = prefix + "too large to read";
     } catch (const std::exception& e) {

@@ -24,10 +24,13 @@ inline constexpr Range Position{-1000, 1000};     // a point on or near the boar
 inline constexpr Range Offset{-100, 100};         // a point inside one card's model
 inline constexpr Range Size{0.001, 1000};         // an extent of a box (floor, wall)
 inline constexpr Range Scale{0.01, 100};          // a scale factor of a card or a part
-inline constexpr Range Radius{0.01, 100};         // a collider radius or a search radius
+inline constexpr Range Radius{0.01, 100};         // a collider's radius or length
+inline constexpr Range Distance{0, 100};          // a search radius, a reach
+inline constexpr Range PartScale{0, 100};         // a scale factor of one part of a model
 inline constexpr Range Mass{0.001, 10000};        // a body's mass
 inline constexpr Range Drag{0, 1000};             // linear or angular drag
 inline constexpr Range Speed{0, 1000};            // a speed in units per second
+inline constexpr Range PositiveSpeed{0.001, 1000}; // a speed cap that must let bodies move
 inline constexpr Range AngularSpeed{0, 1000};     // a turning rate
 inline constexpr Range Angle{-3600, 3600};        // an Euler angle in degrees
 inline constexpr Range Duration{0, 3600};         // a delay or an animation length in seconds

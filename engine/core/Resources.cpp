@@ -41,6 +41,17 @@ bool Resources::Exists(std::string_view name) {
     return IsPlainPath(name) && std::filesystem::is_regular_file(PathOf(name), ec);
 }
 
+std::string Resources::Stamp(std::string_view name) {
+    std::string path = std::string(Application::AssetsPath()) + "/" + std::string(name) + ".json";
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return path + " missing";
+    auto size = std::filesystem::file_size(path, ec);
+    auto time = std::filesystem::last_write_time(path, ec);
+    return path + " " + std::to_string(ec ? 0 : size) + " " +
+           std::to_string(ec ? 0 : time.time_since_epoch().count());
+}
+
 std::optional<nlohmann::json> Resources::TryLoad(std::string_view name, std::string& error, bool* missing) {
     if (missing) *missing = false;
     if (!IsPlainPath(name)) {
