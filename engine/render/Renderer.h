@@ -28,6 +28,8 @@ struct RenderStats {
     int instances = 0;    // mesh renderers drawn
     int shadows = 0;      // floor shadows drawn
     double gatherMs = 0;  // CPU time spent collecting the frame's renderers into batches
+    int particles = 0;      // particle, trail and sprite quads drawn
+    double particleMs = 0;  // CPU time spent collecting them
 };
 
 struct Lighting {
