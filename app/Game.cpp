@@ -16,6 +16,7 @@
 #include "play/PlayerController.h"
 #include "presentation/CameraController.h"
 #include "presentation/CardLooks.h"
+#include "presentation/EffectsSetup.h"
 #include "services/NotificationsManager.h"
 #include "services/ZindleCaller.h"
 
@@ -216,6 +217,7 @@ bool Game::Build(const GameOptions& options, std::string& error) {
             _cameraController->cameraUI = _camera;
 
             scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
+            _effects = EffectsSetup::Build(scene, root->transform());
             return root;
         });
     } catch (const SceneProblem& p) {

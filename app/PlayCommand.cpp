@@ -146,6 +146,10 @@ int RunPlay(const PlayOptions& options) {
     settings.windowSize = options.size;
     settings.headless = options.headless;
     settings.hidden = options.hidden;
+    if (!options.screenshot.empty()) {
+        settings.fixedFrameSeconds = 1.0f / 60.0f;
+        settings.paced = false;
+    }
     std::unique_ptr<Platform> platform = Platform::Create(settings);
     if (platform->IsHeadless()) {
         if (!options.screenshot.empty()) {
