@@ -148,6 +148,10 @@ int RunPlay(const PlayOptions& options) {
     settings.windowSize = options.size;
     settings.headless = options.headless;
     settings.hidden = options.hidden;
+    if (!options.screenshot.empty()) {
+        settings.fixedFrameSeconds = 1.0f / 60.0f;
+        settings.paced = false;
+    }
     std::shared_ptr<PlaySession> session = options.session;
     if (!session && !options.record.empty() && !(session = StartRecording(options.record, options))) return 1;
     std::unique_ptr<Platform> platform = session ? session->MakePlatform(settings) : nullptr;

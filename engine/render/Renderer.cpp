@@ -574,8 +574,9 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - particleStart)
                 .count();
         d.stats.particles = d.particles.batches().TotalQuads();
-        d.stats.drawCalls += d.particles.Draw(ParticleLayer::World, viewProjection);
+        // Effects burst above the board: cards never hide them.
         glDisable(GL_DEPTH_TEST);
+        d.stats.drawCalls += d.particles.Draw(ParticleLayer::World, viewProjection);
         d.stats.drawCalls += d.particles.Draw(ParticleLayer::Interface,
                                               glm::ortho(0.0f, static_cast<float>(viewport.x), 0.0f,
                                                          static_cast<float>(viewport.y), -1000.0f, 1000.0f));
