@@ -6,9 +6,11 @@
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/input/InterfaceCamera.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Screen.h"
 #include "levels/GameDataListener.h"
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
@@ -162,6 +164,7 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     scene.SetFixedDeltaTime(physics.fixedTimestep);
     scene.GetOrAddSystem<PhysicsWorld>().SetSettings(physics);
     Camera::SetScreenSize(options.screenSize);
+    UI::Screen::SetSize(options.screenSize);
 
     scene.Build([&]() -> GameObject* {
         GameObject* root = scene.CreateGameObject("Game");
@@ -208,7 +211,11 @@ bool Game::Build(const GameOptions& options, std::string& error) {
         _camera->SetFarClipPlane(settings.farClip);
         _cameraController = rig->AddComponent<CameraController>();
         _cameraController->camera = _camera;
-        _cameraController->cameraUI = _camera;
+        // The interface camera shows the interface's plane 1:1; world points reach the
+        // interface through the board camera and it.
+        GameObject* interfaceCameraObject = scene.CreateGameObject("InterfaceCamera", root->transform());
+        _cameraController->cameraUI = interfaceCameraObject->AddComponent<Camera>();
+        interfaceCameraObject->AddComponent<InterfaceCamera>();
 
         scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
         _effects = EffectsSetup::Build(scene, root->transform());
