@@ -198,16 +198,16 @@ GameObject* BuildGallery(Scene& scene) {
     Heading(scene, t, "Icons", 654);
     const std::vector<std::string> names = UIAtlas().IconNames();
     for (size_t i = 0; i < names.size(); ++i) {
-        const float x = 24 + static_cast<float>(i % 8) * 86.0f, y = 694 + static_cast<float>(i / 8) * 84.0f;
-        GameObject* tile = Place(scene, t, "Tile_" + names[i], x, y, 76, 76);
-        Shape(tile, ShapeKind::RoundedRect, {0.38f, 0.36f, 0.52f, 1}, 18)->SetRaycastTarget(false);
-        Icon(scene, tile->transform(), names[i], 10, 10, 56);
+        const float x = 24 + static_cast<float>(i % 11) * 61.0f, y = 694 + static_cast<float>(i / 11) * 61.0f;
+        GameObject* tile = Place(scene, t, "Tile_" + names[i], x, y, 56, 56);
+        Shape(tile, ShapeKind::RoundedRect, {0.38f, 0.36f, 0.52f, 1}, 14)->SetRaycastTarget(false);
+        Icon(scene, tile->transform(), names[i], 8, 8, 40);
     }
 
     // A scrolled list inside its mask, and a group at half alpha.
-    const float lower = 694 + 3 * 84.0f + 12;
+    const float lower = 694 + 2 * 61.0f + 12;
     Heading(scene, t, "List and group", lower);
-    GameObject* view = Place(scene, t, "ListView", 24, lower + 40, 324, 300);
+    GameObject* view = Place(scene, t, "ListView", 24, lower + 40, 324, 360);
     Image* viewBack = Shape(view, ShapeKind::RoundedRect, {0.85f, 0.87f, 0.96f, 1}, 20);
     viewBack->SetRaycastTarget(true);
     view->AddComponent<RectMask>();
@@ -217,16 +217,15 @@ GameObject* BuildGallery(Scene& scene) {
     for (int i = 0; i < 20; ++i) ListRow(scene, content->transform(), i);
     scroll->SetContentPosition({0, 3.5f * 78.0f});  // scrolled part-way: rows cut at both edges
 
-    GameObject* group = Place(scene, t, "HalfAlphaGroup", 372, lower + 40, 324, 300);
+    GameObject* group = Place(scene, t, "HalfAlphaGroup", 372, lower + 40, 324, 360);
     group->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
     Image* gp = Shape(group, ShapeKind::RoundedRect, kViolet, 28);
     gp->SetBorderWidth(6);
     gp->SetBorderColor(kWhite);
-    Icon(scene, group->transform(), "trophy", 102, 28, 120);
-    Label(Place(scene, group->transform(), "GroupLabel", 0, 160, 324, 50), "Half alpha", "display", 34, kWhite)
-        ->SetOutline(kInk, 2);
-    Label(Place(scene, group->transform(), "GroupNote", 20, 214, 284, 70), "This whole group is drawn at alpha 0.5.",
-          "body", 20, kWhite);
+    Icon(scene, group->transform(), "trophy", 92, 40, 140);
+    Label(Place(scene, group->transform(), "GroupLabel", 0, 196, 324, 50), "Half alpha", "display", 36, kWhite);
+    Label(Place(scene, group->transform(), "GroupNote", 20, 252, 284, 70), "This whole group is drawn at alpha 0.5.",
+          "body", 22, kWhite);
     return root;
 }
 
