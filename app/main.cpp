@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/Autoplay.h"
+#include "app/Gallery.h"
 #include "app/PlayCommand.h"
 #include "app/Replay.h"
 #include "app/Scenario.h"
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
     screenshotCommand->add_option("--tap", shotTaps,
                                   "A tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");
     screenshotCommand->add_option("--size", shotSize, "Window size WxH (default 720x1280)");
+    bool shotGallery = false;
+    screenshotCommand->add_flag("--gallery", shotGallery,
+                                "Draw the interface gallery (every kind of element) instead of the game");
 
     AutoplayOptions autoplay;
     int autoplayLevel = 0;
@@ -165,6 +169,12 @@ int main(int argc, char** argv) {
             shot.taps.push_back(tap);
         }
         shot.hidden = false;
+        if (shotGallery) {
+            GalleryOptions gallery;
+            gallery.out = shot.screenshot;
+            gallery.size = shot.size;
+            return RunGallery(gallery);
+        }
         return RunPlay(shot);
     }
     if (!playSize.empty() && !ParseSize(playSize, play.size)) {
