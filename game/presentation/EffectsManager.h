@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include "engine/core/Event.h"
 
 #include "cards/CardMatchData.h"
 #include "engine/core/Math.h"
@@ -83,6 +84,7 @@ public:
     int OutstandingCount() const;
 
 private:
+    Orbel::Subscriptions _subscriptions;
     void SpawnEffectSet(CardBase* card, const PooledParticleSettings& settings, bool tint);
     Orbel::GameObject* Spawn(const Orbel::Template& t);
 
