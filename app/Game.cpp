@@ -8,7 +8,9 @@
 #include "engine/core/Resources.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/input/InterfaceCamera.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Screen.h"
 #include "levels/GameDataListener.h"
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
@@ -157,6 +159,7 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     scene.SetFixedDeltaTime(physics.fixedTimestep);
     scene.GetOrAddSystem<PhysicsWorld>().SetSettings(physics);
     Camera::SetScreenSize(options.screenSize);
+    UI::Screen::SetSize(options.screenSize);
 
     scene.Build([&]() -> GameObject* {
         GameObject* root = scene.CreateGameObject("Game");
@@ -201,7 +204,11 @@ bool Game::Build(const GameOptions& options, std::string& error) {
         _camera->SetFarClipPlane(settings.farClip);
         _cameraController = rig->AddComponent<CameraController>();
         _cameraController->camera = _camera;
-        _cameraController->cameraUI = _camera;
+        // The interface camera shows the interface's plane 1:1; world points reach the
+        // interface through the board camera and it.
+        GameObject* interfaceCameraObject = scene.CreateGameObject("InterfaceCamera", root->transform());
+        _cameraController->cameraUI = interfaceCameraObject->AddComponent<Camera>();
+        interfaceCameraObject->AddComponent<InterfaceCamera>();
 
         scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
         return root;
