@@ -106,4 +106,5 @@ private:
     EnvironmentLookup _environmentLookup;
     uint64_t _winClearRoutine = 0;
     char _playTweensTag = 0;
+    Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
 };
