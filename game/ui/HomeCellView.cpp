@@ -42,7 +42,8 @@ void HomeCellView::SetData(HomeCellData* data) {
 void HomeCellView::RefreshCellView() {
     CellView::RefreshCellView();
     if (!_data) return;
-    if (_data->IsUnlocked()) {
+    _locked = !_data->IsUnlocked();
+    if (!_locked) {
         if (selectButton) selectButton->SetInteractable(true);
         if (lockImage) lockImage->SetEnabled(false);
         if (levelNumberText) {
@@ -64,7 +65,7 @@ void HomeCellView::SelectedChanged(bool selected) {
     if (selfImage) {
         if (!selectedSprite.empty() || !_unselectedSprite.empty())
             selfImage->SetSprite(selected ? selectedSprite : _unselectedSprite);
-        selfImage->SetColor(selected ? selectedColor : unselectedColor);
+        selfImage->SetColor(_locked ? lockedColor : (selected ? selectedColor : unselectedColor));
     }
 }
 

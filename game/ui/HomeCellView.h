@@ -29,6 +29,8 @@ public:
     // Background colours while selected and not; the selected look is also a ring around it.
     Orbel::Color selectedColor = Orbel::Color::White();
     Orbel::Color unselectedColor = Orbel::Color::White();
+    // Background colour of a locked level.
+    Orbel::Color lockedColor = Orbel::Color::White();
     Orbel::UI::Image* selectedImage = nullptr;
     Orbel::UI::Image* lockImage = nullptr;
     Orbel::UI::Text* levelNumberText = nullptr;
@@ -51,5 +53,6 @@ private:
     void HookButton();
     std::string _unselectedSprite;
     HomeCellData* _data = nullptr;
+    bool _locked = false;
     Orbel::Subscription _click;
 };

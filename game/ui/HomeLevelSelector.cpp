@@ -40,6 +40,9 @@ void HomeLevelSelector::Start() {
     // focuses a level): the scene assembly starts the interface before the state machine.
     if (_started) return;
     _started = true;
+    // The list shows the level manager's catalogue unless the scene gave it one.
+    if (!uniqueLevels)
+        if (LevelManager* manager = LevelManager::Instance()) uniqueLevels = manager->uniqueLevels;
     if (playButton && !_playClick.active())
         _playClick = playButton->onClick.Subscribe([this] { OnPlayButtonClick(); });
     if (scroller) scroller->SetDataSource(this);

@@ -7,6 +7,9 @@
 // The delayed show is cancelled by a level load and by any state change other than into play,
 // and it waits for the objectives intro that every level load plays, so a tutorial never shows
 // over the home page or under the intro.
+#include <string>
+#include <vector>
+
 #include "engine/core/Event.h"
 #include "engine/tween/Tween.h"
 #include "ui/UIPage.h"
@@ -22,6 +25,9 @@ public:
 
     // Catalogue position (from 0) of the level on which the overlay shows.
     int levelIndex = 0;
+    // The level asset's name, when set: its catalogue position becomes `levelIndex` at start,
+    // so a tutorial stays on its level when the catalogue grows or is reordered.
+    std::string levelName;
     // Seconds between that level's load and the show.
     float showDelay = 0;
     // Seconds the objectives intro runs after a level load; the show waits at least that long.
@@ -33,6 +39,7 @@ public:
     bool IsShowPending() const { return _pendingShow.IsActive(); }
 
     void Awake() override;
+    void Start() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
