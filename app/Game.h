@@ -22,6 +22,7 @@ class CardPool;
 class CardBase;
 class PlayerController;
 class CameraController;
+class EffectsManager;
 class ZindleCaller;
 class NotificationsManager;
 class LevelDataContainer;
@@ -86,6 +87,7 @@ public:
     CardPool* cardPool() const { return _cardPool; }
     PlayerController* playerController() const { return _playerController; }
     CameraController* cameraController() const { return _cameraController; }
+    EffectsManager* effects() const { return _effects; }
     ZindleCaller* analytics() const { return _analytics; }
     NotificationsManager* notifications() const { return _notifications; }
     Orbel::Camera* camera() const { return _camera; }
@@ -115,6 +117,7 @@ private:
     CardPool* _cardPool = nullptr;
     PlayerController* _playerController = nullptr;
     CameraController* _cameraController = nullptr;
+    EffectsManager* _effects = nullptr;
     ZindleCaller* _analytics = nullptr;
     NotificationsManager* _notifications = nullptr;
     Orbel::Camera* _camera = nullptr;

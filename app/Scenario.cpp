@@ -69,6 +69,7 @@ struct Script {
     std::vector<PlacedCard> cards;
     std::vector<Action> actions;
     double until = 0;
+    int32_t randomSeed = 0x5EED;  // the shared random source (wobbles, shakes)
 };
 
 using Json::Value;
@@ -77,7 +78,8 @@ using JsonObject = Json::Object;
 // A card id: a name or a whole number.
 json CardId(const Value& v) {
     if (v.IsString()) return v.String(128);
-    if (v.IsNumber()) return v.Integer(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+    if (v.IsNumber())
+        return v.Integer(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
     v.Fail("must be a name or a whole number, not " + Json::Quote(v.Raw()));
 }
 
@@ -98,8 +100,11 @@ PlacedCard ReadCard(const JsonObject& f) {
 
 Script ReadScript(const json& j, const std::string& source) {
     JsonObject root(j, source);
-    root.AllowOnly({"levels", "catalogue", "prefs", "physics", "cards", "actions", "until"});
+    root.AllowOnly({"levels", "catalogue", "prefs", "physics", "cards", "actions", "until", "randomSeed"});
     Script s;
+    if (auto seed = root.Get("randomSeed"))
+        s.randomSeed = static_cast<int32_t>(
+            seed->Integer(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     for (const auto& [name, level] : root.Section("levels").Items()) s.levels[name] = level.Raw();
     if (auto c = root.Get("catalogue")) {
         if (!c->IsArray() || c->Raw().empty())
@@ -120,7 +125,8 @@ Script ReadScript(const json& j, const std::string& source) {
         s.hasFixedStep = true;
     }
     if (auto cards = root.Get("cards"))
-        for (const Value& card : cards->List(Ranges::MaxScenarioCards)) s.cards.push_back(ReadCard(card.AsObject()));
+        for (const Value& card : cards->List(Ranges::MaxScenarioCards))
+            s.cards.push_back(ReadCard(card.AsObject()));
     if (auto actions = root.Get("actions")) {
         size_t i = 0;
         for (const Value& item : actions->List(Ranges::MaxScenarioActions)) {
@@ -317,12 +323,11 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
     for (auto& [key, value] : script.prefs) Prefs::SetInt(key, value);
     // A fixed start time and a fixed shared random source make every run of a scenario the same.
     Application::UseVirtualClock(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1});
-    SharedRandom::Seed(0x5EED);
+    SharedRandom::Seed(script.randomSeed);
 
     const Scene* scenePtr = nullptr;
     Trace trace(out, &scenePtr);
     int sink = Log::AddSink([&trace](const LogLine& l) { trace.Line(l); });
-    const void* me = &trace;
 
     // Levels: inline definitions by name first, then the bundled assets.
     LevelAssetLoader loader;
@@ -336,7 +341,8 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
             std::string error;
             std::shared_ptr<LevelData> level;
             if (auto it = script.levels.find(names[i]); it != script.levels.end())
-                level = loader.ParseLevel(names[i], it->second, options.source + ": levels." + names[i], error);
+                level =
+                    loader.ParseLevel(names[i], it->second, options.source + ": levels." + names[i], error);
             else
                 level = loader.LoadLevel(names[i], error);
             if (!level) {
@@ -368,85 +374,65 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
         std::make_shared<TracedNotifications>(std::make_shared<FileLocalNotifications>(data.path), trace);
 
     // Trace subscriptions come before the game's own, so lines appear in the order events are raised.
-    GameManager::GameStateChanged.Subscribe(me, [&](GameState s) {
+    Subscriptions traced;
+    traced += GameManager::GameStateChanged.Subscribe([&](GameState s) {
         trace.Event("GameManager.GameStateChanged", {{"state", ToString(s)}});
     });
-    LevelManager::OnLoadLevelData.Subscribe(me, [&](LevelData* l) {
+    traced += LevelManager::OnLoadLevelData.Subscribe([&](LevelData* l) {
         trace.Event("LevelManager.OnLoadLevelData", {{"level", l ? l->name() : ""}});
         trace.ForgetAll();  // the board of the last level is gone
     });
-    LevelData::MoveCountUpdated.Subscribe(me, [&](int m) {
+    traced += LevelData::MoveCountUpdated.Subscribe([&](int m) {
         trace.Event("LevelData.MoveCountUpdated", {{"moves", m}});
     });
-    ObjectivesController::OnUpdate.Subscribe(me, [&](ObjectivesController* o) {
+    traced += ObjectivesController::OnUpdate.Subscribe([&](ObjectivesController* o) {
         trace.Event("ObjectivesController.OnUpdate", {{"objectives", ObjectivesJson(o)}});
     });
-    PlayerController::OnClickedCard.Subscribe(me, [&](CardBase* c) {
+    traced += PlayerController::OnClickedCard.Subscribe([&](CardBase* c) {
         trace.Event("PlayerController.OnClickedCard", {{"card", trace.Card(c)}});
     });
-    LevelController::OnCardMatchPostAnimation.Subscribe(me, [&](CardBase* c, CardMatchData m) {
+    traced += LevelController::OnCardMatchPostAnimation.Subscribe([&](CardBase* c, CardMatchData m) {
         trace.Event("LevelController.OnCardMatchPostAnimation",
                     {{"card", trace.Card(c)}, {"count", m.TotalCardCount()}});
     });
-    LevelController::OnDespawnCard.Subscribe(me, [&](CardBase* c) {
+    traced += LevelController::OnDespawnCard.Subscribe([&](CardBase* c) {
         trace.Event("LevelController.OnDespawnCard", {{"card", trace.Card(c)}});
         trace.Forget(c);
     });
-    LevelController::OnPrepareToDespawnCard.Subscribe(me, [&](CardBase* c) {
+    traced += LevelController::OnPrepareToDespawnCard.Subscribe([&](CardBase* c) {
         trace.Event("LevelController.OnPrepareToDespawnCard", {{"card", trace.Card(c)}});
     });
-    LevelController::LevelClearStart.Subscribe(me, [&] { trace.Event("LevelController.LevelClearStart"); });
-    LevelController::LevelClearEnd.Subscribe(me, [&] { trace.Event("LevelController.LevelClearEnd"); });
-    LevelController::LevelFail.Subscribe(me, [&] { trace.Event("LevelController.LevelFail"); });
-    CardExplosive::FinishedMergingMovement.Subscribe(me, [&](CardExplosive* a, CardExplosive* b) {
+    traced +=
+        LevelController::LevelClearStart.Subscribe([&] { trace.Event("LevelController.LevelClearStart"); });
+    traced += LevelController::LevelClearEnd.Subscribe([&] { trace.Event("LevelController.LevelClearEnd"); });
+    traced += LevelController::LevelFail.Subscribe([&] { trace.Event("LevelController.LevelFail"); });
+    traced += CardExplosive::FinishedMergingMovement.Subscribe([&](CardExplosive* a, CardExplosive* b) {
         trace.Event("CardExplosive.FinishedMergingMovement",
                     {{"cards", json::array({trace.Card(a), trace.Card(b)})}});
     });
     if (options.verbose)
-        CardExplosive::ReadyToExplode.Subscribe(me, [&](CardExplosive* c) {
+        traced += CardExplosive::ReadyToExplode.Subscribe([&](CardExplosive* c) {
             trace.Event("CardExplosive.ReadyToExplode", {{"card", trace.Card(c)}});
         });
-    CardLockKey::StartedMatching.Subscribe(me, [&](CardLockKey* l, CardLockKey* k) {
+    traced += CardLockKey::StartedMatching.Subscribe([&](CardLockKey* l, CardLockKey* k) {
         trace.Event("CardLockKey.StartedMatching", {{"lock", trace.Card(l)}, {"key", trace.Card(k)}});
     });
-    CardLockKey::FinishedMatching.Subscribe(me, [&](CardLockKey* l, CardLockKey* k) {
+    traced += CardLockKey::FinishedMatching.Subscribe([&](CardLockKey* l, CardLockKey* k) {
         trace.Event("CardLockKey.FinishedMatching", {{"lock", trace.Card(l)}, {"key", trace.Card(k)}});
     });
-    EndGameContinueButton::Clicked.Subscribe(me, [&] { trace.Event("EndGameContinueButton.Clicked"); });
-    EndGameRestartButton::Clicked.Subscribe(me, [&] { trace.Event("EndGameRestartButton.Clicked"); });
-    GoHomeButton::Clicked.Subscribe(me, [&] { trace.Event("GoHomeButton.Clicked"); });
-    InGameRestartButton::Clicked.Subscribe(me, [&] { trace.Event("InGameRestartButton.Clicked"); });
-    HomeLevelSelector::ClickedPlayButton.Subscribe(me, [&](LevelData* l) {
+    traced += EndGameContinueButton::Clicked.Subscribe([&] { trace.Event("EndGameContinueButton.Clicked"); });
+    traced += EndGameRestartButton::Clicked.Subscribe([&] { trace.Event("EndGameRestartButton.Clicked"); });
+    traced += GoHomeButton::Clicked.Subscribe([&] { trace.Event("GoHomeButton.Clicked"); });
+    traced += InGameRestartButton::Clicked.Subscribe([&] { trace.Event("InGameRestartButton.Clicked"); });
+    traced += HomeLevelSelector::ClickedPlayButton.Subscribe([&](LevelData* l) {
         trace.Event("HomeLevelSelector.ClickedPlayButton", {{"level", l ? l->name() : ""}});
     });
-    auto unsubscribeAll = [me] {
-        GameManager::GameStateChanged.UnsubscribeAll(me);
-        LevelManager::OnLoadLevelData.UnsubscribeAll(me);
-        LevelData::MoveCountUpdated.UnsubscribeAll(me);
-        ObjectivesController::OnUpdate.UnsubscribeAll(me);
-        PlayerController::OnClickedCard.UnsubscribeAll(me);
-        LevelController::OnCardMatchPostAnimation.UnsubscribeAll(me);
-        LevelController::OnDespawnCard.UnsubscribeAll(me);
-        LevelController::OnPrepareToDespawnCard.UnsubscribeAll(me);
-        LevelController::LevelClearStart.UnsubscribeAll(me);
-        LevelController::LevelClearEnd.UnsubscribeAll(me);
-        LevelController::LevelFail.UnsubscribeAll(me);
-        CardExplosive::FinishedMergingMovement.UnsubscribeAll(me);
-        CardExplosive::ReadyToExplode.UnsubscribeAll(me);
-        CardLockKey::StartedMatching.UnsubscribeAll(me);
-        CardLockKey::FinishedMatching.UnsubscribeAll(me);
-        EndGameContinueButton::Clicked.UnsubscribeAll(me);
-        EndGameRestartButton::Clicked.UnsubscribeAll(me);
-        GoHomeButton::Clicked.UnsubscribeAll(me);
-        InGameRestartButton::Clicked.UnsubscribeAll(me);
-        HomeLevelSelector::ClickedPlayButton.UnsubscribeAll(me);
-    };
 
     std::string error;
     std::unique_ptr<Game> game = Game::Create(gameOptions, error);
     if (!game) {
         Log::Error("{0}", error);
-        unsubscribeAll();
+        traced.Clear();
         Log::RemoveSink(sink);
         return FAILED;
     }
@@ -540,7 +526,7 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
 
     game.reset();
     scenePtr = nullptr;
-    unsubscribeAll();
+    traced.Clear();
     Log::RemoveSink(sink);
     return OK;
 }

@@ -163,7 +163,7 @@ TEST_F(TemplateFiles, DefaultCardNeedsATwoMaterialCharacter) {
 TEST_F(Pool, CardHolderReportsEveryCountChange) {
     CardHolder holder;
     std::vector<int> counts;
-    holder.OnCardCountChanged.Subscribe([&](int count) { counts.push_back(count); });
+    Orbel::Subscription counting = holder.OnCardCountChanged.Subscribe([&](int count) { counts.push_back(count); });
     auto* a = dynamic_cast<CardDefault*>(Blue(0));
     auto* b = dynamic_cast<CardDefault*>(Blue(3));
     auto* c = dynamic_cast<CardDefault*>(Blue(6));

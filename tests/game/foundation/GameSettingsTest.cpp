@@ -142,7 +142,7 @@ TEST(Delegates, EventsRaiseWithTheSharedSignatures) {
     Orbel::CardEvent clicked;
     std::vector<CardBase*> got;
     Orbel::CardDelegate handler = [&](CardBase* card) { got.push_back(card); };
-    clicked.Subscribe(handler);
+    Orbel::Subscription subscription = clicked.Subscribe(handler);
     clicked.Raise(nullptr);
     EXPECT_EQ(got.size(), 1u);
 }

@@ -5,7 +5,7 @@
 #include "engine/core/Scene.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
-#include "ui/Buttons.h"
+#include "crossings/Buttons.h"
 
 using namespace levels_test;
 using Orbel::LogCapture;
@@ -14,13 +14,14 @@ using Orbel::LogLevel;
 namespace {
 class ProgressionTest : public DataFolderTest {
 protected:
+    Orbel::Subscriptions listening;
     void SetUp() override {
         DataFolderTest::SetUp();
         catalogue = MakeCatalogue(6);
-        LevelManager::OnLoadLevelData.Subscribe(this, [this](LevelData* level) { loads.push_back(level); });
+        listening += LevelManager::OnLoadLevelData.Subscribe([this](LevelData* level) { loads.push_back(level); });
     }
     void TearDown() override {
-        LevelManager::OnLoadLevelData.UnsubscribeAll(this);
+        listening.Clear();
         scene.reset();
         DataFolderTest::TearDown();
     }
