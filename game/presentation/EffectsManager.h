@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cards/CardMatchData.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Singleton.h"
@@ -83,6 +84,7 @@ public:
     int OutstandingCount() const;
 
 private:
+    Orbel::Subscriptions _subscriptions;
     void SpawnEffectSet(CardBase* card, const PooledParticleSettings& settings, bool tint);
     Orbel::GameObject* Spawn(const Orbel::Template& t);
 
