@@ -6,9 +6,12 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsSettings.h"
+#include "levels/CardSettings.h"
+#include "levels/GameState.h"
 #include "play/LevelEnvironments.h"
 
 class LevelController;
@@ -28,6 +31,31 @@ class ILocalNotifications;
 namespace Orbel {
 class Camera;
 }
+
+// The scene settings asset ("scene"): physics, spawn area, match counts, tap layers, camera,
+// first game state and notification texts. Read and checked in one place, by the game and by
+// the validator alike, so both accept the same files.
+struct SceneSettings {
+    Orbel::PhysicsSettings physics;
+    std::shared_ptr<CardSettings> cardSettings;  // none: the level controller's own
+    int minMatchCount = 3;
+    int horizontalSpawnMinMatchCount = 5;
+    int clickLayerMask = 1 << 6;
+    Orbel::Vector3 cameraPosition{0, 25, -3.5f};
+    Orbel::Vector3 cameraLookAt{0, 0, 10};
+    float fieldOfView = 40;
+    float nearClip = 0.3f;
+    float farClip = 100;
+    GameState initialState = GameState::Home;
+    std::optional<std::string> notificationTitle;
+    std::vector<std::string> notificationTexts;
+
+    // Reads the settings; false with one message naming the file and the field.
+    static bool Read(const nlohmann::json& json, const std::string& source, SceneSettings& out,
+                     std::string& error);
+    // Reads the scene settings asset of the assets folder in use.
+    static bool Load(SceneSettings& out, std::string& error);
+};
 
 struct GameOptions {
     // The catalogue to play; the bundled one (assets/levels/catalogue.json) when none.

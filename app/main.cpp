@@ -87,11 +87,24 @@ int main(int argc, char** argv) {
         autoplayCommand->add_option("--level", autoplayLevel, "Catalogue index to play (default 0)");
     autoplayCommand->add_flag("--all", autoplayAll, "Play every level of the catalogue")
         ->excludes(levelOption);
-    autoplayCommand->add_option("--runs", autoplay.runs, "Runs per level, one seed each (default 5)");
+    auto* runsOption =
+        autoplayCommand->add_option("--runs", autoplay.runs, "Runs per level, one seed each (default 5)");
     autoplayCommand->add_option("--seed", autoplay.seed, "Seed of the first run (default 1)");
     autoplayCommand->add_option("--policy", autoplayPolicy, "greedy (largest group) or random")
         ->check(CLI::IsMember({"greedy", "random"}));
     autoplayCommand->add_flag("--json", autoplay.json, "Print one JSON object instead of the table");
+    autoplay.jobs = AutoplayCoreCount();
+    autoplayCommand->add_option("--jobs", autoplay.jobs,
+                                "Worker processes, one run each at a time (default: the number of cores; 0: "
+                                "no workers)")
+        ->check(CLI::Range(0, 512));
+    autoplayCommand->add_option("--job-timeout", autoplay.jobTimeoutSeconds,
+                                "Wall seconds a worker may take over one run before it is stopped (default 300)")
+        ->check(CLI::PositiveNumber);
+    autoplayCommand->add_option("--html", autoplay.htmlFile,
+                                "Also write a page with both players' results and the difficulty curve");
+    autoplayCommand->add_option("--scenario-out", autoplay.scenarioOutFile,
+                                "Write the run's taps as a scenario that plays it again (one level, one run)");
 
     auto* validateCommand = app.add_subcommand("validate", "Check every asset and their cross-references");
     validateCommand->add_option("--assets", assetsDir, "Assets folder to check (default: the bundled one)");
@@ -105,6 +118,7 @@ int main(int argc, char** argv) {
     if (*validateCommand) return AssetValidator::Run(std::cout);
     if (*autoplayCommand) {
         if (!autoplayAll) autoplay.levels = {autoplayLevel};
+        if (!autoplay.scenarioOutFile.empty() && runsOption->count() == 0) autoplay.runs = 1;
         TryParseAutoplayPolicy(autoplayPolicy, autoplay.run.policy);
         autoplay.progress = ::isatty(2) == 1;
         autoplay.verbose = verbose;

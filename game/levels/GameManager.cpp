@@ -3,9 +3,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/tween/TweenManager.h"
-#include "play/LevelController.h"
-#include "ui/Buttons.h"
-#include "ui/HomeLevelSelector.h"
+#include "crossings/Buttons.h"
+#include "crossings/HomeLevelSelector.h"
+#include "crossings/LevelAnnouncements.h"
 
 Orbel::Event<GameState> GameManager::GameStateChanged;
 
@@ -24,8 +24,8 @@ void GameManager::OnEnable() {
     EndGameContinueButton::Clicked.Subscribe(this, [this] { ClickedEndGameContinueButton(); });
     EndGameRestartButton::Clicked.Subscribe(this, [this] { ClickedEndGameRestartButton(); });
     GoHomeButton::Clicked.Subscribe(this, [this] { ClickedGoHomeButton(); });
-    LevelController::LevelClearEnd.Subscribe(this, [this] { OnLevelClearEnd(); });
-    LevelController::LevelFail.Subscribe(this, [this] { OnLevelFailed(); });
+    LevelControllerAnnouncements::LevelClearEnd.Subscribe(this, [this] { OnLevelClearEnd(); });
+    LevelControllerAnnouncements::LevelFail.Subscribe(this, [this] { OnLevelFailed(); });
 }
 
 void GameManager::OnDisable() {
@@ -33,8 +33,8 @@ void GameManager::OnDisable() {
     EndGameContinueButton::Clicked.UnsubscribeAll(this);
     EndGameRestartButton::Clicked.UnsubscribeAll(this);
     GoHomeButton::Clicked.UnsubscribeAll(this);
-    LevelController::LevelClearEnd.UnsubscribeAll(this);
-    LevelController::LevelFail.UnsubscribeAll(this);
+    LevelControllerAnnouncements::LevelClearEnd.UnsubscribeAll(this);
+    LevelControllerAnnouncements::LevelFail.UnsubscribeAll(this);
 }
 
 void GameManager::Start() {

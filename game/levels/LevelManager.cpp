@@ -4,8 +4,8 @@
 #include "engine/core/Prefs.h"
 #include "levels/GameManager.h"
 #include "levels/PreferenceKeys.h"
-#include "ui/Buttons.h"
-#include "ui/HomeLevelSelector.h"
+#include "crossings/Buttons.h"
+#include "crossings/HomeLevelSelector.h"
 
 Orbel::Event<LevelData*> LevelManager::OnLoadLevelData;
 
@@ -65,8 +65,17 @@ void LevelManager::OnDisable() {
 
 void LevelManager::Start() {
     if (!_registered) return;
-    // The last played level is built behind the home screen; a new player gets level 0.
-    LoadLevel(uniqueLevels ? uniqueLevels->GetLevelData(LastLoadedLevelIndex()) : nullptr);
+    // The last played level is built behind the home screen; a new player gets level 0. A saved
+    // index outside the catalogue (a catalogue that shrank in an update) falls back to the
+    // nearest level there is.
+    int index = LastLoadedLevelIndex();
+    if (uniqueLevels && uniqueLevels->Count() > 0 && !uniqueLevels->GetLevelData(index)) {
+        int nearest = index < 0 ? 0 : uniqueLevels->GetLastIndex();
+        Orbel::Log::Warning("Orbel: the last played level {0} is not in the catalogue; level {1} is loaded instead.",
+                            index, nearest);
+        index = nearest;
+    }
+    LoadLevel(uniqueLevels ? uniqueLevels->GetLevelData(index) : nullptr);
 }
 
 void LevelManager::OnDestroy() {

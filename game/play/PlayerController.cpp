@@ -6,7 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "levels/GameManager.h"
-#include "presentation/CameraController.h"
+#include "play/CameraController.h"
 
 using namespace Orbel;
 

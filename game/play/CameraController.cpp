@@ -1,4 +1,4 @@
-#include "presentation/CameraController.h"
+#include "play/CameraController.h"
 
 #include "cards/CardBase.h"
 #include "engine/core/Transform.h"
