@@ -10,7 +10,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Theme.h"
 #include "levels/GameDataListener.h"
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
@@ -20,6 +22,7 @@
 #include "presentation/CameraController.h"
 #include "presentation/CardLooks.h"
 #include "presentation/EffectsSetup.h"
+#include "presentation/GameSounds.h"
 #include "services/NotificationsManager.h"
 #include "services/ZindleCaller.h"
 
@@ -165,6 +168,9 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     scene.GetOrAddSystem<PhysicsWorld>().SetSettings(physics);
     Camera::SetScreenSize(options.screenSize);
     UI::Screen::SetSize(options.screenSize);
+    // The interface's palette, faces and text styles; a bad theme is reported and the built-in
+    // faces stay.
+    UI::Theme::Load();
 
     scene.Build([&]() -> GameObject* {
         GameObject* root = scene.CreateGameObject("Game");
@@ -214,11 +220,17 @@ bool Game::Build(const GameOptions& options, std::string& error) {
         // The interface camera shows the interface's plane 1:1; world points reach the
         // interface through the board camera and it.
         GameObject* interfaceCameraObject = scene.CreateGameObject("InterfaceCamera", root->transform());
-        _cameraController->cameraUI = interfaceCameraObject->AddComponent<Camera>();
+        _interfaceCamera = interfaceCameraObject->AddComponent<Camera>();
+        _cameraController->cameraUI = _interfaceCamera;
         interfaceCameraObject->AddComponent<InterfaceCamera>();
+        GameObject* interface = scene.CreateGameObject("Interface", root->transform());
+        _interfaceCanvas = interface->AddComponent<UI::Canvas>();
+        _interfaceCanvas->renderMode = UI::RenderMode::ScreenSpaceCamera;
 
         scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
         _effects = EffectsSetup::Build(scene, root->transform());
+        GameSounds::Load();
+        scene.CreateGameObject("SoundEffects", root->transform())->AddComponent<SoundEffects>();
         return root;
     });
     return true;

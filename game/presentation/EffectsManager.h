@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include "engine/core/Event.h"
 
 #include "cards/CardMatchData.h"
 #include "engine/core/Event.h"
