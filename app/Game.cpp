@@ -6,9 +6,13 @@
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/input/InterfaceCamera.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Theme.h"
 #include "levels/GameDataListener.h"
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
@@ -17,6 +21,8 @@
 #include "play/PlayerController.h"
 #include "presentation/CameraController.h"
 #include "presentation/CardLooks.h"
+#include "presentation/EffectsSetup.h"
+#include "presentation/GameSounds.h"
 #include "services/NotificationsManager.h"
 #include "services/ZindleCaller.h"
 
@@ -37,12 +43,13 @@ bool TryParseGameState(const std::string& name, GameState& state) {
 
 }  // namespace
 
-bool SceneSettings::Read(const json& root, const std::string& source, SceneSettings& out, std::string& error) {
+bool SceneSettings::Read(const json& root, const std::string& source, SceneSettings& out,
+                         std::string& error) {
     SceneSettings read;
     bool ok = Json::Catch(error, [&] {
         Json::Object f(root, source);
-        f.AllowOnly({"physics", "cardSettings", "levelController", "playerController", "camera", "gameManager",
-                     "notifications"});
+        f.AllowOnly({"physics", "cardSettings", "levelController", "playerController", "camera",
+                     "gameManager", "notifications"});
         if (auto physics = f.Get("physics")) {
             std::string problem;
             if (!PhysicsSettings::FromJson(physics->Raw(), source, physics->Path(), read.physics, problem))
@@ -50,15 +57,16 @@ bool SceneSettings::Read(const json& root, const std::string& source, SceneSetti
         }
         if (auto cards = f.Get("cardSettings")) {
             std::string problem;
-            read.cardSettings = LevelAssetLoader::ParseCardSettings(cards->Raw(), source, cards->Path(), problem);
+            read.cardSettings =
+                LevelAssetLoader::ParseCardSettings(cards->Raw(), source, cards->Path(), problem);
             if (!read.cardSettings) Json::Fail(problem, "", "");
         }
 
         Json::Object level = f.Section("levelController");
         level.AllowOnly({"minMatchCount", "horizontalSpawnMinMatchCount"});
         read.minMatchCount = level.Int("minMatchCount", read.minMatchCount, 1, Ranges::MaxMatchCount);
-        read.horizontalSpawnMinMatchCount = level.Int("horizontalSpawnMinMatchCount",
-                                                      read.horizontalSpawnMinMatchCount, 1, Ranges::MaxMatchCount);
+        read.horizontalSpawnMinMatchCount = level.Int(
+            "horizontalSpawnMinMatchCount", read.horizontalSpawnMinMatchCount, 1, Ranges::MaxMatchCount);
 
         Json::Object player = f.Section("playerController");
         player.AllowOnly({"clickLayerMask"});
@@ -83,13 +91,15 @@ bool SceneSettings::Read(const json& root, const std::string& source, SceneSetti
         Json::Object game = f.Section("gameManager");
         game.AllowOnly({"initialGameState"});
         if (auto state = game.Get("initialGameState"))
-            if (!TryParseGameState(state->String(64), read.initialState)) state->Fail("must be a game state name");
+            if (!TryParseGameState(state->String(64), read.initialState))
+                state->Fail("must be a game state name");
 
         Json::Object notifications = f.Section("notifications");
         notifications.AllowOnly({"title", "texts"});
         if (auto title = notifications.Get("title")) read.notificationTitle = title->String(200);
         if (auto texts = notifications.Get("texts"))
-            for (const Json::Value& text : texts->List(100)) read.notificationTexts.push_back(text.String(500));
+            for (const Json::Value& text : texts->List(100))
+                read.notificationTexts.push_back(text.String(500));
     });
     if (ok) out = std::move(read);
     return ok;
@@ -157,6 +167,10 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     scene.SetFixedDeltaTime(physics.fixedTimestep);
     scene.GetOrAddSystem<PhysicsWorld>().SetSettings(physics);
     Camera::SetScreenSize(options.screenSize);
+    UI::Screen::SetSize(options.screenSize);
+    // The interface's palette, faces and text styles; a bad theme is reported and the built-in
+    // faces stay.
+    UI::Theme::Load();
 
     scene.Build([&]() -> GameObject* {
         GameObject* root = scene.CreateGameObject("Game");
@@ -179,12 +193,13 @@ bool Game::Build(const GameOptions& options, std::string& error) {
 
         _gameDataListener =
             scene.CreateGameObject("GameDataListener", root->transform())->AddComponent<GameDataListener>();
-        _analytics =
-            scene.CreateGameObject("Analytics", root->transform())->AddComponent<ZindleCaller>(options.analyticsKit);
+        _analytics = scene.CreateGameObject("Analytics", root->transform())
+                         ->AddComponent<ZindleCaller>(options.analyticsKit);
         _notifications = scene.CreateGameObject("Notifications", root->transform())
                              ->AddComponent<NotificationsManager>(options.notifications);
         if (settings.notificationTitle) _notifications->notificationTitle = *settings.notificationTitle;
-        for (const std::string& text : settings.notificationTexts) _notifications->notificationTexts.push_back(text);
+        for (const std::string& text : settings.notificationTexts)
+            _notifications->notificationTexts.push_back(text);
 
         _playerController =
             scene.CreateGameObject("PlayerController", root->transform())->AddComponent<PlayerController>();
@@ -192,7 +207,8 @@ bool Game::Build(const GameOptions& options, std::string& error) {
 
         GameObject* rig = scene.CreateGameObject("CameraRig", root->transform());
         rig->transform()->SetPosition(settings.cameraPosition);
-        rig->transform()->SetRotation(Math::LookRotation(settings.cameraLookAt - rig->transform()->position()));
+        rig->transform()->SetRotation(
+            Math::LookRotation(settings.cameraLookAt - rig->transform()->position()));
         GameObject* cameraObject = scene.CreateGameObject("MainCamera", rig->transform());
         cameraObject->SetTag(Camera::MainCameraTag);
         _camera = cameraObject->AddComponent<Camera>();
@@ -201,9 +217,20 @@ bool Game::Build(const GameOptions& options, std::string& error) {
         _camera->SetFarClipPlane(settings.farClip);
         _cameraController = rig->AddComponent<CameraController>();
         _cameraController->camera = _camera;
-        _cameraController->cameraUI = _camera;
+        // The interface camera shows the interface's plane 1:1; world points reach the
+        // interface through the board camera and it.
+        GameObject* interfaceCameraObject = scene.CreateGameObject("InterfaceCamera", root->transform());
+        _interfaceCamera = interfaceCameraObject->AddComponent<Camera>();
+        _cameraController->cameraUI = _interfaceCamera;
+        interfaceCameraObject->AddComponent<InterfaceCamera>();
+        GameObject* interface = scene.CreateGameObject("Interface", root->transform());
+        _interfaceCanvas = interface->AddComponent<UI::Canvas>();
+        _interfaceCanvas->renderMode = UI::RenderMode::ScreenSpaceCamera;
 
         scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
+        _effects = EffectsSetup::Build(scene, root->transform());
+        GameSounds::Load();
+        scene.CreateGameObject("SoundEffects", root->transform())->AddComponent<SoundEffects>();
         return root;
     });
     return true;

@@ -22,6 +22,7 @@ class CardPool;
 class CardBase;
 class PlayerController;
 class CameraController;
+class EffectsManager;
 class ZindleCaller;
 class NotificationsManager;
 class LevelDataContainer;
@@ -29,7 +30,10 @@ class IAnalyticsKit;
 class ILocalNotifications;
 namespace Orbel {
 class Camera;
+namespace UI {
+class Canvas;
 }
+}  // namespace Orbel
 
 // The scene settings asset ("scene"): physics, spawn area, match counts, tap layers, camera,
 // first game state and notification texts. Read and checked in one place, by the game and by
@@ -86,6 +90,11 @@ public:
     CardPool* cardPool() const { return _cardPool; }
     PlayerController* playerController() const { return _playerController; }
     CameraController* cameraController() const { return _cameraController; }
+    EffectsManager* effects() const { return _effects; }
+    // The root canvas the game's pages are built under (over the 3D scene, 720 x 1280
+    // reference), and the interface camera.
+    Orbel::UI::Canvas* interfaceCanvas() const { return _interfaceCanvas; }
+    Orbel::Camera* interfaceCamera() const { return _interfaceCamera; }
     ZindleCaller* analytics() const { return _analytics; }
     NotificationsManager* notifications() const { return _notifications; }
     Orbel::Camera* camera() const { return _camera; }
@@ -115,6 +124,9 @@ private:
     CardPool* _cardPool = nullptr;
     PlayerController* _playerController = nullptr;
     CameraController* _cameraController = nullptr;
+    EffectsManager* _effects = nullptr;
+    Orbel::UI::Canvas* _interfaceCanvas = nullptr;
+    Orbel::Camera* _interfaceCamera = nullptr;
     ZindleCaller* _analytics = nullptr;
     NotificationsManager* _notifications = nullptr;
     Orbel::Camera* _camera = nullptr;

@@ -7,6 +7,7 @@
 
 #include "app/Game.h"
 #include "app/Replay.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -148,6 +149,10 @@ int RunPlay(const PlayOptions& options) {
     settings.windowSize = options.size;
     settings.headless = options.headless;
     settings.hidden = options.hidden;
+    if (!options.screenshot.empty()) {
+        settings.fixedFrameSeconds = 1.0f / 60.0f;
+        settings.paced = false;
+    }
     std::shared_ptr<PlaySession> session = options.session;
     if (!session && !options.record.empty() && !(session = StartRecording(options.record, options))) return 1;
     std::unique_ptr<Platform> platform = session ? session->MakePlatform(settings) : nullptr;
@@ -160,6 +165,9 @@ int RunPlay(const PlayOptions& options) {
         Log::Write(LogLevel::Warning, "Huddle is running headless (no window).");
         Application::UseVirtualClock(Application::Clock::now());
     }
+
+    // Sound only where someone can hear it: a screenshot run or a headless one stays silent.
+    Audio::Open(!platform->IsHeadless() && options.screenshot.empty());
 
     GameOptions gameOptions;
     gameOptions.screenSize = platform->DrawableSize();
@@ -183,7 +191,7 @@ int RunPlay(const PlayOptions& options) {
     double shownSince = 0;
     GameState shown = GameState::None;
     bool pressed = false;
-    const int tapHandle = TapInput::OnFingerTap.Subscribe([&](const Finger&) { pressed = true; });
+    Subscription tapListener = TapInput::OnFingerTap.Subscribe([&](const Finger&) { pressed = true; });
     Hud hud(*platform, *game);
     std::string lastStatus;
     auto frameClock = std::chrono::steady_clock::now();
@@ -226,7 +234,7 @@ int RunPlay(const PlayOptions& options) {
         hud.Draw();
     });
     if (session) session->Ended(frames);
-    TapInput::OnFingerTap.Unsubscribe(tapHandle);
+    tapListener.Reset();
     if (!options.screenshot.empty()) {
         hud.Draw();
         if (!platform->SaveScreenshot(game->scene(), options.screenshot)) return 1;

@@ -55,36 +55,29 @@ struct Fnv {
 void AddFile(Fnv& fnv, const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) fnv.Add(buffer, static_cast<size_t>(in.gcount()));
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        fnv.Add(buffer, static_cast<size_t>(in.gcount()));
 }
 
 // What the game did, line by line: the same in a session and in its replay.
 class Tracer {
 public:
     explicit Tracer(Game& game) : _game(game) {
-        const void* me = this;
-        GameManager::GameStateChanged.Subscribe(me, [this](GameState s) { Line("state " + std::string(ToString(s))); });
-        LevelManager::OnLoadLevelData.Subscribe(
-            me, [this](LevelData* l) { Line("load " + (l ? l->name() : std::string("-"))); });
-        LevelData::MoveCountUpdated.Subscribe(me, [this](int m) { Line("moves " + std::to_string(m)); });
-        PlayerController::OnClickedCard.Subscribe(me, [this](CardBase* c) { Line("tap " + Card(c)); });
-        LevelController::OnCardMatchPostAnimation.Subscribe(me, [this](CardBase* c, CardMatchData m) {
-            Line("match " + Card(c) + " " + std::to_string(m.TotalCardCount()));
-        });
-        LevelController::LevelClearStart.Subscribe(me, [this] { Line("clear start"); });
-        LevelController::LevelClearEnd.Subscribe(me, [this] { Line("clear end"); });
-        LevelController::LevelFail.Subscribe(me, [this] { Line("fail"); });
-    }
-    ~Tracer() {
-        const void* me = this;
-        GameManager::GameStateChanged.UnsubscribeAll(me);
-        LevelManager::OnLoadLevelData.UnsubscribeAll(me);
-        LevelData::MoveCountUpdated.UnsubscribeAll(me);
-        PlayerController::OnClickedCard.UnsubscribeAll(me);
-        LevelController::OnCardMatchPostAnimation.UnsubscribeAll(me);
-        LevelController::LevelClearStart.UnsubscribeAll(me);
-        LevelController::LevelClearEnd.UnsubscribeAll(me);
-        LevelController::LevelFail.UnsubscribeAll(me);
+        _subscriptions += GameManager::GameStateChanged.Subscribe(
+            [this](GameState s) { Line("state " + std::string(ToString(s))); });
+        _subscriptions += LevelManager::OnLoadLevelData.Subscribe(
+            [this](LevelData* l) { Line("load " + (l ? l->name() : std::string("-"))); });
+        _subscriptions +=
+            LevelData::MoveCountUpdated.Subscribe([this](int m) { Line("moves " + std::to_string(m)); });
+        _subscriptions +=
+            PlayerController::OnClickedCard.Subscribe([this](CardBase* c) { Line("tap " + Card(c)); });
+        _subscriptions +=
+            LevelController::OnCardMatchPostAnimation.Subscribe([this](CardBase* c, CardMatchData m) {
+                Line("match " + Card(c) + " " + std::to_string(m.TotalCardCount()));
+            });
+        _subscriptions += LevelController::LevelClearStart.Subscribe([this] { Line("clear start"); });
+        _subscriptions += LevelController::LevelClearEnd.Subscribe([this] { Line("clear end"); });
+        _subscriptions += LevelController::LevelFail.Subscribe([this] { Line("fail"); });
     }
     Tracer(const Tracer&) = delete;
     Tracer& operator=(const Tracer&) = delete;
@@ -120,8 +113,7 @@ private:
         const Vector3 p = c->transform()->position();
         char buffer[96];
         std::snprintf(buffer, sizeof buffer, "%s/%s@%.4f,%.4f", std::string(ToString(c->Data().type)).c_str(),
-                      std::string(ToString(c->Data().value)).c_str(),
-                      p.x, p.z);
+                      std::string(ToString(c->Data().value)).c_str(), p.x, p.z);
         return buffer;
     }
     void Line(std::string text) {
@@ -133,6 +125,7 @@ private:
     }
 
     Game& _game;
+    Orbel::Subscriptions _subscriptions;
     int _frame = 0;
 };
 
@@ -151,15 +144,9 @@ public:
     void Started(Game& game, Platform& platform, bool autoPilot) override {
         const BuildIdentity id = BuildIdentity::OfThisRun();
         const Vector2Int size = platform.DrawableSize();
-        _file << json{{"recording", "huddle"},
-                      {"format", FORMAT},
-                      {"version", id.version},
-                      {"build", id.build},
-                      {"assets", id.assets},
-                      {"screen", {size.x, size.y}},
-                      {"level", _options.level},
-                      {"autoPilot", autoPilot},
-                      {"window", !platform.IsHeadless()},
+        _file << json{{"recording", "huddle"},   {"format", FORMAT},       {"version", id.version},
+                      {"build", id.build},       {"assets", id.assets},    {"screen", {size.x, size.y}},
+                      {"level", _options.level}, {"autoPilot", autoPilot}, {"window", !platform.IsHeadless()},
                       {"prefs", _prefs}}
                      .dump()
               << "\n";
@@ -407,14 +394,16 @@ int RunReplay(const std::string& path, std::ostream& out, const std::string& tra
     const BuildIdentity here = BuildIdentity::OfThisRun();
     try {
         if (h.at("format").get<int>() != FORMAT) {
-            Log::Error("Recording {0} is in format {1}; this build reads format {2}.", path, h.at("format").dump(),
-                       FORMAT);
+            Log::Error("Recording {0} is in format {1}; this build reads format {2}.", path,
+                       h.at("format").dump(), FORMAT);
             return 2;
         }
-        const std::string version = h.at("version").get<std::string>(), build = h.at("build").get<std::string>();
+        const std::string version = h.at("version").get<std::string>(),
+                          build = h.at("build").get<std::string>();
         if (version != here.version || build != here.build) {
             Log::Error(
-                "Recording {0} was made by another build (version {1}, build {2}); this is version {3}, build {4}. "
+                "Recording {0} was made by another build (version {1}, build {2}); this is version {3}, "
+                "build {4}. "
                 "Replay it with the build that made it.",
                 path, version, build, here.version, here.build);
             return 2;
@@ -422,7 +411,8 @@ int RunReplay(const std::string& path, std::ostream& out, const std::string& tra
         const std::string assets = h.at("assets").get<std::string>();
         if (assets != here.assets) {
             Log::Error(
-                "Recording {0} was made with other assets (checksum {1}); the assets in {2} have checksum {3}. "
+                "Recording {0} was made with other assets (checksum {1}); the assets in {2} have checksum "
+                "{3}. "
                 "Replay it with the assets it was made with.",
                 path, assets, Application::AssetsPath(), here.assets);
             return 2;
@@ -448,7 +438,8 @@ int RunReplay(const std::string& path, std::ostream& out, const std::string& tra
         if (status != 0) return status;
         if (!traceOut.empty()) {
             std::ofstream file(traceOut);
-            for (auto& [frame, text] : replayer->lines) file << json{{"f", frame}, {"trace", text}}.dump() << "\n";
+            for (auto& [frame, text] : replayer->lines)
+                file << json{{"f", frame}, {"trace", text}}.dump() << "\n";
         }
         const auto& a = recording.trace;
         const auto& b = replayer->lines;
@@ -457,7 +448,8 @@ int RunReplay(const std::string& path, std::ostream& out, const std::string& tra
             out << "The replay differs from the recording at trace line " << i + 1 << ":\n  recorded: "
                 << (i < a.size() ? "frame " + std::to_string(a[i].first) + ": " + a[i].second : "(nothing)")
                 << "\n  replayed: "
-                << (i < b.size() ? "frame " + std::to_string(b[i].first) + ": " + b[i].second : "(nothing)") << "\n";
+                << (i < b.size() ? "frame " + std::to_string(b[i].first) + ": " + b[i].second : "(nothing)")
+                << "\n";
             return 1;
         }
         out << "The replay matches the recording: " << recording.frames.size() << " frames, " << a.size()

@@ -66,10 +66,12 @@ private:
 };
 
 // Hooks the input into a scene's frame loop (added by the platform's frame loop).
+// It also keeps the interface's screen (size, tap distance) in step with the cameras' viewport
+// before the frame's pointer events reach the interface.
 class InputSystem : public SceneSystem {
 public:
     explicit InputSystem(Scene& scene) : _scene(scene) {}
-    void OnBeginFrame(float) override { Input::ProcessQueued(_scene.time().time); }
+    void OnBeginFrame(float) override;
 
 private:
     Scene& _scene;

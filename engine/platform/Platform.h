@@ -30,6 +30,9 @@ struct PlatformSettings {
     // Whether the window waits out the rest of each frame to hold the target frame rate.
     bool paced = true;
     float headlessFrameSeconds = 1.0f / 60.0f;
+    // When positive, a window also steps this much game time per frame instead of real time,
+    // so frame N of a screenshot run shows the same moment however slowly the machine draws.
+    float fixedFrameSeconds = 0;
 };
 
 class Platform {
