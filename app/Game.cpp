@@ -19,6 +19,7 @@
 #include "presentation/CardLooks.h"
 #include "presentation/EffectsSetup.h"
 #include "presentation/GameSounds.h"
+#include "presentation/SceneDressing.h"
 #include "services/NotificationsManager.h"
 #include "services/ZindleCaller.h"
 
@@ -214,6 +215,7 @@ bool Game::Build(const GameOptions& options, std::string& error) {
         scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
         _effects = EffectsSetup::Build(scene, root->transform());
         GameSounds::Load();
+        SceneDressing::Build(scene, root->transform());
         scene.CreateGameObject("SoundEffects", root->transform())->AddComponent<SoundEffects>();
         return root;
     });
