@@ -97,8 +97,7 @@ Button* PillButton(Scene& scene, Transform* parent, const std::string& name, con
                    const std::string& icon, Color color, float x, float y) {
     GameObject* go = Place(scene, parent, name, x, y, 212, 84);
     Image* back = Shape(go, ShapeKind::Pill, color);
-    back->SetBorderWidth(4);
-    back->SetBorderColor({1, 1, 1, 0.55f});
+    back->SetShadow({0.23f, 0.20f, 0.31f, 0.30f}, {0, -5}, 8);
     auto* button = go->AddComponent<Button>();
     Icon(scene, go->transform(), icon, 22, 18, 48);
     Label(Place(scene, go->transform(), "Label", 74, 0, 124, 84), word, "display", 30, kWhite, TextAnchor::MiddleLeft)
@@ -108,7 +107,7 @@ Button* PillButton(Scene& scene, Transform* parent, const std::string& name, con
 
 void RoundButton(Scene& scene, Transform* parent, const std::string& icon, Color color, float x, float y) {
     GameObject* go = Place(scene, parent, "Round_" + icon, x, y, 84, 84);
-    Shape(go, ShapeKind::Circle, color)->SetBorderWidth(0);
+    Shape(go, ShapeKind::Circle, color)->SetShadow({0.23f, 0.20f, 0.31f, 0.30f}, {0, -4}, 6);
     go->AddComponent<Button>();
     Icon(scene, go->transform(), icon, 18, 18, 48);
 }
@@ -153,8 +152,7 @@ GameObject* BuildGallery(Scene& scene) {
     Heading(scene, t, "Labels", 334);
     GameObject* labels = Place(scene, t, "LabelsPanel", 24, 374, 330, 262);
     Image* panel = Shape(labels, ShapeKind::RoundedRect, kWhite, 24);
-    panel->SetBorderWidth(3);
-    panel->SetBorderColor({0.85f, 0.83f, 0.90f, 1});
+    panel->SetShadow({0.23f, 0.20f, 0.31f, 0.22f}, {0, -6}, 14);
     Transform* lp = labels->transform();
     Label(Place(scene, lp, "Display", 16, 10, 300, 50), "Level 12", "display", 40, kInk, TextAnchor::MiddleLeft);
     Text* number = Label(Place(scene, lp, "Number", 196, 8, 120, 56), "1250", "display", 40, kWhite, TextAnchor::MiddleRight);
@@ -172,7 +170,7 @@ GameObject* BuildGallery(Scene& scene) {
     GameObject* shapes = Place(scene, t, "ShapesPanel", 370, 374, 326, 262);
     Image* sp = Shape(shapes, ShapeKind::RoundedRect, kWhite, 24);
     sp->SetBorderWidth(3);
-    sp->SetBorderColor({0.85f, 0.83f, 0.90f, 1});
+    sp->SetBorderColor({0.85f, 0.83f, 0.90f, 1});  // this one bordered instead of lifted
     Transform* st = shapes->transform();
     Shape(Place(scene, st, "Panel", 16, 16, 90, 70), ShapeKind::RoundedRect, kViolet, 16);
     Shape(Place(scene, st, "Pill", 120, 30, 100, 42), ShapeKind::Pill, kPink);
@@ -220,8 +218,7 @@ GameObject* BuildGallery(Scene& scene) {
     GameObject* group = Place(scene, t, "HalfAlphaGroup", 372, lower + 40, 324, 360);
     group->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
     Image* gp = Shape(group, ShapeKind::RoundedRect, kViolet, 28);
-    gp->SetBorderWidth(6);
-    gp->SetBorderColor(kWhite);
+    gp->SetShadow({0.23f, 0.20f, 0.31f, 0.35f}, {0, -8}, 16);
     Icon(scene, group->transform(), "trophy", 92, 40, 140);
     Label(Place(scene, group->transform(), "GroupLabel", 0, 196, 324, 50), "Half alpha", "display", 36, kWhite);
     Label(Place(scene, group->transform(), "GroupNote", 20, 252, 284, 70), "This whole group is drawn at alpha 0.5.",

@@ -113,6 +113,8 @@ TEST_F(InterfaceDrawTest, ShapesKeepTheirOutlinesAtAnyScale) {
     Image* bar = Shape("Bar", ShapeKind::None, kGreen, 360, 800, 400, 60);
     bar->SetFilled(true);
     bar->SetFillAmount(0.5f);
+    Image* lifted = Shape("Lifted", ShapeKind::RoundedRect, kRed, 560, 400, 200, 100);
+    lifted->SetShadow({0, 0, 0, 0.5f}, {0, -20}, 10);
     Image* bordered = Shape("Bordered", ShapeKind::RoundedRect, kWhite, 360, 640, 300, 100);
     bordered->SetCornerRadius(20);
     bordered->SetBorderWidth(10);
@@ -131,6 +133,11 @@ TEST_F(InterfaceDrawTest, ShapesKeepTheirOutlinesAtAnyScale) {
     EXPECT_TRUE(Near(At(160 + 300, 800), kWhite));      // and the rest
     EXPECT_TRUE(Near(At(360, 640), kWhite));            // the bordered panel's inside
     EXPECT_TRUE(Near(At(215, 640), kBlue));             // its border
+    // The shadow darkens the page below the lifted panel, most near it, fading out.
+    const float nearShadow = At(560, 350 - 12).r, farShadow = At(560, 350 - 28).r, page = At(560, 300).r;
+    EXPECT_LT(nearShadow, 0.85f);
+    EXPECT_LT(nearShadow, farShadow);
+    EXPECT_GT(page, 0.97f);
     // Edges are soft over about a pixel, not blurred: from the panel's edge inwards it is red
     // within two pixels.
     EXPECT_TRUE(Near(At(200, 900 + 2), kRed, 0.15f));

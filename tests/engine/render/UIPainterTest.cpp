@@ -161,6 +161,31 @@ TEST_F(Painted, GroupsTintsAndButtonStatesMultiplyIntoTheColour) {
     EXPECT_EQ(v.color[3], 102);  // 0.8 × 0.5
 }
 
+TEST_F(Painted, ShadowsGoUnderTheirShapesAndIcons) {
+    Image* panel = Panel("Panel", 200, 200, 100, 60);
+    panel->SetShadow({0, 0, 0, 0.4f}, {0, -6}, 10);
+    Image* icon = Element("Coin", 500, 200, 64, 64)->AddComponent<Image>();
+    icon->SetSprite("coin");
+    icon->SetShadow({0, 0, 0, 0.5f}, {3, -3});
+    Paint();
+    ASSERT_EQ(batch.quadCount(), 4);
+    const auto& v = batch.vertices();
+    // The panel's shadow: first, blurred, grown by its softness each way and dropped 6 units.
+    EXPECT_EQ(v[0].shape, static_cast<float>(UIShape::Shadow));
+    EXPECT_FLOAT_EQ(v[0].softness, 10);
+    EXPECT_FLOAT_EQ(v[0].radius, 10);
+    EXPECT_FLOAT_EQ(v[0].x, 150 - 10);
+    EXPECT_FLOAT_EQ(v[0].y, 170 - 10 - 6);
+    EXPECT_FLOAT_EQ(v[2].x, 250 + 10);
+    EXPECT_EQ(v[0].color[3], 102);
+    EXPECT_EQ(v[4].shape, static_cast<float>(UIShape::RoundedRect));
+    // The icon's shadow is the icon itself, darkened and moved.
+    EXPECT_FLOAT_EQ(v[8].u, v[12].u);
+    EXPECT_FLOAT_EQ(v[8].x - v[12].x, 3);
+    EXPECT_EQ(v[8].color[0], 0);
+    EXPECT_EQ(v[12].color[0], 255);
+}
+
 TEST_F(Painted, LabelsDrawEveryInkedGlyphWithShadowAndOutlineUnderneath) {
     Text* plain = Label("Plain", "Ab c", 360, 900);
     Paint();
