@@ -1,17 +1,24 @@
 #include "app/Autoplay.h"
 
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <unordered_set>
 
 #include "app/Game.h"
+#include "app/AutoplayHtml.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"
 #include "cards/CardExplosive.h"
@@ -183,6 +190,9 @@ int Autoplayer::StarsForMovesLeft(int movesLeft) {
 AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& options,
                                  std::shared_ptr<LevelDataContainer> catalogue) {
     AutoplayRun run;
+    run.level = levelIndex;
+    run.seed = options.seed;
+    run.policy = options.policy;
     // Each run starts from a fresh store, input state, clock and shared random source, so its
     // result depends on its seed alone.
     Prefs::DeleteAll();
@@ -205,40 +215,34 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
         return run;
     }
 
-    // What the run listens to, all under one owner so that it can leave in one go.
+    // What the run listens to, in one list so that it can leave in one go.
     int pendingMatches = 0;
     bool moveCounted = false;
     CardBase* clicked = nullptr;
     GameState endState = GameState::None;
     int movesAtWin = 0;
-    const void* me = &pendingMatches;
-    GameManager::GameStateChanged.Subscribe(me, [&](GameState s) {
+    Subscriptions listening;
+    listening += GameManager::GameStateChanged.Subscribe([&](GameState s) {
         if (s == GameState::EndWin || s == GameState::EndLose) {
             endState = s;
             if (LevelData* current = LevelManager::CurrentLevelData())
                 movesAtWin = current->RemainingMoveCount();
         }
     });
-    LevelController::OnPrepareToDespawnCard.Subscribe(me, [&](CardBase*) { ++pendingMatches; });
-    LevelController::OnCardMatchPostAnimation.Subscribe(me,
-                                                        [&](CardBase*, CardMatchData) { --pendingMatches; });
-    LevelData::MoveCountUpdated.Subscribe(me, [&](int) { moveCounted = true; });
-    PlayerController::OnClickedCard.Subscribe(me, [&](CardBase* c) { clicked = c; });
-    auto leave = [me] {
-        GameManager::GameStateChanged.UnsubscribeAll(me);
-        LevelController::OnPrepareToDespawnCard.UnsubscribeAll(me);
-        LevelController::OnCardMatchPostAnimation.UnsubscribeAll(me);
-        LevelData::MoveCountUpdated.UnsubscribeAll(me);
-        PlayerController::OnClickedCard.UnsubscribeAll(me);
-    };
+    listening += LevelController::OnPrepareToDespawnCard.Subscribe([&](CardBase*) { ++pendingMatches; });
+    listening += LevelController::OnCardMatchPostAnimation.Subscribe(
+        [&](CardBase*, CardMatchData) { --pendingMatches; });
+    listening += LevelData::MoveCountUpdated.Subscribe([&](int) { moveCounted = true; });
+    listening += PlayerController::OnClickedCard.Subscribe([&](CardBase* c) { clicked = c; });
 
     Scene& scene = game->scene();
     LevelController& controller = *game->levelController();
     game->Tick(FRAME_SECONDS);  // start-up: the home screen with the last played level behind it
+    run.playAt = scene.time().time;
     HomeLevelSelector::ClickedPlayButton.Raise(level);
     if (GameManager::CurrentState() != GameState::InGame || LevelManager::CurrentLevelData() != level) {
         run.error = "the play button did not start level " + std::to_string(levelIndex);
-        leave();
+        listening.Clear();
         return run;
     }
 
@@ -276,7 +280,9 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
                     if (CardBase* target = ChooseTap(controller, options.policy, rng)) {
                         moveCounted = false;
                         clicked = nullptr;
-                        TapInput::InjectTap(game->TapPointOf(target));
+                        const Vector2 point = game->TapPointOf(target);
+                        TapInput::InjectTap(point);
+                        run.tapLog.push_back({now, point});
                         ++run.taps;
                         if (moveCounted) {
                             ++run.acceptedTaps;
@@ -294,7 +300,9 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
             }
         }
         game->Tick(FRAME_SECONDS);
+        if (options.afterFrame) options.afterFrame(*game);
     }
+    run.endAt = scene.time().time;
     run.gameSeconds = scene.time().time - start;
     if (run.outcome == AutoplayOutcome::Won) {
         run.movesLeft = movesAtWin;
@@ -305,7 +313,7 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
     if (LevelData* current = LevelManager::CurrentLevelData(); current && current->ObjectivesController())
         for (const auto& objective : current->ObjectivesController()->_objectives)
             run.objectivesLeft.push_back(objective ? std::max(0, objective->Remaining()) : 0);
-    leave();
+    listening.Clear();
     game.reset();
     TapInput::Reset();
     return run;
@@ -316,6 +324,8 @@ json AutoplayLevelReport::ToJson() const {
     for (auto& [moves, count] : movesLeft) movesJson[std::to_string(moves)] = count;
     json starsJson = {{"1", 0}, {"2", 0}, {"3", 0}};
     for (auto& [s, count] : stars) starsJson[std::to_string(s)] = count;
+    json failuresJson = json::array();
+    for (auto& [seed, why] : failures) failuresJson.push_back({{"seed", seed}, {"error", why}});
     return {{"level", level},
             {"name", name},
             {"runs", runs},
@@ -325,6 +335,8 @@ json AutoplayLevelReport::ToJson() const {
             {"moves_left", movesJson},
             {"stars", starsJson},
             {"objectives_left_when_not_won", objectivesLeftWhenNotWon},
+            {"lost_seeds", lostSeeds},
+            {"failures", failuresJson},
             {"stuck", stuck},
             {"timed_out", timedOut},
             {"failed", failed},
@@ -333,76 +345,379 @@ json AutoplayLevelReport::ToJson() const {
             {"sim_speed", SimSpeed()}};
 }
 
-std::vector<AutoplayLevelReport> Autoplayer::PlayLevels(const AutoplayOptions& options,
-                                                        std::shared_ptr<LevelDataContainer> catalogue,
-                                                        std::ostream* progress) {
-    std::vector<AutoplayLevelReport> reports;
-    TemporaryDataFolder folder("huddle-autoplay");
-    if (folder.path.empty()) {
-        Log::Error("Autoplay: cannot make a temporary data folder.");
-        return reports;
-    }
-    DataFolderScope scope(folder.path);
-    std::vector<int> levels = options.levels;
-    if (levels.empty())
-        for (int i = 0; i < catalogue->Count(); ++i) levels.push_back(i);
-    const int total = static_cast<int>(levels.size()) * options.runs;
-    int done = 0;
-    for (int index : levels) {
-        AutoplayLevelReport report;
-        report.level = index;
-        if (LevelData* level = catalogue->GetLevelData(index)) report.name = level->name();
-        auto wallStart = std::chrono::steady_clock::now();
-        double movesSum = 0;
-        int notWon = 0;
-        for (int r = 0; r < options.runs; ++r) {
-            if (progress) DrawProgress(*progress, done, total, report.name);
-            AutoplayRunOptions runOptions = options.run;
-            runOptions.seed = options.seed + static_cast<uint32_t>(r);
-            AutoplayRun run = PlayOnce(index, runOptions, catalogue);
-            ++done;
-            ++report.runs;
-            report.gameSeconds += run.gameSeconds;
-            switch (run.outcome) {
-                case AutoplayOutcome::Won:
-                    ++report.wins;
-                    movesSum += run.movesLeft;
-                    ++report.movesLeft[run.movesLeft];
-                    ++report.stars[run.stars];
-                    break;
-                case AutoplayOutcome::Stuck:
-                    ++report.stuck;
-                    break;
-                case AutoplayOutcome::TimedOut:
-                    ++report.timedOut;
-                    break;
-                case AutoplayOutcome::Failed:
-                    ++report.failed;
-                    Log::Error("Autoplay: level {0}, seed {1}: {2}.", index, runOptions.seed, run.error);
-                    break;
-                case AutoplayOutcome::Lost:
-                    break;
+json AutoplayRun::ToJson() const {
+    json taps = json::array();
+    for (const AutoplayTap& t : tapLog) taps.push_back({t.at, t.point.x, t.point.y});
+    return {{"level", level},
+            {"seed", seed},
+            {"policy", ToString(policy)},
+            {"outcome", ToString(outcome)},
+            {"movesLeft", movesLeft},
+            {"stars", stars},
+            {"taps", this->taps},
+            {"acceptedTaps", acceptedTaps},
+            {"gameSeconds", gameSeconds},
+            {"objectivesLeft", objectivesLeft},
+            {"error", error},
+            {"wallSeconds", wallSeconds},
+            {"playAt", playAt},
+            {"tapLog", taps},
+            {"endAt", endAt},
+            {"errorLines", errorLines},
+            {"warningLines", warningLines}};
+}
+
+bool AutoplayRun::FromJson(const json& j, AutoplayRun& run, std::string& error) {
+    try {
+        run = AutoplayRun();
+        run.level = j.at("level").get<int>();
+        run.seed = j.at("seed").get<uint32_t>();
+        if (!TryParseAutoplayPolicy(j.at("policy").get<std::string>(), run.policy)) {
+            error = "policy";
+            return false;
+        }
+        const std::string outcome = j.at("outcome").get<std::string>();
+        bool known = false;
+        for (AutoplayOutcome o : {AutoplayOutcome::Won, AutoplayOutcome::Lost, AutoplayOutcome::Stuck,
+                                  AutoplayOutcome::TimedOut, AutoplayOutcome::Failed})
+            if (outcome == ToString(o)) {
+                run.outcome = o;
+                known = true;
             }
-            if (run.outcome != AutoplayOutcome::Won && run.outcome != AutoplayOutcome::Failed) {
-                report.objectivesLeftWhenNotWon.resize(run.objectivesLeft.size(), 0.0);
-                for (size_t i = 0; i < run.objectivesLeft.size(); ++i)
-                    report.objectivesLeftWhenNotWon[i] += run.objectivesLeft[i];
-                ++notWon;
+        if (!known) {
+            error = "outcome";
+            return false;
+        }
+        run.movesLeft = j.at("movesLeft").get<int>();
+        run.stars = j.at("stars").get<int>();
+        run.taps = j.at("taps").get<int>();
+        run.acceptedTaps = j.at("acceptedTaps").get<int>();
+        run.gameSeconds = j.at("gameSeconds").get<double>();
+        run.objectivesLeft = j.at("objectivesLeft").get<std::vector<int>>();
+        run.error = j.at("error").get<std::string>();
+        run.wallSeconds = j.at("wallSeconds").get<double>();
+        run.playAt = j.at("playAt").get<double>();
+        for (const json& t : j.at("tapLog"))
+            run.tapLog.push_back({t.at(0).get<double>(), {t.at(1).get<float>(), t.at(2).get<float>()}});
+        run.endAt = j.at("endAt").get<double>();
+        run.errorLines = j.at("errorLines").get<std::map<std::string, int>>();
+        run.warningLines = j.at("warningLines").get<int>();
+    } catch (const json::exception& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+int AutoplayCoreCount() {
+    long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+namespace {
+
+// One job played here: the game's log lines counted into the run, its wall time measured.
+AutoplayRun PlayJob(const AutoplayJob& job, const AutoplayOptions& options,
+                    const std::shared_ptr<LevelDataContainer>& catalogue) {
+    std::map<std::string, int> errors;
+    int warnings = 0;
+    int sink = Log::AddSink([&](const LogLine& line) {
+        if (line.level == LogLevel::Error) ++errors[line.text];
+        if (line.level == LogLevel::Warning) ++warnings;
+    });
+    auto wallStart = std::chrono::steady_clock::now();
+    if (options.beforeJob) options.beforeJob(job);
+    AutoplayRunOptions runOptions = options.run;
+    runOptions.seed = job.seed;
+    runOptions.policy = job.policy;
+    AutoplayRun run = Autoplayer::PlayOnce(job.level, runOptions, catalogue);
+    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    Log::RemoveSink(sink);
+    run.errorLines = std::move(errors);
+    run.warningLines = warnings;
+    return run;
+}
+
+AutoplayRun FailedRun(const AutoplayJob& job, std::string why) {
+    AutoplayRun run;
+    run.level = job.level;
+    run.seed = job.seed;
+    run.policy = job.policy;
+    run.outcome = AutoplayOutcome::Failed;
+    run.error = std::move(why);
+    return run;
+}
+
+// The worker's side: play the job in a data folder of its own, write the run as one JSON
+// text to `fd` and leave without running the parent's exit handlers.
+[[noreturn]] void WorkerMain(int fd, const AutoplayJob& job, const AutoplayOptions& options,
+                             const std::shared_ptr<LevelDataContainer>& catalogue) {
+    int status = 0;
+    {
+        TemporaryDataFolder folder("huddle-autoplay-job");
+        AutoplayRun run;
+        if (folder.path.empty()) {
+            run = FailedRun(job, "the worker could not make a temporary data folder");
+        } else {
+            DataFolderScope scope(folder.path);
+            run = PlayJob(job, options, catalogue);
+        }
+        const std::string text = run.ToJson().dump();
+        size_t written = 0;
+        while (written < text.size()) {
+            ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                status = 3;
+                break;
+            }
+            written += static_cast<size_t>(n);
+        }
+        ::close(fd);
+    }
+    std::fflush(nullptr);
+    ::_exit(status);
+}
+
+struct Worker {
+    pid_t pid = -1;
+    int fd = -1;
+    size_t job = 0;
+    std::string received;
+    std::chrono::steady_clock::time_point started;
+};
+
+std::string DescribeStatus(int status) {
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        const char* name = ::strsignal(sig);
+        return "the worker crashed (signal " + std::to_string(sig) + ", " + (name ? name : "?") + ")";
+    }
+    if (WIFEXITED(status)) return "the worker exited with code " + std::to_string(WEXITSTATUS(status));
+    return "the worker ended in an unknown way";
+}
+
+}  // namespace
+
+std::vector<AutoplayRun> Autoplayer::PlayJobs(const std::vector<AutoplayJob>& jobs, const AutoplayOptions& options,
+                                              std::shared_ptr<LevelDataContainer> catalogue,
+                                              std::ostream* progress) {
+    std::vector<AutoplayRun> runs(jobs.size());
+    const int total = static_cast<int>(jobs.size());
+    int done = 0;
+    auto name = [&](const AutoplayJob& job) {
+        LevelData* level = catalogue->GetLevelData(job.level);
+        return level ? level->name() : std::to_string(job.level);
+    };
+    if (options.jobs <= 0) {
+        TemporaryDataFolder folder("huddle-autoplay");
+        if (folder.path.empty()) {
+            for (size_t i = 0; i < jobs.size(); ++i)
+                runs[i] = FailedRun(jobs[i], "no temporary data folder could be made");
+            return runs;
+        }
+        DataFolderScope scope(folder.path);
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            if (progress) DrawProgress(*progress, done, total, name(jobs[i]));
+            runs[i] = PlayJob(jobs[i], options, catalogue);
+            ++done;
+        }
+    } else {
+        std::fflush(nullptr);  // nothing buffered is written twice by the workers
+        std::vector<Worker> active;
+        size_t next = 0;
+        const auto timeout = std::chrono::duration<double>(options.jobTimeoutSeconds);
+        auto finish = [&](Worker& w, const std::string& forcedError) {
+            int status = 0;
+            while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            ::close(w.fd);
+            const AutoplayJob& job = jobs[w.job];
+            AutoplayRun run;
+            std::string error;
+            if (!forcedError.empty()) {
+                run = FailedRun(job, forcedError);
+            } else if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+                run = FailedRun(job, DescribeStatus(status));
+            } else if (w.received.empty()) {
+                run = FailedRun(job, "the worker sent no result");
+            } else {
+                json j = json::parse(w.received, nullptr, false);
+                if (j.is_discarded() || !AutoplayRun::FromJson(j, run, error))
+                    run = FailedRun(job, "the worker's result could not be read (" + error + ")");
+            }
+            runs[w.job] = std::move(run);
+            ++done;
+            if (progress) DrawProgress(*progress, done, total, name(job));
+        };
+        while (next < jobs.size() || !active.empty()) {
+            while (next < jobs.size() && static_cast<int>(active.size()) < options.jobs) {
+                int fds[2];
+                if (::pipe(fds) != 0) {
+                    runs[next] = FailedRun(jobs[next], std::string("no pipe to a worker: ") + std::strerror(errno));
+                    ++next;
+                    ++done;
+                    continue;
+                }
+                pid_t pid = ::fork();
+                if (pid == 0) {
+                    ::close(fds[0]);
+                    for (const Worker& w : active) ::close(w.fd);
+                    WorkerMain(fds[1], jobs[next], options, catalogue);
+                }
+                ::close(fds[1]);
+                if (pid < 0) {
+                    ::close(fds[0]);
+                    runs[next] = FailedRun(jobs[next], std::string("no worker could be started: ") + std::strerror(errno));
+                    ++next;
+                    ++done;
+                    continue;
+                }
+                Worker w;
+                w.pid = pid;
+                w.fd = fds[0];
+                w.job = next++;
+                w.started = std::chrono::steady_clock::now();
+                active.push_back(std::move(w));
+            }
+            if (active.empty()) continue;
+            std::vector<pollfd> polls;
+            auto now = std::chrono::steady_clock::now();
+            double wait = 1.0;
+            for (const Worker& w : active) {
+                polls.push_back({w.fd, POLLIN, 0});
+                wait = std::min(wait, std::chrono::duration<double>(timeout - (now - w.started)).count());
+            }
+            int ready = ::poll(polls.data(), polls.size(), std::max(0, static_cast<int>(wait * 1000) + 1));
+            if (ready < 0 && errno != EINTR) break;
+            now = std::chrono::steady_clock::now();
+            for (size_t i = active.size(); i-- > 0;) {
+                Worker& w = active[i];
+                bool ended = false;
+                std::string forced;
+                if (polls[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+                    char buffer[65536];
+                    ssize_t n = ::read(w.fd, buffer, sizeof buffer);
+                    if (n > 0)
+                        w.received.append(buffer, static_cast<size_t>(n));
+                    else if (n == 0 || errno != EINTR)
+                        ended = true;
+                }
+                if (!ended && now - w.started > timeout) {
+                    ::kill(w.pid, SIGKILL);
+                    forced = "the worker hung: no result after " + Fixed(options.jobTimeoutSeconds, 0) +
+                             " s, so it was stopped";
+                    ended = true;
+                }
+                if (ended) {
+                    finish(w, forced);
+                    active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
+                }
             }
         }
-        report.wallSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        report.winRate = report.runs > 0 ? static_cast<double>(report.wins) / report.runs : 0;
-        report.movesLeftMean = report.wins > 0 ? movesSum / report.wins : 0;
-        for (double& left : report.objectivesLeftWhenNotWon) left /= std::max(1, notWon);
-        report.gameSecondsMean = report.runs > 0 ? report.gameSeconds / report.runs : 0;
-        reports.push_back(std::move(report));
     }
     if (progress) {
         DrawProgress(*progress, done, total, "done");
         *progress << "\n";
     }
+    return runs;
+}
+
+AutoplayLevelReport Autoplayer::Summarize(int level, const std::string& name, const std::vector<AutoplayRun>& runs) {
+    AutoplayLevelReport report;
+    report.level = level;
+    report.name = name;
+    double movesSum = 0;
+    int notWon = 0;
+    for (const AutoplayRun& run : runs) {
+        ++report.runs;
+        report.gameSeconds += run.gameSeconds;
+        report.wallSeconds += run.wallSeconds;
+        switch (run.outcome) {
+            case AutoplayOutcome::Won:
+                ++report.wins;
+                movesSum += run.movesLeft;
+                ++report.movesLeft[run.movesLeft];
+                ++report.stars[run.stars];
+                break;
+            case AutoplayOutcome::Stuck:
+                ++report.stuck;
+                break;
+            case AutoplayOutcome::TimedOut:
+                ++report.timedOut;
+                break;
+            case AutoplayOutcome::Failed:
+                ++report.failed;
+                report.failures.emplace_back(run.seed, run.error);
+                break;
+            case AutoplayOutcome::Lost:
+                break;
+        }
+        if (run.outcome != AutoplayOutcome::Won) report.lostSeeds.push_back(run.seed);
+        if (run.outcome != AutoplayOutcome::Won && run.outcome != AutoplayOutcome::Failed) {
+            report.objectivesLeftWhenNotWon.resize(
+                std::max(report.objectivesLeftWhenNotWon.size(), run.objectivesLeft.size()), 0.0);
+            for (size_t i = 0; i < run.objectivesLeft.size(); ++i)
+                report.objectivesLeftWhenNotWon[i] += run.objectivesLeft[i];
+            ++notWon;
+        }
+    }
+    report.winRate = report.runs > 0 ? static_cast<double>(report.wins) / report.runs : 0;
+    report.movesLeftMean = report.wins > 0 ? movesSum / report.wins : 0;
+    for (double& left : report.objectivesLeftWhenNotWon) left /= std::max(1, notWon);
+    report.gameSecondsMean = report.runs > 0 ? report.gameSeconds / report.runs : 0;
+    return report;
+}
+
+namespace {
+
+std::vector<int> LevelsOf(const AutoplayOptions& options, const LevelDataContainer& catalogue) {
+    std::vector<int> levels = options.levels;
+    if (levels.empty())
+        for (int i = 0; i < catalogue.Count(); ++i) levels.push_back(i);
+    return levels;
+}
+
+std::vector<AutoplayJob> JobsOf(const std::vector<int>& levels, const AutoplayOptions& options,
+                                AutoplayPolicy policy) {
+    std::vector<AutoplayJob> jobs;
+    for (int index : levels)
+        for (int r = 0; r < options.runs; ++r) jobs.push_back({index, options.seed + static_cast<uint32_t>(r), policy});
+    return jobs;
+}
+
+std::vector<AutoplayLevelReport> ReportsOf(const std::vector<int>& levels, const std::vector<AutoplayRun>& runs,
+                                           AutoplayPolicy policy, const LevelDataContainer& catalogue) {
+    std::vector<AutoplayLevelReport> reports;
+    for (int index : levels) {
+        std::vector<AutoplayRun> mine;
+        for (const AutoplayRun& run : runs)
+            if (run.level == index && run.policy == policy) mine.push_back(run);
+        LevelData* level = catalogue.GetLevelData(index);
+        reports.push_back(Autoplayer::Summarize(index, level ? level->name() : "", mine));
+    }
     return reports;
+}
+
+}  // namespace
+
+std::vector<AutoplayLevelReport> Autoplayer::PlayLevels(const AutoplayOptions& options,
+                                                        std::shared_ptr<LevelDataContainer> catalogue,
+                                                        std::ostream* progress) {
+    const std::vector<int> levels = LevelsOf(options, *catalogue);
+    std::vector<AutoplayRun> runs = PlayJobs(JobsOf(levels, options, options.run.policy), options, catalogue, progress);
+    for (const AutoplayRun& run : runs)
+        if (run.outcome == AutoplayOutcome::Failed)
+            Log::Error("Autoplay: level {0}, seed {1}: {2}.", run.level, run.seed, run.error);
+    return ReportsOf(levels, runs, options.run.policy, *catalogue);
+}
+
+json Autoplayer::ScenarioOf(const AutoplayRun& run) {
+    json actions = json::array();
+    actions.push_back({{"at", run.playAt}, {"play", run.level}});
+    for (const AutoplayTap& tap : run.tapLog)
+        actions.push_back({{"at", tap.at}, {"tapScreen", {tap.point.x, tap.point.y}}});
+    return {{"randomSeed", static_cast<int32_t>(run.seed)}, {"actions", actions}, {"until", run.endAt}};
 }
 
 json Autoplayer::ReportJson(const std::vector<AutoplayLevelReport>& reports, AutoplayPolicy policy) {
@@ -430,25 +745,63 @@ int Autoplayer::Run(const AutoplayOptions& options, std::ostream& out) {
         Log::Error("Autoplay: --runs must be at least 1.");
         return 2;
     }
+    if (!options.scenarioOutFile.empty() && (options.levels.size() != 1 || options.runs != 1)) {
+        Log::Error("Autoplay: --scenario-out writes one run: give one --level and --runs 1.");
+        return 2;
+    }
     // The game's own warnings (refused queue offers and the like) are part of normal play; a
     // long session would bury the report under them. They are counted, and the errors listed
     // once each at the end.
+    if (!options.verbose) Log::SetConsole(false);
+    const std::vector<int> levels = LevelsOf(options, *catalogue);
+    std::vector<AutoplayJob> jobs = JobsOf(levels, options, options.run.policy);
+    // The page shows both players side by side.
+    const bool both = !options.htmlFile.empty();
+    const AutoplayPolicy other =
+        options.run.policy == AutoplayPolicy::Greedy ? AutoplayPolicy::Random : AutoplayPolicy::Greedy;
+    if (both)
+        for (const AutoplayJob& job : JobsOf(levels, options, other)) jobs.push_back(job);
+    const auto wallStart = std::chrono::steady_clock::now();
+    std::vector<AutoplayRun> runs = PlayJobs(jobs, options, catalogue, options.progress ? &std::cerr : nullptr);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (!options.verbose) Log::SetConsole(true);
     std::map<std::string, int> errors;
     int warnings = 0;
-    if (!options.verbose) Log::SetConsole(false);
-    int sink = Log::AddSink([&](const LogLine& line) {
-        if (line.level == LogLevel::Error) ++errors[line.text];
-        if (line.level == LogLevel::Warning) ++warnings;
-    });
-    std::vector<AutoplayLevelReport> reports =
-        PlayLevels(options, catalogue, options.progress ? &std::cerr : nullptr);
-    Log::RemoveSink(sink);
-    if (!options.verbose) Log::SetConsole(true);
+    for (const AutoplayRun& run : runs) {
+        for (auto& [text, count] : run.errorLines) errors[text] += count;
+        warnings += run.warningLines;
+    }
     for (auto& [text, count] : errors) std::cerr << "[error] " << text << " (" << count << "×)\n";
     if (warnings > 0 && !options.verbose)
         std::cerr << warnings << " warning lines during play (--verbose shows them)\n";
+    for (const AutoplayRun& run : runs)
+        if (run.outcome == AutoplayOutcome::Failed)
+            std::cerr << "[error] Autoplay: level " << run.level << ", seed " << run.seed << " (" << ToString(run.policy)
+                      << "): " << run.error << ".\n";
+    std::vector<AutoplayLevelReport> reports = ReportsOf(levels, runs, options.run.policy, *catalogue);
+    if (!options.scenarioOutFile.empty() && !runs.empty()) {
+        std::ofstream file(options.scenarioOutFile);
+        file << ScenarioOf(runs.front()).dump(2) << "\n";
+        if (!file) {
+            Log::Error("Autoplay: cannot write the scenario to {0}.", options.scenarioOutFile);
+            return 2;
+        }
+    }
+    if (both) {
+        std::vector<AutoplayLevelReport> greedy = ReportsOf(levels, runs, AutoplayPolicy::Greedy, *catalogue);
+        std::vector<AutoplayLevelReport> random = ReportsOf(levels, runs, AutoplayPolicy::Random, *catalogue);
+        std::ofstream file(options.htmlFile);
+        file << AutoplayHtml(greedy, random, options);
+        if (!file) {
+            Log::Error("Autoplay: cannot write the page to {0}.", options.htmlFile);
+            return 2;
+        }
+    }
     if (options.json) {
-        out << ReportJson(reports, options.run.policy).dump() << "\n";
+        json report = ReportJson(reports, options.run.policy);
+        report["jobs"] = options.jobs;
+        report["wall_seconds"] = elapsed;
+        out << report.dump() << "\n";
         return 0;
     }
     out << std::left << std::setw(6) << "level" << std::setw(10) << "name" << std::right << std::setw(5)
@@ -479,6 +832,8 @@ int Autoplayer::Run(const AutoplayOptions& options, std::ostream& out) {
         wall += r.wallSeconds;
     }
     out << "policy " << ToString(options.run.policy) << ", sim speed " << Fixed(wall > 0 ? game / wall : 0, 0)
-        << " game seconds per wall second\n";
+        << " game seconds per wall second in one process; " << runs.size() << " runs in " << Fixed(elapsed, 1)
+        << " s with " << (options.jobs > 0 ? std::to_string(options.jobs) + " workers" : std::string("no workers"))
+        << "\n";
     return 0;
 }

@@ -8,6 +8,7 @@
 // card's screen point goes through the tap input, the player controller's ray cast and the
 // level controller. Time is virtual (frames of 1/60 s), so a run is deterministic for a seed.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include "engine/core/Math.h"
 
 class LevelDataContainer;
+class Game;
 
 enum class AutoplayPolicy {
     Greedy,  // the largest group by default cards, explosives' blasts included
@@ -49,9 +51,20 @@ struct AutoplayRunOptions {
     double maxGameSeconds = 1200;
     // Longest extra pause before a tap once the board is calm; the seed picks it per tap.
     double maxTapJitterSeconds = 0.2;
+    // Called after every frame of play (benchmarks look at the board with it).
+    std::function<void(Game&)> afterFrame;
+};
+
+// One tap the player made: when (game seconds since the game was built) and where (screen pixel).
+struct AutoplayTap {
+    double at = 0;
+    Orbel::Vector2 point{0};
 };
 
 struct AutoplayRun {
+    int level = 0;
+    uint32_t seed = 0;
+    AutoplayPolicy policy = AutoplayPolicy::Greedy;
     AutoplayOutcome outcome = AutoplayOutcome::Failed;
     int movesLeft = 0;                // at the win (what the win screen shows), else at the end
     int stars = 0;                    // the win screen's stars; 0 when not won
@@ -60,6 +73,19 @@ struct AutoplayRun {
     double gameSeconds = 0;           // from the play button to the win or loss screen
     std::vector<int> objectivesLeft;  // each objective's remaining amount at the end
     std::string error;                // why a run failed
+    double wallSeconds = 0;           // the run's own wall time, building the game included
+    // What a scenario needs to play the run again: when the level was started, every tap,
+    // and when the run ended (all game seconds since the game was built).
+    double playAt = 0;
+    std::vector<AutoplayTap> tapLog;
+    double endAt = 0;
+    // The game's error lines (text → times) and the number of warning lines during the run.
+    std::map<std::string, int> errorLines;
+    int warningLines = 0;
+
+    nlohmann::json ToJson() const;
+    // False (with `error` naming the field) when `j` is not a run written by ToJson.
+    static bool FromJson(const nlohmann::json& j, AutoplayRun& run, std::string& error);
 };
 
 struct AutoplayLevelReport {
@@ -72,16 +98,25 @@ struct AutoplayLevelReport {
     int failed = 0;
     double winRate = 0;
     double movesLeftMean = 0;      // over the won runs
+    std::vector<uint32_t> lostSeeds;                   // runs that were not won, in seed order
+    std::vector<std::pair<uint32_t, std::string>> failures;  // failed runs: seed, why
     std::map<int, int> movesLeft;  // moves left at the win → runs
     std::map<int, int> stars;      // 1, 2, 3 → won runs
     // Each objective's mean remaining amount over the runs that were not won: what held them up.
     std::vector<double> objectivesLeftWhenNotWon;
     double gameSecondsMean = 0;
     double gameSeconds = 0;
-    double wallSeconds = 0;
+    double wallSeconds = 0;  // the runs' own wall times added up (one process's time)
 
     double SimSpeed() const { return wallSeconds > 0 ? gameSeconds / wallSeconds : 0; }
     nlohmann::json ToJson() const;
+};
+
+// One run to make: a catalogue level and a seed.
+struct AutoplayJob {
+    int level = 0;
+    uint32_t seed = 0;
+    AutoplayPolicy policy = AutoplayPolicy::Greedy;
 };
 
 struct AutoplayOptions {
@@ -89,6 +124,18 @@ struct AutoplayOptions {
     int runs = 5;
     uint32_t seed = 1;  // run r of a level plays with seed + r
     AutoplayRunOptions run;
+    // Worker processes, each (level, seed) a job of its own; 0 plays every run in this
+    // process, one after the other. Results are merged in job order, so the report is the same
+    // whatever the number.
+    int jobs = 0;
+    // A worker with no result after this many wall seconds is stopped and its run reported
+    // as failed.
+    double jobTimeoutSeconds = 300;
+    // Runs in the worker (or before the run, in process) before the game is built; tests use
+    // it to make a worker misbehave.
+    std::function<void(const AutoplayJob&)> beforeJob;
+    std::string htmlFile;         // also write the report as a page to look at
+    std::string scenarioOutFile;  // one run: also write its taps as a scenario
     bool json = false;
     bool progress = false;  // a progress bar on the standard error
     bool verbose = false;   // the game's log lines on the console as they come
@@ -105,10 +152,21 @@ public:
     static AutoplayRun PlayOnce(int levelIndex, const AutoplayRunOptions& options,
                                 std::shared_ptr<LevelDataContainer> catalogue = nullptr);
 
-    // Runs `options.runs` seeds of each level in a temporary data folder.
+    // Runs `options.runs` seeds of each level in a temporary data folder (one per worker).
     static std::vector<AutoplayLevelReport> PlayLevels(const AutoplayOptions& options,
                                                        std::shared_ptr<LevelDataContainer> catalogue,
                                                        std::ostream* progress = nullptr);
+    // The jobs' runs in job order, played in process or by `options.jobs` worker processes. A
+    // worker that crashes, exits without a result or outlives the timeout gives a failed run
+    // whose error says so; the others carry on.
+    static std::vector<AutoplayRun> PlayJobs(const std::vector<AutoplayJob>& jobs, const AutoplayOptions& options,
+                                             std::shared_ptr<LevelDataContainer> catalogue,
+                                             std::ostream* progress = nullptr);
+    // Adds up one level's runs (in seed order) into its report.
+    static AutoplayLevelReport Summarize(int level, const std::string& name, const std::vector<AutoplayRun>& runs);
+
+    // The scenario that plays `run` again through `huddle scenario` (bundled catalogue).
+    static nlohmann::json ScenarioOf(const AutoplayRun& run);
 
     // The `autoplay` command: the table (or the JSON object) on `out`; exit code 0, or 2 when
     // the catalogue cannot be loaded or a level index is out of range.
@@ -116,3 +174,6 @@ public:
 
     static nlohmann::json ReportJson(const std::vector<AutoplayLevelReport>& reports, AutoplayPolicy policy);
 };
+
+// The number of processor cores (at least 1): the default number of workers.
+int AutoplayCoreCount();

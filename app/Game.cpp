@@ -3,13 +3,16 @@
 #include "cards/CardBase.h"
 #include "cards/CardPool.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/input/InterfaceCamera.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/input/InterfaceCamera.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Theme.h"
 #include "levels/GameDataListener.h"
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
@@ -18,6 +21,7 @@
 #include "play/PlayerController.h"
 #include "presentation/CameraController.h"
 #include "presentation/CardLooks.h"
+#include "presentation/EffectsSetup.h"
 #include "services/NotificationsManager.h"
 #include "services/ZindleCaller.h"
 
@@ -25,47 +29,6 @@ using namespace Orbel;
 using nlohmann::json;
 
 namespace {
-
-struct SceneProblem {
-    std::string text;
-};
-
-const json& Section(const json& root, const char* key) {
-    static const json empty = json::object();
-    auto it = root.find(key);
-    if (it == root.end()) return empty;
-    if (!it->is_object()) throw SceneProblem{std::string("'") + key + "' must be an object"};
-    return *it;
-}
-
-float Number(const json& section, const char* key, float fallback) {
-    auto it = section.find(key);
-    if (it == section.end()) return fallback;
-    if (!it->is_number()) throw SceneProblem{std::string("'") + key + "' must be a number"};
-    return it->get<float>();
-}
-
-Vector3 Vec3(const json& section, const char* key, Vector3 fallback) {
-    auto it = section.find(key);
-    if (it == section.end()) return fallback;
-    if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() ||
-        !(*it)[2].is_number())
-        throw SceneProblem{std::string("'") + key + "' must be a list of three numbers"};
-    return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
-}
-
-int LayerMask(const json& section, const char* key, int fallback) {
-    auto it = section.find(key);
-    if (it == section.end()) return fallback;
-    if (!it->is_array()) throw SceneProblem{std::string("'") + key + "' must be a list of layer numbers"};
-    int mask = 0;
-    for (auto& layer : *it) {
-        if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() > 31)
-            throw SceneProblem{std::string("'") + key + "' must be a list of layer numbers from 0 to 31"};
-        mask |= 1 << layer.get<int>();
-    }
-    return mask;
-}
 
 bool TryParseGameState(const std::string& name, GameState& state) {
     for (int i = 0; i <= 4; ++i) {
@@ -78,6 +41,78 @@ bool TryParseGameState(const std::string& name, GameState& state) {
 }
 
 }  // namespace
+
+bool SceneSettings::Read(const json& root, const std::string& source, SceneSettings& out,
+                         std::string& error) {
+    SceneSettings read;
+    bool ok = Json::Catch(error, [&] {
+        Json::Object f(root, source);
+        f.AllowOnly({"physics", "cardSettings", "levelController", "playerController", "camera",
+                     "gameManager", "notifications"});
+        if (auto physics = f.Get("physics")) {
+            std::string problem;
+            if (!PhysicsSettings::FromJson(physics->Raw(), source, physics->Path(), read.physics, problem))
+                Json::Fail(problem, "", "");
+        }
+        if (auto cards = f.Get("cardSettings")) {
+            std::string problem;
+            read.cardSettings =
+                LevelAssetLoader::ParseCardSettings(cards->Raw(), source, cards->Path(), problem);
+            if (!read.cardSettings) Json::Fail(problem, "", "");
+        }
+
+        Json::Object level = f.Section("levelController");
+        level.AllowOnly({"minMatchCount", "horizontalSpawnMinMatchCount"});
+        read.minMatchCount = level.Int("minMatchCount", read.minMatchCount, 1, Ranges::MaxMatchCount);
+        read.horizontalSpawnMinMatchCount = level.Int(
+            "horizontalSpawnMinMatchCount", read.horizontalSpawnMinMatchCount, 1, Ranges::MaxMatchCount);
+
+        Json::Object player = f.Section("playerController");
+        player.AllowOnly({"clickLayerMask"});
+        if (auto mask = player.Get("clickLayerMask")) {
+            read.clickLayerMask = 0;
+            for (const Json::Value& layer : mask->List(32)) read.clickLayerMask |= 1 << layer.Int(0, 31);
+            if (!(read.clickLayerMask & (1 << CardBase::LAYER_INDEX_CARDS)))
+                mask->Fail("must include the cards' layer 6, or no tap ever reaches a card");
+        }
+
+        Json::Object camera = f.Section("camera");
+        camera.AllowOnly({"position", "lookAt", "fieldOfView", "near", "far"});
+        read.cameraPosition = camera.Vec3("position", read.cameraPosition, Ranges::Position);
+        read.cameraLookAt = camera.Vec3("lookAt", read.cameraLookAt, Ranges::Position);
+        if (read.cameraLookAt == read.cameraPosition)
+            Json::Fail(source, camera.FieldOf("lookAt"), "must differ from the camera's position");
+        read.fieldOfView = camera.Float("fieldOfView", read.fieldOfView, Ranges::FieldOfView);
+        read.nearClip = camera.Float("near", read.nearClip, Ranges::ClipDistance);
+        read.farClip = camera.Float("far", read.farClip, Ranges::ClipDistance);
+        if (read.farClip <= read.nearClip) Json::Fail(source, camera.FieldOf("far"), "must lie beyond near");
+
+        Json::Object game = f.Section("gameManager");
+        game.AllowOnly({"initialGameState"});
+        if (auto state = game.Get("initialGameState"))
+            if (!TryParseGameState(state->String(64), read.initialState))
+                state->Fail("must be a game state name");
+
+        Json::Object notifications = f.Section("notifications");
+        notifications.AllowOnly({"title", "texts"});
+        if (auto title = notifications.Get("title")) read.notificationTitle = title->String(200);
+        if (auto texts = notifications.Get("texts"))
+            for (const Json::Value& text : texts->List(100))
+                read.notificationTexts.push_back(text.String(500));
+    });
+    if (ok) out = std::move(read);
+    return ok;
+}
+
+bool SceneSettings::Load(SceneSettings& out, std::string& error) {
+    std::string loadError;
+    auto json = Resources::TryLoad(Game::SCENE_ASSET, loadError);
+    if (!json) {
+        error = loadError;
+        return false;
+    }
+    return Read(*json, Resources::PathOf(Game::SCENE_ASSET), out, error);
+}
 
 Vector2 Game::ScreenPointOf(Vector3 world) const {
     Vector3 s = _camera->WorldToScreenPoint(world);
@@ -107,13 +142,11 @@ std::unique_ptr<Game> Game::Create(const GameOptions& options, std::string& erro
 
 bool Game::Build(const GameOptions& options, std::string& error) {
     std::string loadError;
-    auto settingsJson = Resources::TryLoad(SCENE_ASSET, loadError);
-    if (!settingsJson) {
+    SceneSettings settings;
+    if (!SceneSettings::Load(settings, loadError)) {
         error = "Cannot load the scene settings: " + loadError;
         return false;
     }
-    const json& settings = *settingsJson;
-    const std::string source = Resources::PathOf(SCENE_ASSET);
 
     _catalogue = options.catalogue;
     if (!_catalogue) {
@@ -125,23 +158,7 @@ bool Game::Build(const GameOptions& options, std::string& error) {
         }
     }
 
-    PhysicsSettings physics;
-    if (options.physics) {
-        physics = *options.physics;
-    } else if (settings.contains("physics") &&
-               !PhysicsSettings::FromJson(settings["physics"], source, physics)) {
-        error = source + ": physics: malformed settings (see the line above)";
-        return false;
-    }
-
-    std::unique_ptr<CardSettings> cardSettings;
-    if (settings.contains("cardSettings")) {
-        cardSettings = LevelAssetLoader::ParseCardSettings(settings["cardSettings"], source, loadError);
-        if (!cardSettings) {
-            error = loadError;
-            return false;
-        }
-    }
+    PhysicsSettings physics = options.physics ? *options.physics : settings.physics;
 
     _environments = std::make_unique<LevelEnvironments>();
     _scene = std::make_unique<Scene>();
@@ -150,84 +167,68 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     scene.GetOrAddSystem<PhysicsWorld>().SetSettings(physics);
     Camera::SetScreenSize(options.screenSize);
     UI::Screen::SetSize(options.screenSize);
+    // The interface's palette, faces and text styles; a bad theme is reported and the built-in
+    // faces stay.
+    UI::Theme::Load();
 
-    try {
-        const json& levelSection = Section(settings, "levelController");
-        const json& playerSection = Section(settings, "playerController");
-        const json& cameraSection = Section(settings, "camera");
-        const json& gameSection = Section(settings, "gameManager");
-        const json& notificationSection = Section(settings, "notifications");
+    scene.Build([&]() -> GameObject* {
+        GameObject* root = scene.CreateGameObject("Game");
+        // Hierarchy order is start-up order: the level manager loads the last played level
+        // before the game state machine enters its first state.
+        _levelManager =
+            scene.CreateGameObject("LevelManager", root->transform())->AddComponent<LevelManager>(_catalogue);
+        _gameManager = scene.CreateGameObject("GameManager", root->transform())->AddComponent<GameManager>();
+        _gameManager->SetInitialGameState(settings.initialState);
+        _cardPool = scene.CreateGameObject("CardPool", root->transform())->AddComponent<CardPool>();
 
-        GameState initialState = GameState::Home;
-        if (auto it = gameSection.find("initialGameState"); it != gameSection.end()) {
-            if (!it->is_string() || !TryParseGameState(it->get<std::string>(), initialState))
-                throw SceneProblem{"'gameManager.initialGameState' must be a game state name"};
-        }
+        _levelController =
+            scene.CreateGameObject("LevelController", root->transform())->AddComponent<LevelController>();
+        _levelController->minMatchCount = settings.minMatchCount;
+        _levelController->horizontalSpawnMinMatchCount = settings.horizontalSpawnMinMatchCount;
+        if (settings.cardSettings) _levelController->cardSettings = *settings.cardSettings;
+        LevelEnvironments* environments = _environments.get();
+        _levelController->SetEnvironmentLookup(
+            [environments](const std::string& name) { return environments->Find(name); });
 
-        scene.Build([&]() -> GameObject* {
-            GameObject* root = scene.CreateGameObject("Game");
-            // Hierarchy order is start-up order: the level manager loads the last played level
-            // before the game state machine enters its first state.
-            _levelManager = scene.CreateGameObject("LevelManager", root->transform())
-                                ->AddComponent<LevelManager>(_catalogue);
-            _gameManager =
-                scene.CreateGameObject("GameManager", root->transform())->AddComponent<GameManager>();
-            _gameManager->SetInitialGameState(initialState);
-            _cardPool = scene.CreateGameObject("CardPool", root->transform())->AddComponent<CardPool>();
+        _gameDataListener =
+            scene.CreateGameObject("GameDataListener", root->transform())->AddComponent<GameDataListener>();
+        _analytics = scene.CreateGameObject("Analytics", root->transform())
+                         ->AddComponent<ZindleCaller>(options.analyticsKit);
+        _notifications = scene.CreateGameObject("Notifications", root->transform())
+                             ->AddComponent<NotificationsManager>(options.notifications);
+        if (settings.notificationTitle) _notifications->notificationTitle = *settings.notificationTitle;
+        for (const std::string& text : settings.notificationTexts)
+            _notifications->notificationTexts.push_back(text);
 
-            _levelController =
-                scene.CreateGameObject("LevelController", root->transform())->AddComponent<LevelController>();
-            _levelController->minMatchCount = static_cast<int>(Number(levelSection, "minMatchCount", 3));
-            _levelController->horizontalSpawnMinMatchCount =
-                static_cast<int>(Number(levelSection, "horizontalSpawnMinMatchCount", 5));
-            if (cardSettings) _levelController->cardSettings = *cardSettings;
-            LevelEnvironments* environments = _environments.get();
-            _levelController->SetEnvironmentLookup(
-                [environments](const std::string& name) { return environments->Find(name); });
+        _playerController =
+            scene.CreateGameObject("PlayerController", root->transform())->AddComponent<PlayerController>();
+        _playerController->clickLayerMask = settings.clickLayerMask;
 
-            _gameDataListener = scene.CreateGameObject("GameDataListener", root->transform())
-                                    ->AddComponent<GameDataListener>();
-            _analytics = scene.CreateGameObject("Analytics", root->transform())
-                             ->AddComponent<ZindleCaller>(options.analyticsKit);
-            _notifications = scene.CreateGameObject("Notifications", root->transform())
-                                 ->AddComponent<NotificationsManager>(options.notifications);
-            if (auto it = notificationSection.find("title");
-                it != notificationSection.end() && it->is_string())
-                _notifications->notificationTitle = it->get<std::string>();
-            if (auto it = notificationSection.find("texts");
-                it != notificationSection.end() && it->is_array())
-                for (auto& text : *it)
-                    if (text.is_string())
-                        _notifications->notificationTexts.push_back(text.get<std::string>());
+        GameObject* rig = scene.CreateGameObject("CameraRig", root->transform());
+        rig->transform()->SetPosition(settings.cameraPosition);
+        rig->transform()->SetRotation(
+            Math::LookRotation(settings.cameraLookAt - rig->transform()->position()));
+        GameObject* cameraObject = scene.CreateGameObject("MainCamera", rig->transform());
+        cameraObject->SetTag(Camera::MainCameraTag);
+        _camera = cameraObject->AddComponent<Camera>();
+        _camera->SetFieldOfView(settings.fieldOfView);
+        _camera->SetNearClipPlane(settings.nearClip);
+        _camera->SetFarClipPlane(settings.farClip);
+        _cameraController = rig->AddComponent<CameraController>();
+        _cameraController->camera = _camera;
+        // The interface camera shows the interface's plane 1:1; world points reach the
+        // interface through the board camera and it.
+        GameObject* interfaceCameraObject = scene.CreateGameObject("InterfaceCamera", root->transform());
+        _interfaceCamera = interfaceCameraObject->AddComponent<Camera>();
+        _cameraController->cameraUI = _interfaceCamera;
+        interfaceCameraObject->AddComponent<InterfaceCamera>();
+        GameObject* interface = scene.CreateGameObject("Interface", root->transform());
+        _interfaceCanvas = interface->AddComponent<UI::Canvas>();
+        _interfaceCanvas->renderMode = UI::RenderMode::ScreenSpaceCamera;
 
-            _playerController = scene.CreateGameObject("PlayerController", root->transform())
-                                    ->AddComponent<PlayerController>();
-            _playerController->clickLayerMask = LayerMask(playerSection, "clickLayerMask", 1 << 6);
-
-            GameObject* rig = scene.CreateGameObject("CameraRig", root->transform());
-            rig->transform()->SetPosition(Vec3(cameraSection, "position", {0, 25, -3.5f}));
-            Vector3 lookAt = Vec3(cameraSection, "lookAt", {0, 0, 10});
-            rig->transform()->SetRotation(Math::LookRotation(lookAt - rig->transform()->position()));
-            GameObject* cameraObject = scene.CreateGameObject("MainCamera", rig->transform());
-            cameraObject->SetTag(Camera::MainCameraTag);
-            _camera = cameraObject->AddComponent<Camera>();
-            _camera->SetFieldOfView(Number(cameraSection, "fieldOfView", 40));
-            _camera->SetNearClipPlane(Number(cameraSection, "near", 0.3f));
-            _camera->SetFarClipPlane(Number(cameraSection, "far", 100));
-            _cameraController = rig->AddComponent<CameraController>();
-            _cameraController->camera = _camera;
-            // The interface camera shows the interface's plane 1:1; world points reach the
-            // interface through the board camera and it.
-            GameObject* interfaceCameraObject = scene.CreateGameObject("InterfaceCamera", root->transform());
-            _cameraController->cameraUI = interfaceCameraObject->AddComponent<Camera>();
-            interfaceCameraObject->AddComponent<InterfaceCamera>();
-
-            scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
-            return root;
-        });
-    } catch (const SceneProblem& p) {
-        error = source + ": " + p.text;
-        return false;
-    }
+        scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
+        _effects = EffectsSetup::Build(scene, root->transform());
+        return root;
+    });
     return true;
 }

@@ -6,9 +6,12 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsSettings.h"
+#include "levels/CardSettings.h"
+#include "levels/GameState.h"
 #include "play/LevelEnvironments.h"
 
 class LevelController;
@@ -19,6 +22,7 @@ class CardPool;
 class CardBase;
 class PlayerController;
 class CameraController;
+class EffectsManager;
 class ZindleCaller;
 class NotificationsManager;
 class LevelDataContainer;
@@ -26,7 +30,35 @@ class IAnalyticsKit;
 class ILocalNotifications;
 namespace Orbel {
 class Camera;
+namespace UI {
+class Canvas;
 }
+}  // namespace Orbel
+
+// The scene settings asset ("scene"): physics, spawn area, match counts, tap layers, camera,
+// first game state and notification texts. Read and checked in one place, by the game and by
+// the validator alike, so both accept the same files.
+struct SceneSettings {
+    Orbel::PhysicsSettings physics;
+    std::shared_ptr<CardSettings> cardSettings;  // none: the level controller's own
+    int minMatchCount = 3;
+    int horizontalSpawnMinMatchCount = 5;
+    int clickLayerMask = 1 << 6;
+    Orbel::Vector3 cameraPosition{0, 25, -3.5f};
+    Orbel::Vector3 cameraLookAt{0, 0, 10};
+    float fieldOfView = 40;
+    float nearClip = 0.3f;
+    float farClip = 100;
+    GameState initialState = GameState::Home;
+    std::optional<std::string> notificationTitle;
+    std::vector<std::string> notificationTexts;
+
+    // Reads the settings; false with one message naming the file and the field.
+    static bool Read(const nlohmann::json& json, const std::string& source, SceneSettings& out,
+                     std::string& error);
+    // Reads the scene settings asset of the assets folder in use.
+    static bool Load(SceneSettings& out, std::string& error);
+};
 
 struct GameOptions {
     // The catalogue to play; the bundled one (assets/levels/catalogue.json) when none.
@@ -58,6 +90,11 @@ public:
     CardPool* cardPool() const { return _cardPool; }
     PlayerController* playerController() const { return _playerController; }
     CameraController* cameraController() const { return _cameraController; }
+    EffectsManager* effects() const { return _effects; }
+    // The root canvas the game's pages are built under (over the 3D scene, 720 x 1280
+    // reference), and the interface camera.
+    Orbel::UI::Canvas* interfaceCanvas() const { return _interfaceCanvas; }
+    Orbel::Camera* interfaceCamera() const { return _interfaceCamera; }
     ZindleCaller* analytics() const { return _analytics; }
     NotificationsManager* notifications() const { return _notifications; }
     Orbel::Camera* camera() const { return _camera; }
@@ -87,6 +124,9 @@ private:
     CardPool* _cardPool = nullptr;
     PlayerController* _playerController = nullptr;
     CameraController* _cameraController = nullptr;
+    EffectsManager* _effects = nullptr;
+    Orbel::UI::Canvas* _interfaceCanvas = nullptr;
+    Orbel::Camera* _interfaceCamera = nullptr;
     ZindleCaller* _analytics = nullptr;
     NotificationsManager* _notifications = nullptr;
     Orbel::Camera* _camera = nullptr;

@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "app/Game.h"
+#include "app/Replay.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/input/TapInput.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
@@ -146,7 +148,14 @@ int RunPlay(const PlayOptions& options) {
     settings.windowSize = options.size;
     settings.headless = options.headless;
     settings.hidden = options.hidden;
-    std::unique_ptr<Platform> platform = Platform::Create(settings);
+    if (!options.screenshot.empty()) {
+        settings.fixedFrameSeconds = 1.0f / 60.0f;
+        settings.paced = false;
+    }
+    std::shared_ptr<PlaySession> session = options.session;
+    if (!session && !options.record.empty() && !(session = StartRecording(options.record, options))) return 1;
+    std::unique_ptr<Platform> platform = session ? session->MakePlatform(settings) : nullptr;
+    if (!platform) platform = Platform::Create(settings);
     if (platform->IsHeadless()) {
         if (!options.screenshot.empty()) {
             Log::Error("No display: the screenshot {0} cannot be taken.", options.screenshot);
@@ -178,10 +187,11 @@ int RunPlay(const PlayOptions& options) {
     double shownSince = 0;
     GameState shown = GameState::None;
     bool pressed = false;
-    const int tapHandle = TapInput::OnFingerTap.Subscribe([&](const Finger&) { pressed = true; });
+    Subscription tapListener = TapInput::OnFingerTap.Subscribe([&](const Finger&) { pressed = true; });
     Hud hud(*platform, *game);
     std::string lastStatus;
     auto frameClock = std::chrono::steady_clock::now();
+    if (session) session->Started(*game, *platform, autoPilot);
     int frames = platform->Run(game->scene(), options.frames, [&](int frame) {
         Scene& scene = game->scene();
         GameState state = GameManager::CurrentState();
@@ -200,7 +210,10 @@ int RunPlay(const PlayOptions& options) {
         if (state == GameState::EndLose && ready) EndGameRestartButton::Clicked.Raise();
         pressed = false;
         for (const auto& tap : options.taps)
-            if (tap.frame == frame) TapInput::InjectTap(tap.point);
+            if (tap.frame == frame) {
+                Input::QueueEvent({Input::MouseId, PointerPhase::Began, tap.point, 0});
+                Input::QueueEvent({Input::MouseId, PointerPhase::Ended, tap.point, 0});
+            }
         if (frame % 10 == 0) {
             std::string status = StatusLine(*game);
             platform->SetTitle(status);
@@ -216,7 +229,8 @@ int RunPlay(const PlayOptions& options) {
             std::this_thread::sleep_until(frameClock += std::chrono::microseconds(16667));
         hud.Draw();
     });
-    TapInput::OnFingerTap.Unsubscribe(tapHandle);
+    if (session) session->Ended(frames);
+    tapListener.Reset();
     if (!options.screenshot.empty()) {
         hud.Draw();
         if (!platform->SaveScreenshot(game->scene(), options.screenshot)) return 1;

@@ -15,6 +15,7 @@
 #include "cards/CardExplosive.h"
 #include "cards/CardLockKey.h"
 #include "engine/core/Application.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
@@ -35,15 +36,6 @@ using namespace Orbel;
 using nlohmann::json;
 
 namespace {
-
-struct Malformed {
-    std::string field;
-    std::string what;
-};
-
-[[noreturn]] void Bad(const std::string& field, const std::string& what) {
-    throw Malformed{field, what};
-}
 
 // ---------------------------------------------------------------- the scenario, checked
 
@@ -77,156 +69,119 @@ struct Script {
     std::vector<PlacedCard> cards;
     std::vector<Action> actions;
     double until = 0;
+    int32_t randomSeed = 0x5EED;  // the shared random source (wobbles, shakes)
 };
 
-double Number(const json& j, const std::string& field) {
-    if (!j.is_number()) Bad(field, "must be a number");
-    return j.get<double>();
+using Json::Value;
+using JsonObject = Json::Object;
+
+// A card id: a name or a whole number.
+json CardId(const Value& v) {
+    if (v.IsString()) return v.String(128);
+    if (v.IsNumber())
+        return v.Integer(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+    v.Fail("must be a name or a whole number, not " + Json::Quote(v.Raw()));
 }
 
-Vector2 Pair(const json& j, const std::string& field) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-        Bad(field, "must be a list of two numbers");
-    return {j[0].get<float>(), j[1].get<float>()};
-}
-
-void OnlyKeys(const json& j, const std::string& field, std::initializer_list<const char*> keys) {
-    if (!j.is_object()) Bad(field, "must be an object");
-    for (auto& [key, value] : j.items()) {
-        (void)value;
-        bool known = false;
-        for (const char* k : keys) known = known || key == k;
-        if (!known) Bad(field.empty() ? key : field + "." + key, "unknown field");
-    }
-}
-
-PlacedCard ReadCard(const json& j, const std::string& field) {
-    OnlyKeys(j, field, {"id", "type", "value", "position"});
+PlacedCard ReadCard(const JsonObject& f) {
+    f.AllowOnly({"id", "type", "value", "position"});
     PlacedCard card;
-    if (!j.contains("id") || !(j["id"].is_string() || j["id"].is_number_integer()))
-        Bad(field + ".id", "must be a name or a whole number");
-    card.id = j["id"];
-    if (!j.contains("type") || !j["type"].is_string() ||
-        !TryParseCardType(j["type"].get<std::string>(), card.data.type))
-        Bad(field + ".type", "must be a card kind name");
-    if (!j.contains("value") || !j["value"].is_string() ||
-        !TryParseCardValue(j["value"].get<std::string>(), card.data.value))
-        Bad(field + ".value", "must be a colour name");
-    if (!j.contains("position")) Bad(field + ".position", "missing");
-    Vector2 p = Pair(j["position"], field + ".position");
+    card.id = CardId(f.Require("id"));
+    Value type = f.Require("type");
+    if (!type.IsString() || !TryParseCardType(type.Raw().get_ref<const std::string&>(), card.data.type))
+        type.Fail("must be a card kind name, not " + Json::Quote(type.Raw()));
+    Value value = f.Require("value");
+    if (!value.IsString() || !TryParseCardValue(value.Raw().get_ref<const std::string&>(), card.data.value))
+        value.Fail("must be a colour name, not " + Json::Quote(value.Raw()));
+    Vector2 p = f.Require("position").Vec2(Ranges::Position);
     card.position = {p.x, 0.0f, p.y};
     return card;
 }
 
-Script ReadScript(const json& j) {
-    OnlyKeys(j, "", {"levels", "catalogue", "prefs", "physics", "cards", "actions", "until"});
+Script ReadScript(const json& j, const std::string& source) {
+    JsonObject root(j, source);
+    root.AllowOnly({"levels", "catalogue", "prefs", "physics", "cards", "actions", "until", "randomSeed"});
     Script s;
-    if (j.contains("levels")) {
-        if (!j["levels"].is_object()) Bad("levels", "must be an object of level definitions by name");
-        for (auto& [name, level] : j["levels"].items()) s.levels[name] = level;
-    }
-    if (j.contains("catalogue")) {
-        const json& c = j["catalogue"];
-        if (!c.is_array() || c.empty()) Bad("catalogue", "must be a non-empty list of level names");
-        for (size_t i = 0; i < c.size(); ++i) {
-            if (!c[i].is_string()) Bad("catalogue[" + std::to_string(i) + "]", "must be a level name");
-            s.catalogue.push_back(c[i].get<std::string>());
-        }
+    if (auto seed = root.Get("randomSeed"))
+        s.randomSeed = static_cast<int32_t>(
+            seed->Integer(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    for (const auto& [name, level] : root.Section("levels").Items()) s.levels[name] = level.Raw();
+    if (auto c = root.Get("catalogue")) {
+        if (!c->IsArray() || c->Raw().empty())
+            c->Fail("must be a non-empty list of level names, not " + Json::Quote(c->Raw()));
+        for (const Value& name : c->List(Ranges::MaxCatalogueLevels)) s.catalogue.push_back(name.String(128));
         s.hasCatalogue = true;
     }
-    if (j.contains("prefs")) {
-        if (!j["prefs"].is_object()) Bad("prefs", "must be an object of integers");
-        for (auto& [key, value] : j["prefs"].items()) {
-            if (!value.is_number_integer()) Bad("prefs." + key, "must be a whole number");
-            s.prefs[key] = value.get<int>();
-        }
+    for (const auto& [key, value] : root.Section("prefs").Items())
+        s.prefs[key] = value.Int(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    JsonObject physics = root.Section("physics");
+    physics.AllowOnly({"gravity", "fixedStep"});
+    if (auto g = physics.Get("gravity")) {
+        s.gravity = g->Vec2(Ranges::Acceleration);
+        s.hasGravity = true;
     }
-    if (j.contains("physics")) {
-        const json& p = j["physics"];
-        OnlyKeys(p, "physics", {"gravity", "fixedStep"});
-        if (p.contains("gravity")) {
-            s.gravity = Pair(p["gravity"], "physics.gravity");
-            s.hasGravity = true;
-        }
-        if (p.contains("fixedStep")) {
-            s.fixedStep = static_cast<float>(Number(p["fixedStep"], "physics.fixedStep"));
-            if (s.fixedStep <= 0 || s.fixedStep > 0.1f)
-                Bad("physics.fixedStep", "must lie in (0, 0.1] seconds");
-            s.hasFixedStep = true;
-        }
+    if (auto step = physics.Get("fixedStep")) {
+        s.fixedStep = step->Float(Ranges::FixedStep);
+        s.hasFixedStep = true;
     }
-    if (j.contains("cards")) {
-        if (!j["cards"].is_array()) Bad("cards", "must be a list of cards");
-        for (size_t i = 0; i < j["cards"].size(); ++i)
-            s.cards.push_back(ReadCard(j["cards"][i], "cards[" + std::to_string(i) + "]"));
-    }
-    if (j.contains("actions")) {
-        if (!j["actions"].is_array()) Bad("actions", "must be a list of actions");
-        for (size_t i = 0; i < j["actions"].size(); ++i) {
-            const json& a = j["actions"][i];
-            std::string field = "actions[" + std::to_string(i) + "]";
-            OnlyKeys(a, field, {"at", "tap", "tapScreen", "tapWorld", "play", "button", "focus", "place"});
+    if (auto cards = root.Get("cards"))
+        for (const Value& card : cards->List(Ranges::MaxScenarioCards))
+            s.cards.push_back(ReadCard(card.AsObject()));
+    if (auto actions = root.Get("actions")) {
+        size_t i = 0;
+        for (const Value& item : actions->List(Ranges::MaxScenarioActions)) {
+            JsonObject a = item.AsObject();
+            a.AllowOnly({"at", "tap", "tapScreen", "tapWorld", "play", "button", "focus", "place"});
             Action action;
-            action.order = i;
-            if (!a.contains("at")) Bad(field + ".at", "missing");
-            action.at = Number(a["at"], field + ".at");
-            if (action.at < 0) Bad(field + ".at", "must not be negative");
+            action.order = i++;
+            action.at = a.Require("at").Number({0, 24 * 3600});
             int kinds = 0;
-            if (a.contains("tap")) {
+            if (auto tap = a.Get("tap")) {
                 ++kinds;
                 action.kind = Action::Tap;
-                if (!(a["tap"].is_string() || a["tap"].is_number_integer()))
-                    Bad(field + ".tap", "must be a card id");
-                action.id = a["tap"];
+                action.id = CardId(*tap);
             }
-            if (a.contains("tapScreen")) {
+            if (auto tap = a.Get("tapScreen")) {
                 ++kinds;
                 action.kind = Action::TapScreen;
-                action.point = Pair(a["tapScreen"], field + ".tapScreen");
+                action.point = tap->Vec2({-100000, 100000});
             }
-            if (a.contains("tapWorld")) {
+            if (auto tap = a.Get("tapWorld")) {
                 ++kinds;
                 action.kind = Action::TapWorld;
-                action.point = Pair(a["tapWorld"], field + ".tapWorld");
+                action.point = tap->Vec2(Ranges::Position);
             }
-            if (a.contains("play")) {
+            if (auto play = a.Get("play")) {
                 ++kinds;
                 action.kind = Action::Play;
-                if (!a["play"].is_number_integer()) Bad(field + ".play", "must be a level index");
-                action.level = a["play"].get<int>();
+                action.level = play->Int(0, Ranges::MaxCatalogueLevels - 1);
             }
-            if (a.contains("button")) {
+            if (auto button = a.Get("button")) {
                 ++kinds;
                 action.kind = Action::Button;
                 static const char* names[] = {"EndGameContinue", "EndGameRestart", "GoHome", "InGameRestart"};
-                if (!a["button"].is_string() ||
-                    std::none_of(std::begin(names), std::end(names),
-                                 [&](const char* n) { return a["button"].get<std::string>() == n; }))
-                    Bad(field + ".button",
-                        "must be EndGameContinue, EndGameRestart, GoHome or InGameRestart");
-                action.button = a["button"].get<std::string>();
+                action.button = names[button->OneOf(
+                    {"EndGameContinue", "EndGameRestart", "GoHome", "InGameRestart"}, "a button")];
             }
-            if (a.contains("focus")) {
+            if (auto focus = a.Get("focus")) {
                 ++kinds;
                 action.kind = Action::Focus;
-                if (!a["focus"].is_boolean()) Bad(field + ".focus", "must be true or false");
-                action.focus = a["focus"].get<bool>();
+                action.focus = focus->Bool();
             }
-            if (a.contains("place")) {
+            if (auto place = a.Get("place")) {
                 ++kinds;
                 action.kind = Action::Place;
-                action.card = ReadCard(a["place"], field + ".place");
+                action.card = ReadCard(place->AsObject());
             }
             if (kinds != 1)
-                Bad(field, "must hold exactly one of tap, tapScreen, tapWorld, play, button, focus, place");
+                a.Fail("must hold exactly one of tap, tapScreen, tapWorld, play, button, focus, place");
             s.actions.push_back(action);
         }
         std::stable_sort(s.actions.begin(), s.actions.end(),
                          [](const Action& a, const Action& b) { return a.at < b.at; });
     }
-    if (!j.contains("until")) Bad("until", "missing: how many game seconds to run");
-    s.until = Number(j["until"], "until");
-    if (s.until < 0 || s.until > 24 * 3600) Bad("until", "must lie between 0 and 86400 seconds");
+    Value until = root.Require("until");
+    s.until = until.Number({0, 24 * 3600});
     return s;
 }
 
@@ -241,12 +196,12 @@ public:
     void Event(const char* name, json fields = json::object()) {
         json line = {{"t", Now()}, {"event", name}};
         for (auto& [k, v] : fields.items()) line[k] = v;
-        _out << line.dump() << "\n";
+        _out << Json::Dump(line) << "\n";
     }
     void Line(const LogLine& l) {
-        _out << json{{"t", Now()}, {"log", ToString(l.level)}, {"text", l.text}}.dump() << "\n";
+        _out << Json::Dump(json{{"t", Now()}, {"log", ToString(l.level)}, {"text", l.text}}) << "\n";
     }
-    void Final(json f) { _out << json{{"final", std::move(f)}}.dump() << "\n"; }
+    void Final(json f) { _out << Json::Dump(json{{"final", std::move(f)}}) << "\n"; }
 
     json Card(const CardBase* card) const {
         if (!card) return nullptr;
@@ -260,6 +215,15 @@ public:
     }
     void Name(const CardBase* card, const json& id) { _ids[card] = id; }
     void Forget(const CardBase* card) { _ids.erase(card); }
+    // Drops the ids of cards that are no longer on the board: a pooled card that comes back is
+    // another card, and a late tap on the old id must not reach it.
+    void KeepOnly(const std::vector<CardBase*>& onBoard) {
+        for (auto it = _ids.begin(); it != _ids.end();) {
+            bool present = std::find(onBoard.begin(), onBoard.end(), it->first) != onBoard.end();
+            it = present ? std::next(it) : _ids.erase(it);
+        }
+    }
+    void ForgetAll() { _ids.clear(); }
     CardBase* Find(const json& id) const {
         for (auto& [card, cardId] : _ids)
             if (cardId == id) return const_cast<CardBase*>(card);
@@ -331,29 +295,22 @@ private:
 }  // namespace
 
 int ScenarioRunner::RunFile(const std::string& path, std::ostream& trace, const ScenarioOptions& options) {
-    std::ifstream in(path);
-    if (!in) {
-        Log::Error("Scenario {0}: cannot be read.", path);
+    std::string error;
+    auto scenario = Json::ParseFile(path, error);
+    if (!scenario) {
+        Log::Error("Scenario {0}", error);
         return MALFORMED;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    json scenario;
-    try {
-        scenario = json::parse(buffer.str());
-    } catch (const json::parse_error& e) {
-        Log::Error("Scenario {0}: malformed JSON: {1}", path, e.what());
-        return MALFORMED;
-    }
-    return Run(scenario, trace, options);
+    ScenarioOptions withSource = options;
+    withSource.source = path;
+    return Run(*scenario, trace, withSource);
 }
 
 int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioOptions& options) {
     Script script;
-    try {
-        script = ReadScript(scenario);
-    } catch (const Malformed& m) {
-        Log::Error("Scenario field '{0}': {1}.", m.field, m.what);
+    std::string malformed;
+    if (!Json::Catch(malformed, [&] { script = ReadScript(scenario, options.source); })) {
+        Log::Error("Scenario {0}", malformed);
         return MALFORMED;
     }
 
@@ -366,12 +323,11 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
     for (auto& [key, value] : script.prefs) Prefs::SetInt(key, value);
     // A fixed start time and a fixed shared random source make every run of a scenario the same.
     Application::UseVirtualClock(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1});
-    SharedRandom::Seed(0x5EED);
+    SharedRandom::Seed(script.randomSeed);
 
     const Scene* scenePtr = nullptr;
     Trace trace(out, &scenePtr);
     int sink = Log::AddSink([&trace](const LogLine& l) { trace.Line(l); });
-    const void* me = &trace;
 
     // Levels: inline definitions by name first, then the bundled assets.
     LevelAssetLoader loader;
@@ -385,11 +341,12 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
             std::string error;
             std::shared_ptr<LevelData> level;
             if (auto it = script.levels.find(names[i]); it != script.levels.end())
-                level = loader.ParseLevel(names[i], it->second, "scenario levels." + names[i], error);
+                level =
+                    loader.ParseLevel(names[i], it->second, options.source + ": levels." + names[i], error);
             else
                 level = loader.LoadLevel(names[i], error);
             if (!level) {
-                Log::Error("Scenario field 'catalogue[{0}]': {1}.", i, error);
+                Log::Error("Scenario {0}: catalogue[{1}]: {2}", options.source, i, error);
                 Log::RemoveSink(sink);
                 return MALFORMED;
             }
@@ -417,83 +374,65 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
         std::make_shared<TracedNotifications>(std::make_shared<FileLocalNotifications>(data.path), trace);
 
     // Trace subscriptions come before the game's own, so lines appear in the order events are raised.
-    GameManager::GameStateChanged.Subscribe(me, [&](GameState s) {
+    Subscriptions traced;
+    traced += GameManager::GameStateChanged.Subscribe([&](GameState s) {
         trace.Event("GameManager.GameStateChanged", {{"state", ToString(s)}});
     });
-    LevelManager::OnLoadLevelData.Subscribe(me, [&](LevelData* l) {
+    traced += LevelManager::OnLoadLevelData.Subscribe([&](LevelData* l) {
         trace.Event("LevelManager.OnLoadLevelData", {{"level", l ? l->name() : ""}});
+        trace.ForgetAll();  // the board of the last level is gone
     });
-    LevelData::MoveCountUpdated.Subscribe(me, [&](int m) {
+    traced += LevelData::MoveCountUpdated.Subscribe([&](int m) {
         trace.Event("LevelData.MoveCountUpdated", {{"moves", m}});
     });
-    ObjectivesController::OnUpdate.Subscribe(me, [&](ObjectivesController* o) {
+    traced += ObjectivesController::OnUpdate.Subscribe([&](ObjectivesController* o) {
         trace.Event("ObjectivesController.OnUpdate", {{"objectives", ObjectivesJson(o)}});
     });
-    PlayerController::OnClickedCard.Subscribe(me, [&](CardBase* c) {
+    traced += PlayerController::OnClickedCard.Subscribe([&](CardBase* c) {
         trace.Event("PlayerController.OnClickedCard", {{"card", trace.Card(c)}});
     });
-    LevelController::OnCardMatchPostAnimation.Subscribe(me, [&](CardBase* c, CardMatchData m) {
+    traced += LevelController::OnCardMatchPostAnimation.Subscribe([&](CardBase* c, CardMatchData m) {
         trace.Event("LevelController.OnCardMatchPostAnimation",
                     {{"card", trace.Card(c)}, {"count", m.TotalCardCount()}});
     });
-    LevelController::OnDespawnCard.Subscribe(me, [&](CardBase* c) {
+    traced += LevelController::OnDespawnCard.Subscribe([&](CardBase* c) {
         trace.Event("LevelController.OnDespawnCard", {{"card", trace.Card(c)}});
+        trace.Forget(c);
     });
-    LevelController::OnPrepareToDespawnCard.Subscribe(me, [&](CardBase* c) {
+    traced += LevelController::OnPrepareToDespawnCard.Subscribe([&](CardBase* c) {
         trace.Event("LevelController.OnPrepareToDespawnCard", {{"card", trace.Card(c)}});
     });
-    LevelController::LevelClearStart.Subscribe(me, [&] { trace.Event("LevelController.LevelClearStart"); });
-    LevelController::LevelClearEnd.Subscribe(me, [&] { trace.Event("LevelController.LevelClearEnd"); });
-    LevelController::LevelFail.Subscribe(me, [&] { trace.Event("LevelController.LevelFail"); });
-    CardExplosive::FinishedMergingMovement.Subscribe(me, [&](CardExplosive* a, CardExplosive* b) {
+    traced +=
+        LevelController::LevelClearStart.Subscribe([&] { trace.Event("LevelController.LevelClearStart"); });
+    traced += LevelController::LevelClearEnd.Subscribe([&] { trace.Event("LevelController.LevelClearEnd"); });
+    traced += LevelController::LevelFail.Subscribe([&] { trace.Event("LevelController.LevelFail"); });
+    traced += CardExplosive::FinishedMergingMovement.Subscribe([&](CardExplosive* a, CardExplosive* b) {
         trace.Event("CardExplosive.FinishedMergingMovement",
                     {{"cards", json::array({trace.Card(a), trace.Card(b)})}});
     });
     if (options.verbose)
-        CardExplosive::ReadyToExplode.Subscribe(me, [&](CardExplosive* c) {
+        traced += CardExplosive::ReadyToExplode.Subscribe([&](CardExplosive* c) {
             trace.Event("CardExplosive.ReadyToExplode", {{"card", trace.Card(c)}});
         });
-    CardLockKey::StartedMatching.Subscribe(me, [&](CardLockKey* l, CardLockKey* k) {
+    traced += CardLockKey::StartedMatching.Subscribe([&](CardLockKey* l, CardLockKey* k) {
         trace.Event("CardLockKey.StartedMatching", {{"lock", trace.Card(l)}, {"key", trace.Card(k)}});
     });
-    CardLockKey::FinishedMatching.Subscribe(me, [&](CardLockKey* l, CardLockKey* k) {
+    traced += CardLockKey::FinishedMatching.Subscribe([&](CardLockKey* l, CardLockKey* k) {
         trace.Event("CardLockKey.FinishedMatching", {{"lock", trace.Card(l)}, {"key", trace.Card(k)}});
     });
-    EndGameContinueButton::Clicked.Subscribe(me, [&] { trace.Event("EndGameContinueButton.Clicked"); });
-    EndGameRestartButton::Clicked.Subscribe(me, [&] { trace.Event("EndGameRestartButton.Clicked"); });
-    GoHomeButton::Clicked.Subscribe(me, [&] { trace.Event("GoHomeButton.Clicked"); });
-    InGameRestartButton::Clicked.Subscribe(me, [&] { trace.Event("InGameRestartButton.Clicked"); });
-    HomeLevelSelector::ClickedPlayButton.Subscribe(me, [&](LevelData* l) {
+    traced += EndGameContinueButton::Clicked.Subscribe([&] { trace.Event("EndGameContinueButton.Clicked"); });
+    traced += EndGameRestartButton::Clicked.Subscribe([&] { trace.Event("EndGameRestartButton.Clicked"); });
+    traced += GoHomeButton::Clicked.Subscribe([&] { trace.Event("GoHomeButton.Clicked"); });
+    traced += InGameRestartButton::Clicked.Subscribe([&] { trace.Event("InGameRestartButton.Clicked"); });
+    traced += HomeLevelSelector::ClickedPlayButton.Subscribe([&](LevelData* l) {
         trace.Event("HomeLevelSelector.ClickedPlayButton", {{"level", l ? l->name() : ""}});
     });
-    auto unsubscribeAll = [me] {
-        GameManager::GameStateChanged.UnsubscribeAll(me);
-        LevelManager::OnLoadLevelData.UnsubscribeAll(me);
-        LevelData::MoveCountUpdated.UnsubscribeAll(me);
-        ObjectivesController::OnUpdate.UnsubscribeAll(me);
-        PlayerController::OnClickedCard.UnsubscribeAll(me);
-        LevelController::OnCardMatchPostAnimation.UnsubscribeAll(me);
-        LevelController::OnDespawnCard.UnsubscribeAll(me);
-        LevelController::OnPrepareToDespawnCard.UnsubscribeAll(me);
-        LevelController::LevelClearStart.UnsubscribeAll(me);
-        LevelController::LevelClearEnd.UnsubscribeAll(me);
-        LevelController::LevelFail.UnsubscribeAll(me);
-        CardExplosive::FinishedMergingMovement.UnsubscribeAll(me);
-        CardExplosive::ReadyToExplode.UnsubscribeAll(me);
-        CardLockKey::StartedMatching.UnsubscribeAll(me);
-        CardLockKey::FinishedMatching.UnsubscribeAll(me);
-        EndGameContinueButton::Clicked.UnsubscribeAll(me);
-        EndGameRestartButton::Clicked.UnsubscribeAll(me);
-        GoHomeButton::Clicked.UnsubscribeAll(me);
-        InGameRestartButton::Clicked.UnsubscribeAll(me);
-        HomeLevelSelector::ClickedPlayButton.UnsubscribeAll(me);
-    };
 
     std::string error;
     std::unique_ptr<Game> game = Game::Create(gameOptions, error);
     if (!game) {
         Log::Error("{0}", error);
-        unsubscribeAll();
+        traced.Clear();
         Log::RemoveSink(sink);
         return FAILED;
     }
@@ -559,6 +498,7 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
             perform(script.actions[next++]);
         if (now >= script.until - 1e-9) break;
         game->Tick(frame);
+        trace.KeepOnly(game->levelController()->Cards());
         // Cards of the scenario join the board once the first level has been built.
         if (!placed && LevelManager::CurrentLevelData()) {
             for (auto& c : script.cards) place(c);
@@ -586,7 +526,7 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
 
     game.reset();
     scenePtr = nullptr;
-    unsubscribeAll();
+    traced.Clear();
     Log::RemoveSink(sink);
     return OK;
 }

@@ -8,6 +8,7 @@
 
 struct ScenarioOptions {
     bool verbose = false;  // also trace the per-step ready-to-explode reports
+    std::string source = "scenario";  // the scenario's file, as named in messages
 };
 
 class ScenarioRunner {

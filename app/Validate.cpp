@@ -10,9 +10,12 @@
 #include "app/Game.h"
 #include "cards/CardTemplates.h"
 #include "engine/core/Application.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/physics/PhysicsSettings.h"
+#include "engine/ui/PageLoader.h"
+#include "engine/ui/Theme.h"
 #include "foundation/GameSettings.h"
 #include "levels/CardSpawnData.h"
 #include "levels/LevelAssetLoader.h"
@@ -57,6 +60,7 @@ public:
         CheckEnvironments();
         CheckSharedEntries();
         CheckLevels();
+        CheckInterface();
     }
 
 private:
@@ -67,51 +71,17 @@ private:
     LevelEnvironments _environments;
     int _minMatchCount = 3;
 
+    // The scene and game settings are read by the game's own readers, so that the validator
+    // accepts exactly what the game accepts.
     void CheckScene() {
         const std::string file = Resources::PathOf(Game::SCENE_ASSET);
+        SceneSettings settings;
         std::string error;
-        auto scene = Resources::TryLoad(Game::SCENE_ASSET, error);
-        if (!scene) {
+        if (!SceneSettings::Load(settings, error)) {
             AddLoaderError(file, error);
             return;
         }
-        if (!scene->is_object()) {
-            Add(file, "", "must be an object of scene settings");
-            return;
-        }
-        if (scene->contains("physics")) {
-            LogCapture capture;
-            PhysicsSettings physics;
-            if (!PhysicsSettings::FromJson((*scene)["physics"], file, physics)) {
-                AddLogged(file, capture);
-                if (capture.Count(LogLevel::Error) == 0) Add(file, "physics", "malformed settings");
-            }
-        }
-        if (scene->contains("cardSettings") &&
-            !LevelAssetLoader::ParseCardSettings((*scene)["cardSettings"], file, error))
-            AddLoaderError(file, error);
-        if (auto it = scene->find("levelController"); it != scene->end() && it->is_object()) {
-            for (const char* key : {"minMatchCount", "horizontalSpawnMinMatchCount"}) {
-                auto v = it->find(key);
-                if (v == it->end()) continue;
-                if (!v->is_number_integer() || v->get<int>() < 1)
-                    Add(file, std::string("levelController.") + key, "must be a whole number of at least 1");
-                else if (std::string(key) == "minMatchCount")
-                    _minMatchCount = v->get<int>();
-            }
-        }
-        if (auto it = scene->find("playerController"); it != scene->end() && it->is_object()) {
-            auto mask = it->find("clickLayerMask");
-            if (mask != it->end()) {
-                bool hasCards =
-                    mask->is_array() && std::any_of(mask->begin(), mask->end(), [](const json& l) {
-                        return l.is_number_integer() && l.get<int>() == 6;
-                    });
-                if (!hasCards)
-                    Add(file, "playerController.clickLayerMask",
-                        "must include the cards' layer 6, or no tap ever reaches a card");
-            }
-        }
+        _minMatchCount = settings.minMatchCount;
     }
 
     void CheckGameSettings() {
@@ -122,11 +92,9 @@ private:
             AddLoaderError(file, error);
             return;
         }
-        LogCapture capture;
-        std::unique_ptr<GameSettings> settings = GameSettings::FromJson(*data);
+        std::unique_ptr<GameSettings> settings = GameSettings::FromJson(*data, file, error);
         if (!settings) {
-            AddLogged(file, capture);
-            if (capture.Count(LogLevel::Error) == 0) Add(file, "", "cannot be used as game settings");
+            AddLoaderError(file, error);
             return;
         }
         _colours.emplace();
@@ -228,32 +196,22 @@ private:
             AddLoaderError(catalogueFile, error);
             return;
         }
-        const json* list =
-            catalogue->is_object() && catalogue->contains("levels") ? &(*catalogue)["levels"] : nullptr;
-        if (!list || !list->is_array() || list->empty()) {
-            Add(catalogueFile, "levels", "must be a non-empty list of level names");
+        std::vector<std::string> names;
+        if (!LevelAssetLoader::ReadCatalogueNames(*catalogue, catalogueFile, names, error)) {
+            AddLoaderError(catalogueFile, error);
             return;
         }
-        std::set<std::string> seen;
-        for (size_t i = 0; i < list->size(); ++i) {
-            const std::string field = "levels[" + std::to_string(i) + "]";
-            const json& entry = (*list)[i];
-            if (!entry.is_string() || !Resources::IsPlainName(entry.get<std::string>())) {
-                Add(catalogueFile, field, "must be the plain name of a level file in levels/");
-                continue;
-            }
-            const std::string name = entry.get<std::string>();
-            if (!seen.insert(name).second) Add(catalogueFile, field, "level '" + name + "' is listed twice");
-            if (!levelFiles.count(name))
-                Add(catalogueFile, field, "names level '" + name + "', but there is no " + LevelFile(name));
-        }
+        for (size_t i = 0; i < names.size(); ++i)
+            if (!levelFiles.count(names[i]))
+                Add(catalogueFile, "levels[" + std::to_string(i) + "]",
+                    "names level '" + names[i] + "', but there is no " + LevelFile(names[i]));
     }
 
     // ---- one level's cross-references
 
     struct Source {
         CardData data;
-        int supply = 0;  // cards it can put on the board in one play; -1 without limit
+        int64_t supply = 0;  // cards it can put on the board in one play; -1 without limit
     };
 
     void CheckLevel(const LevelData& level) {
@@ -341,14 +299,14 @@ private:
                 continue;
             }
             // Locks leave the board only with a key, and keys only with a lock.
-            int supply = 0;
+            int64_t supply = 0;
             bool unlimited = false;
             bool clearable = false;
             for (const Source* s : producers) {
-                int own = s->supply;
+                int64_t own = s->supply;
                 if (s->data.type == CardType::Lock || s->data.type == CardType::Key) {
                     const CardType partner = s->data.type == CardType::Lock ? CardType::Key : CardType::Lock;
-                    int partners = SupplyOf(sources, partner);
+                    int64_t partners = SupplyOf(sources, partner);
                     if (partners == 0) continue;
                     if (own < 0 || (partners >= 0 && partners < own)) own = partners;
                 }
@@ -369,8 +327,8 @@ private:
         }
     }
 
-    static int SupplyOf(const std::vector<Source>& sources, CardType type) {
-        int total = 0;
+    static int64_t SupplyOf(const std::vector<Source>& sources, CardType type) {
+        int64_t total = 0;
         for (const Source& s : sources) {
             if (s.data.type != type) continue;
             if (s.supply < 0) return -1;
@@ -384,19 +342,74 @@ private:
         return t != 0 && (t & (t - 1)) == 0;
     }
 
+    // The theme and every page document of assets/ui, each built once in a scratch scene.
+    void CheckInterface() {
+        auto addAll = [this](const std::vector<std::string>& errors) {
+            for (const std::string& e : errors) {
+                // "file: where: what was expected"
+                size_t a = e.find(": ");
+                size_t b = a == std::string::npos ? a : e.find(": ", a + 2);
+                if (b == std::string::npos)
+                    Add(e.substr(0, a), "", a == std::string::npos ? e : e.substr(a + 2));
+                else
+                    Add(e.substr(0, a), e.substr(a + 2, b - a - 2), e.substr(b + 2));
+            }
+        };
+        std::vector<std::string> errors;
+        std::string error;
+        bool missing = false;
+        if (auto theme = Resources::TryLoad(UI::Theme::ASSET, error, &missing))
+            UI::Theme::Read(*theme, Resources::PathOf(UI::Theme::ASSET), errors);
+        else
+            AddLoaderError(Resources::PathOf(UI::Theme::ASSET), error);
+        addAll(errors);
+        for (const std::string& name : FilesIn("ui")) {
+            if ("ui/" + name == UI::Theme::ASSET) continue;
+            std::string asset = "ui/" + name;
+            auto doc = Resources::TryLoad(asset, error);
+            if (!doc) {
+                AddLoaderError(Resources::PathOf(asset), error);
+                continue;
+            }
+            errors.clear();
+            LogCapture quiet;
+            UI::PageLoader::Validate(*doc, Resources::PathOf(asset), errors);
+            addAll(errors);
+        }
+    }
+
     static std::string LevelFile(const std::string& name) {
         return Resources::PathOf(std::string(LevelAssetLoader::LEVELS_FOLDER) + "/" + name);
     }
 
-    // Asset names of the JSON files directly in an asset folder, sorted.
-    static std::vector<std::string> FilesIn(const std::string& folder) {
+    // Asset names of the JSON files directly in an asset folder, sorted. What the file system
+    // refuses (a folder that cannot be listed, a symlink loop, an entry that cannot be looked
+    // at) is a problem of its own; it never stops the validator.
+    std::vector<std::string> FilesIn(const std::string& folder) {
         std::vector<std::string> names;
         std::error_code ec;
         std::filesystem::path dir = std::filesystem::path(Application::AssetsPath()) / folder;
-        for (auto it = std::filesystem::directory_iterator(dir, ec);
-             !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-            if (!it->is_regular_file() || it->path().extension() != ".json") continue;
-            std::string stem = it->path().stem().string();
+        if (!std::filesystem::exists(dir, ec)) return names;
+        auto it = std::filesystem::directory_iterator(dir, ec);
+        if (ec) {
+            Add(Json::SafeText(dir.string(), 400), "", "cannot be listed: " + ec.message());
+            return names;
+        }
+        for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            if (ec) {
+                Add(Json::SafeText(dir.string(), 400), "", "cannot be listed: " + ec.message());
+                break;
+            }
+            const std::filesystem::path& path = it->path();
+            if (path.extension() != ".json") continue;
+            std::error_code entryError;
+            bool regular = it->is_regular_file(entryError);
+            if (entryError || !regular) {
+                Add(Json::SafeText(path.string(), 400), "",
+                    entryError ? "cannot be read: " + entryError.message() : "cannot be read: not a regular file");
+                continue;
+            }
+            std::string stem = path.stem().string();
             if (Resources::IsPlainName(stem)) names.push_back(stem);
         }
         std::sort(names.begin(), names.end());
@@ -408,7 +421,12 @@ private:
 
 std::vector<AssetProblem> AssetValidator::Validate() {
     Checker checker;
-    checker.Run();
+    try {
+        checker.Run();
+    } catch (const std::exception& e) {
+        // Every check handles its own faults; this is the last guard of a tool that must report.
+        checker.Add(Application::AssetsPath(), "", "validation stopped: " + Json::SafeText(e.what()));
+    }
     return std::move(checker.problems);
 }
 

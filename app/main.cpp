@@ -8,6 +8,7 @@
 #include "app/Autoplay.h"
 #include "app/Gallery.h"
 #include "app/PlayCommand.h"
+#include "app/Replay.h"
 #include "app/Scenario.h"
 #include "app/Validate.h"
 #include "engine/core/Application.h"
@@ -55,6 +56,19 @@ int main(int argc, char** argv) {
     playCommand->add_flag("--headless", play.headless, "Play without a window");
     playCommand->add_option("--frames", play.frames, "Quit after this many frames");
     playCommand->add_option("--level", play.level, "Start playing this catalogue index at once");
+    std::vector<std::string> playTaps;
+    std::string playSize;
+    playCommand->add_option("--size", playSize, "Window size WxH (default 720x1280)");
+    playCommand->add_option("--tap", playTaps,
+                            "A finger tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");
+    playCommand->add_option("--record", play.record,
+                            "Record the session (frame times, pointer events) for huddle replay");
+
+    std::string replayFile, replayTrace;
+    auto* replayCommand =
+        app.add_subcommand("replay", "Play a recorded session again headless and check it does the same");
+    replayCommand->add_option("file", replayFile, "Recording written by play --record")->required();
+    replayCommand->add_option("--trace-out", replayTrace, "Also write the replay's trace to this file");
 
     std::string scenarioFile, traceFile;
     bool scenarioVerbose = false;
@@ -91,11 +105,24 @@ int main(int argc, char** argv) {
         autoplayCommand->add_option("--level", autoplayLevel, "Catalogue index to play (default 0)");
     autoplayCommand->add_flag("--all", autoplayAll, "Play every level of the catalogue")
         ->excludes(levelOption);
-    autoplayCommand->add_option("--runs", autoplay.runs, "Runs per level, one seed each (default 5)");
+    auto* runsOption =
+        autoplayCommand->add_option("--runs", autoplay.runs, "Runs per level, one seed each (default 5)");
     autoplayCommand->add_option("--seed", autoplay.seed, "Seed of the first run (default 1)");
     autoplayCommand->add_option("--policy", autoplayPolicy, "greedy (largest group) or random")
         ->check(CLI::IsMember({"greedy", "random"}));
     autoplayCommand->add_flag("--json", autoplay.json, "Print one JSON object instead of the table");
+    autoplay.jobs = AutoplayCoreCount();
+    autoplayCommand->add_option("--jobs", autoplay.jobs,
+                                "Worker processes, one run each at a time (default: the number of cores; 0: "
+                                "no workers)")
+        ->check(CLI::Range(0, 512));
+    autoplayCommand->add_option("--job-timeout", autoplay.jobTimeoutSeconds,
+                                "Wall seconds a worker may take over one run before it is stopped (default 300)")
+        ->check(CLI::PositiveNumber);
+    autoplayCommand->add_option("--html", autoplay.htmlFile,
+                                "Also write a page with both players' results and the difficulty curve");
+    autoplayCommand->add_option("--scenario-out", autoplay.scenarioOutFile,
+                                "Write the run's taps as a scenario that plays it again (one level, one run)");
 
     auto* validateCommand = app.add_subcommand("validate", "Check every asset and their cross-references");
     validateCommand->add_option("--assets", assetsDir, "Assets folder to check (default: the bundled one)");
@@ -107,8 +134,10 @@ int main(int argc, char** argv) {
     if (!dataDir.empty()) Application::SetDataPath(dataDir);
 
     if (*validateCommand) return AssetValidator::Run(std::cout);
+    if (*replayCommand) return RunReplay(replayFile, std::cout, replayTrace);
     if (*autoplayCommand) {
         if (!autoplayAll) autoplay.levels = {autoplayLevel};
+        if (!autoplay.scenarioOutFile.empty() && runsOption->count() == 0) autoplay.runs = 1;
         TryParseAutoplayPolicy(autoplayPolicy, autoplay.run.policy);
         autoplay.progress = ::isatty(2) == 1;
         autoplay.verbose = verbose;
@@ -147,6 +176,18 @@ int main(int argc, char** argv) {
             return RunGallery(gallery);
         }
         return RunPlay(shot);
+    }
+    if (!playSize.empty() && !ParseSize(playSize, play.size)) {
+        Log::Error("--size: '{0}' is not WxH (for example 720x1280).", playSize);
+        return 2;
+    }
+    for (auto& t : playTaps) {
+        PlayOptions::Tap tap;
+        if (!ParseTap(t, tap)) {
+            Log::Error("--tap: '{0}' is not X,Y@FRAME.", t);
+            return 2;
+        }
+        play.taps.push_back(tap);
     }
     return RunPlay(play);
 }

@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/Application.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 
 namespace Orbel {
@@ -30,6 +32,47 @@ Store& S() {
 
 void EnsureOpen() {
     if (!S().open) Prefs::Open();
+}
+
+// How many unreadable preference files are kept aside; past that the oldest makes room.
+constexpr int MaxSetAside = 10;
+
+// "prefs.json.corrupt", then "prefs.json.corrupt.2" and on: every unreadable file is kept.
+std::string SetAsideName(const std::string& path, int n) {
+    return n == 1 ? path + ".corrupt" : path + ".corrupt." + std::to_string(n);
+}
+
+void SetAside(const std::string& path, const std::string& problem) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string aside;
+    fs::file_time_type oldestTime = fs::file_time_type::max();
+    std::string oldest;
+    for (int n = 1; n <= MaxSetAside && aside.empty(); ++n) {
+        std::string candidate = SetAsideName(path, n);
+        if (!fs::exists(fs::symlink_status(candidate, ec))) {
+            aside = candidate;
+            break;
+        }
+        auto time = fs::last_write_time(candidate, ec);
+        if (!ec && time < oldestTime) {
+            oldestTime = time;
+            oldest = candidate;
+        }
+    }
+    if (aside.empty()) aside = oldest.empty() ? SetAsideName(path, MaxSetAside) : oldest;
+    fs::rename(path, aside, ec);
+    if (ec) {
+        Log::Warning(
+            "Preference file {0} is unreadable ({1}); it could not be kept aside as {2} ({3}), so play starts "
+            "from defaults and the next save replaces it.",
+            path, Json::SafeText(problem, 300), aside, ec.message());
+        return;
+    }
+    Log::Warning(
+        "Preference file {0} is unreadable ({1}); it was kept aside as {2} and play starts from "
+        "defaults.",
+        path, Json::SafeText(problem, 300), aside);
 }
 
 bool WriteAll(int fd, const std::string& data) {
@@ -68,37 +111,22 @@ void Prefs::Open(const std::string& folder) {
     if (!std::filesystem::exists(path, ec)) return;
 
     std::string problem;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        problem = "cannot be read";
-    } else {
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        try {
-            auto j = nlohmann::json::parse(buffer.str());
-            if (!j.is_object()) throw std::runtime_error("not a JSON object");
-            for (auto& [k, v] : j.items()) {
-                if (!v.is_number_integer())
-                    throw std::runtime_error("value of '" + k + "' is not an integer");
-                // We only ever write 32-bit values; anything wider was not written by us.
-                if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(INT32_MAX)
-                                           : (v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX))
-                    throw std::runtime_error("value of '" + k + "' is out of range");
-                s.values[k] = static_cast<int>(v.get<int64_t>());
-            }
-        } catch (const std::exception& e) {
-            problem = e.what();
-            s.values.clear();
-        }
+    bool missing = false;
+    auto j = Json::ParseFile(path, problem, &missing);
+    if (missing) return;
+    if (j) {
+        problem = "";
+        Json::Catch(problem, [&] {
+            Json::Object root(*j, path);
+            if (root.Raw().size() > static_cast<size_t>(Ranges::MaxPreferences))
+                root.Fail("holds more than " + std::to_string(Ranges::MaxPreferences) + " keys");
+            // We only ever write 32-bit values; anything wider was not written by us.
+            for (const auto& [key, value] : root.Items())
+                s.values[key] = value.Int(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+        });
+        if (!problem.empty()) s.values.clear();
     }
-    if (!problem.empty()) {
-        std::string aside = path + ".corrupt";
-        std::filesystem::rename(path, aside, ec);
-        Log::Warning(
-            "Preference file {0} is unreadable ({1}); it was kept aside as {2} and play starts from "
-            "defaults.",
-            path, problem, aside);
-    }
+    if (!problem.empty()) SetAside(path, problem);
 }
 
 bool Prefs::Save() {

@@ -2,7 +2,9 @@
 // The integer key–value preference store: one JSON file ("prefs.json") in the data folder.
 // Every change is written at once and atomically (temporary file, flush, rename), so a crash
 // leaves either the old or the new file. A corrupt or unreadable file is kept aside as
-// "prefs.json.corrupt", reported once, and play starts from defaults.
+// "prefs.json.corrupt" (a later one as "prefs.json.corrupt.2" and on, up to ten, the oldest
+// making room after that), reported once, and play starts from defaults; when it cannot be
+// kept aside (a read-only folder) the warning says so.
 #include <map>
 #include <string>
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/Application.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 
 namespace Orbel {
@@ -40,27 +41,24 @@ bool Resources::Exists(std::string_view name) {
     return IsPlainPath(name) && std::filesystem::is_regular_file(PathOf(name), ec);
 }
 
+std::string Resources::Stamp(std::string_view name) {
+    std::string path = std::string(Application::AssetsPath()) + "/" + std::string(name) + ".json";
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return path + " missing";
+    auto size = std::filesystem::file_size(path, ec);
+    auto time = std::filesystem::last_write_time(path, ec);
+    return path + " " + std::to_string(ec ? 0 : size) + " " +
+           std::to_string(ec ? 0 : time.time_since_epoch().count());
+}
+
 std::optional<nlohmann::json> Resources::TryLoad(std::string_view name, std::string& error, bool* missing) {
     if (missing) *missing = false;
     if (!IsPlainPath(name)) {
         error = "'" + std::string(name) + "' is not a plain asset name";
         return std::nullopt;
     }
-    std::string path = PathOf(name);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (missing) *missing = true;
-        error = path + ": file not found";
-        return std::nullopt;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    try {
-        return nlohmann::json::parse(buffer.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        error = path + ": malformed JSON: " + e.what();
-        return std::nullopt;
-    }
+    return Json::ParseFile(PathOf(name), error, missing);
 }
 
 std::optional<nlohmann::json> Resources::Load(std::string_view name) {

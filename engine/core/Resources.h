@@ -19,6 +19,8 @@ public:
 
     static std::string PathOf(std::string_view name);
     static bool Exists(std::string_view name);
+    // A text that changes whenever the asset's file changes (appears, goes, is rewritten).
+    static std::string Stamp(std::string_view name);
 
     // Loads an asset; a bad name, a missing file or malformed JSON logs one error naming the
     // file and gives nothing.

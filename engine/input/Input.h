@@ -37,6 +37,8 @@ public:
 
     // Queued now, applied at the next frame's start (or by ProcessQueued).
     static void QueueEvent(const PointerEvent& e);
+    // The events waiting for the next frame, in order.
+    static const std::vector<PointerEvent>& Queued() { return _queue; }
     // Applies the queued events in order at game time `now`: updates the state below and
     // lets TapInput see presses and releases.
     static void ProcessQueued(double now);

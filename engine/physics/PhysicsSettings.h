@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/core/Math.h"
@@ -51,9 +52,14 @@ struct PhysicsSettings {
     // Reads authored settings over the defaults. Keys: "gravity" [x, y, z], "fixedTimestep",
     // "velocityIterations", "positionIterations", "friction", "bounciness",
     // "maxKinematicSweep", and "layerCollisions": {"<layer>": [layers it collides with]}
-    // (each listed row replaces that layer's row and column). A bad value is reported once,
-    // naming the key and `source`, and that setting keeps its default; returns false then.
+    // (each listed row replaces that layer's row and column). Ranges are those of
+    // engine/core/Ranges.h. A bad value is reported once, naming `source` and the key, and
+    // `out` is left as it was; returns false then.
     static bool FromJson(const nlohmann::json& data, std::string_view source, PhysicsSettings& out);
+    // As above for settings at field path `path` of `source`, without logging: the problem goes
+    // to `error`.
+    static bool FromJson(const nlohmann::json& data, std::string_view source, std::string_view path,
+                         PhysicsSettings& out, std::string& error);
 };
 
 }  // namespace Orbel

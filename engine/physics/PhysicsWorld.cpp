@@ -28,6 +28,46 @@ float WrapAngle(float a) {
 // Queries longer than this are cut for the broad phase (an endless cast still ends somewhere).
 constexpr float kMaxQueryDistance = 1e5f;
 
+// Box2D turns a body only through SetTransform, which also re-files each of its fixtures in the
+// broad phase and has the next step look for new contacts. A body whose fixtures are all
+// circles on its origin covers the same ground at every angle, so its turn alone is written
+// into its transform and sweep, exactly as SetTransform writes them, and the broad phase is
+// left alone. The two members are named through an explicit instantiation, which the language
+// lets name private members.
+template <typename Tag, typename Tag::type Member>
+struct Reach {
+    friend typename Tag::type Get(Tag) { return Member; }
+};
+struct BodyTransformTag {
+    using type = b2Transform b2Body::*;
+    friend type Get(BodyTransformTag);
+};
+struct BodySweepTag {
+    using type = b2Sweep b2Body::*;
+    friend type Get(BodySweepTag);
+};
+template struct Reach<BodyTransformTag, &b2Body::m_xf>;
+template struct Reach<BodySweepTag, &b2Body::m_sweep>;
+
+bool TurnsInPlace(const b2Body* b) {
+    if (b->GetLocalCenter().x != 0 || b->GetLocalCenter().y != 0) return false;
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->GetShape()->GetType() != b2Shape::e_circle) return false;
+        const b2Vec2& centre = static_cast<const b2CircleShape*>(f->GetShape())->m_p;
+        if (centre.x != 0 || centre.y != 0) return false;
+    }
+    return true;
+}
+
+void TurnInPlace(b2Body* b, float angle) {
+    b2Transform& xf = b->*Get(BodyTransformTag());
+    b2Sweep& sweep = b->*Get(BodySweepTag());
+    xf.q.Set(angle);
+    sweep.a = angle;
+    sweep.a0 = angle;
+    sweep.c0 = sweep.c;  // the centre of mass is the origin: it stays where it is
+}
+
 }  // namespace
 
 // Two fixtures meet only when their objects' layers collide in the authored matrix.
@@ -470,15 +510,15 @@ void PhysicsWorld::ApplyMoves(Rigidbody* rb, float dt) {
     } else {
         // A card steers its turn every step, converging on its resting orientation without
         // ever quite reaching it. A turn does not change what a round body touches, so it must
-        // not keep a settled board awake: only a move, or a turn of a shape that is not round,
-        // wakes the body.
-        bool moved = to.x != from.x || to.y != from.y;
-        bool turnMatters = false;
-        if (!moved && std::fabs(toAngle - fromAngle) > 1e-6f)
-            for (b2Fixture* f = b->GetFixtureList(); f && !turnMatters; f = f->GetNext())
-                turnMatters = f->GetShape()->GetType() != b2Shape::e_circle;
+        // not keep a settled board awake nor touch the broad phase: only a move, or a turn of a
+        // shape that is not round, wakes the body and re-files it.
+        const bool moved = to.x != from.x || to.y != from.y;
+        if (!moved && TurnsInPlace(b)) {
+            if (toAngle != fromAngle) TurnInPlace(b, toAngle);
+            return;
+        }
         b->SetTransform(to, toAngle);
-        if (moved || turnMatters) b->SetAwake(true);
+        if (moved || std::fabs(toAngle - fromAngle) > 1e-6f) b->SetAwake(true);
     }
 }
 

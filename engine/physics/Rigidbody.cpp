@@ -162,6 +162,20 @@ void Rigidbody::MoveRotation(Quaternion rotation) {
     _moveAngle = PhysicsWorld::BoardAngle(rotation);
 }
 
+float Rigidbody::boardAngle() const {
+    if (!_body) return PhysicsWorld::BoardAngle(transform()->rotation());
+    return _body->GetAngle();
+}
+
+void Rigidbody::MoveBoardAngle(float angle) {
+    if (!_body) {
+        MoveRotation(PhysicsWorld::FromBoardAngle(angle));
+        return;
+    }
+    _hasMoveRotation = true;
+    _moveAngle = angle;
+}
+
 void Rigidbody::SetMass(float mass) {
     if (!(mass > 0) || !std::isfinite(mass)) {
         Log::Error("Rigidbody on '{0}': mass {1} must be more than zero; it stays {2}.",

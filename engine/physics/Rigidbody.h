@@ -72,6 +72,10 @@ public:
     // placed there. Only the turn about y of a rotation is kept.
     void MovePosition(Vector3 position);
     void MoveRotation(Quaternion rotation);
+    // The turn about y alone, as the board angle of PhysicsWorld::BoardAngle: read it, or turn
+    // the body there during the next step (MoveRotation without building a rotation).
+    float boardAngle() const;
+    void MoveBoardAngle(float angle);
 
     float mass() const { return _mass; }
     void SetMass(float mass);

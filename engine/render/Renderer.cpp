@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <set>
@@ -21,7 +22,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleDrawer.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/render/UIAtlas.h"
 #include "engine/render/UIBatch.h"
 #include "engine/render/UIPainter.h"
@@ -138,6 +141,7 @@ struct Renderer::Impl {
     std::map<int, TTF_Font*> fonts;  // by pixel height
     std::unordered_map<std::string, TextTexture> textCache;
     std::vector<TextItem> texts;
+    ParticleDrawer particles;
 
     UIAtlas uiAtlas;
     UIBatch uiBatch;
@@ -188,6 +192,7 @@ struct Renderer::Impl {
     void DrawShadows(const Matrix4& viewProjection);
     void DrawBackdrop(Color top);
     void DrawTexts(Vector2Int viewport);
+    void GatherWorldTexts(Scene& scene, const Camera* camera, Vector2Int viewport);
     TTF_Font* Font(int pixelHeight);
     TextTexture* TextureFor(const std::string& text, int pixelHeight);
 };
@@ -202,6 +207,7 @@ bool Renderer::Impl::Initialize(std::string& error) {
     if (!shadowProgram) return false;
     textProgram = Link(prefix, Shaders::TextVertex, Shaders::TextFragment, error);
     if (!textProgram) return false;
+    if (!particles.Initialize(prefix, error)) return false;
 
     auto names = Mesh::Names();
     for (size_t i = 0; i < names.size(); ++i) {
@@ -489,10 +495,43 @@ void Renderer::Impl::DrawTexts(Vector2Int viewport) {
     }
 }
 
+void Renderer::Impl::GatherWorldTexts(Scene& scene, const Camera* camera, Vector2Int viewport) {
+    const Vector3 up = camera->transform()->rotation() * Vector3(0, 1, 0);
+    for (const WorldText* label : WorldText::Active()) {
+        if (!label->isVisible() || label->text.empty() || &label->gameObject()->scene() != &scene) continue;
+        const Transform* t = label->transform();
+        const float scale = t->lossyScale().y;
+        Vector2 at;
+        float pixels = 0;
+        if (label->layer == ParticleLayer::World) {
+            Vector3 s = camera->WorldToScreenPoint(t->position());
+            if (s.z <= 0) continue;
+            Vector3 top = camera->WorldToScreenPoint(t->position() + up * (label->height * scale));
+            at = {s.x, s.y};
+            pixels = glm::length(Vector2(top.x - s.x, top.y - s.y));
+        } else {
+            at = {t->position().x, t->position().y};
+            pixels = label->height * scale;
+        }
+        // Sizes in steps, so a growing label re-uses a few glyph textures instead of one a frame.
+        const float step = pixels < 40 ? 2.0f : 4.0f;
+        pixels = std::round(pixels / step) * step;
+        if (pixels < 4 || pixels > static_cast<float>(viewport.y)) continue;
+        TextTexture* tex = TextureFor(label->text, static_cast<int>(pixels));
+        if (!tex) continue;
+        Vector2 corner = at - Vector2(tex->size) * 0.5f;
+        const float o = std::max(1.0f, pixels * 0.06f);
+        if (label->outlineColor.a > 0)
+            texts.push_back({label->text, corner + Vector2(o, -o), pixels, label->outlineColor});
+        texts.push_back({label->text, corner, pixels, label->color});
+    }
+}
+
 void Renderer::Impl::DrawInterface(Scene& scene, Vector2Int viewport) {
     auto start = std::chrono::steady_clock::now();
     uiPainter.Paint(&scene, viewport, uiAtlas, uiBatch);
-    stats.interfaceMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    stats.interfaceMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     stats.interfaceQuads = uiBatch.quadCount();
     stats.interfaceDrawCalls = uiRenderer.Draw(uiBatch, uiAtlas);
     stats.drawCalls += stats.interfaceDrawCalls;
@@ -551,8 +590,22 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
         d.DrawShadows(viewProjection);
         glDisable(GL_POLYGON_OFFSET_FILL);
         d.DrawBatches(viewProjection, cameraPos, true);
+        // Particles, trails and sprites: over the board, under the interface.
+        auto particleStart = std::chrono::steady_clock::now();
+        d.particles.batches().Gather(scene, camera->transform()->rotation(), scene.time().time);
+        d.stats.particleMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - particleStart)
+                .count();
+        d.stats.particles = d.particles.batches().TotalQuads();
+        // Effects burst above the board: cards never hide them.
+        glDisable(GL_DEPTH_TEST);
+        d.stats.drawCalls += d.particles.Draw(ParticleLayer::World, viewProjection);
+        d.stats.drawCalls += d.particles.Draw(ParticleLayer::Interface,
+                                              glm::ortho(0.0f, static_cast<float>(viewport.x), 0.0f,
+                                                         static_cast<float>(viewport.y), -1000.0f, 1000.0f));
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
+        d.GatherWorldTexts(scene, camera, viewport);
     }
     d.DrawTexts(viewport);
     if (d.drawInterface) d.DrawInterface(scene, viewport);

@@ -26,11 +26,13 @@ class UIAtlas;
 class UIBatch;
 
 struct RenderStats {
-    int drawCalls = 0;    // GL draw calls issued for the frame (the interface's included)
-    int batches = 0;      // instanced mesh batches among them
-    int instances = 0;    // mesh renderers drawn
-    int shadows = 0;      // floor shadows drawn
-    double gatherMs = 0;  // CPU time spent collecting the frame's renderers into batches
+    int drawCalls = 0;           // GL draw calls issued for the frame (the interface's included)
+    int batches = 0;             // instanced mesh batches among them
+    int instances = 0;           // mesh renderers drawn
+    int shadows = 0;             // floor shadows drawn
+    double gatherMs = 0;         // CPU time spent collecting the frame's renderers into batches
+    int particles = 0;           // particle, trail and sprite quads drawn
+    double particleMs = 0;       // CPU time spent collecting them
     int interfaceDrawCalls = 0;  // draws of the interface pass among them
     int interfaceQuads = 0;      // quads the interface drew (glyphs, pictures, shapes)
     double interfaceMs = 0;      // CPU time spent painting the interface into its batch

@@ -80,7 +80,12 @@ void Canvas::SyncRoot() {
     _screenVersionSeen = Screen::version();
 }
 
+void InterfaceLayoutSystem::OnEndFrame() {
+    RectTransform::FlushLayout();
+}
+
 void Canvas::Awake() {
+    scene().GetOrAddSystem<InterfaceLayoutSystem>();
     if (!gameObject()->GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
     SyncRoot();
 }

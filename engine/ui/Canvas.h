@@ -10,11 +10,20 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/UIGeometry.h"
 
 namespace Orbel::UI {
 
 class RectTransform;
+
+// Brings every interface layout up to date at the end of each frame (the scene gets it with its
+// first canvas), so transforms, hit tests and the drawing pass all see the frame's final layout.
+class InterfaceLayoutSystem : public SceneSystem {
+public:
+    explicit InterfaceLayoutSystem(Scene&) {}
+    void OnEndFrame() override;
+};
 
 enum class RenderMode {
     ScreenSpaceOverlay,  // drawn over the 3D scene in screen pixels

@@ -704,7 +704,7 @@ GameObject* PageLoader::Load(Scene& scene, std::string_view name, Transform* par
     const size_t before = out.size();
     std::string asset = "ui/" + std::string(name);
     auto& cache = DocumentCache();
-    auto it = cache.find(asset);
+    auto it = Resources::IsPlainPath(asset) ? cache.find(Resources::PathOf(asset)) : cache.end();
     if (it == cache.end()) {
         std::string error;
         auto doc = Resources::TryLoad(asset, error);
@@ -713,7 +713,7 @@ GameObject* PageLoader::Load(Scene& scene, std::string_view name, Transform* par
             Log::Error("{0}", error);
             return nullptr;
         }
-        it = cache.emplace(asset, std::move(*doc)).first;
+        it = cache.emplace(Resources::PathOf(asset), std::move(*doc)).first;
     }
     GameObject* root = Build(scene, it->second, Resources::PathOf(asset), parent, out);
     for (size_t i = before; i < out.size(); ++i) Log::Error("{0}", out[i]);

@@ -105,6 +105,7 @@ private:
     std::vector<CellView*> _active;
     std::vector<CellView*> _pool;
     std::vector<CellView*> _leaving;
+    std::vector<std::string> _reported;  // templates without a cell view, reported once
     int _first = -1, _last = -1;
     float _lastPosition = -1e30f;
     float _lastViewLength = -1;

@@ -1,15 +1,18 @@
 #include "cards/CardBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "cards/CardPool.h"
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Animator.h"
 #include "foundation/GameSettings.h"
@@ -117,7 +120,9 @@ void CardBase::OnPhysicsStep() {
     const Orbel::Vector3 velocity = _rigidbody->velocity();
     const float speed = glm::length(velocity);
     DoClampVelocity(velocity, speed);
-    if (IsAnimated() && animator) animator->SetFloat(AnimatorKey_Velocity, speed);
+    // The running pace is for the looks alone: it is kept only where something draws them.
+    if (IsAnimated() && animator && !Orbel::Application::IsHeadless())
+        animator->SetFloat(AnimatorKey_Velocity, speed);
     if (ControlledRotation()) UpdateRotation(velocity);
 }
 
@@ -130,18 +135,24 @@ void CardBase::DoClampVelocity(Orbel::Vector3 velocity, float velocityMagnitude)
 
 void CardBase::UpdateRotation(Orbel::Vector3 velocity) {
     // The resting orientation, converted again only when the authored angles change.
-    if (defaultRotation != _restEuler) {
+    if (defaultRotation != _restEuler || !_hasRestBoardAngle) {
         _restEuler = defaultRotation;
         _restRotation = Orbel::Math::Euler(defaultRotation);
+        _restBoardAngle = Orbel::PhysicsWorld::BoardAngle(_restRotation);
+        _hasRestBoardAngle = true;
     }
-    Orbel::Quaternion target = _restRotation;
+    // Both ends of the turn are turns about y, so it runs on board angles: the same turn as
+    // a spherical blend of the two rotations, the short way round.
+    float target = _restBoardAngle;
     float rate = staticRotationSpeed;
     if (glm::length(_rigidbody->velocity()) > velocityThresholdForRotationUpdate) {
-        target = Orbel::Math::LookRotation(velocity, Orbel::Vector3(0, 1, 0));
+        target = -std::atan2(velocity.x, velocity.z);  // the board angle of facing `velocity`
         rate = movingRotationSpeed;
     }
     const float step = Orbel::Math::Clamp01(rate * Orbel::Time::fixedDeltaTime());
-    _rigidbody->MoveRotation(Orbel::Math::Slerp(_rigidbody->rotation(), target, step));
+    const float current = _rigidbody->boardAngle();
+    const float turn = std::remainder(target - current, 2 * glm::pi<float>());
+    _rigidbody->MoveBoardAngle(current + step * turn);
 }
 
 std::vector<CardBase*> CardBase::GetNeighbours(CardData comparisonFlags) {

@@ -142,6 +142,8 @@ protected:
     float _maxVelocity = 0;
     Orbel::Vector3 _restEuler{0, 180, 0};
     Orbel::Quaternion _restRotation = Orbel::Math::Euler(0, 180, 0);
+    float _restBoardAngle = 0;  // the board angle of _restRotation, once worked out
+    bool _hasRestBoardAngle = false;
 
 private:
     friend class CardTemplateBuilder;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "engine/core/JsonReader.h"
+#include "engine/core/Resources.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
@@ -11,139 +13,32 @@ namespace {
 
 using nlohmann::json;
 
-// Reads fields into a template; the first field of the wrong shape stops the reading and is
-// kept as the reason.
-class FieldReader {
-public:
-    explicit FieldReader(std::string& error) : _error(error) {}
+using Orbel::Json::Object;
+using Orbel::Json::Value;
+namespace Ranges = Orbel::Ranges;
 
-    bool Ok() const { return !_failed; }
-
-    void Fail(std::string_view field, std::string_view why) {
-        if (_failed) return;
-        _failed = true;
-        _error = fmt::format("field '{0}' {1}", field, why);
+void ReadPart(const Value& value, CardModelPart& part, int partCount) {
+    Object f = value.AsObject();
+    part.name = f.String("name", part.name, 128);
+    if (auto mesh = f.Get("mesh")) {
+        part.mesh = mesh->String(128);
+        if (!part.IsPivot() && !Orbel::Mesh::IsKnown(part.mesh)) mesh->Fail("names no known mesh");
     }
-
-    // A nested object; nothing when absent, a failure when not an object.
-    const json* Object(const json& parent, std::string_view prefix, const char* key) {
-        if (!Ok() || !parent.contains(key)) return nullptr;
-        const json& value = parent[key];
-        if (!value.is_object()) {
-            Fail(Path(prefix, key), "must be an object");
-            return nullptr;
-        }
-        return &value;
+    if (auto look = f.Get("look")) {
+        part.look = look->String(128);
+        if (!Orbel::Material::IsKnownLook(part.look)) look->Fail("must be \"lit\" or \"unlit\"");
     }
-
-    void Float(const json& obj, std::string_view prefix, const char* key, float& out, bool positive = false) {
-        if (!Ok() || !obj.contains(key)) return;
-        const json& value = obj[key];
-        if (!value.is_number()) return Fail(Path(prefix, key), "must be a number");
-        float f = value.get<float>();
-        if (!std::isfinite(f)) return Fail(Path(prefix, key), "must be a finite number");
-        if (f < 0 || (positive && f == 0))
-            return Fail(Path(prefix, key), positive ? "must be greater than 0" : "must not be negative");
-        out = f;
+    part.castShadows = f.Bool("castShadows", part.castShadows);
+    part.position = f.Vec3("position", part.position, Ranges::Offset);
+    part.rotation = f.Vec3("rotation", part.rotation, Ranges::Angle);
+    part.scale = f.Vec3("scale", part.scale, Ranges::PartScale, true);
+    if (auto parent = f.Get("parent")) {
+        if (partCount == 0) parent->Fail("must be the index of an earlier part");
+        part.parent = parent->Int(0, partCount - 1);
     }
-
-    void Bool(const json& obj, std::string_view prefix, const char* key, bool& out) {
-        if (!Ok() || !obj.contains(key)) return;
-        const json& value = obj[key];
-        if (!value.is_boolean()) return Fail(Path(prefix, key), "must be true or false");
-        out = value.get<bool>();
-    }
-
-    void String(const json& obj, std::string_view prefix, const char* key, std::string& out) {
-        if (!Ok() || !obj.contains(key)) return;
-        const json& value = obj[key];
-        if (!value.is_string()) return Fail(Path(prefix, key), "must be a text");
-        out = value.get<std::string>();
-    }
-
-    // [x, y, z], or one number for all three when `allowUniform`.
-    void Vector(const json& obj, std::string_view prefix, const char* key, Orbel::Vector3& out,
-                bool allowUniform = false) {
-        if (!Ok() || !obj.contains(key)) return;
-        const json& value = obj[key];
-        std::string field = Path(prefix, key);
-        if (allowUniform && value.is_number()) {
-            float f = value.get<float>();
-            if (!std::isfinite(f)) return Fail(field, "must be a finite number");
-            out = Orbel::Vector3(f);
-            return;
-        }
-        if (!value.is_array() || value.size() != 3)
-            return Fail(field, allowUniform ? "must be a number or a list of 3 numbers"
-                                            : "must be a list of 3 numbers");
-        Orbel::Vector3 v;
-        for (int i = 0; i < 3; ++i) {
-            if (!value[i].is_number() || !std::isfinite(value[i].get<float>()))
-                return Fail(field, "must be a list of 3 numbers");
-            v[i] = value[i].get<float>();
-        }
-        out = v;
-    }
-
-    // [r, g, b] or [r, g, b, a], each in [0, 1].
-    bool Color(const json& value, std::string_view field, Orbel::Color& out) {
-        if (!Ok()) return false;
-        if (!value.is_array() || (value.size() != 3 && value.size() != 4)) {
-            Fail(field, "must be a colour: a list of 3 or 4 numbers between 0 and 1");
-            return false;
-        }
-        float c[4] = {0, 0, 0, 1};
-        for (size_t i = 0; i < value.size(); ++i) {
-            if (!value[i].is_number() || value[i].get<float>() < 0 || value[i].get<float>() > 1) {
-                Fail(field, "must be a colour: a list of 3 or 4 numbers between 0 and 1");
-                return false;
-            }
-            c[i] = value[i].get<float>();
-        }
-        out = Orbel::Color(c[0], c[1], c[2], c[3]);
-        return true;
-    }
-
-    void Part(const json& value, std::string field, CardModelPart& part, int partCount) {
-        if (!Ok()) return;
-        if (!value.is_object()) return Fail(field, "must be an object");
-        String(value, field, "name", part.name);
-        String(value, field, "mesh", part.mesh);
-        if (Ok() && !part.IsPivot() && !Orbel::Mesh::IsKnown(part.mesh))
-            return Fail(Path(field, "mesh"), "names no known mesh");
-        String(value, field, "look", part.look);
-        if (Ok() && !Orbel::Material::IsKnownLook(part.look))
-            return Fail(Path(field, "look"), "must be \"lit\" or \"unlit\"");
-        Bool(value, field, "castShadows", part.castShadows);
-        Vector(value, field, "position", part.position);
-        Vector(value, field, "rotation", part.rotation);
-        Vector(value, field, "scale", part.scale, true);
-        if (Ok() && value.contains("parent")) {
-            const json& parent = value["parent"];
-            if (!parent.is_number_integer() || parent.get<int>() < 0 || parent.get<int>() >= partCount)
-                return Fail(Path(field, "parent"), "must be the index of an earlier part");
-            part.parent = parent.get<int>();
-        }
-        if (Ok() && value.contains("materials")) {
-            const json& materials = value["materials"];
-            std::string materialsField = Path(field, "materials");
-            if (!materials.is_array()) return Fail(materialsField, "must be a list of colours");
-            for (size_t i = 0; i < materials.size(); ++i) {
-                Orbel::Color c;
-                if (!Color(materials[i], fmt::format("{0}[{1}]", materialsField, i), c)) return;
-                part.materials.push_back(c);
-            }
-        }
-    }
-
-    static std::string Path(std::string_view prefix, std::string_view key) {
-        return prefix.empty() ? std::string(key) : fmt::format("{0}.{1}", prefix, key);
-    }
-
-private:
-    std::string& _error;
-    bool _failed = false;
-};
+    if (auto materials = f.Get("materials"))
+        for (const Value& colour : materials->List(Ranges::MaxMaterials)) part.materials.push_back(colour.Color());
+}
 
 bool ParseComponent(std::string_view text, CardComponentKind& out) {
     struct Name {
@@ -185,138 +80,117 @@ CardComponentKind ComponentFor(CardType type) {
 
 std::optional<CardTemplateData> ParseCardTemplate(const json& root, std::string_view assetName,
                                                   CardType listedType, std::string& error) {
-    FieldReader r(error);
     CardTemplateData t;
     t.name = std::string(assetName);
     t.data.type = listedType;
-    if (!root.is_object()) {
-        error = "the file must hold one object";
-        return std::nullopt;
-    }
+    const std::string file = Orbel::Resources::PathOf(assetName);
+    bool ok = Orbel::Json::Catch(error, [&] {
+        Object f(root, file);
+        f.AllowOnly({"data", "component", "scale", "rigidbody", "capsule", "card", "model"});
 
-    // Kind and colour.
-    if (const json* data = r.Object(root, "", "data")) {
-        std::string text;
-        if (data->contains("type")) {
-            r.String(*data, "data", "type", text);
-            if (r.Ok() && !TryParseCardType(text, t.data.type)) r.Fail("data.type", "names no card kind");
-        }
-        if (r.Ok() && data->contains("value")) {
-            r.String(*data, "data", "value", text);
-            if (r.Ok() && !TryParseCardValue(text, t.data.value))
-                r.Fail("data.value", "names no card colour");
-        }
-    }
-    if (!r.Ok()) return std::nullopt;
-    if (listedType != CardType::None && t.data.type != listedType) {
-        error = fmt::format("field 'data.type' is '{0}' but the template is listed for '{1}'", t.data.type,
-                            listedType);
-        return std::nullopt;
-    }
+        // Kind and colour.
+        Object data = f.Section("data");
+        data.AllowOnly({"type", "value"});
+        if (auto type = data.Get("type"))
+            if (!TryParseCardType(type->String(64), t.data.type)) type->Fail("names no card kind");
+        if (auto value = data.Get("value"))
+            if (!TryParseCardValue(value->String(64), t.data.value)) value->Fail("names no card colour");
+        if (listedType != CardType::None && t.data.type != listedType)
+            Orbel::Json::Fail(file, "data.type",
+                              fmt::format("is '{0}' but the template is listed for '{1}'", t.data.type, listedType));
 
-    t.component = ComponentFor(t.data.type);
-    if (root.contains("component")) {
-        std::string text;
-        r.String(root, "", "component", text);
-        if (r.Ok() && !ParseComponent(text, t.component)) r.Fail("component", "names no card component");
-    }
-    r.Vector(root, "", "scale", t.scale, true);
+        t.component = ComponentFor(t.data.type);
+        if (auto component = f.Get("component"))
+            if (!ParseComponent(component->String(64), t.component)) component->Fail("names no card component");
+        t.scale = f.Vec3("scale", t.scale, Ranges::Scale, true);
 
-    if (const json* body = r.Object(root, "", "rigidbody")) {
-        r.Float(*body, "rigidbody", "mass", t.mass, true);
-        r.Float(*body, "rigidbody", "drag", t.drag);
-        r.Float(*body, "rigidbody", "angularDrag", t.angularDrag);
-    }
-    if (const json* capsule = r.Object(root, "", "capsule")) {
-        r.Float(*capsule, "capsule", "radius", t.capsuleRadius, true);
-        r.Float(*capsule, "capsule", "height", t.capsuleHeight, true);
-        r.Vector(*capsule, "capsule", "center", t.capsuleCenter);
-    }
+        Object body = f.Section("rigidbody");
+        body.AllowOnly({"mass", "drag", "angularDrag"});
+        t.mass = body.Float("mass", t.mass, Ranges::Mass);
+        t.drag = body.Float("drag", t.drag, Ranges::Drag);
+        t.angularDrag = body.Float("angularDrag", t.angularDrag, Ranges::Drag);
 
-    if (const json* card = r.Object(root, "", "card")) {
-        const char* p = "card";
-        r.Vector(*card, p, "defaultRotation", t.defaultRotation);
-        r.Float(*card, p, "neighbourSearchRadius", t.neighbourSearchRadius);
-        r.Float(*card, p, "matchAnimationDuration", t.matchAnimationDuration);
-        if (r.Ok() && card->contains("initialPhysicsState")) {
-            std::string text;
-            r.String(*card, p, "initialPhysicsState", text);
+        Object capsule = f.Section("capsule");
+        capsule.AllowOnly({"radius", "height", "center"});
+        t.capsuleRadius = capsule.Float("radius", t.capsuleRadius, Ranges::Radius);
+        t.capsuleHeight = capsule.Float("height", t.capsuleHeight, Ranges::Radius);
+        t.capsuleCenter = capsule.Vec3("center", t.capsuleCenter, Ranges::Offset);
+
+        Object card = f.Section("card");
+        card.AllowOnly({"defaultRotation", "neighbourSearchRadius", "matchAnimationDuration", "initialPhysicsState",
+                        "maxVelocity", "useGlobalMaxVelocity", "movingRotationSpeed", "staticRotationSpeed",
+                        "velocityThresholdForRotationUpdate", "explosionScale", "initialScaleDuration",
+                        "mergeDuration", "minimumTimeToExplode", "maxVelocityForExplosionTrigger",
+                        "lineGroupRadius", "bombRadius", "isLock"});
+        t.defaultRotation = card.Vec3("defaultRotation", t.defaultRotation, Ranges::Angle);
+        t.neighbourSearchRadius = card.Float("neighbourSearchRadius", t.neighbourSearchRadius, Ranges::Distance);
+        t.matchAnimationDuration = card.Float("matchAnimationDuration", t.matchAnimationDuration, Ranges::Duration);
+        if (auto state = card.Get("initialPhysicsState")) {
+            std::string text = state->String(64);
             bool found = false;
-            for (const auto& [state, name] : EnumMembers<CardPhysicsState>::values)
+            for (const auto& [value, name] : EnumMembers<CardPhysicsState>::values)
                 if (name == text) {
-                    t.initialPhysicsState = state;
+                    t.initialPhysicsState = value;
                     found = true;
                 }
-            if (r.Ok() && !found) r.Fail("card.initialPhysicsState", "names no physics state");
+            if (!found) state->Fail("names no physics state");
         }
-        r.Float(*card, p, "maxVelocity", t.maxVelocity);
-        r.Bool(*card, p, "useGlobalMaxVelocity", t.useGlobalMaxVelocity);
-        r.Float(*card, p, "movingRotationSpeed", t.movingRotationSpeed);
-        r.Float(*card, p, "staticRotationSpeed", t.staticRotationSpeed);
-        r.Float(*card, p, "velocityThresholdForRotationUpdate", t.velocityThresholdForRotationUpdate);
-        r.Float(*card, p, "explosionScale", t.explosionScale);
-        r.Float(*card, p, "initialScaleDuration", t.initialScaleDuration);
-        r.Float(*card, p, "mergeDuration", t.mergeDuration);
-        r.Float(*card, p, "minimumTimeToExplode", t.minimumTimeToExplode);
-        r.Float(*card, p, "maxVelocityForExplosionTrigger", t.maxVelocityForExplosionTrigger);
-        r.Float(*card, p, "lineGroupRadius", t.lineGroupRadius);
-        r.Float(*card, p, "bombRadius", t.bombRadius);
-        r.Bool(*card, p, "isLock", t.isLock);
-    }
+        t.maxVelocity = card.Float("maxVelocity", t.maxVelocity, Ranges::Speed);
+        t.useGlobalMaxVelocity = card.Bool("useGlobalMaxVelocity", t.useGlobalMaxVelocity);
+        t.movingRotationSpeed = card.Float("movingRotationSpeed", t.movingRotationSpeed, Ranges::AngularSpeed);
+        t.staticRotationSpeed = card.Float("staticRotationSpeed", t.staticRotationSpeed, Ranges::AngularSpeed);
+        t.velocityThresholdForRotationUpdate =
+            card.Float("velocityThresholdForRotationUpdate", t.velocityThresholdForRotationUpdate, Ranges::Speed);
+        t.explosionScale = card.Float("explosionScale", t.explosionScale, Ranges::PartScale);
+        t.initialScaleDuration = card.Float("initialScaleDuration", t.initialScaleDuration, Ranges::Duration);
+        t.mergeDuration = card.Float("mergeDuration", t.mergeDuration, Ranges::Duration);
+        t.minimumTimeToExplode = card.Float("minimumTimeToExplode", t.minimumTimeToExplode, Ranges::Duration);
+        t.maxVelocityForExplosionTrigger =
+            card.Float("maxVelocityForExplosionTrigger", t.maxVelocityForExplosionTrigger, Ranges::Speed);
+        t.lineGroupRadius = card.Float("lineGroupRadius", t.lineGroupRadius, Ranges::Distance);
+        t.bombRadius = card.Float("bombRadius", t.bombRadius, Ranges::Distance);
+        t.isLock = card.Bool("isLock", t.isLock);
 
-    if (const json* model = r.Object(root, "", "model")) {
-        r.Vector(*model, "model", "origin", t.modelOrigin);
-        if (model->contains("parts")) {
-            const json& parts = (*model)["parts"];
-            if (!parts.is_array()) {
-                r.Fail("model.parts", "must be a list of parts");
-            } else {
-                for (size_t i = 0; i < parts.size() && r.Ok(); ++i) {
-                    CardModelPart part;
-                    r.Part(parts[i], fmt::format("model.parts[{0}]", i), part, static_cast<int>(i));
-                    t.model.push_back(std::move(part));
-                }
+        Object model = f.Section("model");
+        model.AllowOnly({"origin", "parts", "characterPart", "bubble", "keyEnterFX"});
+        t.modelOrigin = model.Vec3("origin", t.modelOrigin, Ranges::Offset);
+        if (auto parts = model.Get("parts")) {
+            int i = 0;
+            for (const Value& item : parts->List(Ranges::MaxModelParts)) {
+                CardModelPart part;
+                ReadPart(item, part, i++);
+                t.model.push_back(std::move(part));
             }
         }
-        if (r.Ok() && model->contains("characterPart")) {
-            const json& index = (*model)["characterPart"];
-            if (!index.is_number_integer() || index.get<int>() < 0 ||
-                index.get<int>() >= static_cast<int>(t.model.size()))
-                r.Fail("model.characterPart", "must be the index of a model part");
-            else
-                t.characterPart = index.get<int>();
+        if (auto index = model.Get("characterPart")) {
+            if (t.model.empty()) index->Fail("must be the index of a model part");
+            t.characterPart = index->Int(0, static_cast<int>(t.model.size()) - 1);
         }
-        for (const char* key : {"bubble", "keyEnterFX"}) {
-            if (!r.Ok() || !model->contains(key)) continue;
+        if (auto bubble = model.Get("bubble")) {
             CardModelPart part;
-            r.Part((*model)[key], FieldReader::Path("model", key), part, 0);
-            if (std::string_view(key) == "bubble")
-                t.bubble = std::move(part);
-            else
-                t.keyEnterFX = std::move(part);
+            ReadPart(*bubble, part, 0);
+            t.bubble = std::move(part);
         }
-    }
-    if (!r.Ok()) return std::nullopt;
+        if (auto fx = model.Get("keyEnterFX")) {
+            CardModelPart part;
+            ReadPart(*fx, part, 0);
+            t.keyEnterFX = std::move(part);
+        }
 
-    // A default card is tinted through two materials of its character.
-    bool isDefault =
-        t.component == CardComponentKind::Default || t.component == CardComponentKind::DefaultHorizontal;
-    if (isDefault) {
-        if (t.characterPart < 0) {
-            error = "field 'model.characterPart' is required on a default card";
-            return std::nullopt;
+        // A default card is tinted through two materials of its character.
+        bool isDefault =
+            t.component == CardComponentKind::Default || t.component == CardComponentKind::DefaultHorizontal;
+        if (isDefault) {
+            if (t.characterPart < 0)
+                Orbel::Json::Fail(file, "model.characterPart", "is required on a default card");
+            if (t.model[static_cast<size_t>(t.characterPart)].IsPivot())
+                Orbel::Json::Fail(file, "model.characterPart",
+                                  fmt::format("names part {0}, a pivot that draws nothing", t.characterPart));
+            if (t.model[static_cast<size_t>(t.characterPart)].materials.size() < 2)
+                Orbel::Json::Fail(file, fmt::format("model.parts[{0}].materials", t.characterPart),
+                                  "needs at least 2 colours on a default card's character");
         }
-        if (t.model[static_cast<size_t>(t.characterPart)].IsPivot()) {
-            error = fmt::format("field 'model.characterPart' names part {0}, a pivot that draws nothing",
-                                t.characterPart);
-            return std::nullopt;
-        }
-        if (t.model[static_cast<size_t>(t.characterPart)].materials.size() < 2) {
-            error = fmt::format(
-                "field 'model.parts[{0}].materials' needs at least 2 colours on a default card's character",
-                t.characterPart);
-            return std::nullopt;
-        }
-    }
+    });
+    if (!ok) return std::nullopt;
     return t;
 }

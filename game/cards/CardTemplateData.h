@@ -88,7 +88,7 @@ struct CardTemplateData {
 };
 
 // Reads a template from its JSON; `listedType` is the kind it is made for, taken when the file
-// names none. On a malformed field returns nothing and sets `error` to a text naming the field
-// and what is wrong with it.
+// names none. On a malformed field returns nothing and sets `error` to a text naming the file,
+// the field and what was expected there. Physical fields are held to engine/core/Ranges.h.
 std::optional<CardTemplateData> ParseCardTemplate(const nlohmann::json& json, std::string_view assetName,
                                                   CardType listedType, std::string& error);

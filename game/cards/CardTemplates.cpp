@@ -169,8 +169,7 @@ std::unique_ptr<CardTemplate> CardTemplates::Load(std::string_view assetName, Ca
     }
     auto data = ParseCardTemplate(*json, assetName, type, error);
     if (!data) {
-        Orbel::Log::Error("Card template '{0}': {1}; no card of type '{2}' can be made.",
-                          Orbel::Resources::PathOf(assetName), error, type);
+        Orbel::Log::Error("{0}; no card of type '{1}' can be made.", error, type);
         return nullptr;
     }
     return Make(std::move(*data));

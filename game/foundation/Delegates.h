@@ -4,7 +4,7 @@
 // subscribers in subscription order), e.g.
 //
 //   static Orbel::CardEvent OnClickedCard;          // same type as Orbel::Event<CardBase*>
-//   OnClickedCard.Subscribe(this, [](CardBase* card) { ... });
+//   _subscriptions += OnClickedCard.Subscribe([this](CardBase* card) { ... });
 #include <functional>
 #include <type_traits>
 #include <vector>

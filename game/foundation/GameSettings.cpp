@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 
 namespace {
 
@@ -28,18 +30,16 @@ bool ParseHexColor(const std::string& text, Orbel::Color& out) {
     return true;
 }
 
-bool ParseColor(const nlohmann::json& json, Orbel::Color& out) {
-    if (json.is_string()) return ParseHexColor(json.get<std::string>(), out);
-    if (!json.is_array() || (json.size() != 3 && json.size() != 4)) return false;
-    float channels[4] = {0, 0, 0, 1};
-    for (size_t i = 0; i < json.size(); ++i) {
-        if (!json[i].is_number()) return false;
-        double v = json[i].get<double>();
-        if (!(v >= 0.0 && v <= 1.0)) return false;
-        channels[i] = static_cast<float>(v);
+// "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] in [0, 1].
+Orbel::Color ReadColor(const Orbel::Json::Value& v) {
+    Orbel::Color out;
+    if (v.IsString() && ParseHexColor(v.Raw().get_ref<const std::string&>(), out)) return out;
+    if (v.IsArray() && (v.Raw().size() == 3 || v.Raw().size() == 4)) {
+        bool ok = true;
+        for (const auto& c : v.Raw()) ok = ok && c.is_number() && Orbel::Ranges::Fraction.Contains(c.get<double>());
+        if (ok) return v.Color();
     }
-    out = Orbel::Color(channels[0], channels[1], channels[2], channels[3]);
-    return true;
+    v.Fail("must be \"#RRGGBB\", \"#RRGGBBAA\" or 3 to 4 numbers from 0 to 1, not " + Orbel::Json::Quote(v.Raw()));
 }
 
 }  // namespace
@@ -53,43 +53,31 @@ Orbel::Color GameSettings::ValueToRealColor(CardValue value) const {
 }
 
 std::unique_ptr<GameSettings> GameSettings::FromJson(const nlohmann::json& json) {
-    using Orbel::Log;
-    if (!json.is_object()) {
-        Log::Error("GameSettings: the asset must be a JSON object.");
-        return nullptr;
-    }
+    return FromJson(json, Orbel::Resources::PathOf(AssetName));
+}
+
+std::unique_ptr<GameSettings> GameSettings::FromJson(const nlohmann::json& json, const std::string& source,
+                                                     std::string& error) {
     auto settings = std::make_unique<GameSettings>();
-
-    if (auto it = json.find("MaxVelocity"); it != json.end()) {
-        if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() <= 0) {
-            Log::Error("GameSettings: field 'MaxVelocity' must be a positive number, got {0}.", it->dump());
-            return nullptr;
-        }
-        settings->MaxVelocity = it->get<float>();
-    }
-
-    if (auto it = json.find("valueToRealColor"); it != json.end()) {
-        if (!it->is_object()) {
-            Log::Error(
-                "GameSettings: field 'valueToRealColor' must be an object of colours by card colour name.");
-            return nullptr;
-        }
-        for (const auto& [key, colorJson] : it->items()) {
+    bool ok = Orbel::Json::Catch(error, [&] {
+        Orbel::Json::Object root(json, source);
+        root.AllowOnly({"MaxVelocity", "valueToRealColor"});
+        settings->MaxVelocity = root.Float("MaxVelocity", settings->MaxVelocity, Orbel::Ranges::PositiveSpeed);
+        Orbel::Json::Object colours = root.Section("valueToRealColor");
+        for (const auto& [key, colour] : colours.Items()) {
             CardValue value;
-            if (!TryParseCardValue(key, value) || key.find(',') != std::string::npos) {
-                Log::Error("GameSettings: field 'valueToRealColor' has an unknown card colour '{0}'.", key);
-                return nullptr;
-            }
-            Orbel::Color color;
-            if (!ParseColor(colorJson, color)) {
-                Log::Error(
-                    "GameSettings: field 'valueToRealColor.{0}' must be \"#RRGGBB\", \"#RRGGBBAA\" or 3 to 4 "
-                    "numbers in [0, 1], got {1}.",
-                    key, colorJson.dump());
-                return nullptr;
-            }
-            settings->valueToRealColor[value] = color;
+            if (!TryParseCardValue(key, value) || key.find(',') != std::string::npos)
+                colour.Fail("names no card colour");
+            settings->valueToRealColor[value] = ReadColor(colour);
         }
-    }
+    });
+    if (!ok) return nullptr;
+    return settings;
+}
+
+std::unique_ptr<GameSettings> GameSettings::FromJson(const nlohmann::json& json, const std::string& source) {
+    std::string error;
+    auto settings = FromJson(json, source, error);
+    if (!settings) Orbel::Log::Error("{0}", error);
     return settings;
 }

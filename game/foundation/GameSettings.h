@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <string>
 
 #include "engine/core/Math.h"
 #include "engine/core/Singleton.h"
@@ -28,9 +29,14 @@ public:
     // and gives magenta, so the gap shows on the board instead of stopping play.
     Orbel::Color ValueToRealColor(CardValue value) const;
 
-    // Builds the settings from asset data; logs one error naming the field and gives nullptr
-    // when the data cannot be used.
+    // Builds the settings from asset data; logs one error naming the file and the field and
+    // gives nullptr when the data cannot be used.
     static std::unique_ptr<GameSettings> FromJson(const nlohmann::json& json);
+    // As above, naming `source` as the file.
+    static std::unique_ptr<GameSettings> FromJson(const nlohmann::json& json, const std::string& source);
+    // As above without logging: the problem goes to `error` (the validator's way).
+    static std::unique_ptr<GameSettings> FromJson(const nlohmann::json& json, const std::string& source,
+                                                  std::string& error);
 
     static constexpr Orbel::Color MissingColor() { return {1, 0, 1, 1}; }
 

@@ -8,13 +8,14 @@
 // shared file; one loader hands out one object per name, so a shared entry listed by several
 // levels is the same object in all of them.
 //
-// Every field is checked. The first problem found fails the load with one message naming the
+// Every field is checked, with the ranges of engine/core/Ranges.h. The first problem found fails the load with one message naming the
 // file and the field ("…/levels/L3.json: cardSpawnDatas[1].cardData.value: unknown colour
 // 'Bleu'"); nothing is half-loaded.
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "levels/CardSettings.h"
 #include "levels/LevelData.h"
@@ -34,6 +35,10 @@ public:
     std::shared_ptr<LevelDataContainer> ParseCatalogue(const nlohmann::json& json, const std::string& source,
                                                        std::string& error);
 
+    // The level names a catalogue lists, checked (plain, each once) without loading them.
+    static bool ReadCatalogueNames(const nlohmann::json& json, const std::string& source,
+                                   std::vector<std::string>& names, std::string& error);
+
     // The level asset `name`, loaded once per loader.
     std::shared_ptr<LevelData> LoadLevel(const std::string& name, std::string& error);
     // A level from its JSON, registered under `name` so that a catalogue parsed afterwards by
@@ -48,6 +53,10 @@ public:
     static std::unique_ptr<CardSettings> LoadCardSettings(const std::string& assetName, std::string& error);
     static std::unique_ptr<CardSettings> ParseCardSettings(const nlohmann::json& json,
                                                            const std::string& source, std::string& error);
+    // As above for settings found at field path `path` of `source` ("cardSettings").
+    static std::unique_ptr<CardSettings> ParseCardSettings(const nlohmann::json& json,
+                                                           const std::string& source,
+                                                           const std::string& path, std::string& error);
     static std::shared_ptr<LevelDataRandomizer> ParseRandomizer(const nlohmann::json& json,
                                                                 const std::string& source,
                                                                 std::string& error);

@@ -4,8 +4,8 @@
 #include "engine/core/Prefs.h"
 #include "levels/GameManager.h"
 #include "levels/PreferenceKeys.h"
-#include "ui/Buttons.h"
-#include "ui/HomeLevelSelector.h"
+#include "crossings/Buttons.h"
+#include "crossings/HomeLevelSelector.h"
 
 Orbel::Event<LevelData*> LevelManager::OnLoadLevelData;
 
@@ -47,26 +47,32 @@ void LevelManager::Awake() {
 
 void LevelManager::OnEnable() {
     if (!_registered) return;
-    HomeLevelSelector::ClickedPlayButton.Subscribe(this,
-                                                   [this](LevelData* level) { OnClickedPlayButton(level); });
-    GameManager::GameStateChanged.Subscribe(this, [this](GameState state) { OnGameStateChanged(state); });
-    InGameRestartButton::Clicked.Subscribe(this, [this] { RestartGameButtonOnClicked(); });
-    EndGameRestartButton::Clicked.Subscribe(this, [this] { EndGameRestartButtonClicked(); });
-    EndGameContinueButton::Clicked.Subscribe(this, [this] { EndGameContinueButtonClicked(); });
+    _subscriptions += HomeLevelSelector::ClickedPlayButton.Subscribe(
+        [this](LevelData* level) { OnClickedPlayButton(level); });
+    _subscriptions +=
+        GameManager::GameStateChanged.Subscribe([this](GameState state) { OnGameStateChanged(state); });
+    _subscriptions += InGameRestartButton::Clicked.Subscribe([this] { RestartGameButtonOnClicked(); });
+    _subscriptions += EndGameRestartButton::Clicked.Subscribe([this] { EndGameRestartButtonClicked(); });
+    _subscriptions += EndGameContinueButton::Clicked.Subscribe([this] { EndGameContinueButtonClicked(); });
 }
 
 void LevelManager::OnDisable() {
-    HomeLevelSelector::ClickedPlayButton.UnsubscribeAll(this);
-    GameManager::GameStateChanged.UnsubscribeAll(this);
-    InGameRestartButton::Clicked.UnsubscribeAll(this);
-    EndGameRestartButton::Clicked.UnsubscribeAll(this);
-    EndGameContinueButton::Clicked.UnsubscribeAll(this);
+    _subscriptions.Clear();
 }
 
 void LevelManager::Start() {
     if (!_registered) return;
-    // The last played level is built behind the home screen; a new player gets level 0.
-    LoadLevel(uniqueLevels ? uniqueLevels->GetLevelData(LastLoadedLevelIndex()) : nullptr);
+    // The last played level is built behind the home screen; a new player gets level 0. A saved
+    // index outside the catalogue (a catalogue that shrank in an update) falls back to the
+    // nearest level there is.
+    int index = LastLoadedLevelIndex();
+    if (uniqueLevels && uniqueLevels->Count() > 0 && !uniqueLevels->GetLevelData(index)) {
+        int nearest = index < 0 ? 0 : uniqueLevels->GetLastIndex();
+        Orbel::Log::Warning("Orbel: the last played level {0} is not in the catalogue; level {1} is loaded instead.",
+                            index, nearest);
+        index = nearest;
+    }
+    LoadLevel(uniqueLevels ? uniqueLevels->GetLevelData(index) : nullptr);
 }
 
 void LevelManager::OnDestroy() {

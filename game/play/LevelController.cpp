@@ -22,24 +22,22 @@ using Orbel::Utilities::Randoms;
 // ---------------------------------------------------------------- subscriptions
 
 void LevelController::OnEnable() {
-    LevelManager::OnLoadLevelData.Subscribe(this, [this](LevelData* level) { OnLoadLevelData(level); });
-    PlayerController::OnClickedCard.Subscribe(this, [this](CardBase* card) { OnClickedCard(card); });
-    CardExplosive::FinishedMergingMovement.Subscribe(
-        this, [this](CardExplosive* a, CardExplosive* b) { OnCardFinishedMergingMovement(a, b); });
-    CardExplosive::ReadyToExplode.Subscribe(this, [this](CardExplosive* card) { OnReadyToExplode(card); });
-    CardLockKey::StartedMatching.Subscribe(
-        this, [this](CardLockKey* lock, CardLockKey* key) { LockKeyStartedMatching(lock, key); });
-    CardLockKey::FinishedMatching.Subscribe(
-        this, [this](CardLockKey* lock, CardLockKey* key) { LockKeyFinishedMatching(lock, key); });
+    _subscriptions +=
+        LevelManager::OnLoadLevelData.Subscribe([this](LevelData* level) { OnLoadLevelData(level); });
+    _subscriptions +=
+        PlayerController::OnClickedCard.Subscribe([this](CardBase* card) { OnClickedCard(card); });
+    _subscriptions += CardExplosive::FinishedMergingMovement.Subscribe(
+        [this](CardExplosive* a, CardExplosive* b) { OnCardFinishedMergingMovement(a, b); });
+    _subscriptions +=
+        CardExplosive::ReadyToExplode.Subscribe([this](CardExplosive* card) { OnReadyToExplode(card); });
+    _subscriptions += CardLockKey::StartedMatching.Subscribe(
+        [this](CardLockKey* lock, CardLockKey* key) { LockKeyStartedMatching(lock, key); });
+    _subscriptions += CardLockKey::FinishedMatching.Subscribe(
+        [this](CardLockKey* lock, CardLockKey* key) { LockKeyFinishedMatching(lock, key); });
 }
 
 void LevelController::OnDisable() {
-    LevelManager::OnLoadLevelData.UnsubscribeAll(this);
-    PlayerController::OnClickedCard.UnsubscribeAll(this);
-    CardExplosive::FinishedMergingMovement.UnsubscribeAll(this);
-    CardExplosive::ReadyToExplode.UnsubscribeAll(this);
-    CardLockKey::StartedMatching.UnsubscribeAll(this);
-    CardLockKey::FinishedMatching.UnsubscribeAll(this);
+    _subscriptions.Clear();
 }
 
 // ---------------------------------------------------------------- level setup

@@ -1,15 +1,15 @@
 #pragma once
 // The driver of level play: owns the cards on the board, spawns them, runs every match, orders
 // the explosions, merges explosives and declares the win or the loss. Other parts of the game
-// hear it only through its static events.
-//
-// The events are inline statics so that lower layers (the game state machine) can listen to
-// them by including this header alone.
+// hear it only through its static events. The win and loss announcements (LevelFail,
+// LevelClearStart, LevelClearEnd) are inherited from crossings/LevelAnnouncements.h, so that
+// the game state machine below can hear them without linking play.
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "cards/CardMatchData.h"
+#include "crossings/LevelAnnouncements.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -27,7 +27,7 @@ class GameObject;
 struct Template;
 }  // namespace Orbel
 
-class LevelController : public Orbel::SingletonComponent<LevelController> {
+class LevelController : public Orbel::SingletonComponent<LevelController>, public LevelControllerAnnouncements {
 public:
     static constexpr const char* TypeName = "LevelController";
 
@@ -39,9 +39,6 @@ public:
     static inline Orbel::Event<CardBase*, CardMatchData> OnCardMatchPostAnimation;
     static inline Orbel::Event<CardBase*> OnDespawnCard;
     static inline Orbel::Event<CardBase*> OnPrepareToDespawnCard;
-    static inline Orbel::Event<> LevelFail;
-    static inline Orbel::Event<> LevelClearStart;
-    static inline Orbel::Event<> LevelClearEnd;
 
     // Finds an environment template by its name (the level data names it); none when unknown.
     using EnvironmentLookup = std::function<const Orbel::Template*(const std::string&)>;
@@ -109,4 +106,5 @@ private:
     EnvironmentLookup _environmentLookup;
     uint64_t _winClearRoutine = 0;
     char _playTweensTag = 0;
+    Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
 };

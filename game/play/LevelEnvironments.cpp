@@ -5,6 +5,7 @@
 #include "cards/CardBase.h"
 #include "cards/CardPool.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/physics/Collider.h"
@@ -15,66 +16,17 @@ using nlohmann::json;
 
 namespace {
 
-struct Problem {
-    std::string text;
-};
+using JsonObject = Json::Object;
+using Json::Value;
 
-[[noreturn]] void Fail(const std::string& source, const std::string& field, const std::string& what) {
-    throw Problem{source + ": " + field + ": " + what};
-}
-
-Vector3 ReadVector3(const json& j, const std::string& source, const std::string& field) {
-    if (!j.is_array() || j.size() != 3) Fail(source, field, "must be a list of three numbers");
-    Vector3 v;
-    for (int i = 0; i < 3; ++i) {
-        if (!j[i].is_number()) Fail(source, field, "must be a list of three numbers");
-        v[i] = j[i].get<float>();
-    }
-    return v;
-}
-
-Color ReadColor(const json& j, const std::string& source, const std::string& field) {
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4))
-        Fail(source, field, "must be [r, g, b] or [r, g, b, a]");
-    float c[4] = {0, 0, 0, 1};
-    for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) Fail(source, field, "must be [r, g, b] or [r, g, b, a]");
-        c[i] = j[i].get<float>();
-        if (c[i] < 0 || c[i] > 1) Fail(source, field, "colour parts must lie between 0 and 1");
-    }
-    return {c[0], c[1], c[2], c[3]};
-}
-
-void CheckKeys(const json& j, const std::string& source, const std::string& field,
-               std::initializer_list<const char*> allowed) {
-    if (!j.is_object()) Fail(source, field, "must be an object");
-    for (auto& [key, value] : j.items()) {
-        (void)value;
-        bool ok = key == "$schema";
-        for (const char* a : allowed) ok = ok || key == a;
-        if (!ok) Fail(source, field.empty() ? key : field + "." + key, "unknown field");
-    }
-}
-
-EnvironmentBox ReadBox(const json& j, const std::string& source, const std::string& field) {
-    CheckKeys(j, source, field, {"name", "center", "size", "layer", "color"});
+EnvironmentBox ReadBox(const JsonObject& f) {
+    f.AllowOnly({"name", "center", "size", "layer", "color"});
     EnvironmentBox box;
-    if (j.contains("name")) {
-        if (!j["name"].is_string()) Fail(source, field + ".name", "must be text");
-        box.name = j["name"].get<std::string>();
-    }
-    if (!j.contains("center")) Fail(source, field, "missing field 'center'");
-    if (!j.contains("size")) Fail(source, field, "missing field 'size'");
-    box.center = ReadVector3(j["center"], source, field + ".center");
-    box.size = ReadVector3(j["size"], source, field + ".size");
-    if (box.size.x <= 0 || box.size.y <= 0 || box.size.z <= 0)
-        Fail(source, field + ".size", "must be positive");
-    if (j.contains("layer")) {
-        if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
-            Fail(source, field + ".layer", "must be a layer number from 0 to 31");
-        box.layer = j["layer"].get<int>();
-    }
-    if (j.contains("color")) box.color = ReadColor(j["color"], source, field + ".color");
+    box.name = f.String("name", "", 128);
+    box.center = f.Require("center").Vec3(Ranges::Position);
+    box.size = f.Require("size").Vec3(Ranges::Size);
+    box.layer = f.Int("layer", 0, 0, 31);
+    box.color = f.ColorOr("color", box.color);
     return box;
 }
 
@@ -82,45 +34,38 @@ EnvironmentBox ReadBox(const json& j, const std::string& source, const std::stri
 
 bool EnvironmentData::FromJson(const json& j, const std::string& source, EnvironmentData& out,
                                std::string& error) {
-    try {
-        CheckKeys(j, source, "", {"position", "floor", "walls", "cards"});
-        EnvironmentData data;
-        if (j.contains("position")) data.position = ReadVector3(j["position"], source, "position");
-        if (j.contains("floor")) {
+    EnvironmentData data;
+    bool ok = Json::Catch(error, [&] {
+        JsonObject root(j, source);
+        root.AllowOnly({"position", "floor", "walls", "cards"});
+        data.position = root.Vec3("position", data.position, Ranges::Position);
+        if (auto floor = root.Get("floor")) {
             data.hasFloor = true;
-            data.floor = ReadBox(j["floor"], source, "floor");
+            data.floor = ReadBox(floor->AsObject());
         }
-        if (j.contains("walls")) {
-            if (!j["walls"].is_array()) Fail(source, "walls", "must be a list");
-            for (size_t i = 0; i < j["walls"].size(); ++i)
-                data.walls.push_back(ReadBox(j["walls"][i], source, "walls[" + std::to_string(i) + "]"));
-        }
-        if (j.contains("cards")) {
-            if (!j["cards"].is_array()) Fail(source, "cards", "must be a list");
-            for (size_t i = 0; i < j["cards"].size(); ++i) {
-                const json& c = j["cards"][i];
-                std::string field = "cards[" + std::to_string(i) + "]";
-                CheckKeys(c, source, field, {"type", "value", "position"});
+        if (auto walls = root.Get("walls"))
+            for (const Value& wall : walls->List(Ranges::MaxWalls)) data.walls.push_back(ReadBox(wall.AsObject()));
+        if (auto cards = root.Get("cards")) {
+            for (const Value& item : cards->List(Ranges::MaxEnvironmentCards)) {
+                JsonObject c = item.AsObject();
+                c.AllowOnly({"type", "value", "position"});
                 EnvironmentCard card;
-                if (!c.contains("type") || !c["type"].is_string() ||
-                    !TryParseCardType(c["type"].get<std::string>(), card.data.type))
-                    Fail(source, field + ".type", "must be a card kind name");
-                if (!c.contains("value") || !c["value"].is_string() ||
-                    !TryParseCardValue(c["value"].get<std::string>(), card.data.value))
-                    Fail(source, field + ".value", "must be a colour name");
-                if (!c.contains("position") || !c["position"].is_array() || c["position"].size() != 2 ||
-                    !c["position"][0].is_number() || !c["position"][1].is_number())
-                    Fail(source, field + ".position", "must be [x, z]");
-                card.position = {c["position"][0].get<float>(), 0.0f, c["position"][1].get<float>()};
+                Value type = c.Require("type");
+                if (!type.IsString() ||
+                    !TryParseCardType(type.Raw().get_ref<const std::string&>(), card.data.type))
+                    type.Fail("must be a card kind name, not " + Json::Quote(type.Raw()));
+                Value value = c.Require("value");
+                if (!value.IsString() ||
+                    !TryParseCardValue(value.Raw().get_ref<const std::string&>(), card.data.value))
+                    value.Fail("must be a colour name, not " + Json::Quote(value.Raw()));
+                Vector2 p = c.Require("position").Vec2(Ranges::Position);
+                card.position = {p.x, 0.0f, p.y};
                 data.cards.push_back(card);
             }
         }
-        out = std::move(data);
-        return true;
-    } catch (const Problem& p) {
-        error = p.text;
-        return false;
-    }
+    });
+    if (ok) out = std::move(data);
+    return ok;
 }
 
 namespace {

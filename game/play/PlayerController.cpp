@@ -6,16 +6,16 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "levels/GameManager.h"
-#include "presentation/CameraController.h"
+#include "play/CameraController.h"
 
 using namespace Orbel;
 
 void PlayerController::OnEnable() {
-    TapInput::OnFingerTap.Subscribe(this, [this](const Finger& finger) { OnFingerTap(finger); });
+    _subscriptions += TapInput::OnFingerTap.Subscribe([this](const Finger& finger) { OnFingerTap(finger); });
 }
 
 void PlayerController::OnDisable() {
-    TapInput::OnFingerTap.UnsubscribeAll(this);
+    _subscriptions.Clear();
 }
 
 void PlayerController::OnFingerTap(const Finger& finger) {

@@ -35,11 +35,12 @@ TEST(PhysicsSettingsTest, ReadsAuthoredSettingsAndNamesBadOnes) {
         const char* named;
     };
     const Bad bad[] = {
-        {R"({"gravity": [0, 1]})", "\"gravity\""},
-        {R"({"fixedTimestep": 0})", "\"fixedTimestep\""},
-        {R"({"velocityIterations": 2.5})", "\"velocityIterations\""},
-        {R"({"layerCollisions": {"40": []}})", "\"40\""},
-        {R"({"layerCollisions": {"6": [6, "walls"]}})", "\"6\""},
+        {R"({"gravity": [0, 1]})", "board.json: gravity: must be a list of 3 numbers"},
+        {R"({"fixedTimestep": 0})", "board.json: fixedTimestep: must be a number from"},
+        {R"({"velocityIterations": 2.5})", "board.json: velocityIterations: must be a whole number from 1 to 100"},
+        {R"({"layerCollisions": {"40": []}})", "board.json: layerCollisions.40: is not a layer"},
+        {R"({"gravity": [0, 0, 1e300]})", "board.json: gravity[2]: must be a number from -1000 to 1000"},
+        {R"({"layerCollisions": {"6": [6, "walls"]}})", "board.json: layerCollisions.6[1]: must be a whole number from 0 to 31"},
     };
     for (const Bad& b : bad) {
         log.Clear();

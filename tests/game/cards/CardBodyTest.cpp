@@ -5,6 +5,7 @@
 
 #include "CardTestScene.h"
 #include "cards/CardDefault.h"
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Animator.h"
@@ -29,6 +30,8 @@ TEST_F(Card, SpeedCapTakesAwayOnlyTheExcessAndKeepsTheDirection) {
         {true, 3, {12, 0, 16}, 15},         // the card's own cap is ignored when the global one is used
         {false, 8, {12, 0, 16}, 8},         // the card's own cap, whatever the settings say
     };
+    // With something drawing the looks (no window in tests, so it is pretended).
+    Orbel::Application::SetHeadless(false);
     for (const Case& c : cases) {
         CardBase* card = Blue(0);
         card->useGlobalMaxVelocity = c.useGlobal;
@@ -44,6 +47,19 @@ TEST_F(Card, SpeedCapTakesAwayOnlyTheExcessAndKeepsTheDirection) {
             << "the animator hears the speed before the cap";
         CardPool::Despawn(card);
     }
+    Orbel::Application::SetHeadless(true);
+}
+
+// The running pace only moves the looks: where nothing draws them, the step leaves it alone.
+TEST_F(Card, HeadlessTheAnimatorIsNotToldTheSpeed) {
+    ASSERT_TRUE(Orbel::Application::IsHeadless());
+    CardBase* card = Blue(0);
+    card->Initialize();
+    card->rigidbody()->SetVelocity({4, 0, 0});
+    card->OnPhysicsStep();
+    EXPECT_FALSE(card->GetAnimator()->HasFloat(CardBase::AnimatorKey_Velocity));
+    EXPECT_NEAR(glm::length(card->rigidbody()->velocity()), 4.0f, 1e-5f);
+    CardPool::Despawn(card);
 }
 
 TEST_F(Card, TurnsTowardsItsRunAboveTheThresholdAndBackToRestBelowIt) {

@@ -110,18 +110,21 @@ TEST_F(TemplateFiles, MalformedFieldIsNamedAndOnlyThatKindIsLost) {
         const char* field;
     };
     const Case cases[] = {
-        {R"({"rigidbody": {"mass": "heavy"}})", "field 'rigidbody.mass' must be a number"},
-        {R"({"capsule": {"radius": 0}})", "field 'capsule.radius' must be greater than 0"},
-        {R"({"card": {"bombRadius": -5}})", "field 'card.bombRadius' must not be negative"},
+        {R"({"rigidbody": {"mass": "heavy"}})", "rigidbody.mass: must be a number from 0.001 to 10000, not \"heavy\""},
+        {R"({"capsule": {"radius": 0}})", "capsule.radius: must be a number from 0.01 to 100, not 0"},
+        {R"({"card": {"bombRadius": -5}})", "card.bombRadius: must be a number from 0 to 100, not -5"},
         {R"({"card": {"initialPhysicsState": "Floating"}})",
-         "field 'card.initialPhysicsState' names no physics state"},
-        {R"({"data": {"type": "Bomb", "value": "Gold"}})", "field 'data.value' names no card colour"},
+         "card.initialPhysicsState: names no physics state"},
+        {R"({"data": {"type": "Bomb", "value": "Gold"}})", "data.value: names no card colour"},
         {R"({"data": {"type": "Default"}})",
-         "field 'data.type' is 'Default' but the template is listed for 'Bomb'"},
-        {R"({"model": {"parts": [{"mesh": "teapot"}]}})", "field 'model.parts[0].mesh' names no known mesh"},
+         "data.type: is 'Default' but the template is listed for 'Bomb'"},
+        {R"({"model": {"parts": [{"mesh": "teapot"}]}})", "model.parts[0].mesh: names no known mesh"},
         {R"({"model": {"parts": [{"materials": [[2, 0, 0]]}]}})",
-         "field 'model.parts[0].materials[0]' must be a colour"},
-        {R"([1, 2])", "the file must hold one object"},
+         "model.parts[0].materials[0]: must be a colour"},
+        {R"([1, 2])", "must be an object, not [1, 2]"},
+        {R"({"capsule": {"radius": 3e38}})", "capsule.radius: must be a number from 0.01 to 100, not 3e+38"},
+        {R"({"scale": 1e39})", "scale: must be a number from 0.01 to 100, not 1e+39"},
+        {R"({"rigidbody": {"mas": 1}})", "rigidbody.mas: unknown field"},
     };
     Write(
         "plain",
@@ -151,7 +154,7 @@ TEST_F(TemplateFiles, DefaultCardNeedsATwoMaterialCharacter) {
     log.Clear();
     pool->LoadTemplates("cards/CardTypeToTemplate");
     ASSERT_EQ(log.Count(LogLevel::Error), 1);
-    EXPECT_NE(log.Texts(LogLevel::Error)[0].find("field 'model.parts[0].materials' needs at least 2 colours"),
+    EXPECT_NE(log.Texts(LogLevel::Error)[0].find("model.parts[0].materials: needs at least 2 colours"),
               std::string::npos);
     EXPECT_EQ(CardPool::Spawn(CardType::Default), nullptr);
     EXPECT_NE(CardPool::Spawn(CardType::Bomb), nullptr) << "a bomb from an empty file takes every default";
@@ -160,7 +163,7 @@ TEST_F(TemplateFiles, DefaultCardNeedsATwoMaterialCharacter) {
 TEST_F(Pool, CardHolderReportsEveryCountChange) {
     CardHolder holder;
     std::vector<int> counts;
-    holder.OnCardCountChanged.Subscribe([&](int count) { counts.push_back(count); });
+    Orbel::Subscription counting = holder.OnCardCountChanged.Subscribe([&](int count) { counts.push_back(count); });
     auto* a = dynamic_cast<CardDefault*>(Blue(0));
     auto* b = dynamic_cast<CardDefault*>(Blue(3));
     auto* c = dynamic_cast<CardDefault*>(Blue(6));

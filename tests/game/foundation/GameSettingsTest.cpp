@@ -53,37 +53,45 @@ TEST_F(GameSettingsAsset, MissingAssetLogsOnceAndRetriesOnNextRead) {
 TEST_F(GameSettingsAsset, UnusableDataNamesTheFieldThenCannotGetInstance) {
     struct Case {
         const char* json;
-        const char* error;
+        const char* field;     // the field path named after the file
+        const char* expected;  // what the field must be
     };
     const Case cases[] = {
-        {R"({"MaxVelocity": "fast"})",
-         "GameSettings: field 'MaxVelocity' must be a positive number, got \"fast\"."},
-        {R"({"MaxVelocity": -3})", "GameSettings: field 'MaxVelocity' must be a positive number, got -3."},
-        {R"({"valueToRealColor": {"Teal": "#00FFFF"}})",
-         "GameSettings: field 'valueToRealColor' has an unknown card colour 'Teal'."},
-        {R"({"valueToRealColor": {"Blue, Red": "#00FFFF"}})",
-         "GameSettings: field 'valueToRealColor' has an unknown card colour 'Blue, Red'."},
-        {R"({"valueToRealColor": {"Blue": "#12345"}})",
-         "GameSettings: field 'valueToRealColor.Blue' must be \"#RRGGBB\", \"#RRGGBBAA\" or 3 to 4 numbers "
-         "in [0, "
-         "1], got \"#12345\"."},
-        {R"({"valueToRealColor": {"Red": [1, 2, 0]}})",
-         "GameSettings: field 'valueToRealColor.Red' must be \"#RRGGBB\", \"#RRGGBBAA\" or 3 to 4 numbers in "
-         "[0, "
-         "1], got [1,2,0]."},
-        {R"({"valueToRealColor": [1, 2]})",
-         "GameSettings: field 'valueToRealColor' must be an object of colours by card colour name."},
-        {R"([1, 2])", "GameSettings: the asset must be a JSON object."},
+        {R"({"MaxVelocity": "fast"})", "MaxVelocity", "must be a number from 0.001 to 1000, not \"fast\""},
+        {R"({"MaxVelocity": -3})", "MaxVelocity", "must be a number from 0.001 to 1000, not -3"},
+        {R"({"MaxVelocity": 1e30})", "MaxVelocity", "must be a number from 0.001 to 1000, not 1e+30"},
+        {R"({"valueToRealColor": {"Teal": "#00FFFF"}})", "valueToRealColor.Teal", "names no card colour"},
+        {R"({"valueToRealColor": {"Blue, Red": "#00FFFF"}})", "valueToRealColor.Blue, Red", "names no card colour"},
+        {R"({"valueToRealColor": {"Blue": "#12345"}})", "valueToRealColor.Blue",
+         "must be \"#RRGGBB\", \"#RRGGBBAA\" or 3 to 4 numbers from 0 to 1, not \"#12345\""},
+        {R"({"valueToRealColor": {"Red": [1, 2, 0]}})", "valueToRealColor.Red",
+         "must be \"#RRGGBB\", \"#RRGGBBAA\" or 3 to 4 numbers from 0 to 1, not [1, 2, 0]"},
+        {R"({"valueToRealColor": [1, 2]})", "valueToRealColor", "must be an object, not [1, 2]"},
+        {R"({"MaxVelocty": 3})", "MaxVelocty", "unknown field"},
+        {R"([1, 2])", "", "must be an object, not [1, 2]"},
     };
+    const std::string file = (_folder / "GameSettings.json").string();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         GameSettings::ResetInstance();
         Write(c.json);
         LogCapture log;
         EXPECT_EQ(GameSettings::Instance(), nullptr);
+        const std::string named = std::string(c.field).empty() ? file : file + ": " + c.field;
         EXPECT_EQ(log.Texts(LogLevel::Error),
-                  (std::vector<std::string>{c.error, "Couldn't get instance of GameSettings"}));
+                  (std::vector<std::string>{named + ": " + c.expected, "Couldn't get instance of GameSettings"}));
     }
+}
+
+TEST_F(GameSettingsAsset, ABadAssetIsReportedOnceNotOnEveryRead) {
+    Write(R"({"MaxVelocity": "fast"})");
+    LogCapture log;
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(GameSettings::Instance(), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 2) << "the problem and the instance line, once";
+    // A mended file is read again.
+    Write(R"({"MaxVelocity": 7.5})");
+    ASSERT_NE(GameSettings::Instance(), nullptr);
+    EXPECT_FLOAT_EQ(GameSettings::Instance()->MaxVelocity, 7.5f);
 }
 
 TEST_F(GameSettingsAsset, MalformedJsonNamesTheFileAndCannotLoad) {
@@ -92,7 +100,7 @@ TEST_F(GameSettingsAsset, MalformedJsonNamesTheFileAndCannotLoad) {
     EXPECT_EQ(GameSettings::Instance(), nullptr);
     auto errors = log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].find("GameSettings.json: malformed JSON"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("GameSettings.json: MaxVelocity: malformed JSON"), std::string::npos) << errors[0];
     EXPECT_EQ(errors[1], "Couldn't load resource for GameSettings");
 }
 
@@ -134,7 +142,7 @@ TEST(Delegates, EventsRaiseWithTheSharedSignatures) {
     Orbel::CardEvent clicked;
     std::vector<CardBase*> got;
     Orbel::CardDelegate handler = [&](CardBase* card) { got.push_back(card); };
-    clicked.Subscribe(handler);
+    Orbel::Subscription subscription = clicked.Subscribe(handler);
     clicked.Raise(nullptr);
     EXPECT_EQ(got.size(), 1u);
 }

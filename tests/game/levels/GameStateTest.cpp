@@ -8,9 +8,9 @@
 #include "levels/GameDataListener.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
-#include "play/LevelController.h"
-#include "ui/Buttons.h"
-#include "ui/HomeLevelSelector.h"
+#include "crossings/Buttons.h"
+#include "crossings/HomeLevelSelector.h"
+#include "crossings/LevelAnnouncements.h"
 
 using namespace levels_test;
 using Orbel::LogCapture;
@@ -19,12 +19,13 @@ using Orbel::LogLevel;
 namespace {
 class GameStateTest : public DataFolderTest {
 protected:
+    Orbel::Subscriptions listening;
     void SetUp() override {
         DataFolderTest::SetUp();
-        GameManager::GameStateChanged.Subscribe(this, [this](GameState s) { changes.push_back(s); });
+        listening += GameManager::GameStateChanged.Subscribe([this](GameState s) { changes.push_back(s); });
     }
     void TearDown() override {
-        GameManager::GameStateChanged.UnsubscribeAll(this);
+        listening.Clear();
         scene.reset();
         DataFolderTest::TearDown();
     }
@@ -71,9 +72,9 @@ TEST_F(GameStateTest, TransitionsFollowButtonsAndOutcomes) {
          GameState::InGame},
         {[&] { GoHomeButton::Clicked.Raise(); }, GameState::Home},
         {[&] { EndGameContinueButton::Clicked.Raise(); }, GameState::InGame},
-        {[&] { LevelController::LevelFail.Raise(); }, GameState::EndLose},
+        {[&] { LevelControllerAnnouncements::LevelFail.Raise(); }, GameState::EndLose},
         {[&] { EndGameRestartButton::Clicked.Raise(); }, GameState::InGame},
-        {[&] { LevelController::LevelClearEnd.Raise(); }, GameState::EndWin},
+        {[&] { LevelControllerAnnouncements::LevelClearEnd.Raise(); }, GameState::EndWin},
         {[&] { EndGameContinueButton::Clicked.Raise(); }, GameState::InGame},
     };
     for (const Step& step : steps) {
@@ -114,7 +115,7 @@ TEST_F(GameStateTest, WinningThroughTheStateMachineRecordsProgress) {
     Start();
     LevelData* first = levels->uniqueLevels->GetLevelData(0);
     HomeLevelSelector::ClickedPlayButton.Raise(first);
-    LevelController::LevelClearEnd.Raise();
+    LevelControllerAnnouncements::LevelClearEnd.Raise();
     EXPECT_EQ(first->StarCount(), 3);
     EXPECT_TRUE(levels->uniqueLevels->GetLevelData(1)->Unlocked());
     EXPECT_EQ(LevelManager::GlobalLevelIndex(), 1);

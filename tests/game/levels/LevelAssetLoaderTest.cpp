@@ -141,12 +141,13 @@ TEST_F(LoaderTest, BadFilesGiveOneErrorNamingFileAndField) {
          R"({"levels": ["A", "B", "A"]})",
          {catalogue, "levels[2]", "listed twice"}},
         {"empty catalogue", "levels/catalogue", R"({"levels": []})", {catalogue, "levels", "non-empty"}},
-        {"weights overflow",
+        {"weights beyond their range",
          "levels/A",
          R"({"cardSpawnDatas": [
-            {"cardData": {"type": "Default", "value": "Blue"}, "spawnChance": 2000000000},
-            {"cardData": {"type": "Default", "value": "Red"}, "spawnChance": 2000000000}]})",
-         {a, "cardSpawnDatas", "add up"}},
+            {"cardData": {"type": "Default", "value": "Blue"}, "spawnChance": 2000000000}]})",
+         {a, "cardSpawnDatas[0].spawnChance", "must be a whole number from 0 to 1000000"}},
+        {"unknown catalogue field", "levels/catalogue", R"({"levels": ["A"], "extra": 1})",
+         {catalogue, "extra", "unknown field"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,7 +5,7 @@
 #include "engine/core/Scene.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
-#include "ui/Buttons.h"
+#include "crossings/Buttons.h"
 
 using namespace levels_test;
 using Orbel::LogCapture;
@@ -14,13 +14,14 @@ using Orbel::LogLevel;
 namespace {
 class ProgressionTest : public DataFolderTest {
 protected:
+    Orbel::Subscriptions listening;
     void SetUp() override {
         DataFolderTest::SetUp();
         catalogue = MakeCatalogue(6);
-        LevelManager::OnLoadLevelData.Subscribe(this, [this](LevelData* level) { loads.push_back(level); });
+        listening += LevelManager::OnLoadLevelData.Subscribe([this](LevelData* level) { loads.push_back(level); });
     }
     void TearDown() override {
-        LevelManager::OnLoadLevelData.UnsubscribeAll(this);
+        listening.Clear();
         scene.reset();
         DataFolderTest::TearDown();
     }
@@ -61,14 +62,23 @@ TEST_F(ProgressionTest, StartUpLoadsTheLastLoadedLevel) {
     Start();
     EXPECT_EQ(LevelManager::CurrentLevelData(), Level(3));
 
-    // A catalogue that has since become shorter: the one error, nothing loaded.
-    scene.reset();
-    Orbel::Prefs::SetInt("LastLoadedLevelIndex", 9);
-    LogCapture log;
-    Start();
-    EXPECT_EQ(LevelManager::CurrentLevelData(), nullptr);
-    EXPECT_EQ(log.Count(LogLevel::Error, "Orbel: LoadLevel, LevelData parameter is null!"), 1);
-    EXPECT_EQ(Orbel::Prefs::GetInt("LastLoadedLevelIndex"), 9);
+    // A catalogue that has since become shorter (or a save from elsewhere): the nearest level
+    // there is, with one warning, so the game never stands without a level.
+    const struct {
+        int saved;
+        int loaded;
+    } outside[] = {{9, 5}, {-1, 0}, {2147483647, 5}, {-2147483647 - 1, 0}};
+    for (const auto& c : outside) {
+        SCOPED_TRACE(c.saved);
+        scene.reset();
+        Orbel::Prefs::SetInt("LastLoadedLevelIndex", c.saved);
+        LogCapture log;
+        Start();
+        EXPECT_EQ(LevelManager::CurrentLevelData(), Level(c.loaded));
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        EXPECT_EQ(Orbel::Prefs::GetInt("LastLoadedLevelIndex"), c.loaded);
+    }
 }
 
 TEST_F(ProgressionTest, WinsRecordStarsUnlocksAndTheCounter) {
@@ -156,9 +166,8 @@ TEST_F(ProgressionTest, ButtonsLoadTheChosenTheSameOrTheNextLevel) {
 }
 
 TEST_F(ProgressionTest, ContinueWithoutALevelUsesTheCounter) {
-    Orbel::Prefs::SetInt("LastLoadedLevelIndex", 99);
     Start();
-    ASSERT_EQ(LevelManager::CurrentLevelData(), nullptr);
+    LevelManager::SetCurrentLevelData(nullptr);
     Orbel::Prefs::SetInt("GlobalLevelIndex", 4);
     manager->EndGameContinueButtonClicked();
     EXPECT_EQ(LevelManager::CurrentLevelData(), Level(4));

@@ -7,10 +7,10 @@
 #include "levels/GameDataListener.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
-#include "play/LevelController.h"
 #include "services/ZindleCaller.h"
-#include "ui/Buttons.h"
-#include "ui/HomeLevelSelector.h"
+#include "crossings/Buttons.h"
+#include "crossings/HomeLevelSelector.h"
+#include "crossings/LevelAnnouncements.h"
 
 using namespace levels_test;
 
@@ -67,7 +67,7 @@ TEST_F(AnalyticsTest, ReportsEveryLoadAndEveryEnd) {
     EXPECT_EQ(kit->started, std::vector<std::string>{"0_L0"});  // the load behind the home screen
 
     Play(1, 2, 42);  // a win with 4 moves left
-    LevelController::LevelClearEnd.Raise();
+    LevelControllerAnnouncements::LevelClearEnd.Raise();
     ASSERT_EQ(kit->finished.size(), 1u);
     EXPECT_TRUE(kit->finished[0].completed);
     EXPECT_FLOAT_EQ(kit->finished[0].score, 4.0f);
@@ -81,7 +81,7 @@ TEST_F(AnalyticsTest, ReportsEveryLoadAndEveryEnd) {
     InGameRestartButton::Clicked.Raise();
     for (int i = 0; i < 6; ++i) LevelManager::CurrentLevelData()->DecrementMoveCount();
     scene->Advance(360);
-    LevelController::LevelFail.Raise();
+    LevelControllerAnnouncements::LevelFail.Raise();
     EXPECT_EQ(kit->started, (std::vector<std::string>{"0_L0", "1_L1", "2_L2", "2_L2"}));
     ASSERT_EQ(kit->finished.size(), 2u);
     EXPECT_FALSE(kit->finished[1].completed);
@@ -104,7 +104,7 @@ TEST_F(AnalyticsTest, LevelKeyOutsideTheCatalogue) {
 TEST_F(AnalyticsTest, DefaultKitAppendsOneJsonLinePerReport) {
     Start(nullptr);
     Play(0, 1, 10);
-    LevelController::LevelClearEnd.Raise();
+    LevelControllerAnnouncements::LevelClearEnd.Raise();
 
     std::ifstream in(dataFolder + "/analytics.jsonl");
     std::vector<nlohmann::ordered_json> lines;

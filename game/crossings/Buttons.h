@@ -1,0 +1,45 @@
+#pragma once
+// Crossing points: the end-screen and in-game buttons' click events.
+//
+// The buttons are drawn and pressed by the interface (game/ui), but the ones who must hear a
+// click sit lower: the game state machine and the level manager (game/levels). So the button
+// classes are declared here, in the crossings library that sits just above the engine and
+// that every game module links, and each keeps its static `Clicked` event under its own name
+// (`InGameRestartButton::Clicked`). A click does nothing itself: it raises the event.
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+
+// A component that a button on the same object calls on every click.
+class ButtonWithCallback : public Orbel::Component {
+public:
+    // Called on every click of the button on this object.
+    virtual void OnButtonClick() = 0;
+};
+
+// "Continue" on the win screen: on to the next level.
+class EndGameContinueButton : public ButtonWithCallback {
+public:
+    static inline Orbel::Event<> Clicked;
+    void OnButtonClick() override { Clicked.Raise(); }
+};
+
+// "Restart" on the win or loss screen: the same level again.
+class EndGameRestartButton : public ButtonWithCallback {
+public:
+    static inline Orbel::Event<> Clicked;
+    void OnButtonClick() override { Clicked.Raise(); }
+};
+
+// Back to the home screen.
+class GoHomeButton : public ButtonWithCallback {
+public:
+    static inline Orbel::Event<> Clicked;
+    void OnButtonClick() override { Clicked.Raise(); }
+};
+
+// "Restart" during play.
+class InGameRestartButton : public ButtonWithCallback {
+public:
+    static inline Orbel::Event<> Clicked;
+    void OnButtonClick() override { Clicked.Raise(); }
+};

@@ -1,0 +1,192 @@
+// The autoplayer's worker processes and its scenarios: the report is the same whatever the
+// number of workers, a worker that crashes or hangs costs its own run only (named by level and
+// seed), and a run written as a scenario plays to the same end through the scenario runner.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "app/Autoplay.h"
+#include "app/AutoplayHtml.h"
+#include "app/Scenario.h"
+#include "engine/core/Application.h"
+#include "engine/core/Prefs.h"
+#include "levels/LevelAssetLoader.h"
+
+using namespace Orbel;
+using nlohmann::json;
+
+namespace {
+
+class AutoplayJobsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "huddle-jobs-test-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        ASSERT_NE(::mkdtemp(buffer.data()), nullptr);
+        _folder = buffer.data();
+        Application::SetDataPath(_folder);
+        Prefs::Open(_folder);
+        std::string error;
+        catalogue = LevelAssetLoader().LoadCatalogue(error);
+        ASSERT_TRUE(catalogue) << error;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(_folder, ec);
+    }
+
+    // The report without its timing fields.
+    static json Untimed(json report) {
+        report.erase("sim_speed");
+        for (json& level : report["levels"]) {
+            level.erase("wall_seconds");
+            level.erase("sim_speed");
+        }
+        return report;
+    }
+
+    std::shared_ptr<LevelDataContainer> catalogue;
+
+private:
+    std::string _folder;
+};
+
+TEST_F(AutoplayJobsTest, TheReportIsTheSameWhateverTheNumberOfWorkers) {
+    AutoplayOptions options;
+    options.levels = {0, 4, catalogue->GetLastIndex()};
+    options.runs = 2;
+    options.seed = 11;
+    std::map<AutoplayPolicy, std::string> first;
+    for (int jobs : {1, 0, 3}) {
+        options.jobs = jobs;
+        for (AutoplayPolicy policy : {AutoplayPolicy::Greedy, AutoplayPolicy::Random}) {
+            options.run.policy = policy;
+            json report = Untimed(Autoplayer::ReportJson(Autoplayer::PlayLevels(options, catalogue), policy));
+            ASSERT_EQ(report["levels"].size(), 3u);
+            for (const json& level : report["levels"]) EXPECT_EQ(level["failed"], 0) << level.dump();
+            if (jobs == 1) first[policy] = report.dump();
+            EXPECT_EQ(report.dump(), first[policy]) << jobs << " workers, " << ToString(policy);
+        }
+    }
+}
+
+TEST_F(AutoplayJobsTest, AWorkerThatCrashesOrHangsIsReportedByLevelAndSeed) {
+    AutoplayOptions options;
+    options.jobs = 2;
+    options.jobTimeoutSeconds = 2;
+    options.beforeJob = [](const AutoplayJob& job) {
+        if (job.seed == 2) std::raise(SIGSEGV);
+        if (job.seed == 3) ::sleep(30);
+    };
+    const std::vector<AutoplayJob> jobs = {{0, 1}, {0, 2}, {0, 3}, {0, 4}};
+    std::vector<AutoplayRun> runs = Autoplayer::PlayJobs(jobs, options, catalogue);
+    ASSERT_EQ(runs.size(), 4u);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].level, 0);
+        EXPECT_EQ(runs[i].seed, jobs[i].seed);
+    }
+    EXPECT_TRUE(runs[0].outcome == AutoplayOutcome::Won || runs[0].outcome == AutoplayOutcome::Lost);
+    EXPECT_EQ(runs[1].outcome, AutoplayOutcome::Failed);
+    EXPECT_NE(runs[1].error.find("crashed (signal 11"), std::string::npos) << runs[1].error;
+    EXPECT_EQ(runs[2].outcome, AutoplayOutcome::Failed);
+    EXPECT_NE(runs[2].error.find("hung"), std::string::npos) << runs[2].error;
+    EXPECT_TRUE(runs[3].outcome == AutoplayOutcome::Won || runs[3].outcome == AutoplayOutcome::Lost);
+
+    AutoplayLevelReport report = Autoplayer::Summarize(0, "Level01", runs);
+    EXPECT_EQ(report.failed, 2);
+    ASSERT_EQ(report.failures.size(), 2u);
+    EXPECT_EQ(report.failures[0].first, 2u);
+    EXPECT_EQ(report.failures[1].first, 3u);
+    json j = report.ToJson();
+    EXPECT_EQ(j["failures"].size(), 2u);
+}
+
+TEST_F(AutoplayJobsTest, ARunWrittenAsAScenarioPlaysToTheSameEnd) {
+    for (auto [level, seed, policy] : {std::tuple{2, 4u, AutoplayPolicy::Greedy},
+                                       std::tuple{catalogue->GetLastIndex(), 9u, AutoplayPolicy::Random}}) {
+        AutoplayRunOptions options;
+        options.seed = seed;
+        options.policy = policy;
+        AutoplayRun run = Autoplayer::PlayOnce(level, options, catalogue);
+        // A run that ends with the level decided (a stuck one stops with moves still to spend).
+        for (int tries = 0; tries < 5 && run.outcome != AutoplayOutcome::Won && run.outcome != AutoplayOutcome::Lost;
+             ++tries) {
+            ++options.seed;
+            run = Autoplayer::PlayOnce(level, options, catalogue);
+        }
+        ASSERT_TRUE(run.outcome == AutoplayOutcome::Won || run.outcome == AutoplayOutcome::Lost) << run.error;
+        ASSERT_EQ(static_cast<int>(run.tapLog.size()), run.taps);
+
+        std::ostringstream trace;
+        ASSERT_EQ(ScenarioRunner::Run(Autoplayer::ScenarioOf(run), trace), ScenarioRunner::OK);
+        std::istringstream lines(trace.str());
+        std::string line, last;
+        int moveUpdates = 0;
+        while (std::getline(lines, line)) {
+            // Moves spent on the level since it was loaded for play.
+            if (line.find("\"LevelManager.OnLoadLevelData\"") != std::string::npos) moveUpdates = 0;
+            if (line.find("\"LevelData.MoveCountUpdated\"") != std::string::npos) ++moveUpdates;
+            last = line;
+        }
+        json final = json::parse(last)["final"];
+        SCOPED_TRACE("level " + std::to_string(level) + ", seed " + std::to_string(seed));
+        EXPECT_EQ(final["state"], run.outcome == AutoplayOutcome::Won ? "EndWin" : "EndLose");
+        EXPECT_EQ(final["moves"], run.movesLeft);
+        EXPECT_EQ(moveUpdates, run.acceptedTaps);
+        ASSERT_EQ(final["objectives"].size(), run.objectivesLeft.size());
+        for (size_t i = 0; i < run.objectivesLeft.size(); ++i)
+            EXPECT_EQ(std::max(0, final["objectives"][i]["remaining"].get<int>()), run.objectivesLeft[i]);
+    }
+}
+
+TEST_F(AutoplayJobsTest, ThePageIsSelfContainedAndNamesTheSeedsNotWon) {
+    AutoplayLevelReport greedy, random;
+    greedy.level = random.level = 3;
+    greedy.name = random.name = "Level<04>";
+    greedy.runs = random.runs = 4;
+    greedy.wins = 3;
+    greedy.winRate = 0.75;
+    greedy.movesLeft = {{2, 1}, {5, 2}};
+    greedy.stars = {{2, 1}, {3, 2}};
+    greedy.lostSeeds = {7};
+    random.wins = 0;
+    random.lostSeeds = {5, 6, 7, 8};
+    AutoplayOptions options;
+    options.runs = 4;
+    options.seed = 5;
+    const std::string page = AutoplayHtml({greedy}, {random}, options);
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_EQ(page.find("http"), std::string::npos) << "nothing is loaded from elsewhere";
+    EXPECT_NE(page.find("Level&lt;04&gt;"), std::string::npos);
+    EXPECT_EQ(page.find("Level<04>"), std::string::npos);
+    EXPECT_NE(page.find("--level 3 --seed 7 --policy greedy"), std::string::npos);
+    EXPECT_NE(page.find("--level 3 --seed 8 --policy random"), std::string::npos);
+    EXPECT_NE(page.find(">75%"), std::string::npos);
+    // Every element that opens is closed, in order.
+    std::vector<std::string> open;
+    for (size_t at = page.find('<'); at != std::string::npos; at = page.find('<', at + 1)) {
+        size_t end = page.find('>', at);
+        ASSERT_NE(end, std::string::npos);
+        std::string tag = page.substr(at + 1, end - at - 1);
+        if (tag.empty() || tag[0] == '!' || tag.back() == '/') continue;
+        std::string name = tag.substr(0, tag.find_first_of(" \n"));
+        if (name == "meta") continue;
+        if (name[0] == '/') {
+            ASSERT_FALSE(open.empty()) << name;
+            EXPECT_EQ("/" + open.back(), name);
+            open.pop_back();
+        } else {
+            open.push_back(name);
+        }
+    }
+    EXPECT_TRUE(open.empty());
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+// Bad input, as a careless level designer or a damaged phone gives it, through the real game
+// binary: one row per class of fault. Each row breaks a copy of the bundled assets or a data
+// folder, runs the game (validate, headless play or a scenario) and asserts that the process
+// exits by itself, that its output names the file and the field with what was expected, and
+// that no good file was changed.
+//
+// HUDDLE_BAD_INPUT_BINARY runs the table against another build of the game (an older one, to
+// see each row fail there).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    bool exited = false;  // false: killed by a signal (an abort, a stack overflow)
+    int code = -1;
+    std::string output;
+};
+
+RunResult RunCommand(const std::string& command) {
+    RunResult run;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
+    int status = ::pclose(pipe);
+    // `timeout` and the shell report a child's death by signal as 124 or 128 + signal.
+    run.exited = WIFEXITED(status) && WEXITSTATUS(status) < 124;
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every regular file under `root` with its content.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        std::error_code e;
+        if (it->is_symlink(e) || !it->is_regular_file(e)) continue;
+        files[fs::relative(it->path(), root).string()] = ReadFile(it->path());
+    }
+    return files;
+}
+
+class BadInput : public ::testing::Test {
+public:
+    fs::path assets, data, scenario;
+
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "huddle-bad-input-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        ASSERT_NE(::mkdtemp(buffer.data()), nullptr);
+        _root = buffer.data();
+        assets = _root / "assets";
+        data = _root / "data";
+        scenario = _root / "scenario.json";
+        fs::copy(HUDDLE_SOURCE_ASSETS_DIR, assets, fs::copy_options::recursive);
+        fs::create_directories(data);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(_root, ec);
+    }
+
+    std::string Huddle() const {
+        const char* other = std::getenv("HUDDLE_BAD_INPUT_BINARY");
+        std::string binary = other && *other ? other : HUDDLE_BINARY;
+        return "timeout 120 '" + binary + "' --assets '" + assets.string() + "' --data-dir '" + data.string() + "' ";
+    }
+
+    // Levels the bundled catalogue lists, by file.
+    std::string Level(const std::string& name) const { return (assets / "levels" / (name + ".json")).string(); }
+
+private:
+    fs::path _root;
+};
+
+std::string Nested(int depth) {
+    return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+}
+
+// A scenario on one still board: three blue cards placed, popped by a tap, the board refilled
+// with red cards from the pool, then a late tap on a popped card's id.
+const char* LateTapScenario = R"({
+  "levels": { "T": { "seed": 3, "boardCardCount": 0, "maxMoveCount": 9, "levelEnvironmentTemplate": "Board",
+      "cardSpawnDatas": [{ "cardData": { "type": "Default", "value": "Red" } }],
+      "objectives": [{ "cardData": { "type": "Default", "value": "Blue" }, "targetAmount": 30 }] } },
+  "catalogue": ["T"],
+  "physics": { "gravity": [0, 0] },
+  "actions": [
+    { "at": 0.1, "play": 0 },
+    { "at": 0.2, "place": { "id": "b0", "type": "Default", "value": "Blue", "position": [-1, 8] } },
+    { "at": 0.2, "place": { "id": "b1", "type": "Default", "value": "Blue", "position": [0, 8] } },
+    { "at": 0.2, "place": { "id": "b2", "type": "Default", "value": "Blue", "position": [1, 8] } },
+    { "at": 1.0, "tap": "b1" },
+    { "at": 3.0, "tap": "b1" }
+  ],
+  "until": 4
+})";
+
+TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
+    struct Row {
+        const char* fault;
+        std::function<void(BadInput&)> breakIt;
+        std::string command;                // after the binary and its folders
+        std::vector<std::string> expected;  // parts of the output: file, field, what was expected
+        std::vector<std::string> mayChange;  // files the game may rewrite (relative to the data folder)
+        std::function<void(BadInput&, const RunResult&)> extra;  // further checks of the row
+    };
+    const Row rows[] = {
+        {"a number a float cannot hold",
+         [](BadInput& t) { WriteFile(t.Level("Level01"), R"({"seed": 1, "delayBeforeInitialSpawn": 1e400})"); },
+         "validate",
+         {"Level01.json: delayBeforeInitialSpawn: malformed JSON", "number overflow"}},
+        {"an integer beyond 64 bits",
+         [](BadInput& t) { WriteFile(t.Level("Level01"), R"({"seed": 123456789012345678901234567890})"); },
+         "validate",
+         {"Level01.json: seed: malformed JSON: the whole number 123456789012345678901234567890 does not fit"}},
+        {"an integer narrowed silently (a huge level index)",
+         [](BadInput& t) {
+             WriteFile(t.scenario, R"({"actions": [{"at": 0, "play": 4294967296}], "until": 1})");
+         },
+         "scenario SCENARIO",
+         {"scenario.json: actions[0].play: must be a whole number from 0 to 9999, not 4294967296"}},
+        {"nesting deep enough to overflow the stack",
+         [](BadInput& t) { WriteFile(t.Level("Level01"), "{\"seed\": " + Nested(200000) + "}"); },
+         "validate",
+         {"Level01.json: seed", "nested deeper than 64 levels"}},
+        {"a byte that is not UTF-8, quoted into the trace",
+         [](BadInput& t) {
+             WriteFile(t.Level("Level01"), "{\"levelEnvironmentTemplate\": \"Bo\xE9rd\"}");
+             WriteFile(t.scenario, R"({"catalogue": ["Level01"], "until": 1})");
+         },
+         "scenario SCENARIO --out TRACE",
+         {"Level01.json: levelEnvironmentTemplate: malformed JSON", "\\xE9"},
+         {},
+         [](BadInput& t, const RunResult&) {
+             // Every line of the trace is still JSON.
+             std::ifstream in(t.data.parent_path() / "trace.jsonl");
+             std::string line;
+             int lines = 0;
+             while (std::getline(in, line)) {
+                 ++lines;
+                 EXPECT_NO_THROW((void)nlohmann::json::parse(line)) << line;
+             }
+             EXPECT_GT(lines, 0);
+         }},
+        {"a symlink loop in the assets",
+         [](BadInput& t) { fs::create_symlink("Loop.json", t.assets / "levels" / "Loop.json"); },
+         "validate",
+         {"levels/Loop.json", "cannot be read"}},
+        {"a folder where a file should be",
+         [](BadInput& t) { fs::create_directories(t.assets / "environments" / "Yard.json"); },
+         "validate",
+         {"environments/Yard.json", "not a regular file"}},
+        {"a card radius near the float limit",
+         [](BadInput& t) {
+             std::string text = ReadFile(t.assets / "cards" / "default.json");
+             text.replace(text.find("\"radius\": 0.5"), 13, "\"radius\": 3e38");
+             WriteFile(t.assets / "cards" / "default.json", text);
+         },
+         "validate",
+         {"cards/default.json: capsule.radius: must be a number from 0.01 to 100, not 3e+38"}},
+        {"a position of 1e300 in an environment",
+         [](BadInput& t) {
+             WriteFile(t.assets / "environments" / "Board.json", R"({"position": [0, 0, 1e300]})");
+         },
+         "play --headless --frames 30",
+         {"environments/Board.json: position[2]: must be a number from -1000 to 1000, not 1e+300"}},
+        {"a board card count of two billion",
+         [](BadInput& t) { WriteFile(t.Level("Level01"), R"({"boardCardCount": 2000000000})"); },
+         "play --headless --frames 30",
+         {"Level01.json: boardCardCount: must be a whole number from 0 to 1000, not 2000000000"}},
+        {"spawn caps whose sum overflows the validator",
+         [](BadInput& t) {
+             WriteFile(t.Level("Level01"), R"({"cardSpawnDatas": [
+                 {"cardData": {"type": "Default", "value": "Blue"}, "maxSpawnCount": 2000000000},
+                 {"cardData": {"type": "Default", "value": "Blue"}, "maxSpawnCount": 2000000000}],
+               "objectives": [{"cardData": {"type": "Default", "value": "Blue"}, "targetAmount": 5}]})");
+         },
+         "validate",
+         {"Level01.json: cardSpawnDatas[0].maxSpawnCount: must be a whole number from 0 to 100000"}},
+        {"a bad settings asset, reported for every card spawned",
+         [](BadInput& t) { WriteFile(t.assets / "GameSettings.json", R"({"MaxVelocity": "fast"})"); },
+         "play --headless --frames 60",
+         {"GameSettings.json: MaxVelocity: must be a number from 0.001 to 1000, not \"fast\""},
+         {"prefs.json"},
+         [](BadInput&, const RunResult& run) {
+             size_t count = 0;
+             for (size_t at = run.output.find("Couldn't get instance of GameSettings"); at != std::string::npos;
+                  at = run.output.find("Couldn't get instance of GameSettings", at + 1))
+                 ++count;
+             EXPECT_EQ(count, 1u) << "one error per problem, once";
+         }},
+        {"a second corrupt preference file",
+         [](BadInput& t) {
+             WriteFile(t.data / "prefs.json.corrupt", "the first one");
+             WriteFile(t.data / "prefs.json", "{\"GlobalLevelIndex\": ");
+         },
+         "play --headless --frames 5",
+         {"prefs.json is unreadable", "GlobalLevelIndex: malformed JSON", "kept aside as", "prefs.json.corrupt.2"},
+         {"prefs.json"},
+         [](BadInput& t, const RunResult&) {
+             EXPECT_EQ(ReadFile(t.data / "prefs.json.corrupt"), "the first one");
+             EXPECT_EQ(ReadFile(t.data / "prefs.json.corrupt.2"), "{\"GlobalLevelIndex\": ");
+         }},
+        {"a corrupt preference file that cannot be set aside",
+         [](BadInput& t) {
+             for (int n = 1; n <= 10; ++n) {
+                 fs::path slot = t.data / (n == 1 ? std::string("prefs.json.corrupt")
+                                                  : "prefs.json.corrupt." + std::to_string(n));
+                 WriteFile(slot / "keep", "a folder in the way");
+             }
+             WriteFile(t.data / "prefs.json", "[");
+         },
+         "play --headless --frames 5",
+         {"prefs.json is unreadable", "could not be kept aside", "the next save replaces it"},
+         {"prefs.json"}},
+        {"a saved level index outside the catalogue",
+         [](BadInput& t) { WriteFile(t.data / "prefs.json", R"({"LastLoadedLevelIndex": 4000})"); },
+         "-v play --headless --frames 5",
+         {"the last played level 4000 is not in the catalogue", "Orbel: Loading level"},
+         {"prefs.json"}},
+        {"wrong types in the scene settings' sections",
+         [](BadInput& t) {
+             auto scene = nlohmann::json::parse(ReadFile(t.assets / "scene.json"));
+             scene["levelController"] = nlohmann::json::array();
+             WriteFile(t.assets / "scene.json", scene.dump(2));
+         },
+         "validate",
+         {"scene.json: levelController: must be an object, not []"}},
+        {"an unknown key in the catalogue",
+         [](BadInput& t) {
+             std::string text = ReadFile(t.assets / "levels" / "catalogue.json");
+             text.replace(text.find('{'), 1, "{\"level\": [],");
+             WriteFile(t.assets / "levels" / "catalogue.json", text);
+         },
+         "validate",
+         {"levels/catalogue.json: level: unknown field"}},
+        {"a late tap on a card that has left the board",
+         [](BadInput& t) { WriteFile(t.scenario, LateTapScenario); },
+         "scenario SCENARIO --out TRACE",
+         {"card '\"b1\"' is not on the board; its tap is skipped"},
+         {},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_EQ(run.code, 0);
+             std::string trace = ReadFile(t.data.parent_path() / "trace.jsonl");
+             size_t clicks = 0;
+             for (size_t at = trace.find("PlayerController.OnClickedCard"); at != std::string::npos;
+                  at = trace.find("PlayerController.OnClickedCard", at + 1))
+                 ++clicks;
+             EXPECT_EQ(clicks, 1u) << "only the first tap reaches a card";
+         }},
+    };
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fault);
+        TearDown();
+        SetUp();
+        row.breakIt(*this);
+        auto assetsBefore = Snapshot(assets);
+        auto dataBefore = Snapshot(data);
+
+        std::string command = row.command;
+        auto put = [&](const std::string& key, const std::string& value) {
+            if (size_t at = command.find(key); at != std::string::npos) command.replace(at, key.size(), value);
+        };
+        put("SCENARIO", "'" + scenario.string() + "'");
+        put("TRACE", "'" + (data.parent_path() / "trace.jsonl").string() + "'");
+        RunResult run = RunCommand(Huddle() + command);
+
+        EXPECT_TRUE(run.exited) << "the process must end by itself, code " << run.code << "\n" << run.output;
+        for (const std::string& part : row.expected)
+            EXPECT_NE(run.output.find(part), std::string::npos) << "missing: " << part << "\n" << run.output;
+        EXPECT_LT(run.output.size(), 200000u) << "one error per problem, not a flood";
+        EXPECT_EQ(Snapshot(assets), assetsBefore) << "the game never writes its assets";
+        auto dataAfter = Snapshot(data);
+        for (const auto& [file, content] : dataBefore) {
+            bool mayChange = false;
+            for (const std::string& m : row.mayChange) mayChange = mayChange || file == m;
+            if (mayChange) continue;
+            auto it = dataAfter.find(file);
+            EXPECT_TRUE(it != dataAfter.end() && it->second == content) << file << " was changed or lost";
+        }
+        if (row.extra) row.extra(*this, run);
+    }
+}
+
+}  // namespace
