@@ -133,9 +133,15 @@ GameObject* BuildGallery(Scene& scene) {
     GameObject* root = scene.CreateGameObject("Gallery");
     root->AddComponent<RectTransform>();
     root->AddComponent<Canvas>();
-    Transform* t = root->transform();
+    Shape(Fill(scene, root->transform(), "Backdrop"), ShapeKind::None, kPaper)->SetRaycastTarget(false);
+    // The page is the 720-unit-wide reference column, centred when the screen is wider.
+    GameObject* page = scene.CreateGameObject("Page", root->transform());
+    auto* pageRect = page->AddComponent<RectTransform>();
+    pageRect->SetAnchors({0.5f, 1}, {0.5f, 1});
+    pageRect->SetPivot({0.5f, 1});
+    pageRect->SetSizeDelta({720, 1280});
+    Transform* t = page->transform();
 
-    Shape(Fill(scene, t, "Backdrop"), ShapeKind::None, kPaper)->SetRaycastTarget(false);
     Label(Place(scene, t, "Title", 24, 20, 672, 64), "Interface gallery", "display", 46, kInk, TextAnchor::MiddleLeft)
         ->SetShadow({0.23f, 0.20f, 0.31f, 0.18f}, {0, -3});
 
