@@ -116,7 +116,8 @@ void UIPainter::PaintImage(const UI::DrawItem& item, const UI::Image& image, UIA
             break;
     }
     style.border = image.borderWidth() * unitPixels;
-    if (image.shape() == UI::ShapeKind::Ring && style.border <= 0) style.border = std::max(1.0f, 0.1f * std::min(halfPixels.x, halfPixels.y));
+    if (image.shape() == UI::ShapeKind::Ring && style.border <= 0)
+        style.border = std::max(1.0f, 0.1f * std::min(halfPixels.x, halfPixels.y));
     Color border = image.borderColor();
     border.a *= item.groupAlpha * image.stateTint().a;
     style.borderColor = border;
@@ -167,11 +168,11 @@ void UIPainter::PaintImage(const UI::DrawItem& item, const UI::Image& image, UIA
             blur.shape = UIShape::Shadow;
             blur.softness = soft * unitPixels;
             blur.radius = style.shape == UIShape::RoundedRect ? style.radius
-                          : style.shape == UIShape::None     ? 0
-                                                             : std::min(halfPixels.x, halfPixels.y);
+                          : style.shape == UIShape::None      ? 0
+                                                              : std::min(halfPixels.x, halfPixels.y);
             Corners(m, min - grow + offset, max + grow + offset, corners);
-            batch.AddQuad(corners, 0, atlas.WhiteUv(0), atlas.WhiteUv(0), shadow, (max - min + 2.0f * grow) * 0.5f * scale,
-                          blur);
+            batch.AddQuad(corners, 0, atlas.WhiteUv(0), atlas.WhiteUv(0), shadow,
+                          (max - min + 2.0f * grow) * 0.5f * scale, blur);
         }
     }
     Corners(m, min, max, corners);
@@ -190,7 +191,8 @@ void UIPainter::PaintText(const UI::DrawItem& item, const UI::Text& text, UIAtla
     const float upp = layout.unitsPerPixel;
     // Rasterised pixels per screen pixel: 1 when the label is drawn at the size it was laid
     // out for, which is when snapping its glyphs to whole pixels keeps them sharp.
-    const bool pixelExact = snap && std::fabs(upp * scale.x - 1) < 0.02f && std::fabs(upp * scale.y - 1) < 0.02f;
+    const bool pixelExact =
+        snap && std::fabs(upp * scale.x - 1) < 0.02f && std::fabs(upp * scale.y - 1) < 0.02f;
 
     auto pass = [&](Color color, Vector2 offsetUnits, int outline) {
         if (color.a <= 0) return;
@@ -225,7 +227,8 @@ void UIPainter::PaintText(const UI::DrawItem& item, const UI::Text& text, UIAtla
     if (text.outlineWidth() > 0) {
         Color outline = text.outlineColor();
         outline.a *= alpha;
-        const int outlinePixels = std::max(1, static_cast<int>(std::lround(text.outlineWidth() / std::max(upp, 1e-4f))));
+        const int outlinePixels =
+            std::max(1, static_cast<int>(std::lround(text.outlineWidth() / std::max(upp, 1e-4f))));
         pass(outline, {0, 0}, outlinePixels);
     }
     pass(Tint(text, item.groupAlpha), {0, 0}, 0);

@@ -48,7 +48,8 @@ struct Painted : ::testing::Test {
 
     // A child of `parent` (the canvas when none): its centre at (x, y) from the canvas's
     // bottom-left corner, in canvas units.
-    GameObject* Element(const std::string& name, float x, float y, float w, float h, GameObject* parent = nullptr) {
+    GameObject* Element(const std::string& name, float x, float y, float w, float h,
+                        GameObject* parent = nullptr) {
         GameObject* go = scene.CreateGameObject(name, (parent ? parent : root)->transform());
         auto* rt = go->AddComponent<RectTransform>();
         rt->SetAnchors({0, 0}, {0, 0});
@@ -62,7 +63,8 @@ struct Painted : ::testing::Test {
         image->SetCornerRadius(10);
         return image;
     }
-    Text* Label(const std::string& name, const std::string& text, float x, float y, GameObject* parent = nullptr) {
+    Text* Label(const std::string& name, const std::string& text, float x, float y,
+                GameObject* parent = nullptr) {
         auto* label = Element(name, x, y, 300, 60, parent)->AddComponent<Text>();
         label->SetText(text);
         label->SetFontSize(28);
@@ -111,7 +113,8 @@ TEST_F(Painted, DrawsStayOneWhateverTheNumberOfElements) {
             if (i % 2)
                 Panel("Panel", static_cast<float>(i % 30) * 24, static_cast<float>(i / 30) * 18, 20, 14);
             else
-                Label("Label", std::to_string(i), static_cast<float>(i % 30) * 24, static_cast<float>(i / 30) * 18);
+                Label("Label", std::to_string(i), static_cast<float>(i % 30) * 24,
+                      static_cast<float>(i / 30) * 18);
         }
         Paint();
         EXPECT_GE(batch.quadCount(), count);
@@ -198,10 +201,10 @@ TEST_F(Painted, LabelsDrawEveryInkedGlyphWithShadowAndOutlineUnderneath) {
     Paint();
     ASSERT_EQ(batch.quadCount(), 9);
     const auto& v = batch.vertices();
-    EXPECT_EQ(v[0].color[3], 128);                      // shadow first
-    EXPECT_EQ(v[3 * 4].color[2], 255);                  // then the outline
-    EXPECT_EQ(v[6 * 4].color[0], 255);                  // then the letters
-    EXPECT_FLOAT_EQ(v[0].x - v[6 * 4].x, 2);            // the shadow's offset, in pixels here
+    EXPECT_EQ(v[0].color[3], 128);            // shadow first
+    EXPECT_EQ(v[3 * 4].color[2], 255);        // then the outline
+    EXPECT_EQ(v[6 * 4].color[0], 255);        // then the letters
+    EXPECT_FLOAT_EQ(v[0].x - v[6 * 4].x, 2);  // the shadow's offset, in pixels here
     // Outlined glyphs are larger than the plain ones by the outline on each side.
     EXPECT_NEAR((v[3 * 4 + 2].x - v[3 * 4].x) - (v[6 * 4 + 2].x - v[6 * 4].x), 4, 1.01f);
 }
