@@ -116,6 +116,15 @@ TEST_F(InterfaceDrawTest, ShapesKeepTheirOutlinesAtAnyScale) {
     Image* bar = Shape("Bar", ShapeKind::None, kGreen, 360, 800, 400, 60);
     bar->SetFilled(true);
     bar->SetFillAmount(0.5f);
+    Image* clock = Shape("Clock", ShapeKind::Circle, kGreen, 100, 500, 120, 120);
+    clock->SetFilled(true);
+    clock->SetFillMethod(FillMethod::Radial360);
+    clock->SetFillAmount(0.25f);  // clockwise from the top: the top-right quarter
+    Image* level = Shape("Level", ShapeKind::None, kBlue, 650, 800, 60, 200);
+    level->SetFilled(true);
+    level->SetFillMethod(FillMethod::Vertical);
+    level->SetFillOrigin(1);  // from the top
+    level->SetFillAmount(0.5f);
     Image* lifted = Shape("Lifted", ShapeKind::RoundedRect, kRed, 560, 400, 200, 100);
     lifted->SetShadow({0, 0, 0, 0.5f}, {0, -20}, 10);
     Image* bordered = Shape("Bordered", ShapeKind::RoundedRect, kWhite, 360, 640, 300, 100);
@@ -136,6 +145,11 @@ TEST_F(InterfaceDrawTest, ShapesKeepTheirOutlinesAtAnyScale) {
     EXPECT_TRUE(Near(At(160 + 300, 800), kWhite));       // and the rest
     EXPECT_TRUE(Near(At(360, 640), kWhite));             // the bordered panel's inside
     EXPECT_TRUE(Near(At(215, 640), kBlue));              // its border
+    EXPECT_TRUE(Near(At(100 + 30, 500 + 30), kGreen));   // radial fill: top-right quarter
+    EXPECT_TRUE(Near(At(100 + 30, 500 - 30), kWhite));
+    EXPECT_TRUE(Near(At(100 - 30, 500 + 30), kWhite));
+    EXPECT_TRUE(Near(At(650, 800 + 50), kBlue));  // vertical fill from the top
+    EXPECT_TRUE(Near(At(650, 800 - 50), kWhite));
     // The shadow darkens the page below the lifted panel, most near it, fading out.
     const float nearShadow = At(560, 350 - 12).r, farShadow = At(560, 350 - 28).r, page = At(560, 300).r;
     EXPECT_LT(nearShadow, 0.85f);
