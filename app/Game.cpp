@@ -22,6 +22,7 @@
 #include "presentation/CameraController.h"
 #include "presentation/CardLooks.h"
 #include "presentation/EffectsSetup.h"
+#include "presentation/GameSounds.h"
 #include "services/NotificationsManager.h"
 #include "services/ZindleCaller.h"
 
@@ -228,6 +229,8 @@ bool Game::Build(const GameOptions& options, std::string& error) {
 
         scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
         _effects = EffectsSetup::Build(scene, root->transform());
+        GameSounds::Load();
+        scene.CreateGameObject("SoundEffects", root->transform())->AddComponent<SoundEffects>();
         return root;
     });
     return true;

@@ -7,6 +7,7 @@
 
 #include "app/Game.h"
 #include "app/Replay.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -164,6 +165,9 @@ int RunPlay(const PlayOptions& options) {
         Log::Write(LogLevel::Warning, "Huddle is running headless (no window).");
         Application::UseVirtualClock(Application::Clock::now());
     }
+
+    // Sound only where someone can hear it: a screenshot run or a headless one stays silent.
+    Audio::Open(!platform->IsHeadless() && options.screenshot.empty());
 
     GameOptions gameOptions;
     gameOptions.screenSize = platform->DrawableSize();
