@@ -29,6 +29,9 @@ public:
     bool active() const { return _active; }
     // Re-reads what the view shows for its data index (called by RefreshActiveCellViews).
     virtual void RefreshCellView() {}
+    // What the bound item is known by outside the list (a level cell: its level index), for
+    // scripts that pick a cell; the data index unless a cell says otherwise.
+    virtual int ItemKey() const { return dataIndex; }
     bool WantsFrameCallbacks() const override { return false; }
 
 private:
