@@ -195,10 +195,7 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
     run.policy = options.policy;
     // Each run starts from a fresh store, input state, clock and shared random source, so its
     // result depends on its seed alone.
-    Prefs::DeleteAll();
-    TapInput::Reset();
-    Application::UseVirtualClock(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1});
-    SharedRandom::Seed(static_cast<int32_t>(options.seed));
+    StartFreshRun(static_cast<int32_t>(options.seed));
     Random rng(static_cast<int32_t>(options.seed ^ 0x9E3779B9u));
 
     GameOptions gameOptions;

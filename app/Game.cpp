@@ -24,6 +24,7 @@
 #include "presentation/CameraController.h"
 #include "presentation/CardLooks.h"
 #include "presentation/EffectsSetup.h"
+#include "presentation/GameSounds.h"
 #include "services/NotificationsManager.h"
 #include "services/ZindleCaller.h"
 #include "ui/InterfaceComponents.h"
@@ -136,7 +137,10 @@ Vector2 Game::TapPointOf(const CardBase* card) const {
 void Game::BuildInterface(Scene& scene, Transform* parent) {
     GameObject* interface = scene.CreateGameObject("Interface", parent);
     interface->AddComponent<UI::RectTransform>();
-    interface->AddComponent<UI::Canvas>();
+    // The root canvas the pages are built under: over the 3D scene, 720 x 1280 reference, seen
+    // through the interface camera.
+    _interfaceCanvas = interface->AddComponent<UI::Canvas>();
+    _interfaceCanvas->renderMode = UI::RenderMode::ScreenSpaceCamera;
     _leaderboard = interface->AddComponent<LeaderboardPopup>();
     GameObject* pages = scene.CreateGameObject("Pages", interface->transform());
     pages->AddComponent<UI::RectTransform>()->Stretch();
@@ -186,6 +190,8 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     scene.GetOrAddSystem<PhysicsWorld>().SetSettings(physics);
     Camera::SetScreenSize(options.screenSize);
     UI::Screen::SetSize(options.screenSize);
+    // The interface's palette, faces and text styles; a bad theme is reported and the built-in
+    // faces stay. Then the game's own components, which its page documents name.
     UI::Theme::Load();
     RegisterInterfaceComponents();
 
@@ -242,11 +248,14 @@ bool Game::Build(const GameOptions& options, std::string& error) {
         // The interface camera shows the interface's plane 1:1; world points reach the
         // interface through the board camera and it.
         GameObject* interfaceCameraObject = scene.CreateGameObject("InterfaceCamera", root->transform());
-        _cameraController->cameraUI = interfaceCameraObject->AddComponent<Camera>();
+        _interfaceCamera = interfaceCameraObject->AddComponent<Camera>();
+        _cameraController->cameraUI = _interfaceCamera;
         interfaceCameraObject->AddComponent<InterfaceCamera>();
 
         scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
         _effects = EffectsSetup::Build(scene, root->transform());
+        GameSounds::Load();
+        scene.CreateGameObject("SoundEffects", root->transform())->AddComponent<SoundEffects>();
         return root;
     });
     return true;

@@ -35,6 +35,7 @@ class GameObject;
 class Transform;
 namespace UI {
 class UIManager;
+class Canvas;
 }
 }  // namespace Orbel
 
@@ -94,6 +95,10 @@ public:
     PlayerController* playerController() const { return _playerController; }
     CameraController* cameraController() const { return _cameraController; }
     EffectsManager* effects() const { return _effects; }
+    // The root canvas the game's pages are built under (over the 3D scene, 720 x 1280
+    // reference), and the interface camera.
+    Orbel::UI::Canvas* interfaceCanvas() const { return _interfaceCanvas; }
+    Orbel::Camera* interfaceCamera() const { return _interfaceCamera; }
     ZindleCaller* analytics() const { return _analytics; }
     NotificationsManager* notifications() const { return _notifications; }
     Orbel::Camera* camera() const { return _camera; }
@@ -132,6 +137,8 @@ private:
     PlayerController* _playerController = nullptr;
     CameraController* _cameraController = nullptr;
     EffectsManager* _effects = nullptr;
+    Orbel::UI::Canvas* _interfaceCanvas = nullptr;
+    Orbel::Camera* _interfaceCamera = nullptr;
     ZindleCaller* _analytics = nullptr;
     NotificationsManager* _notifications = nullptr;
     Orbel::Camera* _camera = nullptr;

@@ -6,6 +6,7 @@
 
 #include "app/Game.h"
 #include "app/Replay.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -111,6 +112,8 @@ int RunPlay(const PlayOptions& options) {
         Application::UseVirtualClock(Application::Clock::now());
     }
 
+    // Sound only where someone can hear it: a screenshot run or a headless one stays silent.
+    Audio::Open(!platform->IsHeadless() && options.screenshot.empty());
     // A chosen level is the one built behind the home page: its play button starts it.
     if (options.level >= 0) LevelManager::SetLastLoadedLevelIndex(options.level);
 

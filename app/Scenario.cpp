@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "app/Game.h"
@@ -292,6 +293,268 @@ private:
     Trace& _trace;
 };
 
+// ---------------------------------------------------------------- one run
+
+// One scenario being played, in three steps after the script has been read: Build (the data
+// folder, a fresh start, the catalogue, the trace and the game), Act (the timed actions and
+// the placed cards until the end time) and Report (the final line). Whatever Build set up is
+// taken down in reverse when the run ends, however far it got: the game first, then the trace's
+// subscriptions and its log sink, then the data folder.
+class ScenarioRun {
+public:
+    ScenarioRun(const Script& script, std::ostream& out, const ScenarioOptions& options)
+        : _script(script), _options(options), _trace(out, &_scenePtr) {}
+    ~ScenarioRun() {
+        _game.reset();
+        _scenePtr = nullptr;
+        _traced.Clear();
+        if (_sink) Log::RemoveSink(*_sink);
+    }
+    ScenarioRun(const ScenarioRun&) = delete;
+    ScenarioRun& operator=(const ScenarioRun&) = delete;
+
+    // OK, or FAILED / MALFORMED with the reason logged.
+    int Build() {
+        if (_data.path.empty()) {
+            Log::Error("Scenario: cannot make a temporary data folder.");
+            return ScenarioRunner::FAILED;
+        }
+        _dataScope.emplace(_data.path);
+        // A fresh store, a fixed start time and a fixed shared random source make every run of a
+        // scenario the same.
+        StartFreshRun(_script.randomSeed);
+        for (auto& [key, value] : _script.prefs) Prefs::SetInt(key, value);
+        _sink = Log::AddSink([this](const LogLine& l) { _trace.Line(l); });
+
+        GameOptions gameOptions;
+        if (!BuildCatalogue(gameOptions.catalogue)) return ScenarioRunner::MALFORMED;
+        gameOptions.physics = PhysicsOverride();
+        gameOptions.analyticsKit =
+            std::make_shared<TracedAnalytics>(std::make_shared<FileAnalyticsKit>(_data.path), _trace);
+        gameOptions.notifications = std::make_shared<TracedNotifications>(
+            std::make_shared<FileLocalNotifications>(_data.path), _trace);
+        // Trace subscriptions come before the game's own, so lines appear in the order events are
+        // raised.
+        SubscribeTrace();
+
+        std::string error;
+        _game = Game::Create(gameOptions, error);
+        if (!_game) {
+            Log::Error("{0}", error);
+            _traced.Clear();
+            return ScenarioRunner::FAILED;
+        }
+        _scenePtr = &_game->scene();
+        return ScenarioRunner::OK;
+    }
+
+    // Plays frame by frame until the end time: actions due by now first, then a frame.
+    void Act() {
+        const float frame = 1.0f / 60.0f;
+        size_t next = 0;
+        bool placed = _script.cards.empty();
+        Scene& scene = _game->scene();
+        for (;;) {
+            double now = scene.time().time;
+            while (next < _script.actions.size() && _script.actions[next].at <= now + 1e-9)
+                Perform(_script.actions[next++]);
+            if (now >= _script.until - 1e-9) break;
+            _game->Tick(frame);
+            _trace.KeepOnly(_game->levelController()->Cards());
+            // Cards of the scenario join the board once the first level has been built.
+            if (!placed && LevelManager::CurrentLevelData()) {
+                for (auto& c : _script.cards) Place(c);
+                placed = true;
+            }
+        }
+    }
+
+    // The final line: state, level, moves, objectives, board, explosion queue and prefs.
+    void Report() {
+        json board = json::object();
+        for (CardBase* card : _game->levelController()->Cards()) {
+            std::string kind(ToString(card->Data().type));
+            board[kind] = board.value(kind, 0) + 1;
+        }
+        json queue = json::array();
+        for (CardExplosive* card : _game->levelController()->ExplosionQueue())
+            queue.push_back(_trace.Card(card));
+        json prefs = json::object();
+        for (auto& [k, v] : Prefs::All()) prefs[k] = v;
+        LevelData* level = LevelManager::CurrentLevelData();
+        _trace.Final({{"state", ToString(GameManager::CurrentState())},
+                      {"level", level ? level->name() : ""},
+                      {"moves", level ? level->RemainingMoveCount() : 0},
+                      {"objectives", ObjectivesJson(level ? level->ObjectivesController() : nullptr)},
+                      {"board", board},
+                      {"queue", queue},
+                      {"prefs", prefs}});
+    }
+
+private:
+    // Levels: inline definitions by name first, then the bundled assets. Leaves `catalogue`
+    // empty (the bundled one) when the scenario names none; false when a level cannot be read.
+    bool BuildCatalogue(std::shared_ptr<LevelDataContainer>& catalogue) {
+        if (!_script.hasCatalogue && _script.levels.empty()) return true;
+        LevelAssetLoader loader;
+        std::vector<std::string> names = _script.catalogue;
+        if (!_script.hasCatalogue)
+            for (auto& [name, level] : _script.levels) names.push_back(name);
+        std::vector<std::shared_ptr<LevelData>> levels;
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::string error;
+            std::shared_ptr<LevelData> level;
+            if (auto it = _script.levels.find(names[i]); it != _script.levels.end())
+                level =
+                    loader.ParseLevel(names[i], it->second, _options.source + ": levels." + names[i], error);
+            else
+                level = loader.LoadLevel(names[i], error);
+            if (!level) {
+                Log::Error("Scenario {0}: catalogue[{1}]: {2}", _options.source, i, error);
+                return false;
+            }
+            levels.push_back(std::move(level));
+        }
+        catalogue = std::make_shared<LevelDataContainer>(std::move(levels));
+        return true;
+    }
+
+    // The authored physics settings with the scenario's gravity and step; none when it sets neither.
+    std::optional<PhysicsSettings> PhysicsOverride() const {
+        if (!_script.hasGravity && !_script.hasFixedStep) return std::nullopt;
+        PhysicsSettings physics;
+        std::string error;
+        if (auto sceneJson = Resources::TryLoad(Game::SCENE_ASSET, error);
+            sceneJson && sceneJson->contains("physics"))
+            PhysicsSettings::FromJson((*sceneJson)["physics"], Resources::PathOf(Game::SCENE_ASSET), physics);
+        if (_script.hasGravity) physics.gravity = {_script.gravity.x, 0.0f, _script.gravity.y};
+        if (_script.hasFixedStep) physics.fixedTimestep = _script.fixedStep;
+        return physics;
+    }
+
+    void SubscribeTrace() {
+        _traced += GameManager::GameStateChanged.Subscribe([this](GameState s) {
+            _trace.Event("GameManager.GameStateChanged", {{"state", ToString(s)}});
+        });
+        _traced += LevelManager::OnLoadLevelData.Subscribe([this](LevelData* l) {
+            _trace.Event("LevelManager.OnLoadLevelData", {{"level", l ? l->name() : ""}});
+            _trace.ForgetAll();  // the board of the last level is gone
+        });
+        _traced += LevelData::MoveCountUpdated.Subscribe([this](int m) {
+            _trace.Event("LevelData.MoveCountUpdated", {{"moves", m}});
+        });
+        _traced += ObjectivesController::OnUpdate.Subscribe([this](ObjectivesController* o) {
+            _trace.Event("ObjectivesController.OnUpdate", {{"objectives", ObjectivesJson(o)}});
+        });
+        _traced += PlayerController::OnClickedCard.Subscribe([this](CardBase* c) {
+            _trace.Event("PlayerController.OnClickedCard", {{"card", _trace.Card(c)}});
+        });
+        _traced += LevelController::OnCardMatchPostAnimation.Subscribe([this](CardBase* c, CardMatchData m) {
+            _trace.Event("LevelController.OnCardMatchPostAnimation",
+                         {{"card", _trace.Card(c)}, {"count", m.TotalCardCount()}});
+        });
+        _traced += LevelController::OnDespawnCard.Subscribe([this](CardBase* c) {
+            _trace.Event("LevelController.OnDespawnCard", {{"card", _trace.Card(c)}});
+            _trace.Forget(c);
+        });
+        _traced += LevelController::OnPrepareToDespawnCard.Subscribe([this](CardBase* c) {
+            _trace.Event("LevelController.OnPrepareToDespawnCard", {{"card", _trace.Card(c)}});
+        });
+        _traced += LevelController::LevelClearStart.Subscribe(
+            [this] { _trace.Event("LevelController.LevelClearStart"); });
+        _traced += LevelController::LevelClearEnd.Subscribe(
+            [this] { _trace.Event("LevelController.LevelClearEnd"); });
+        _traced +=
+            LevelController::LevelFail.Subscribe([this] { _trace.Event("LevelController.LevelFail"); });
+        _traced +=
+            CardExplosive::FinishedMergingMovement.Subscribe([this](CardExplosive* a, CardExplosive* b) {
+                _trace.Event("CardExplosive.FinishedMergingMovement",
+                             {{"cards", json::array({_trace.Card(a), _trace.Card(b)})}});
+            });
+        if (_options.verbose)
+            _traced += CardExplosive::ReadyToExplode.Subscribe([this](CardExplosive* c) {
+                _trace.Event("CardExplosive.ReadyToExplode", {{"card", _trace.Card(c)}});
+            });
+        _traced += CardLockKey::StartedMatching.Subscribe([this](CardLockKey* l, CardLockKey* k) {
+            _trace.Event("CardLockKey.StartedMatching", {{"lock", _trace.Card(l)}, {"key", _trace.Card(k)}});
+        });
+        _traced += CardLockKey::FinishedMatching.Subscribe([this](CardLockKey* l, CardLockKey* k) {
+            _trace.Event("CardLockKey.FinishedMatching", {{"lock", _trace.Card(l)}, {"key", _trace.Card(k)}});
+        });
+        _traced += EndGameContinueButton::Clicked.Subscribe(
+            [this] { _trace.Event("EndGameContinueButton.Clicked"); });
+        _traced +=
+            EndGameRestartButton::Clicked.Subscribe([this] { _trace.Event("EndGameRestartButton.Clicked"); });
+        _traced += GoHomeButton::Clicked.Subscribe([this] { _trace.Event("GoHomeButton.Clicked"); });
+        _traced +=
+            InGameRestartButton::Clicked.Subscribe([this] { _trace.Event("InGameRestartButton.Clicked"); });
+        _traced += HomeLevelSelector::ClickedPlayButton.Subscribe([this](LevelData* l) {
+            _trace.Event("HomeLevelSelector.ClickedPlayButton", {{"level", l ? l->name() : ""}});
+        });
+    }
+
+    void Place(const PlacedCard& c) {
+        CardBase* card = _game->levelController()->SpawnCard(c.data, c.position);
+        if (!card) {
+            Log::Error("Scenario: card '{0}' ({1}) could not be placed.", c.id.dump(), c.data);
+            return;
+        }
+        _trace.Name(card, c.id);
+    }
+
+    void Perform(const Action& a) {
+        switch (a.kind) {
+            case Action::Tap: {
+                CardBase* card = _trace.Find(a.id);
+                if (!card || !card->gameObject()->activeInHierarchy()) {
+                    Log::Warning("Scenario: card '{0}' is not on the board; its tap is skipped.",
+                                 a.id.dump());
+                    return;
+                }
+                TapInput::InjectTap(_game->TapPointOf(card));
+                break;
+            }
+            case Action::TapScreen:
+                TapInput::InjectTap(a.point);
+                break;
+            case Action::TapWorld:
+                TapInput::InjectTap(_game->ScreenPointOf({a.point.x, 0.0f, a.point.y}));
+                break;
+            case Action::Play: {
+                LevelData* level = _game->catalogue()->GetLevelData(a.level);
+                if (!level) {
+                    Log::Warning("Scenario: there is no level {0} to play.", a.level);
+                    return;
+                }
+                HomeLevelSelector::ClickedPlayButton.Raise(level);
+                break;
+            }
+            case Action::Button:
+                if (a.button == "EndGameContinue") EndGameContinueButton::Clicked.Raise();
+                if (a.button == "EndGameRestart") EndGameRestartButton::Clicked.Raise();
+                if (a.button == "GoHome") GoHomeButton::Clicked.Raise();
+                if (a.button == "InGameRestart") InGameRestartButton::Clicked.Raise();
+                break;
+            case Action::Focus:
+                Application::SetFocus(a.focus);
+                break;
+            case Action::Place:
+                Place(a.card);
+                break;
+        }
+    }
+
+    const Script& _script;
+    const ScenarioOptions& _options;
+    TemporaryDataFolder _data;
+    std::optional<DataFolderScope> _dataScope;
+    const Scene* _scenePtr = nullptr;
+    Trace _trace;
+    std::optional<int> _sink;
+    Subscriptions _traced;
+    std::unique_ptr<Game> _game;
+};
+
 }  // namespace
 
 int ScenarioRunner::RunFile(const std::string& path, std::ostream& trace, const ScenarioOptions& options) {
@@ -313,220 +576,9 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
         Log::Error("Scenario {0}", malformed);
         return MALFORMED;
     }
-
-    TemporaryDataFolder data;
-    if (data.path.empty()) {
-        Log::Error("Scenario: cannot make a temporary data folder.");
-        return FAILED;
-    }
-    DataFolderScope dataScope(data.path);
-    for (auto& [key, value] : script.prefs) Prefs::SetInt(key, value);
-    // A fixed start time and a fixed shared random source make every run of a scenario the same.
-    Application::UseVirtualClock(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1});
-    SharedRandom::Seed(script.randomSeed);
-
-    const Scene* scenePtr = nullptr;
-    Trace trace(out, &scenePtr);
-    int sink = Log::AddSink([&trace](const LogLine& l) { trace.Line(l); });
-
-    // Levels: inline definitions by name first, then the bundled assets.
-    LevelAssetLoader loader;
-    std::shared_ptr<LevelDataContainer> catalogue;
-    if (script.hasCatalogue || !script.levels.empty()) {
-        std::vector<std::string> names = script.catalogue;
-        if (!script.hasCatalogue)
-            for (auto& [name, level] : script.levels) names.push_back(name);
-        std::vector<std::shared_ptr<LevelData>> levels;
-        for (size_t i = 0; i < names.size(); ++i) {
-            std::string error;
-            std::shared_ptr<LevelData> level;
-            if (auto it = script.levels.find(names[i]); it != script.levels.end())
-                level =
-                    loader.ParseLevel(names[i], it->second, options.source + ": levels." + names[i], error);
-            else
-                level = loader.LoadLevel(names[i], error);
-            if (!level) {
-                Log::Error("Scenario {0}: catalogue[{1}]: {2}", options.source, i, error);
-                Log::RemoveSink(sink);
-                return MALFORMED;
-            }
-            levels.push_back(std::move(level));
-        }
-        catalogue = std::make_shared<LevelDataContainer>(std::move(levels));
-    }
-
-    GameOptions gameOptions;
-    gameOptions.catalogue = catalogue;
-    if (script.hasGravity || script.hasFixedStep) {
-        PhysicsSettings physics;
-        // Start from the authored settings, then apply the scenario's.
-        std::string error;
-        if (auto sceneJson = Resources::TryLoad(Game::SCENE_ASSET, error);
-            sceneJson && sceneJson->contains("physics"))
-            PhysicsSettings::FromJson((*sceneJson)["physics"], Resources::PathOf(Game::SCENE_ASSET), physics);
-        if (script.hasGravity) physics.gravity = {script.gravity.x, 0.0f, script.gravity.y};
-        if (script.hasFixedStep) physics.fixedTimestep = script.fixedStep;
-        gameOptions.physics = physics;
-    }
-    gameOptions.analyticsKit =
-        std::make_shared<TracedAnalytics>(std::make_shared<FileAnalyticsKit>(data.path), trace);
-    gameOptions.notifications =
-        std::make_shared<TracedNotifications>(std::make_shared<FileLocalNotifications>(data.path), trace);
-
-    // Trace subscriptions come before the game's own, so lines appear in the order events are raised.
-    Subscriptions traced;
-    traced += GameManager::GameStateChanged.Subscribe([&](GameState s) {
-        trace.Event("GameManager.GameStateChanged", {{"state", ToString(s)}});
-    });
-    traced += LevelManager::OnLoadLevelData.Subscribe([&](LevelData* l) {
-        trace.Event("LevelManager.OnLoadLevelData", {{"level", l ? l->name() : ""}});
-        trace.ForgetAll();  // the board of the last level is gone
-    });
-    traced += LevelData::MoveCountUpdated.Subscribe([&](int m) {
-        trace.Event("LevelData.MoveCountUpdated", {{"moves", m}});
-    });
-    traced += ObjectivesController::OnUpdate.Subscribe([&](ObjectivesController* o) {
-        trace.Event("ObjectivesController.OnUpdate", {{"objectives", ObjectivesJson(o)}});
-    });
-    traced += PlayerController::OnClickedCard.Subscribe([&](CardBase* c) {
-        trace.Event("PlayerController.OnClickedCard", {{"card", trace.Card(c)}});
-    });
-    traced += LevelController::OnCardMatchPostAnimation.Subscribe([&](CardBase* c, CardMatchData m) {
-        trace.Event("LevelController.OnCardMatchPostAnimation",
-                    {{"card", trace.Card(c)}, {"count", m.TotalCardCount()}});
-    });
-    traced += LevelController::OnDespawnCard.Subscribe([&](CardBase* c) {
-        trace.Event("LevelController.OnDespawnCard", {{"card", trace.Card(c)}});
-        trace.Forget(c);
-    });
-    traced += LevelController::OnPrepareToDespawnCard.Subscribe([&](CardBase* c) {
-        trace.Event("LevelController.OnPrepareToDespawnCard", {{"card", trace.Card(c)}});
-    });
-    traced +=
-        LevelController::LevelClearStart.Subscribe([&] { trace.Event("LevelController.LevelClearStart"); });
-    traced += LevelController::LevelClearEnd.Subscribe([&] { trace.Event("LevelController.LevelClearEnd"); });
-    traced += LevelController::LevelFail.Subscribe([&] { trace.Event("LevelController.LevelFail"); });
-    traced += CardExplosive::FinishedMergingMovement.Subscribe([&](CardExplosive* a, CardExplosive* b) {
-        trace.Event("CardExplosive.FinishedMergingMovement",
-                    {{"cards", json::array({trace.Card(a), trace.Card(b)})}});
-    });
-    if (options.verbose)
-        traced += CardExplosive::ReadyToExplode.Subscribe([&](CardExplosive* c) {
-            trace.Event("CardExplosive.ReadyToExplode", {{"card", trace.Card(c)}});
-        });
-    traced += CardLockKey::StartedMatching.Subscribe([&](CardLockKey* l, CardLockKey* k) {
-        trace.Event("CardLockKey.StartedMatching", {{"lock", trace.Card(l)}, {"key", trace.Card(k)}});
-    });
-    traced += CardLockKey::FinishedMatching.Subscribe([&](CardLockKey* l, CardLockKey* k) {
-        trace.Event("CardLockKey.FinishedMatching", {{"lock", trace.Card(l)}, {"key", trace.Card(k)}});
-    });
-    traced += EndGameContinueButton::Clicked.Subscribe([&] { trace.Event("EndGameContinueButton.Clicked"); });
-    traced += EndGameRestartButton::Clicked.Subscribe([&] { trace.Event("EndGameRestartButton.Clicked"); });
-    traced += GoHomeButton::Clicked.Subscribe([&] { trace.Event("GoHomeButton.Clicked"); });
-    traced += InGameRestartButton::Clicked.Subscribe([&] { trace.Event("InGameRestartButton.Clicked"); });
-    traced += HomeLevelSelector::ClickedPlayButton.Subscribe([&](LevelData* l) {
-        trace.Event("HomeLevelSelector.ClickedPlayButton", {{"level", l ? l->name() : ""}});
-    });
-
-    std::string error;
-    std::unique_ptr<Game> game = Game::Create(gameOptions, error);
-    if (!game) {
-        Log::Error("{0}", error);
-        traced.Clear();
-        Log::RemoveSink(sink);
-        return FAILED;
-    }
-    scenePtr = &game->scene();
-
-    auto place = [&](const PlacedCard& c) {
-        CardBase* card = game->levelController()->SpawnCard(c.data, c.position);
-        if (!card) {
-            Log::Error("Scenario: card '{0}' ({1}) could not be placed.", c.id.dump(), c.data);
-            return;
-        }
-        trace.Name(card, c.id);
-    };
-    auto perform = [&](const Action& a) {
-        switch (a.kind) {
-            case Action::Tap: {
-                CardBase* card = trace.Find(a.id);
-                if (!card || !card->gameObject()->activeInHierarchy()) {
-                    Log::Warning("Scenario: card '{0}' is not on the board; its tap is skipped.",
-                                 a.id.dump());
-                    return;
-                }
-                TapInput::InjectTap(game->TapPointOf(card));
-                break;
-            }
-            case Action::TapScreen:
-                TapInput::InjectTap(a.point);
-                break;
-            case Action::TapWorld:
-                TapInput::InjectTap(game->ScreenPointOf({a.point.x, 0.0f, a.point.y}));
-                break;
-            case Action::Play: {
-                LevelData* level = game->catalogue()->GetLevelData(a.level);
-                if (!level) {
-                    Log::Warning("Scenario: there is no level {0} to play.", a.level);
-                    return;
-                }
-                HomeLevelSelector::ClickedPlayButton.Raise(level);
-                break;
-            }
-            case Action::Button:
-                if (a.button == "EndGameContinue") EndGameContinueButton::Clicked.Raise();
-                if (a.button == "EndGameRestart") EndGameRestartButton::Clicked.Raise();
-                if (a.button == "GoHome") GoHomeButton::Clicked.Raise();
-                if (a.button == "InGameRestart") InGameRestartButton::Clicked.Raise();
-                break;
-            case Action::Focus:
-                Application::SetFocus(a.focus);
-                break;
-            case Action::Place:
-                place(a.card);
-                break;
-        }
-    };
-
-    const float frame = 1.0f / 60.0f;
-    size_t next = 0;
-    bool placed = script.cards.empty();
-    Scene& scene = game->scene();
-    for (;;) {
-        double now = scene.time().time;
-        while (next < script.actions.size() && script.actions[next].at <= now + 1e-9)
-            perform(script.actions[next++]);
-        if (now >= script.until - 1e-9) break;
-        game->Tick(frame);
-        trace.KeepOnly(game->levelController()->Cards());
-        // Cards of the scenario join the board once the first level has been built.
-        if (!placed && LevelManager::CurrentLevelData()) {
-            for (auto& c : script.cards) place(c);
-            placed = true;
-        }
-    }
-
-    json board = json::object();
-    for (CardBase* card : game->levelController()->Cards()) {
-        std::string kind(ToString(card->Data().type));
-        board[kind] = board.value(kind, 0) + 1;
-    }
-    json queue = json::array();
-    for (CardExplosive* card : game->levelController()->ExplosionQueue()) queue.push_back(trace.Card(card));
-    json prefs = json::object();
-    for (auto& [k, v] : Prefs::All()) prefs[k] = v;
-    LevelData* level = LevelManager::CurrentLevelData();
-    trace.Final({{"state", ToString(GameManager::CurrentState())},
-                 {"level", level ? level->name() : ""},
-                 {"moves", level ? level->RemainingMoveCount() : 0},
-                 {"objectives", ObjectivesJson(level ? level->ObjectivesController() : nullptr)},
-                 {"board", board},
-                 {"queue", queue},
-                 {"prefs", prefs}});
-
-    game.reset();
-    scenePtr = nullptr;
-    traced.Clear();
-    Log::RemoveSink(sink);
+    ScenarioRun run(script, out, options);
+    if (int built = run.Build(); built != OK) return built;
+    run.Act();
+    run.Report();
     return OK;
 }

@@ -10,6 +10,7 @@
 #include "app/PlayCommand.h"
 #include "app/Replay.h"
 #include "app/Scenario.h"
+#include "app/Sounds.h"
 #include "app/Validate.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -112,20 +113,27 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"greedy", "random"}));
     autoplayCommand->add_flag("--json", autoplay.json, "Print one JSON object instead of the table");
     autoplay.jobs = AutoplayCoreCount();
-    autoplayCommand->add_option("--jobs", autoplay.jobs,
-                                "Worker processes, one run each at a time (default: the number of cores; 0: "
-                                "no workers)")
+    autoplayCommand
+        ->add_option("--jobs", autoplay.jobs,
+                     "Worker processes, one run each at a time (default: the number of cores; 0: "
+                     "no workers)")
         ->check(CLI::Range(0, 512));
-    autoplayCommand->add_option("--job-timeout", autoplay.jobTimeoutSeconds,
-                                "Wall seconds a worker may take over one run before it is stopped (default 300)")
+    autoplayCommand
+        ->add_option("--job-timeout", autoplay.jobTimeoutSeconds,
+                     "Wall seconds a worker may take over one run before it is stopped (default 300)")
         ->check(CLI::PositiveNumber);
     autoplayCommand->add_option("--html", autoplay.htmlFile,
                                 "Also write a page with both players' results and the difficulty curve");
-    autoplayCommand->add_option("--scenario-out", autoplay.scenarioOutFile,
-                                "Write the run's taps as a scenario that plays it again (one level, one run)");
+    autoplayCommand->add_option(
+        "--scenario-out", autoplay.scenarioOutFile,
+        "Write the run's taps as a scenario that plays it again (one level, one run)");
 
     auto* validateCommand = app.add_subcommand("validate", "Check every asset and their cross-references");
     validateCommand->add_option("--assets", assetsDir, "Assets folder to check (default: the bundled one)");
+
+    std::string soundsFolder;
+    auto* soundsCommand = app.add_subcommand("sounds", "Write every sound of the game as a WAV file");
+    soundsCommand->add_option("--out", soundsFolder, "Folder to write the WAV files into")->required();
 
     CLI11_PARSE(app, argc, argv);
 
@@ -135,6 +143,7 @@ int main(int argc, char** argv) {
 
     if (*validateCommand) return AssetValidator::Run(std::cout);
     if (*replayCommand) return RunReplay(replayFile, std::cout, replayTrace);
+    if (*soundsCommand) return WriteSounds(soundsFolder, std::cout);
     if (*autoplayCommand) {
         if (!autoplayAll) autoplay.levels = {autoplayLevel};
         if (!autoplay.scenarioOutFile.empty() && runsOption->count() == 0) autoplay.runs = 1;

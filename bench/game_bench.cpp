@@ -271,8 +271,7 @@ int main(int, char** argv) {
     TemporaryDataFolder data("huddle-bench");
     if (data.path.empty()) return 2;
     DataFolderScope dataScope(data.path);
-    Application::UseVirtualClock(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1});
-    SharedRandom::Seed(1);
+    StartFreshRun(1);
     json results = json::object();
 
     // Full game steps, 150 cards against raw Box2D, then 1,000 cards.

@@ -17,6 +17,7 @@
 #include "engine/tween/Tween.h"
 #include "foundation/CardTypes.h"
 #include "levels/CardSettings.h"
+#include "play/CardExplosionQueue.h"
 
 class CardBase;
 class CardExplosive;
@@ -100,7 +101,7 @@ private:
     LevelData* _levelData = nullptr;
     Orbel::WeakRef<Orbel::GameObject> _levelEnvironmentInstance;
     std::vector<CardBase*> _cards;
-    std::vector<Orbel::WeakRef<CardExplosive>> _cardsWaitingToExplode;
+    CardExplosionQueue _cardsWaitingToExplode;  // see play/CardExplosionQueue.h for its rules
     bool _clearingLevelAfterWin = false;
 
     EnvironmentLookup _environmentLookup;

@@ -13,6 +13,7 @@
 #include "engine/core/Event.h"
 
 #include "cards/CardMatchData.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Singleton.h"

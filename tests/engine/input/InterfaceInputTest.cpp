@@ -27,7 +27,7 @@ protected:
         Input::Reset();
         Camera::SetScreenSize({720, 1280});
         scene.GetOrAddSystem<InputSystem>();
-        _handle = TapInput::OnFingerTap.Subscribe([this](const Finger& f) { taps.push_back(f); });
+        _subscriptions += TapInput::OnFingerTap.Subscribe([this](const Finger& f) { taps.push_back(f); });
         GameObject* ui = scene.CreateGameObject("Interface");
         ui->AddComponent<Canvas>();
         GameObject* b = scene.CreateGameObject("Play", ui->transform());
@@ -37,13 +37,13 @@ protected:
         rect->SetSizeDelta({300, 100});
         b->AddComponent<Image>();
         button = b->AddComponent<Button>();
-        button->onClick.Subscribe([this] { ++clicks; });
+        _subscriptions += button->onClick.Subscribe([this] { ++clicks; });
         // A page region that blocks nothing: no graphic catches hits.
         GameObject* page = scene.CreateGameObject("Page", ui->transform());
         page->AddComponent<RectTransform>()->Stretch();
     }
     void TearDown() override {
-        TapInput::OnFingerTap.Unsubscribe(_handle);
+        _subscriptions.Clear();
         Input::Reset();
         Camera::SetScreenSize({720, 1280});
         Frame();
@@ -57,7 +57,7 @@ protected:
     int clicks = 0;
 
 private:
-    int _handle = 0;
+    Subscriptions _subscriptions;
 };
 
 }  // namespace

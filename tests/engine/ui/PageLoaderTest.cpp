@@ -90,7 +90,7 @@ TEST_F(UiTest, PageDocumentsBuildTheTreeWithComponentsFieldsAndReferences) {
 
     // The real input path reaches the authored button.
     int clicked = 0;
-    page->closeButton->onClick.Subscribe([&] { ++clicked; });
+    Subscription onClose = page->closeButton->onClick.Subscribe([&] { ++clicked; });
     Tap(page->closeButton->gameObject()->GetComponent<RectTransform>()->screenCenter());
     EXPECT_EQ(clicked, 1);
 }

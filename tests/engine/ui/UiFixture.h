@@ -52,7 +52,7 @@ protected:
                                   Orbel::GameObject* parent = nullptr) {
         auto* image = Picture(name, position, size, parent);
         auto* b = image->gameObject()->AddComponent<Orbel::UI::Button>();
-        b->onClick.Subscribe([this, name] { clicks.push_back(name); });
+        subscriptions += b->onClick.Subscribe([this, name] { clicks.push_back(name); });
         return b;
     }
     void Frames(int n) {
@@ -68,6 +68,7 @@ protected:
     Orbel::GameObject* root = nullptr;
     Orbel::UI::Canvas* canvas = nullptr;
     std::vector<std::string> clicks;
+    Orbel::Subscriptions subscriptions;
 };
 
 // Screen centre of 720 × 1280.
