@@ -6,6 +6,7 @@
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/input/Input.h"
 #include "engine/input/InterfaceCamera.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -187,6 +188,9 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     _scene = std::make_unique<Scene>();
     Scene& scene = *_scene;
     scene.SetFixedDeltaTime(physics.fixedTimestep);
+    // Pointer events reach the interface and the tap input at the start of each frame, in a
+    // window and headless alike (scripted presses take the real input path).
+    scene.GetOrAddSystem<InputSystem>();
     scene.GetOrAddSystem<PhysicsWorld>().SetSettings(physics);
     Camera::SetScreenSize(options.screenSize);
     UI::Screen::SetSize(options.screenSize);
