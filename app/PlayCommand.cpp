@@ -127,7 +127,10 @@ int RunPlay(const PlayOptions& options) {
     }
 
     const bool autoPilot = platform->IsHeadless() || !options.screenshot.empty();
-    AutoPilot pilot(*game, autoPilot, options.level >= 0);
+    // A session handed in (the replayer) feeds the presses that were recorded, the autopilot's
+    // among them: the autopilot then watches without pressing.
+    const bool replaying = options.session != nullptr;
+    AutoPilot pilot(*game, autoPilot && !replaying, options.level >= 0 && !replaying);
     // Headless, the console is the only screen there is: it names each page as it comes up.
     std::string lastPage;
     auto frameClock = std::chrono::steady_clock::now();
