@@ -6,6 +6,7 @@
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/input/Input.h"
 #include "engine/input/InterfaceCamera.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -21,8 +22,12 @@
 #include "play/PlayerController.h"
 #include "presentation/CameraController.h"
 #include "presentation/CardLooks.h"
+#include "presentation/Coins.h"
+#include "presentation/EffectTemplates.h"
+#include "presentation/EffectsManager.h"
 #include "presentation/EffectsSetup.h"
 #include "presentation/GameSounds.h"
+#include "presentation/SceneDressing.h"
 #include "services/NotificationsManager.h"
 #include "services/ZindleCaller.h"
 
@@ -165,6 +170,9 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     _scene = std::make_unique<Scene>();
     Scene& scene = *_scene;
     scene.SetFixedDeltaTime(physics.fixedTimestep);
+    // Pointer events reach the interface and the tap input at the start of each frame, in a
+    // window and headless alike (scripted presses take the real input path).
+    scene.GetOrAddSystem<InputSystem>();
     scene.GetOrAddSystem<PhysicsWorld>().SetSettings(physics);
     Camera::SetScreenSize(options.screenSize);
     UI::Screen::SetSize(options.screenSize);
@@ -229,7 +237,9 @@ bool Game::Build(const GameOptions& options, std::string& error) {
 
         scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
         _effects = EffectsSetup::Build(scene, root->transform());
+        CoinSetup::Build(scene, root->transform(), *_effects->templates);
         GameSounds::Load();
+        SceneDressing::Build(scene, root->transform());
         scene.CreateGameObject("SoundEffects", root->transform())->AddComponent<SoundEffects>();
         return root;
     });
