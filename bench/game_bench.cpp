@@ -89,7 +89,7 @@ std::shared_ptr<LevelDataContainer> BenchCatalogue() {
         {"cardSpawnDatas", {"Blue", "Yellow", "Pink", "Green"}},
         {"objectives", {{{"cardData", {{"type", "Default"}, {"value", "None"}}}, {"targetAmount", 100000}}}},
         {"boardCardCount", 0},
-        {"maxMoveCount", 100000},
+        {"maxMoveCount", 10000},
         {"levelEnvironmentTemplate", nullptr}};
     LevelAssetLoader loader;
     std::string error;
