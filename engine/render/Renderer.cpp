@@ -269,7 +269,9 @@ bool Renderer::Impl::Initialize(std::string& error) {
         error = "GL error " + std::to_string(glError) + " while preparing meshes";
         return false;
     }
-    if (!uiRenderer.Initialize(error)) return false;
+    // Without its interface pass the game still shows its board: one error, no pages drawn.
+    std::string uiError;
+    if (!uiRenderer.Initialize(uiError)) Log::Error("The interface is not drawn: {0}", uiError);
     initialized = true;
     return true;
 }
