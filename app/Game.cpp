@@ -24,8 +24,12 @@
 #include "play/PlayerController.h"
 #include "presentation/CameraController.h"
 #include "presentation/CardLooks.h"
+#include "presentation/Coins.h"
+#include "presentation/EffectTemplates.h"
+#include "presentation/EffectsManager.h"
 #include "presentation/EffectsSetup.h"
 #include "presentation/GameSounds.h"
+#include "presentation/SceneDressing.h"
 #include "services/NotificationsManager.h"
 #include "services/ZindleCaller.h"
 #include "ui/InterfaceComponents.h"
@@ -258,7 +262,9 @@ bool Game::Build(const GameOptions& options, std::string& error) {
 
         scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
         _effects = EffectsSetup::Build(scene, root->transform());
+        CoinSetup::Build(scene, root->transform(), *_effects->templates);
         GameSounds::Load();
+        SceneDressing::Build(scene, root->transform());
         scene.CreateGameObject("SoundEffects", root->transform())->AddComponent<SoundEffects>();
         return root;
     });

@@ -90,7 +90,9 @@ bool Theme::Read(const json& doc, const std::string& source, std::vector<std::st
         if (!it->is_object()) {
             problem("fonts", "expected an object of face names to {\"file\", \"fallback\"}");
         } else {
-            for (auto& [name, value] : it->items()) {
+            for (auto& entry : it->items()) {
+                const std::string& name = entry.key();
+                auto& value = entry.value();
                 std::string where = "fonts." + name;
                 if (!value.is_object() || !value.contains("file") || !value["file"].is_string()) {
                     problem(where, "expected {\"file\": \"family/FaceName\"} (a font of the system's TrueType folder)");
@@ -133,7 +135,9 @@ bool Theme::Read(const json& doc, const std::string& source, std::vector<std::st
                     continue;
                 }
                 TextStyle s;
-                for (auto& [field, v] : value.items()) {
+                for (auto& member : value.items()) {
+                    const std::string& field = member.key();
+                    auto& v = member.value();
                     std::string at = where + "." + field;
                     auto color = [&](Color& out) {
                         if (!v.is_string() || !ParseColor(v.get<std::string>(), out))

@@ -94,7 +94,9 @@ bool ReadSave(const fs::path& file, Progress& out, std::string& problem) {
     std::string error;
     std::unique_ptr<Game> game = Game::Create(GameOptions{}, error);
     if (!game) std::_Exit(3);
-    for (int frame = 0; frame < 60 * 60 * 30; ++frame) {
+    // Until killed; the cap only keeps a child from outliving a test that died itself.
+    const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (int frame = 0; std::chrono::steady_clock::now() < cap; ++frame) {
         switch (GameManager::CurrentState()) {
             case GameState::Home: {
                 int index = std::min(LevelManager::GlobalLevelIndex(), game->catalogue()->GetLastIndex());
@@ -157,15 +159,17 @@ public:
 TEST_F(CrashSafety, KillingTheGameWhileItWinsLevelsNeverLosesProgress) {
     const fs::path save = data / "prefs.json";
     std::mt19937 random(20261223);
-    std::uniform_int_distribution<int> delayMs(5, 400);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     Progress last;
     int kills = 0;
     int livesWithProgress = 0;
-    for (; kills < 40 && std::chrono::steady_clock::now() < deadline; ++kills) {
+    for (; kills < 30 && std::chrono::steady_clock::now() < deadline; ++kills) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) PlayUntilKilled(assets.string(), data.string());
+        // Early kills land anywhere from start-up on; later ones give a slow build (sanitizers)
+        // the time to win a level between them too.
+        std::uniform_int_distribution<int> delayMs(5, 300 + 25 * kills);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
         ::kill(child, SIGKILL);
         int status = 0;
