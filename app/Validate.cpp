@@ -15,6 +15,7 @@
 #include "engine/core/Resources.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/ui/PageLoader.h"
+#include "ui/InterfaceComponents.h"
 #include "engine/ui/Theme.h"
 #include "foundation/GameSettings.h"
 #include "levels/CardSpawnData.h"
@@ -363,9 +364,13 @@ private:
         else
             AddLoaderError(Resources::PathOf(UI::Theme::ASSET), error);
         addAll(errors);
-        for (const std::string& name : FilesIn("ui")) {
-            if ("ui/" + name == UI::Theme::ASSET) continue;
-            std::string asset = "ui/" + name;
+        // The game's own components (pages, buttons, displays) with the fields they author.
+        RegisterInterfaceComponents();
+        std::vector<std::string> documents;
+        for (const std::string& name : FilesIn("ui")) documents.push_back("ui/" + name);
+        for (const std::string& name : FilesIn("ui/pages")) documents.push_back("ui/pages/" + name);
+        for (const std::string& asset : documents) {
+            if (asset == UI::Theme::ASSET) continue;
             auto doc = Resources::TryLoad(asset, error);
             if (!doc) {
                 AddLoaderError(Resources::PathOf(asset), error);
