@@ -135,3 +135,19 @@ TEST_F(HomeDocumentTest, TutorialsFindTheirLevelsByName) {
     EXPECT_EQ(index["Level02"], 3);
     EXPECT_EQ(index["Level09"], -2) << "a tutorial whose level is not in the catalogue must never show";
 }
+
+TEST_F(HomeDocumentTest, TheHelpTabsSoundSwitchFlipsTheStoredSetting) {
+    Build(3);
+    Frames(30);
+    TapOn(Find<UIPageSelector>("TabInfo")->gameObject());
+    Frames(40);
+    auto* toggle = home->GetComponentInChildren<SoundToggle>();
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(toggle->IsOn());
+    EXPECT_EQ(toggle->label->text(), "Sound: on");
+    TapOn(toggle->gameObject());
+    EXPECT_EQ(Prefs::GetInt("SoundOn", 1), 0);
+    EXPECT_EQ(toggle->label->text(), "Sound: off");
+    TapOn(toggle->gameObject());
+    EXPECT_EQ(Prefs::GetInt("SoundOn", 0), 1);
+}
