@@ -15,6 +15,7 @@
 #include "engine/core/Resources.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/ui/PageLoader.h"
+#include "ui/HomeExtras.h"
 #include "ui/InterfaceComponents.h"
 #include "engine/ui/Theme.h"
 #include "foundation/GameSettings.h"
@@ -366,9 +367,11 @@ private:
         addAll(errors);
         // The game's own components (pages, buttons, displays) with the fields they author.
         RegisterInterfaceComponents();
+        RegisterHomeComponents();
         std::vector<std::string> documents;
         for (const std::string& name : FilesIn("ui")) documents.push_back("ui/" + name);
-        for (const std::string& name : FilesIn("ui/pages")) documents.push_back("ui/pages/" + name);
+        for (const char* folder : {"ui/pages", "ui/home", "ui/tutorials"})
+            for (const std::string& name : FilesIn(folder)) documents.push_back(std::string(folder) + "/" + name);
         for (const std::string& asset : documents) {
             if (asset == UI::Theme::ASSET) continue;
             auto doc = Resources::TryLoad(asset, error);
