@@ -23,7 +23,7 @@ void EffectsManager::OnEnable() {
     LevelController::LevelClearStart.Subscribe(this, [this] { LevelClearStart(); });
     LevelController::LevelClearEnd.Subscribe(this, [this] { LevelClearEnd(); });
     LevelController::OnCardMatchPostAnimation.Subscribe(
-        this, [this](CardBase* c, CardMatchData d) { OnCardMatchPostAnimation(c, d); });
+        this, [this](CardBase* c, const CardMatchData& d) { OnCardMatchPostAnimation(c, d); });
     LevelManager::OnLoadLevelData.Subscribe(this, [this](LevelData*) { ReclaimStrayEffects(); });
 }
 

@@ -185,7 +185,7 @@ void SoundSettings::SetIsOn(bool on) {
 
 void SoundEffects::OnEnable() {
     LevelController::OnCardMatchPostAnimation.Subscribe(
-        this, [this](CardBase* c, CardMatchData d) { OnCardMatchPostAnimation(c, d); });
+        this, [this](CardBase* c, const CardMatchData& d) { OnCardMatchPostAnimation(c, d); });
     LevelData::MoveCountUpdated.Subscribe(this, [this](int) { _moveFrame = Time::frameCount(); });
     PlayerController::OnClickedCard.Subscribe(this, [this](CardBase* c) { OnClickedCard(c); });
     CardLockKey::FinishedMatching.Subscribe(this,
