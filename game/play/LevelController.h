@@ -27,8 +27,7 @@ class GameObject;
 struct Template;
 }  // namespace Orbel
 
-class LevelController : public Orbel::SingletonComponent<LevelController>,
-                        public LevelControllerAnnouncements {
+class LevelController : public Orbel::SingletonComponent<LevelController>, public LevelControllerAnnouncements {
 public:
     static constexpr const char* TypeName = "LevelController";
 
