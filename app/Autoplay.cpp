@@ -297,6 +297,7 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
             }
         }
         game->Tick(FRAME_SECONDS);
+        if (options.afterFrame) options.afterFrame(*game);
     }
     run.endAt = scene.time().time;
     run.gameSeconds = scene.time().time - start;

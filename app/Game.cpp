@@ -6,9 +6,16 @@
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/input/Input.h"
+#include "engine/input/InterfaceCamera.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/PageLoader.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Theme.h"
 #include "levels/GameDataListener.h"
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
@@ -17,8 +24,17 @@
 #include "play/PlayerController.h"
 #include "presentation/CameraController.h"
 #include "presentation/CardLooks.h"
+#include "presentation/Coins.h"
+#include "presentation/EffectTemplates.h"
+#include "presentation/EffectsManager.h"
+#include "presentation/EffectsSetup.h"
+#include "presentation/GameSounds.h"
+#include "presentation/SceneDressing.h"
 #include "services/NotificationsManager.h"
 #include "services/ZindleCaller.h"
+#include "ui/InterfaceComponents.h"
+#include "ui/LeaderboardPopup.h"
+#include "ui/UIManager.h"
 
 using namespace Orbel;
 using nlohmann::json;
@@ -37,12 +53,13 @@ bool TryParseGameState(const std::string& name, GameState& state) {
 
 }  // namespace
 
-bool SceneSettings::Read(const json& root, const std::string& source, SceneSettings& out, std::string& error) {
+bool SceneSettings::Read(const json& root, const std::string& source, SceneSettings& out,
+                         std::string& error) {
     SceneSettings read;
     bool ok = Json::Catch(error, [&] {
         Json::Object f(root, source);
-        f.AllowOnly({"physics", "cardSettings", "levelController", "playerController", "camera", "gameManager",
-                     "notifications"});
+        f.AllowOnly({"physics", "cardSettings", "levelController", "playerController", "camera",
+                     "gameManager", "notifications"});
         if (auto physics = f.Get("physics")) {
             std::string problem;
             if (!PhysicsSettings::FromJson(physics->Raw(), source, physics->Path(), read.physics, problem))
@@ -50,15 +67,16 @@ bool SceneSettings::Read(const json& root, const std::string& source, SceneSetti
         }
         if (auto cards = f.Get("cardSettings")) {
             std::string problem;
-            read.cardSettings = LevelAssetLoader::ParseCardSettings(cards->Raw(), source, cards->Path(), problem);
+            read.cardSettings =
+                LevelAssetLoader::ParseCardSettings(cards->Raw(), source, cards->Path(), problem);
             if (!read.cardSettings) Json::Fail(problem, "", "");
         }
 
         Json::Object level = f.Section("levelController");
         level.AllowOnly({"minMatchCount", "horizontalSpawnMinMatchCount"});
         read.minMatchCount = level.Int("minMatchCount", read.minMatchCount, 1, Ranges::MaxMatchCount);
-        read.horizontalSpawnMinMatchCount = level.Int("horizontalSpawnMinMatchCount",
-                                                      read.horizontalSpawnMinMatchCount, 1, Ranges::MaxMatchCount);
+        read.horizontalSpawnMinMatchCount = level.Int(
+            "horizontalSpawnMinMatchCount", read.horizontalSpawnMinMatchCount, 1, Ranges::MaxMatchCount);
 
         Json::Object player = f.Section("playerController");
         player.AllowOnly({"clickLayerMask"});
@@ -83,13 +101,15 @@ bool SceneSettings::Read(const json& root, const std::string& source, SceneSetti
         Json::Object game = f.Section("gameManager");
         game.AllowOnly({"initialGameState"});
         if (auto state = game.Get("initialGameState"))
-            if (!TryParseGameState(state->String(64), read.initialState)) state->Fail("must be a game state name");
+            if (!TryParseGameState(state->String(64), read.initialState))
+                state->Fail("must be a game state name");
 
         Json::Object notifications = f.Section("notifications");
         notifications.AllowOnly({"title", "texts"});
         if (auto title = notifications.Get("title")) read.notificationTitle = title->String(200);
         if (auto texts = notifications.Get("texts"))
-            for (const Json::Value& text : texts->List(100)) read.notificationTexts.push_back(text.String(500));
+            for (const Json::Value& text : texts->List(100))
+                read.notificationTexts.push_back(text.String(500));
     });
     if (ok) out = std::move(read);
     return ok;
@@ -117,6 +137,23 @@ Vector2 Game::TapPointOf(const CardBase* card) const {
     else
         p.y += 0.5f;
     return ScreenPointOf(p);
+}
+
+void Game::BuildInterface(Scene& scene, Transform* parent) {
+    GameObject* interface = scene.CreateGameObject("Interface", parent);
+    interface->AddComponent<UI::RectTransform>();
+    // The root canvas the pages are built under: over the 3D scene, 720 x 1280 reference, seen
+    // through the interface camera.
+    _interfaceCanvas = interface->AddComponent<UI::Canvas>();
+    _interfaceCanvas->renderMode = UI::RenderMode::ScreenSpaceCamera;
+    _leaderboard = interface->AddComponent<LeaderboardPopup>();
+    GameObject* pages = scene.CreateGameObject("Pages", interface->transform());
+    pages->AddComponent<UI::RectTransform>()->Stretch();
+    // Each page document is built under the switcher before it wakes, so it finds them all. A
+    // broken document is reported (file and field) and the game runs without that page.
+    for (const char* page : INTERFACE_PAGES) UI::PageLoader::Load(scene, page, pages->transform());
+    _uiManager = pages->AddComponent<UI::UIManager>();
+    _interface = interface;
 }
 
 Game::~Game() {
@@ -155,15 +192,28 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     _scene = std::make_unique<Scene>();
     Scene& scene = *_scene;
     scene.SetFixedDeltaTime(physics.fixedTimestep);
+    // Pointer events reach the interface and the tap input at the start of each frame, in a
+    // window and headless alike (scripted presses take the real input path).
+    scene.GetOrAddSystem<InputSystem>();
     scene.GetOrAddSystem<PhysicsWorld>().SetSettings(physics);
     Camera::SetScreenSize(options.screenSize);
+    UI::Screen::SetSize(options.screenSize);
+    // The interface's palette, faces and text styles; a bad theme is reported and the built-in
+    // faces stay. Then the game's own components, which its page documents name.
+    UI::Theme::Load();
+    RegisterInterfaceComponents();
 
     scene.Build([&]() -> GameObject* {
         GameObject* root = scene.CreateGameObject("Game");
-        // Hierarchy order is start-up order: the level manager loads the last played level
-        // before the game state machine enters its first state.
+        // Hierarchy order is start-up order, and the order in which listeners of one event are
+        // called. The level manager comes first: it loads the last played level before the game
+        // state machine enters its first state, and it records a win (stars, the level counter)
+        // before the win page and the progression strip read them. The interface comes next,
+        // so its pages are registered and listening before the game state machine enters its
+        // first state, whose page then shows at once.
         _levelManager =
             scene.CreateGameObject("LevelManager", root->transform())->AddComponent<LevelManager>(_catalogue);
+        BuildInterface(scene, root->transform());
         _gameManager = scene.CreateGameObject("GameManager", root->transform())->AddComponent<GameManager>();
         _gameManager->SetInitialGameState(settings.initialState);
         _cardPool = scene.CreateGameObject("CardPool", root->transform())->AddComponent<CardPool>();
@@ -179,12 +229,13 @@ bool Game::Build(const GameOptions& options, std::string& error) {
 
         _gameDataListener =
             scene.CreateGameObject("GameDataListener", root->transform())->AddComponent<GameDataListener>();
-        _analytics =
-            scene.CreateGameObject("Analytics", root->transform())->AddComponent<ZindleCaller>(options.analyticsKit);
+        _analytics = scene.CreateGameObject("Analytics", root->transform())
+                         ->AddComponent<ZindleCaller>(options.analyticsKit);
         _notifications = scene.CreateGameObject("Notifications", root->transform())
                              ->AddComponent<NotificationsManager>(options.notifications);
         if (settings.notificationTitle) _notifications->notificationTitle = *settings.notificationTitle;
-        for (const std::string& text : settings.notificationTexts) _notifications->notificationTexts.push_back(text);
+        for (const std::string& text : settings.notificationTexts)
+            _notifications->notificationTexts.push_back(text);
 
         _playerController =
             scene.CreateGameObject("PlayerController", root->transform())->AddComponent<PlayerController>();
@@ -192,7 +243,8 @@ bool Game::Build(const GameOptions& options, std::string& error) {
 
         GameObject* rig = scene.CreateGameObject("CameraRig", root->transform());
         rig->transform()->SetPosition(settings.cameraPosition);
-        rig->transform()->SetRotation(Math::LookRotation(settings.cameraLookAt - rig->transform()->position()));
+        rig->transform()->SetRotation(
+            Math::LookRotation(settings.cameraLookAt - rig->transform()->position()));
         GameObject* cameraObject = scene.CreateGameObject("MainCamera", rig->transform());
         cameraObject->SetTag(Camera::MainCameraTag);
         _camera = cameraObject->AddComponent<Camera>();
@@ -201,9 +253,19 @@ bool Game::Build(const GameOptions& options, std::string& error) {
         _camera->SetFarClipPlane(settings.farClip);
         _cameraController = rig->AddComponent<CameraController>();
         _cameraController->camera = _camera;
-        _cameraController->cameraUI = _camera;
+        // The interface camera shows the interface's plane 1:1; world points reach the
+        // interface through the board camera and it.
+        GameObject* interfaceCameraObject = scene.CreateGameObject("InterfaceCamera", root->transform());
+        _interfaceCamera = interfaceCameraObject->AddComponent<Camera>();
+        _cameraController->cameraUI = _interfaceCamera;
+        interfaceCameraObject->AddComponent<InterfaceCamera>();
 
         scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
+        _effects = EffectsSetup::Build(scene, root->transform());
+        CoinSetup::Build(scene, root->transform(), *_effects->templates);
+        GameSounds::Load();
+        SceneDressing::Build(scene, root->transform());
+        scene.CreateGameObject("SoundEffects", root->transform())->AddComponent<SoundEffects>();
         return root;
     });
     return true;

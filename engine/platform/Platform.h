@@ -30,6 +30,9 @@ struct PlatformSettings {
     // Whether the window waits out the rest of each frame to hold the target frame rate.
     bool paced = true;
     float headlessFrameSeconds = 1.0f / 60.0f;
+    // When positive, a window also steps this much game time per frame instead of real time,
+    // so frame N of a screenshot run shows the same moment however slowly the machine draws.
+    float fixedFrameSeconds = 0;
 };
 
 class Platform {
@@ -56,6 +59,10 @@ public:
     // Draws the scene again and saves the picture as a PNG; false (with one error) headless or
     // when the file cannot be written.
     virtual bool SaveScreenshot(Scene& scene, const std::string& path) = 0;
+
+    // Called in every frame after the events are read and before the tick, with the frame's
+    // seconds (a session recorder listens here).
+    std::function<void(float frameSeconds)> frameObserver;
 
     void Quit() { _quit = true; }
     bool quitRequested() const { return _quit; }

@@ -101,6 +101,7 @@ public:
             static_cast<double>(now - _last) / static_cast<double>(SDL_GetPerformanceFrequency());
         _last = now;
         _frameStart = now;
+        if (_settings.fixedFrameSeconds > 0) return _settings.fixedFrameSeconds;
         if (_firstFrame) {
             _firstFrame = false;
             return 1.0f / static_cast<float>(TargetFps());

@@ -19,12 +19,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Backdrop.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleDrawer.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/render/UIAtlas.h"
+#include "engine/render/UIBatch.h"
+#include "engine/render/UIPainter.h"
+#include "engine/render/UIRenderer.h"
 
 namespace Orbel {
 
@@ -138,6 +143,14 @@ struct Renderer::Impl {
     std::unordered_map<std::string, TextTexture> textCache;
     std::vector<TextItem> texts;
     ParticleDrawer particles;
+
+    UIAtlas uiAtlas;
+    UIBatch uiBatch;
+    UIPainter uiPainter;
+    UIRenderer uiRenderer;
+    bool drawInterface = true;
+
+    void DrawInterface(Scene& scene, Vector2Int viewport);
 
     ~Impl() {
         if (!initialized) return;
@@ -256,6 +269,9 @@ bool Renderer::Impl::Initialize(std::string& error) {
         error = "GL error " + std::to_string(glError) + " while preparing meshes";
         return false;
     }
+    // Without its interface pass the game still shows its board: one error, no pages drawn.
+    std::string uiError;
+    if (!uiRenderer.Initialize(uiError)) Log::Error("The interface is not drawn: {0}", uiError);
     initialized = true;
     return true;
 }
@@ -514,6 +530,16 @@ void Renderer::Impl::GatherWorldTexts(Scene& scene, const Camera* camera, Vector
     }
 }
 
+void Renderer::Impl::DrawInterface(Scene& scene, Vector2Int viewport) {
+    auto start = std::chrono::steady_clock::now();
+    uiPainter.Paint(&scene, viewport, uiAtlas, uiBatch);
+    stats.interfaceMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    stats.interfaceQuads = uiBatch.quadCount();
+    stats.interfaceDrawCalls = uiRenderer.Draw(uiBatch, uiAtlas);
+    stats.drawCalls += stats.interfaceDrawCalls;
+}
+
 Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
@@ -544,7 +570,13 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
 
-    d.DrawBackdrop(camera ? camera->backgroundColor() : Color(0.58f, 0.80f, 0.93f));
+    if (const Backdrop* backdrop = Backdrop::Current();
+        backdrop && &backdrop->gameObject()->scene() == &scene) {
+        d.lighting.backgroundBottom = backdrop->bottom;
+        d.DrawBackdrop(backdrop->top);
+    } else {
+        d.DrawBackdrop(camera ? camera->backgroundColor() : Color(0.58f, 0.80f, 0.93f));
+    }
     if (camera) {
         auto gatherStart = std::chrono::steady_clock::now();
         d.Gather(scene);
@@ -574,8 +606,9 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - particleStart)
                 .count();
         d.stats.particles = d.particles.batches().TotalQuads();
-        d.stats.drawCalls += d.particles.Draw(ParticleLayer::World, viewProjection);
+        // Effects burst above the board: cards never hide them.
         glDisable(GL_DEPTH_TEST);
+        d.stats.drawCalls += d.particles.Draw(ParticleLayer::World, viewProjection);
         d.stats.drawCalls += d.particles.Draw(ParticleLayer::Interface,
                                               glm::ortho(0.0f, static_cast<float>(viewport.x), 0.0f,
                                                          static_cast<float>(viewport.y), -1000.0f, 1000.0f));
@@ -584,7 +617,18 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
         d.GatherWorldTexts(scene, camera, viewport);
     }
     d.DrawTexts(viewport);
+    if (d.drawInterface) d.DrawInterface(scene, viewport);
     glBindVertexArray(0);
+}
+
+UIAtlas& Renderer::interfaceAtlas() {
+    return _impl->uiAtlas;
+}
+const UIBatch& Renderer::interfaceBatch() const {
+    return _impl->uiBatch;
+}
+void Renderer::SetDrawInterface(bool on) {
+    _impl->drawInterface = on;
 }
 
 void Renderer::DrawText(std::string_view text, Vector2 position, float pixelHeight, Color color) {

@@ -18,12 +18,12 @@ public:
     CardDefault* First() const { return _cards.empty() ? nullptr : _cards.front(); }
     CardDefault* Last() const { return _cards.empty() ? nullptr : _cards.back(); }
     // Last card to first; every walk starts again from the list's current end.
-    struct ReverseCards {
-        const std::vector<CardDefault*>* cards;
-        auto begin() const { return cards->rbegin(); }
-        auto end() const { return cards->rend(); }
+    struct ReverseWalk {
+        const std::vector<CardDefault*>& cards;
+        auto begin() const { return cards.rbegin(); }
+        auto end() const { return cards.rend(); }
     };
-    ReverseCards CardsReverse() const { return {&_cards}; }
+    ReverseWalk CardsReverse() const { return {_cards}; }
     int Count() const { return static_cast<int>(_cards.size()); }
     bool IsEmpty() const { return _cards.empty(); }
 

@@ -1,0 +1,55 @@
+#pragma once
+// Sound: clips of mono samples (made by the game at start-up) played on a small fixed set of
+// voices mixed into SDL2's audio output. Playing a clip allocates nothing: a free voice is
+// taken, or the oldest one when all are busy, and its pitch (playback rate) and volume are
+// set. Muting silences the output without stopping the voices.
+//
+// Headless runs and tests open no device; a machine without an audio device plays silently
+// after one warning. Either way Play keeps count, so callers can be checked without speakers.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Orbel {
+
+struct AudioClip {
+    std::string name;
+    std::vector<float> samples;  // mono, in [-1, 1], at Audio::SampleRate
+    float Duration() const;
+};
+
+class Audio {
+public:
+    static constexpr int SampleRate = 44100;
+    static constexpr int VoiceCount = 24;
+
+    // Opens the output device (with `allowDevice`; never in headless runs). False, after one
+    // warning, when there is none; the game then plays silently.
+    static bool Open(bool allowDevice);
+    static void Close();
+    static bool HasDevice();
+
+    // Keeps a clip for the run; returns its id (stable until Clear).
+    static int Add(AudioClip clip);
+    static const AudioClip* Clip(int id);
+    static int Find(const std::string& name);  // -1 when unknown
+    // Stops every voice and forgets every clip.
+    static void Clear();
+
+    // Starts a clip: `pitch` 2 plays it an octave up (and twice as short). Unknown ids do nothing.
+    static void Play(int id, float volume = 1, float pitch = 1);
+    static void SetMuted(bool muted);
+    static bool IsMuted();
+    static void SetMasterVolume(float volume);
+
+    // Plays asked for since the start (heard or not), and voices sounding now.
+    static int PlayCount();
+    static int PlayCount(int id);
+    static int SoundingVoices();
+
+    // Mixes `frames` samples of every sounding voice into `out` (mono) and moves them on: what
+    // the device runs; tests call it by hand.
+    static void Mix(float* out, int frames);
+};
+
+}  // namespace Orbel

@@ -1,0 +1,90 @@
+#include "presentation/MatchFeedbackText.h"
+
+#include <algorithm>
+
+#include "cards/CardBase.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
+#include "presentation/CameraController.h"
+#include "presentation/EffectPool.h"
+
+using namespace Orbel;
+
+MatchFeedbackText::Plan MatchFeedbackText::PlanFor(int n, Vector3 cardPosition) const {
+    Plan plan;
+    const Vector3 p0 = cardPosition + positionOffsetFromCard;
+    const Vector3 p1(screenCenterWorldPosition.x, p0.y, screenCenterWorldPosition.z);
+    const float t = CurveFunc(static_cast<float>(std::clamp(n, 0, 100)) / 100.0f);
+    plan.position = p0 + t * (p1 - p0);
+    plan.scale = scaleMultiplierPerCard * static_cast<float>(n) + 1;
+    plan.shakeDuration = appearDuration + stayDuration + stayDurationMultiplier * static_cast<float>(n);
+    plan.shakeStrength = shakeStrengthMultiplierPerCard * static_cast<float>(n) / plan.scale;
+    plan.totalDuration = plan.shakeDuration + disappearDuration;
+    plan.text = std::to_string(n);
+    if (n >= 50) plan.text += "!";
+    return plan;
+}
+
+void MatchFeedbackText::Initialize(CardBase* clickedCard, const CardMatchData& cardMatchData) {
+    const int n = cardMatchData.TotalCardCount();
+    const Vector3 cardPosition = clickedCard ? clickedCard->transform()->position() : Vector3(0);
+    const Plan plan = PlanFor(n, cardPosition);
+    Transform* self = transform();
+    self->SetPosition(plan.position);
+    self->SetLocalScale(Vector3(0));
+    if (CameraController* rig = CameraController::Instance())
+        if (Orbel::Camera* cam = rig->Camera()) self->SetRotation(cam->transform()->rotation());
+    if (feedbackText) feedbackText->SetText(plan.text);
+
+    _sequence.Kill();
+    _sequence = Tween::Sequence();
+    _sequence.Append(Tween::LocalScale(self, plan.scale, appearDuration).SetEase(Ease::OutBack));
+    if (feedbackText) {
+        Transform* label = feedbackText->transform();
+        _sequence.Join(Tween::ShakeRotation(label, plan.shakeDuration, plan.shakeStrength, shakeVibrato,
+                                            shakeRandomness, shakeFadeOut)
+                           .SetEase(Ease::InOutSine));
+        _sequence.Join(Tween::ShakeScale(label, plan.shakeDuration, plan.shakeStrength, shakeVibrato,
+                                         shakeRandomness, shakeFadeOut)
+                           .SetEase(Ease::InOutSine));
+    } else {
+        _sequence.AppendInterval(plan.shakeDuration - appearDuration);
+    }
+    _sequence.Append(Tween::LocalScale(self, 0.0f, disappearDuration).SetEase(Ease::InBack));
+    WeakRef<GameObject> me(gameObject());
+    _sequence.OnComplete([me] {
+        if (GameObject* go = me.Get()) {
+            ++_returned;
+            EffectPool::Of(go->scene()).Despawn(go);
+        }
+    });
+}
+
+void MatchFeedbackText::OnDespawn() {
+    // A text handed back early (a level load) stops animating at once.
+    _sequence.Kill();
+}
+
+void ComboManager::IncrementCombo() {
+    ++_comboCount;
+    if (comboCountText) comboCountText->SetText("x" + std::to_string(_comboCount));
+}
+
+void ComboManager::PlayFeedback(Vector3 cardPosition) {
+    if (feedbackCanvas) feedbackCanvas->transform()->SetPosition(cardPosition + feedbackPositionOffset);
+    if (feedbackAnimator) feedbackAnimator->Play("Spawn");
+}
+
+void AddScoreFeedback::OnSpawnAnimationStart(LevelData*) {
+    if (pointsText) pointsText->transform()->SetLocalScale(Vector3(0));
+}
+
+void AddScoreFeedback::Play(int points) {
+    if (pointsText) pointsText->SetText("+" + std::to_string(points));
+    _feedbackSequence.Restart();
+    if (particleSystem) particleSystem->Play(true);
+}
