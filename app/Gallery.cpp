@@ -9,8 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
-#include "engine/render/UIAtlas.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/UIAtlas.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -41,7 +41,8 @@ const char* const kPressedName = "ButtonPressed";
 
 // An element placed by its top-left corner and size, in canvas units from the parent's
 // top-left corner.
-GameObject* Place(Scene& scene, Transform* parent, const std::string& name, float x, float y, float w, float h) {
+GameObject* Place(Scene& scene, Transform* parent, const std::string& name, float x, float y, float w,
+                  float h) {
     GameObject* go = scene.CreateGameObject(name, parent);
     auto* rt = go->AddComponent<RectTransform>();
     rt->SetAnchors({0, 1}, {0, 1});
@@ -80,7 +81,8 @@ Text* Label(GameObject* go, const std::string& text, const std::string& face, fl
     return label;
 }
 
-Image* Icon(Scene& scene, Transform* parent, const std::string& name, float x, float y, float size, Color tint = kWhite) {
+Image* Icon(Scene& scene, Transform* parent, const std::string& name, float x, float y, float size,
+            Color tint = kWhite) {
     auto* image = Place(scene, parent, "Icon_" + name, x, y, size, size)->AddComponent<Image>();
     image->SetSprite(name);
     image->SetColor(tint);
@@ -89,7 +91,8 @@ Image* Icon(Scene& scene, Transform* parent, const std::string& name, float x, f
 }
 
 void Heading(Scene& scene, Transform* parent, const std::string& text, float y) {
-    Label(Place(scene, parent, "Heading_" + text, 24, y, 672, 34), text, "display", 26, kInk, TextAnchor::MiddleLeft);
+    Label(Place(scene, parent, "Heading_" + text, 24, y, 672, 34), text, "display", 26, kInk,
+          TextAnchor::MiddleLeft);
 }
 
 // A pill button with an icon and a word.
@@ -97,18 +100,18 @@ Button* PillButton(Scene& scene, Transform* parent, const std::string& name, con
                    const std::string& icon, Color color, float x, float y) {
     GameObject* go = Place(scene, parent, name, x, y, 212, 84);
     Image* back = Shape(go, ShapeKind::Pill, color);
-    back->SetBorderWidth(4);
-    back->SetBorderColor({1, 1, 1, 0.55f});
+    back->SetShadow({0.23f, 0.20f, 0.31f, 0.30f}, {0, -5}, 8);
     auto* button = go->AddComponent<Button>();
     Icon(scene, go->transform(), icon, 22, 18, 48);
-    Label(Place(scene, go->transform(), "Label", 74, 0, 124, 84), word, "display", 30, kWhite, TextAnchor::MiddleLeft)
+    Label(Place(scene, go->transform(), "Label", 74, 0, 124, 84), word, "display", 30, kWhite,
+          TextAnchor::MiddleLeft)
         ->SetShadow({0, 0, 0, 0.22f}, {0, -2});
     return button;
 }
 
 void RoundButton(Scene& scene, Transform* parent, const std::string& icon, Color color, float x, float y) {
     GameObject* go = Place(scene, parent, "Round_" + icon, x, y, 84, 84);
-    Shape(go, ShapeKind::Circle, color)->SetBorderWidth(0);
+    Shape(go, ShapeKind::Circle, color)->SetShadow({0.23f, 0.20f, 0.31f, 0.30f}, {0, -4}, 6);
     go->AddComponent<Button>();
     Icon(scene, go->transform(), icon, 18, 18, 48);
 }
@@ -118,10 +121,11 @@ void ListRow(Scene& scene, Transform* content, int index) {
     Image* back = Shape(row, ShapeKind::RoundedRect, index % 2 ? kWhite : Color{0.93f, 0.95f, 1.0f}, 18);
     back->SetBorderWidth(2);
     back->SetBorderColor({0.80f, 0.82f, 0.92f, 1});
-    Label(Place(scene, row->transform(), "Number", 12, 0, 120, 70), "Level " + std::to_string(index + 1), "display", 24,
-          kInk, TextAnchor::MiddleLeft);
+    Label(Place(scene, row->transform(), "Number", 12, 0, 120, 70), "Level " + std::to_string(index + 1),
+          "display", 24, kInk, TextAnchor::MiddleLeft);
     const int stars = index % 4;
-    for (int s = 0; s < 3; ++s) Icon(scene, row->transform(), s < stars ? "star_on" : "star_off", 150 + s * 34.0f, 19, 32);
+    for (int s = 0; s < 3; ++s)
+        Icon(scene, row->transform(), s < stars ? "star_on" : "star_off", 150 + s * 34.0f, 19, 32);
     if (index % 5 == 4)
         Icon(scene, row->transform(), "lock", 262, 17, 36, kGrey);
     else
@@ -134,10 +138,17 @@ GameObject* BuildGallery(Scene& scene) {
     GameObject* root = scene.CreateGameObject("Gallery");
     root->AddComponent<RectTransform>();
     root->AddComponent<Canvas>();
-    Transform* t = root->transform();
+    Shape(Fill(scene, root->transform(), "Backdrop"), ShapeKind::None, kPaper)->SetRaycastTarget(false);
+    // The page is the 720-unit-wide reference column, centred when the screen is wider.
+    GameObject* page = scene.CreateGameObject("Page", root->transform());
+    auto* pageRect = page->AddComponent<RectTransform>();
+    pageRect->SetAnchors({0.5f, 1}, {0.5f, 1});
+    pageRect->SetPivot({0.5f, 1});
+    pageRect->SetSizeDelta({720, 1280});
+    Transform* t = page->transform();
 
-    Shape(Fill(scene, t, "Backdrop"), ShapeKind::None, kPaper)->SetRaycastTarget(false);
-    Label(Place(scene, t, "Title", 24, 20, 672, 64), "Interface gallery", "display", 46, kInk, TextAnchor::MiddleLeft)
+    Label(Place(scene, t, "Title", 24, 20, 672, 64), "Interface gallery", "display", 46, kInk,
+          TextAnchor::MiddleLeft)
         ->SetShadow({0.23f, 0.20f, 0.31f, 0.18f}, {0, -3});
 
     // Buttons: normal, pressed (held down by the gallery), disabled; round icon buttons.
@@ -153,26 +164,29 @@ GameObject* BuildGallery(Scene& scene) {
     Heading(scene, t, "Labels", 334);
     GameObject* labels = Place(scene, t, "LabelsPanel", 24, 374, 330, 262);
     Image* panel = Shape(labels, ShapeKind::RoundedRect, kWhite, 24);
-    panel->SetBorderWidth(3);
-    panel->SetBorderColor({0.85f, 0.83f, 0.90f, 1});
+    panel->SetShadow({0.23f, 0.20f, 0.31f, 0.22f}, {0, -6}, 14);
     Transform* lp = labels->transform();
-    Label(Place(scene, lp, "Display", 16, 10, 300, 50), "Level 12", "display", 40, kInk, TextAnchor::MiddleLeft);
-    Text* number = Label(Place(scene, lp, "Number", 196, 8, 120, 56), "1250", "display", 40, kWhite, TextAnchor::MiddleRight);
+    Label(Place(scene, lp, "Display", 16, 10, 300, 50), "Level 12", "display", 40, kInk,
+          TextAnchor::MiddleLeft);
+    Text* number = Label(Place(scene, lp, "Number", 196, 8, 120, 56), "1250", "display", 40, kWhite,
+                         TextAnchor::MiddleRight);
     number->SetOutline(kInk, 3);
-    Label(Place(scene, lp, "Body", 16, 64, 300, 34), "Clear 20 blue cards", "body", 24, kInk, TextAnchor::MiddleLeft);
-    Label(Place(scene, lp, "Shadowed", 16, 100, 300, 40), "Great match!", "display", 32, kOrange, TextAnchor::MiddleLeft)
+    Label(Place(scene, lp, "Body", 16, 64, 300, 34), "Clear 20 blue cards", "body", 24, kInk,
+          TextAnchor::MiddleLeft);
+    Label(Place(scene, lp, "Shadowed", 16, 100, 300, 40), "Great match!", "display", 32, kOrange,
+          TextAnchor::MiddleLeft)
         ->SetShadow({0.23f, 0.20f, 0.31f, 0.45f}, {2, -3});
     Label(Place(scene, lp, "Wrapped", 16, 142, 300, 80),
-          "A longer line of running text wraps inside its rectangle, centred.", "body", 20, {0.35f, 0.33f, 0.45f, 1},
-          TextAnchor::UpperCenter);
-    Label(Place(scene, lp, "Caption", 16, 226, 300, 26), "small caption text, 16 units", "body", 16, {0.45f, 0.43f, 0.55f, 1},
-          TextAnchor::MiddleLeft);
+          "A longer line of running text wraps inside its rectangle, centred.", "body", 20,
+          {0.35f, 0.33f, 0.45f, 1}, TextAnchor::UpperCenter);
+    Label(Place(scene, lp, "Caption", 16, 226, 300, 26), "small caption text, 16 units", "body", 16,
+          {0.45f, 0.43f, 0.55f, 1}, TextAnchor::MiddleLeft);
 
     // Shapes and bars.
     GameObject* shapes = Place(scene, t, "ShapesPanel", 370, 374, 326, 262);
     Image* sp = Shape(shapes, ShapeKind::RoundedRect, kWhite, 24);
     sp->SetBorderWidth(3);
-    sp->SetBorderColor({0.85f, 0.83f, 0.90f, 1});
+    sp->SetBorderColor({0.85f, 0.83f, 0.90f, 1});  // this one bordered instead of lifted
     Transform* st = shapes->transform();
     Shape(Place(scene, st, "Panel", 16, 16, 90, 70), ShapeKind::RoundedRect, kViolet, 16);
     Shape(Place(scene, st, "Pill", 120, 30, 100, 42), ShapeKind::Pill, kPink);
@@ -183,7 +197,8 @@ GameObject* BuildGallery(Scene& scene) {
     radial->SetFilled(true);
     radial->SetFillMethod(FillMethod::Radial360);
     radial->SetFillAmount(0.7f);
-    Image* bordered = Shape(Place(scene, st, "Bordered", 172, 104, 136, 58), ShapeKind::RoundedRect, kPaper, 14);
+    Image* bordered =
+        Shape(Place(scene, st, "Bordered", 172, 104, 136, 58), ShapeKind::RoundedRect, kPaper, 14);
     bordered->SetBorderWidth(5);
     bordered->SetBorderColor(kViolet);
     Shape(Place(scene, st, "BarBack", 16, 186, 292, 30), ShapeKind::Pill, {0.90f, 0.90f, 0.95f, 1});
@@ -196,7 +211,7 @@ GameObject* BuildGallery(Scene& scene) {
 
     // Every icon, on tinted tiles so the white ones show.
     Heading(scene, t, "Icons", 654);
-    const std::vector<std::string> names = UIAtlas().IconNames();
+    const std::vector<std::string> names = UIAtlas::IconNamesIn(Application::AssetsPath() + "/ui/icons");
     for (size_t i = 0; i < names.size(); ++i) {
         const float x = 24 + static_cast<float>(i % 11) * 61.0f, y = 694 + static_cast<float>(i / 11) * 61.0f;
         GameObject* tile = Place(scene, t, "Tile_" + names[i], x, y, 56, 56);
@@ -220,12 +235,12 @@ GameObject* BuildGallery(Scene& scene) {
     GameObject* group = Place(scene, t, "HalfAlphaGroup", 372, lower + 40, 324, 360);
     group->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
     Image* gp = Shape(group, ShapeKind::RoundedRect, kViolet, 28);
-    gp->SetBorderWidth(6);
-    gp->SetBorderColor(kWhite);
+    gp->SetShadow({0.23f, 0.20f, 0.31f, 0.35f}, {0, -8}, 16);
     Icon(scene, group->transform(), "trophy", 92, 40, 140);
-    Label(Place(scene, group->transform(), "GroupLabel", 0, 196, 324, 50), "Half alpha", "display", 36, kWhite);
-    Label(Place(scene, group->transform(), "GroupNote", 20, 252, 284, 70), "This whole group is drawn at alpha 0.5.",
-          "body", 22, kWhite);
+    Label(Place(scene, group->transform(), "GroupLabel", 0, 196, 324, 50), "Half alpha", "display", 36,
+          kWhite);
+    Label(Place(scene, group->transform(), "GroupNote", 20, 252, 284, 70),
+          "This whole group is drawn at alpha 0.5.", "body", 22, kWhite);
     return root;
 }
 
@@ -258,7 +273,8 @@ int RunGallery(const GalleryOptions& options) {
     });
     if (!platform->SaveScreenshot(scene, options.out)) return 1;
     const RenderStats& stats = platform->renderer()->lastFrameStats();
-    Log::Write(LogLevel::Warning, "Saved the gallery " + options.out + ": " + std::to_string(stats.interfaceQuads) +
-                                      " interface quads in " + std::to_string(stats.interfaceDrawCalls) + " draws.");
+    Log::Write(LogLevel::Warning, "Saved the gallery " + options.out + ": " +
+                                      std::to_string(stats.interfaceQuads) + " interface quads in " +
+                                      std::to_string(stats.interfaceDrawCalls) + " draws.");
     return 0;
 }

@@ -12,9 +12,9 @@ class GameObject;
 }  // namespace Orbel
 
 struct GalleryOptions {
-    std::string out;                        // PNG to write
-    Orbel::Vector2Int size{720, 1280};      // window size
-    int frames = 30;                        // frames to run before the picture is taken
+    std::string out;                    // PNG to write
+    Orbel::Vector2Int size{720, 1280};  // window size
+    int frames = 30;                    // frames to run before the picture is taken
 };
 
 // Builds the gallery's canvas into `scene` and returns its root. `screen` is the drawable size.

@@ -19,6 +19,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Backdrop.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -268,7 +269,9 @@ bool Renderer::Impl::Initialize(std::string& error) {
         error = "GL error " + std::to_string(glError) + " while preparing meshes";
         return false;
     }
-    if (!uiRenderer.Initialize(error)) return false;
+    // Without its interface pass the game still shows its board: one error, no pages drawn.
+    std::string uiError;
+    if (!uiRenderer.Initialize(uiError)) Log::Error("The interface is not drawn: {0}", uiError);
     initialized = true;
     return true;
 }
@@ -567,7 +570,13 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
 
-    d.DrawBackdrop(camera ? camera->backgroundColor() : Color(0.58f, 0.80f, 0.93f));
+    if (const Backdrop* backdrop = Backdrop::Current();
+        backdrop && &backdrop->gameObject()->scene() == &scene) {
+        d.lighting.backgroundBottom = backdrop->bottom;
+        d.DrawBackdrop(backdrop->top);
+    } else {
+        d.DrawBackdrop(camera ? camera->backgroundColor() : Color(0.58f, 0.80f, 0.93f));
+    }
     if (camera) {
         auto gatherStart = std::chrono::steady_clock::now();
         d.Gather(scene);

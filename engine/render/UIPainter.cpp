@@ -66,15 +66,22 @@ void UIPainter::Paint(Scene* scene, Vector2Int viewport, UIAtlas& atlas, UIBatch
             for (float units : kPreloadedIconUnits) atlas.Preload(units * scale);
         }
     }
-    batch.Begin(viewport);
-    for (const UI::DrawItem& item : _list.items()) {
-        if (item.culled || !item.graphic) continue;
-        batch.SetClip(item.clipped, item.clip.min(), item.clip.max());
-        if (const auto* image = dynamic_cast<const UI::Image*>(item.graphic)) {
-            PaintImage(item, *image, atlas, batch);
-        } else if (const auto* text = dynamic_cast<const UI::Text*>(item.graphic)) {
-            PaintText(item, *text, atlas, batch);
+    // A full atlas starts over while painting; what was painted before it then points at
+    // pictures that are gone, so the frame is painted once more into the fresh atlas.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const uint64_t generation = atlas.generation();
+        _stats = {};
+        batch.Begin(viewport);
+        for (const UI::DrawItem& item : _list.items()) {
+            if (item.culled || !item.graphic) continue;
+            batch.SetClip(item.clipped, item.clip.min(), item.clip.max());
+            if (const auto* image = dynamic_cast<const UI::Image*>(item.graphic)) {
+                PaintImage(item, *image, atlas, batch);
+            } else if (const auto* text = dynamic_cast<const UI::Text*>(item.graphic)) {
+                PaintText(item, *text, atlas, batch);
+            }
         }
+        if (atlas.generation() == generation) break;
     }
 }
 
@@ -109,7 +116,8 @@ void UIPainter::PaintImage(const UI::DrawItem& item, const UI::Image& image, UIA
             break;
     }
     style.border = image.borderWidth() * unitPixels;
-    if (image.shape() == UI::ShapeKind::Ring && style.border <= 0) style.border = std::max(1.0f, 0.1f * std::min(halfPixels.x, halfPixels.y));
+    if (image.shape() == UI::ShapeKind::Ring && style.border <= 0)
+        style.border = std::max(1.0f, 0.1f * std::min(halfPixels.x, halfPixels.y));
     Color border = image.borderColor();
     border.a *= item.groupAlpha * image.stateTint().a;
     style.borderColor = border;
@@ -144,6 +152,29 @@ void UIPainter::PaintImage(const UI::DrawItem& item, const UI::Image& image, UIA
         uvMin = uvMax = atlas.WhiteUv(0);
     }
     Vector2 corners[4];
+    Color shadow = image.shadowColor();
+    shadow.a *= item.groupAlpha * image.stateTint().a;
+    if (shadow.a > 0 && image.shape() != UI::ShapeKind::Ring) {
+        const Vector2 offset = image.shadowOffset();
+        if (image.shape() == UI::ShapeKind::None && !image.sprite().empty()) {
+            // An icon's shadow is the icon itself, darkened and dropped.
+            Corners(m, min + offset, max + offset, corners);
+            batch.AddQuad(corners, page, uvMin, uvMax, shadow, (max - min) * 0.5f * scale);
+        } else {
+            // A shape's shadow: the same outline, blurred over `softness` each way.
+            const float soft = std::max(image.shadowSoftness(), 0.5f / unitPixels);
+            const Vector2 grow(soft);
+            UIQuadStyle blur;
+            blur.shape = UIShape::Shadow;
+            blur.softness = soft * unitPixels;
+            blur.radius = style.shape == UIShape::RoundedRect ? style.radius
+                          : style.shape == UIShape::None      ? 0
+                                                              : std::min(halfPixels.x, halfPixels.y);
+            Corners(m, min - grow + offset, max + grow + offset, corners);
+            batch.AddQuad(corners, 0, atlas.WhiteUv(0), atlas.WhiteUv(0), shadow,
+                          (max - min + 2.0f * grow) * 0.5f * scale, blur);
+        }
+    }
     Corners(m, min, max, corners);
     batch.AddQuad(corners, page, uvMin, uvMax, tint, (max - min) * 0.5f * scale, style);
     ++_stats.images;
@@ -160,7 +191,8 @@ void UIPainter::PaintText(const UI::DrawItem& item, const UI::Text& text, UIAtla
     const float upp = layout.unitsPerPixel;
     // Rasterised pixels per screen pixel: 1 when the label is drawn at the size it was laid
     // out for, which is when snapping its glyphs to whole pixels keeps them sharp.
-    const bool pixelExact = snap && std::fabs(upp * scale.x - 1) < 0.02f && std::fabs(upp * scale.y - 1) < 0.02f;
+    const bool pixelExact =
+        snap && std::fabs(upp * scale.x - 1) < 0.02f && std::fabs(upp * scale.y - 1) < 0.02f;
 
     auto pass = [&](Color color, Vector2 offsetUnits, int outline) {
         if (color.a <= 0) return;
@@ -195,7 +227,8 @@ void UIPainter::PaintText(const UI::DrawItem& item, const UI::Text& text, UIAtla
     if (text.outlineWidth() > 0) {
         Color outline = text.outlineColor();
         outline.a *= alpha;
-        const int outlinePixels = std::max(1, static_cast<int>(std::lround(text.outlineWidth() / std::max(upp, 1e-4f))));
+        const int outlinePixels =
+            std::max(1, static_cast<int>(std::lround(text.outlineWidth() / std::max(upp, 1e-4f))));
         pass(outline, {0, 0}, outlinePixels);
     }
     pass(Tint(text, item.groupAlpha), {0, 0}, 0);

@@ -55,6 +55,17 @@ public:
     bool preserveAspect() const { return _preserveAspect; }
     void SetPreserveAspect(bool v) { _preserveAspect = v; }
 
+    // A soft drop shadow under a shape (alpha 0 = none): its colour, its offset from the shape
+    // and how far its edge blurs, in canvas units. Panels and buttons lift off the page with it.
+    Color shadowColor() const { return _shadowColor; }
+    Vector2 shadowOffset() const { return _shadowOffset; }
+    float shadowSoftness() const { return _shadowSoftness; }
+    void SetShadow(Color c, Vector2 offset = {0, -6}, float softness = 12) {
+        _shadowColor = c;
+        _shadowOffset = offset;
+        _shadowSoftness = softness < 0 ? 0 : softness;
+    }
+
 private:
     std::string _sprite;
     ShapeKind _shape = ShapeKind::None;
@@ -66,6 +77,9 @@ private:
     FillMethod _fillMethod = FillMethod::Horizontal;
     int _fillOrigin = 0;
     bool _preserveAspect = true;
+    Color _shadowColor = Color::Clear();
+    Vector2 _shadowOffset{0, -6};
+    float _shadowSoftness = 12;
 };
 
 }  // namespace Orbel::UI

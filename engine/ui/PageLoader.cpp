@@ -45,13 +45,6 @@ const char* KindOf(const json& j) {
     }
 }
 
-bool IsNumberArray(const json& j, size_t n) {
-    if (!j.is_array() || j.size() != n) return false;
-    for (auto& v : j)
-        if (!v.is_number()) return false;
-    return true;
-}
-
 struct AnchorPreset {
     const char* name;
     Vector2 min, max;
@@ -282,6 +275,7 @@ void FieldReader::Error(const std::string& field, const std::string& expectation
     _build.Problem(FieldPath(field), expectation);
 }
 
+
 void FieldReader::MarkRead(const char* field) {
     if (std::find(_read.begin(), _read.end(), field) == _read.end()) _read.emplace_back(field);
 }
@@ -305,134 +299,81 @@ std::vector<std::string> FieldReader::UnreadFields() const {
     return out;
 }
 
+const std::string& FieldReader::SourceFile() const {
+    return _build.source();
+}
+
+void FieldReader::ReportFailure(const Json::Failure& f) {
+    _build._errors.push_back(f.Message());
+}
+
 bool FieldReader::Read(const char* field, bool& out) {
-    const json* j = Field(field);
-    if (!j) return false;
-    if (!j->is_boolean()) {
-        Error(field, std::string("expected true or false, not ") + KindOf(*j));
-        return false;
-    }
-    out = j->get<bool>();
-    return true;
+    return Try(field, [&](const Json::Value& v) { out = v.Bool(); });
 }
 
 bool FieldReader::Read(const char* field, int& out) {
-    const json* j = Field(field);
-    if (!j) return false;
-    if (!j->is_number_integer()) {
-        Error(field, std::string("expected a whole number, not ") + KindOf(*j));
-        return false;
-    }
-    out = j->get<int>();
-    return true;
+    return Try(field, [&](const Json::Value& v) { out = v.Int(-1000000, 1000000); });
 }
 
-bool FieldReader::Read(const char* field, float& out) {
-    const json* j = Field(field);
-    if (!j) return false;
-    if (!j->is_number()) {
-        Error(field, std::string("expected a number, not ") + KindOf(*j));
-        return false;
-    }
-    out = j->get<float>();
-    return true;
+bool FieldReader::Read(const char* field, float& out, Range range) {
+    return Try(field, [&](const Json::Value& v) { out = v.Float(range); });
 }
 
 bool FieldReader::Read(const char* field, std::string& out) {
-    const json* j = Field(field);
-    if (!j) return false;
-    if (!j->is_string()) {
-        Error(field, std::string("expected a string, not ") + KindOf(*j));
-        return false;
-    }
-    out = j->get<std::string>();
-    return true;
+    return Try(field, [&](const Json::Value& v) { out = v.String(); });
 }
 
-bool FieldReader::Read(const char* field, Vector2& out) {
-    const json* j = Field(field);
-    if (!j) return false;
-    if (!IsNumberArray(*j, 2)) {
-        Error(field, "expected [x, y]");
-        return false;
-    }
-    out = {(*j)[0].get<float>(), (*j)[1].get<float>()};
-    return true;
+bool FieldReader::Read(const char* field, Vector2& out, Range range) {
+    return Try(field, [&](const Json::Value& v) { out = v.Vec2(range); });
 }
 
-bool FieldReader::Read(const char* field, Vector3& out) {
-    const json* j = Field(field);
-    if (!j) return false;
-    if (!IsNumberArray(*j, 3)) {
-        Error(field, "expected [x, y, z]");
-        return false;
-    }
-    out = {(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>()};
-    return true;
+bool FieldReader::Read(const char* field, Vector3& out, Range range) {
+    return Try(field, [&](const Json::Value& v) { out = v.Vec3(range); });
 }
 
 bool FieldReader::Read(const char* field, Color& out) {
-    const json* j = Field(field);
-    if (!j) return false;
-    if (j->is_string()) {
+    return Try(field, [&](const Json::Value& v) {
         Color c;
-        if (Theme::ParseColor(j->get<std::string>(), c)) {
+        if (v.IsString() && Theme::ParseColor(v.Raw().get<std::string>(), c))
             out = c;
-            return true;
-        }
-    } else if (IsNumberArray(*j, 4) || IsNumberArray(*j, 3)) {
-        out = {(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>(), j->size() == 4 ? (*j)[3].get<float>() : 1};
-        return true;
-    }
-    Error(field, "expected \"#RRGGBB\", \"#RRGGBBAA\", a palette colour of the theme or [r, g, b, a]");
-    return false;
+        else if (v.IsArray())
+            out = v.Color();
+        else
+            v.Fail("must be a colour: \"#RRGGBB\", \"#RRGGBBAA\", a palette colour of the theme or [r, g, b, a], "
+                   "not " + Json::Quote(v.Raw()));
+    });
 }
 
 bool FieldReader::Read(const char* field, std::vector<std::string>& out) {
-    const json* j = Field(field);
-    if (!j) return false;
-    bool ok = j->is_array();
-    if (ok)
-        for (auto& v : *j) ok = ok && v.is_string();
-    if (!ok) {
-        Error(field, "expected an array of strings");
-        return false;
-    }
-    out.clear();
-    for (auto& v : *j) out.push_back(v.get<std::string>());
-    return true;
+    return Try(field, [&](const Json::Value& v) {
+        std::vector<std::string> list;
+        for (const Json::Value& item : v.List(4096)) list.push_back(item.String());
+        out = std::move(list);
+    });
 }
 
 bool FieldReader::Read(const char* field, std::vector<float>& out) {
-    const json* j = Field(field);
-    if (!j) return false;
-    bool ok = j->is_array();
-    if (ok)
-        for (auto& v : *j) ok = ok && v.is_number();
-    if (!ok) {
-        Error(field, "expected an array of numbers");
-        return false;
-    }
-    out.clear();
-    for (auto& v : *j) out.push_back(v.get<float>());
-    return true;
+    return Try(field, [&](const Json::Value& v) {
+        std::vector<float> list;
+        for (const Json::Value& item : v.List(4096)) list.push_back(item.Float(InterfaceNumber));
+        out = std::move(list);
+    });
 }
 
 bool FieldReader::ReadChoice(const char* field, const std::vector<const char*>& names, int& out) {
-    const json* j = Field(field);
-    if (!j) return false;
-    if (j->is_string()) {
-        std::string s = j->get<std::string>();
-        for (size_t i = 0; i < names.size(); ++i)
-            if (s == names[i]) {
-                out = static_cast<int>(i);
-                return true;
-            }
-    }
-    std::string list;
-    for (size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + std::string("\"") + names[i] + "\"";
-    Error(field, "expected one of " + list);
-    return false;
+    return Try(field, [&](const Json::Value& v) {
+        if (v.IsString()) {
+            std::string s = v.Raw().get<std::string>();
+            for (size_t i = 0; i < names.size(); ++i)
+                if (s == names[i]) {
+                    out = static_cast<int>(i);
+                    return;
+                }
+        }
+        std::string list;
+        for (size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + std::string(names[i]);
+        v.Fail("must be one of " + list + ", not " + Json::Quote(v.Raw()));
+    });
 }
 
 void FieldReader::Reference(const char* field, std::function<void(GameObject*)> bind) {

@@ -30,6 +30,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 
@@ -43,7 +44,13 @@ namespace Orbel::UI {
 
 class PageBuild;
 
-// Reads authored fields of one component, reporting problems with their field path. Every
+// Numbers of the interface: canvas units, seconds, factors. Wide, but finite and bounded, so a
+// typo such as 1e30 is caught.
+inline constexpr Range InterfaceNumber{-100000, 100000};
+
+// Reads authored fields of one component with the shared JSON field reader (its checks and its
+// messages), reporting every problem with its file and field path rather than stopping at the
+// first, so a designer sees all of a document's problems at once. Every
 // field a reader does not look at is reported as unknown once the reader is done, so a typo in
 // a document never passes silently.
 class FieldReader {
@@ -58,10 +65,10 @@ public:
     // the wrong kind is reported and `out` is left as it is. They return whether it was read.
     bool Read(const char* field, bool& out);
     bool Read(const char* field, int& out);
-    bool Read(const char* field, float& out);
+    bool Read(const char* field, float& out, Range range = InterfaceNumber);
     bool Read(const char* field, std::string& out);
-    bool Read(const char* field, Vector2& out);
-    bool Read(const char* field, Vector3& out);
+    bool Read(const char* field, Vector2& out, Range range = InterfaceNumber);
+    bool Read(const char* field, Vector3& out, Range range = InterfaceNumber);
     bool Read(const char* field, Color& out);  // "#RRGGBB[AA]", a palette name, or [r, g, b, a]
     bool Read(const char* field, std::vector<std::string>& out);
     bool Read(const char* field, std::vector<float>& out);
@@ -86,6 +93,22 @@ public:
     void ReferenceComponent(const char* field, T*& out);
     template <typename T>
     void ReferenceComponents(const char* field, std::vector<T*>& out);
+
+    // Runs one typed read of the shared reader on `field`; its failure is reported, not thrown.
+    template <typename Fn>
+    bool Try(const char* field, Fn&& read) {
+        const nlohmann::json* j = Field(field);
+        if (!j) return false;
+        try {
+            read(Json::Value(*j, SourceFile(), FieldPath(field)));
+            return true;
+        } catch (const Json::Failure& f) {
+            ReportFailure(f);
+            return false;
+        }
+    }
+    const std::string& SourceFile() const;
+    void ReportFailure(const Json::Failure& f);
 
     // Reports a problem with a field of this component.
     void Error(const std::string& field, const std::string& expectation);

@@ -121,8 +121,11 @@ CellView* RecyclingList::GetCellView(const Template& cellTemplate) {
     GameObject* instance = scene().Instantiate(cellTemplate, parent);
     CellView* view = instance ? instance->GetComponent<CellView>() : nullptr;
     if (!view) {
-        Log::Error("The list's cell template '{0}' has no cell view on its root object: the cell stays empty.",
-                   cellTemplate.name);
+        if (std::find(_reported.begin(), _reported.end(), cellTemplate.name) == _reported.end()) {
+            _reported.push_back(cellTemplate.name);
+            Log::Error("The list's cell template '{0}' has no cell view on its root object: the cell stays empty.",
+                       cellTemplate.name);
+        }
         if (instance) scene().Destroy(instance);
         return nullptr;
     }

@@ -29,6 +29,9 @@ public:
     bool active() const { return _active; }
     // Re-reads what the view shows for its data index (called by RefreshActiveCellViews).
     virtual void RefreshCellView() {}
+    // What the bound item is known by outside the list (a level cell: its level index), for
+    // scripts that pick a cell; the data index unless a cell says otherwise.
+    virtual int ItemKey() const { return dataIndex; }
     bool WantsFrameCallbacks() const override { return false; }
 
 private:
@@ -105,6 +108,7 @@ private:
     std::vector<CellView*> _active;
     std::vector<CellView*> _pool;
     std::vector<CellView*> _leaving;
+    std::vector<std::string> _reported;  // templates without a cell view, reported once
     int _first = -1, _last = -1;
     float _lastPosition = -1e30f;
     float _lastViewLength = -1;

@@ -173,8 +173,13 @@ void ScrollRect::LateUpdate() {
             }
             if (movementType == MovementType::Elastic && offset[axis] != 0) {
                 float speed = _velocity[axis];
-                position[axis] = SmoothDamp(position[axis], position[axis] + offset[axis], speed, elasticity, dt);
-                if (std::fabs(speed) < 1) speed = 0;
+                float target = position[axis] + offset[axis];
+                position[axis] = SmoothDamp(position[axis], target, speed, elasticity, dt);
+                // Within half a unit of the end and slow: land on it exactly.
+                if (std::fabs(target - position[axis]) < 0.5f && std::fabs(speed) < 30) {
+                    position[axis] = target;
+                    speed = 0;
+                }
                 _velocity[axis] = speed;
             } else if (inertia) {
                 _velocity[axis] *= std::pow(decelerationRate, dt);
@@ -189,12 +194,6 @@ void ScrollRect::LateUpdate() {
             position += clamp;
             if (clamp.x != 0) _velocity.x = 0;
             if (clamp.y != 0) _velocity.y = 0;
-        }
-        // Settled within a hundredth of a unit of the end: land exactly on it.
-        if (movementType == MovementType::Elastic && _velocity == Vector2(0)) {
-            Vector2 rest = CalculateOffset(position - content->anchoredPosition());
-            if (std::fabs(rest.x) < 0.01f) position.x += rest.x;
-            if (std::fabs(rest.y) < 0.01f) position.y += rest.y;
         }
         SetContentPosition(position);
     }

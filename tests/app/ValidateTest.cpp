@@ -79,7 +79,7 @@ TEST_F(ValidateCopy, EveryBrokenReferenceIsReportedWithItsFileAndField) {
          [](ValidateCopy& c) {
              c.Edit("levels/catalogue.json", [](json& j) { j["levels"].push_back("Level99"); });
          },
-         "levels/catalogue.json", "levels[15]: names level 'Level99', but there is no"},
+         "levels/catalogue.json", "levels[40]: names level 'Level99', but there is no"},
         {"objective colour never spawned",
          [&](ValidateCopy& c) {
              c.Edit("levels/Level01.json",

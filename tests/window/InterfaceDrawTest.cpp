@@ -51,7 +51,8 @@ protected:
         Element("White", 360, 640, 720, 1280)->AddComponent<Image>()->SetColor(Color::White());
     }
 
-    GameObject* Element(const std::string& name, float x, float y, float w, float h, GameObject* parent = nullptr) {
+    GameObject* Element(const std::string& name, float x, float y, float w, float h,
+                        GameObject* parent = nullptr) {
         GameObject* go = scene.CreateGameObject(name, (parent ? parent : canvas)->transform());
         auto* rt = go->AddComponent<RectTransform>();
         rt->SetAnchors({0, 0}, {0, 0});
@@ -79,11 +80,13 @@ protected:
         size = platform->DrawableSize();
     }
     Color At(int x, int y) const {
-        size_t i = (static_cast<size_t>(size.y - 1 - y) * static_cast<size_t>(size.x) + static_cast<size_t>(x)) * 4;
+        size_t i =
+            (static_cast<size_t>(size.y - 1 - y) * static_cast<size_t>(size.x) + static_cast<size_t>(x)) * 4;
         return {pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f};
     }
     static bool Near(Color a, Color b, float tolerance = 0.06f) {
-        return std::abs(a.r - b.r) < tolerance && std::abs(a.g - b.g) < tolerance && std::abs(a.b - b.b) < tolerance;
+        return std::abs(a.r - b.r) < tolerance && std::abs(a.g - b.g) < tolerance &&
+               std::abs(a.b - b.b) < tolerance;
     }
 
     Scene scene;
@@ -113,6 +116,17 @@ TEST_F(InterfaceDrawTest, ShapesKeepTheirOutlinesAtAnyScale) {
     Image* bar = Shape("Bar", ShapeKind::None, kGreen, 360, 800, 400, 60);
     bar->SetFilled(true);
     bar->SetFillAmount(0.5f);
+    Image* clock = Shape("Clock", ShapeKind::Circle, kGreen, 100, 500, 120, 120);
+    clock->SetFilled(true);
+    clock->SetFillMethod(FillMethod::Radial360);
+    clock->SetFillAmount(0.25f);  // clockwise from the top: the top-right quarter
+    Image* level = Shape("Level", ShapeKind::None, kBlue, 650, 800, 60, 200);
+    level->SetFilled(true);
+    level->SetFillMethod(FillMethod::Vertical);
+    level->SetFillOrigin(1);  // from the top
+    level->SetFillAmount(0.5f);
+    Image* lifted = Shape("Lifted", ShapeKind::RoundedRect, kRed, 560, 400, 200, 100);
+    lifted->SetShadow({0, 0, 0, 0.5f}, {0, -20}, 10);
     Image* bordered = Shape("Bordered", ShapeKind::RoundedRect, kWhite, 360, 640, 300, 100);
     bordered->SetCornerRadius(20);
     bordered->SetBorderWidth(10);
@@ -120,17 +134,27 @@ TEST_F(InterfaceDrawTest, ShapesKeepTheirOutlinesAtAnyScale) {
     Draw();
 
     EXPECT_TRUE(Near(At(200, 1000), kRed));
-    EXPECT_TRUE(Near(At(200, 905), kRed));        // edge midpoints are full
-    EXPECT_TRUE(Near(At(105, 905), kWhite));      // the corner is rounded away
-    EXPECT_TRUE(Near(At(125, 925), kRed));        // inside the corner's arc
-    EXPECT_TRUE(Near(At(520, 1000), kWhite));     // the ring's hole
+    EXPECT_TRUE(Near(At(200, 905), kRed));         // edge midpoints are full
+    EXPECT_TRUE(Near(At(105, 905), kWhite));       // the corner is rounded away
+    EXPECT_TRUE(Near(At(125, 925), kRed));         // inside the corner's arc
+    EXPECT_TRUE(Near(At(520, 1000), kWhite));      // the ring's hole
     EXPECT_TRUE(Near(At(520 + 70, 1000), kBlue));  // its band
     EXPECT_TRUE(Near(At(520, 1000 - 70), kBlue));
     EXPECT_TRUE(Near(At(520 + 60, 1000 + 60), kWhite));  // outside it, in the square's corner
-    EXPECT_TRUE(Near(At(160 + 100, 800), kGreen));      // the filled half of the bar
-    EXPECT_TRUE(Near(At(160 + 300, 800), kWhite));      // and the rest
-    EXPECT_TRUE(Near(At(360, 640), kWhite));            // the bordered panel's inside
-    EXPECT_TRUE(Near(At(215, 640), kBlue));             // its border
+    EXPECT_TRUE(Near(At(160 + 100, 800), kGreen));       // the filled half of the bar
+    EXPECT_TRUE(Near(At(160 + 300, 800), kWhite));       // and the rest
+    EXPECT_TRUE(Near(At(360, 640), kWhite));             // the bordered panel's inside
+    EXPECT_TRUE(Near(At(215, 640), kBlue));              // its border
+    EXPECT_TRUE(Near(At(100 + 30, 500 + 30), kGreen));   // radial fill: top-right quarter
+    EXPECT_TRUE(Near(At(100 + 30, 500 - 30), kWhite));
+    EXPECT_TRUE(Near(At(100 - 30, 500 + 30), kWhite));
+    EXPECT_TRUE(Near(At(650, 800 + 50), kBlue));  // vertical fill from the top
+    EXPECT_TRUE(Near(At(650, 800 - 50), kWhite));
+    // The shadow darkens the page below the lifted panel, most near it, fading out.
+    const float nearShadow = At(560, 350 - 12).r, farShadow = At(560, 350 - 28).r, page = At(560, 300).r;
+    EXPECT_LT(nearShadow, 0.85f);
+    EXPECT_LT(nearShadow, farShadow);
+    EXPECT_GT(page, 0.97f);
     // Edges are soft over about a pixel, not blurred: from the panel's edge inwards it is red
     // within two pixels.
     EXPECT_TRUE(Near(At(200, 900 + 2), kRed, 0.15f));

@@ -22,8 +22,8 @@ void AddQuads(UIBatch& batch, int count, int page) {
 TEST(UIBatch, DrawsFollowPagesAndMasksNotElements) {
     struct Case {
         const char* name;
-        std::vector<int> pages;       // one run of quads per entry, on this page
-        std::vector<int> clips;       // the mask of each run (-1: none)
+        std::vector<int> pages;  // one run of quads per entry, on this page
+        std::vector<int> clips;  // the mask of each run (-1: none)
         int quadsPerRun;
         size_t draws;
     };

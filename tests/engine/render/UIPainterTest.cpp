@@ -48,7 +48,8 @@ struct Painted : ::testing::Test {
 
     // A child of `parent` (the canvas when none): its centre at (x, y) from the canvas's
     // bottom-left corner, in canvas units.
-    GameObject* Element(const std::string& name, float x, float y, float w, float h, GameObject* parent = nullptr) {
+    GameObject* Element(const std::string& name, float x, float y, float w, float h,
+                        GameObject* parent = nullptr) {
         GameObject* go = scene.CreateGameObject(name, (parent ? parent : root)->transform());
         auto* rt = go->AddComponent<RectTransform>();
         rt->SetAnchors({0, 0}, {0, 0});
@@ -62,7 +63,8 @@ struct Painted : ::testing::Test {
         image->SetCornerRadius(10);
         return image;
     }
-    Text* Label(const std::string& name, const std::string& text, float x, float y, GameObject* parent = nullptr) {
+    Text* Label(const std::string& name, const std::string& text, float x, float y,
+                GameObject* parent = nullptr) {
         auto* label = Element(name, x, y, 300, 60, parent)->AddComponent<Text>();
         label->SetText(text);
         label->SetFontSize(28);
@@ -111,7 +113,8 @@ TEST_F(Painted, DrawsStayOneWhateverTheNumberOfElements) {
             if (i % 2)
                 Panel("Panel", static_cast<float>(i % 30) * 24, static_cast<float>(i / 30) * 18, 20, 14);
             else
-                Label("Label", std::to_string(i), static_cast<float>(i % 30) * 24, static_cast<float>(i / 30) * 18);
+                Label("Label", std::to_string(i), static_cast<float>(i % 30) * 24,
+                      static_cast<float>(i / 30) * 18);
         }
         Paint();
         EXPECT_GE(batch.quadCount(), count);
@@ -161,6 +164,31 @@ TEST_F(Painted, GroupsTintsAndButtonStatesMultiplyIntoTheColour) {
     EXPECT_EQ(v.color[3], 102);  // 0.8 × 0.5
 }
 
+TEST_F(Painted, ShadowsGoUnderTheirShapesAndIcons) {
+    Image* panel = Panel("Panel", 200, 200, 100, 60);
+    panel->SetShadow({0, 0, 0, 0.4f}, {0, -6}, 10);
+    Image* icon = Element("Coin", 500, 200, 64, 64)->AddComponent<Image>();
+    icon->SetSprite("coin");
+    icon->SetShadow({0, 0, 0, 0.5f}, {3, -3});
+    Paint();
+    ASSERT_EQ(batch.quadCount(), 4);
+    const auto& v = batch.vertices();
+    // The panel's shadow: first, blurred, grown by its softness each way and dropped 6 units.
+    EXPECT_EQ(v[0].shape, static_cast<float>(UIShape::Shadow));
+    EXPECT_FLOAT_EQ(v[0].softness, 10);
+    EXPECT_FLOAT_EQ(v[0].radius, 10);
+    EXPECT_FLOAT_EQ(v[0].x, 150 - 10);
+    EXPECT_FLOAT_EQ(v[0].y, 170 - 10 - 6);
+    EXPECT_FLOAT_EQ(v[2].x, 250 + 10);
+    EXPECT_EQ(v[0].color[3], 102);
+    EXPECT_EQ(v[4].shape, static_cast<float>(UIShape::RoundedRect));
+    // The icon's shadow is the icon itself, darkened and moved.
+    EXPECT_FLOAT_EQ(v[8].u, v[12].u);
+    EXPECT_FLOAT_EQ(v[8].x - v[12].x, 3);
+    EXPECT_EQ(v[8].color[0], 0);
+    EXPECT_EQ(v[12].color[0], 255);
+}
+
 TEST_F(Painted, LabelsDrawEveryInkedGlyphWithShadowAndOutlineUnderneath) {
     Text* plain = Label("Plain", "Ab c", 360, 900);
     Paint();
@@ -173,10 +201,10 @@ TEST_F(Painted, LabelsDrawEveryInkedGlyphWithShadowAndOutlineUnderneath) {
     Paint();
     ASSERT_EQ(batch.quadCount(), 9);
     const auto& v = batch.vertices();
-    EXPECT_EQ(v[0].color[3], 128);                      // shadow first
-    EXPECT_EQ(v[3 * 4].color[2], 255);                  // then the outline
-    EXPECT_EQ(v[6 * 4].color[0], 255);                  // then the letters
-    EXPECT_FLOAT_EQ(v[0].x - v[6 * 4].x, 2);            // the shadow's offset, in pixels here
+    EXPECT_EQ(v[0].color[3], 128);            // shadow first
+    EXPECT_EQ(v[3 * 4].color[2], 255);        // then the outline
+    EXPECT_EQ(v[6 * 4].color[0], 255);        // then the letters
+    EXPECT_FLOAT_EQ(v[0].x - v[6 * 4].x, 2);  // the shadow's offset, in pixels here
     // Outlined glyphs are larger than the plain ones by the outline on each side.
     EXPECT_NEAR((v[3 * 4 + 2].x - v[3 * 4].x) - (v[6 * 4 + 2].x - v[6 * 4].x), 4, 1.01f);
 }

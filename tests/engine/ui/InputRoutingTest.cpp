@@ -4,6 +4,7 @@
 
 #include "UiFixture.h"
 #include "engine/ui/DrawList.h"
+#include "engine/ui/InterfaceQuery.h"
 #include "engine/ui/RectMask.h"
 
 using namespace Orbel;
@@ -141,4 +142,39 @@ TEST_F(UiTest, ButtonsClickOnReleaseInsideAndDragsCancelThePress) {
     EXPECT_EQ(image->sprite(), "button_down");
     EventSystem::PointerUp(8, kCentre);
     EXPECT_EQ(image->sprite(), "button_up");
+}
+
+TEST_F(UiTest, ScriptsFindElementsByPathClassAndVisibleText) {
+    GameObject* page = Element("WinPage", {0, 0}, {720, 1280})->gameObject();
+    page->AddComponent<Canvas>();
+    GameObject* panel = Element("Panel", {0, 0}, {500, 500}, page)->gameObject();
+    Button* next = MakeButton("Continue", {0, -100}, {300, 90}, panel);
+    auto* caption = Element("Caption", {0, 0}, {300, 90}, next->gameObject())->gameObject()->AddComponent<Text>();
+    caption->SetText("Next level");
+    auto* title = Element("Title", {0, 150}, {400, 80}, panel)->gameObject()->AddComponent<Text>();
+    title->SetText("Level 3 cleared!");
+
+    EXPECT_EQ(InterfaceQuery::PathOf(next->gameObject()), "WinPage/Panel/Continue");
+    EXPECT_EQ(InterfaceQuery::FindByPath(scene, "WinPage/Panel/Continue"), next->gameObject());
+    EXPECT_EQ(InterfaceQuery::FindByPath(scene, "Interface/WinPage/Panel/Continue"), next->gameObject());
+    EXPECT_EQ(InterfaceQuery::FindByPath(scene, "WinPage/Panel/Nope"), nullptr);
+    EXPECT_EQ(InterfaceQuery::FindByClass(scene, "Button"), next);
+    EXPECT_EQ(InterfaceQuery::FindByText(scene, "Next level"), next->gameObject()) << "the button holding the label";
+    EXPECT_EQ(InterfaceQuery::FindByText(scene, "Level 3 cleared!"), title->gameObject());
+    EXPECT_VEC2_NEAR(InterfaceQuery::TapPointOf(next->gameObject()), kCentre - Vector2(0, 100), 1e-3f);
+
+    // A page switched off hides its labels and buttons from scripts.
+    std::vector<Text*> labels;
+    InterfaceQuery::VisibleLabels(scene, labels);
+    EXPECT_EQ(labels.size(), 2u);
+    page->GetComponent<Canvas>()->SetEnabled(false);
+    EXPECT_EQ(InterfaceQuery::FindByText(scene, "Next level"), nullptr);
+    EXPECT_FALSE(InterfaceQuery::IsVisible(next->gameObject()));
+    std::vector<Button*> buttons;
+    InterfaceQuery::ActiveButtons(scene, buttons);
+    EXPECT_TRUE(buttons.empty());
+    // A transparent group hides them too.
+    page->GetComponent<Canvas>()->SetEnabled(true);
+    page->AddComponent<CanvasGroup>()->SetAlpha(0);
+    EXPECT_EQ(InterfaceQuery::FindByText(scene, "Next level"), nullptr);
 }

@@ -108,9 +108,9 @@ TEST_F(UiTest, BadPageDocumentsGiveOneErrorPerProblemAndBuildNothing) {
     std::vector<std::string> errors;
     EXPECT_EQ(PageLoader::Build(scene, doc, "Popup.json", root->transform(), errors), nullptr);
     std::vector<std::string> expected = {
-        "Popup.json: Popup.PopupPage.transitionTime: expected a number, not a string",
-        "Popup.json: Popup/Panel.rect.sizeDelta: expected [x, y]",
-        "Popup.json: Popup/Panel.Image.shape: expected one of \"none\", \"roundedRect\", \"pill\", \"ring\", \"circle\"",
+        "Popup.json: Popup.PopupPage.transitionTime: must be a number from -100000 to 100000, not \"slow\"",
+        "Popup.json: Popup/Panel.rect.sizeDelta: must be a list of 2 numbers, not [500]",
+        "Popup.json: Popup/Panel.Image.shape: must be one of none, roundedRect, pill, ring, circle, not \"hexagon\"",
         "Popup.json: Popup/Panel.Image.colour: unknown field",
         "Popup.json: Popup/Panel/Title.components[1].type: unknown component type \"Sparkles\"",
         "Popup.json: Popup.PopupPage.closeButton: no object \"Panel/Missing\" in this document",

@@ -1,0 +1,336 @@
+#include "presentation/Coins.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/TrailRenderer.h"
+#include "levels/GameManager.h"
+#include "presentation/CameraController.h"
+#include "presentation/EffectPool.h"
+#include "presentation/EffectTemplates.h"
+#include "presentation/GameSounds.h"
+#include "presentation/ScreenAnchor.h"
+
+using namespace Orbel;
+using nlohmann::json;
+
+namespace {
+
+// A point spread evenly over the unit sphere, from the shared source.
+Vector3 OnUnitSphere() {
+    const float z = SharedRandom::Range(-1.0f, 1.0f);
+    const float a = SharedRandom::Range(0.0f, 6.2831853f);
+    const float r = std::sqrt(std::max(0.0f, 1 - z * z));
+    return {r * std::cos(a), z, r * std::sin(a)};
+}
+
+}  // namespace
+
+bool CoinSpawnSettings::FromJson(const json& j, const std::string& source, CoinSpawnSettings& out,
+                                 std::string& error) {
+    if (!j.is_object()) {
+        error = source + ": must be an object";
+        return false;
+    }
+    std::string bad;
+    auto number = [&](const char* key, float& field) {
+        if (auto it = j.find(key); it != j.end()) {
+            if (it->is_number())
+                field = it->get<float>();
+            else if (bad.empty())
+                bad = std::string(key) + "' must be a number";
+        }
+    };
+    auto whole = [&](const char* key, int& field) {
+        if (auto it = j.find(key); it != j.end()) {
+            if (it->is_number_integer())
+                field = it->get<int>();
+            else if (bad.empty())
+                bad = std::string(key) + "' must be a whole number";
+        }
+    };
+    auto ease = [&](const char* key, Ease& field) {
+        if (auto it = j.find(key); it != j.end()) {
+            if (!it->is_string() || !Easing::TryParse(it->get<std::string>().c_str(), field))
+                if (bad.empty()) bad = std::string(key) + "' must be an easing name (OutBack, InQuad, ...)";
+        }
+    };
+    whole("minCoinAmount", out.minCoinAmount);
+    whole("maxCoinAmount", out.maxCoinAmount);
+    number("minSequenceDelay", out.minSequenceDelay);
+    number("maxSequenceDelay", out.maxSequenceDelay);
+    number("minExplosionRange", out.minExplosionRange);
+    number("maxExplosionRange", out.maxExplosionRange);
+    number("explosionDuration", out.explosionDuration);
+    ease("explosionMovementEase", out.explosionMovementEase);
+    ease("apparitionEase", out.apparitionEase);
+    number("apparitionTime", out.apparitionTime);
+    number("rotationDuration", out.rotationDuration);
+    ease("rotationEase", out.rotationEase);
+    if (auto it = j.find("coinRotationAxis"); it != j.end()) {
+        if (it->is_array() && it->size() == 3 && (*it)[0].is_number() && (*it)[1].is_number() &&
+            (*it)[2].is_number())
+            out.coinRotationAxis = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+        else if (bad.empty())
+            bad = "coinRotationAxis' must be a list of three numbers";
+    }
+    number("rotationTurnCount", out.rotationTurnCount);
+    number("movementDuration", out.movementDuration);
+    ease("movementEase", out.movementEase);
+    if (!bad.empty()) {
+        error = source + ": field '" + bad;
+        return false;
+    }
+    return true;
+}
+
+Transform* Coin::CoinSpriteRendererTransform() const {
+    return coinSR ? coinSR->transform() : nullptr;
+}
+
+void Coin::Awake() {
+    _trailRenderer = gameObject()->GetComponentInChildren<Orbel::TrailRenderer>(true);
+    if (!coinSR) coinSR = gameObject()->GetComponentInChildren<SpriteRenderer>(true);
+}
+
+void Coin::OnDespawn() {
+    if (_trailRenderer) _trailRenderer->SetEnabled(false);
+}
+
+void UICoinImage::Build() {
+    Transform* t = transform();
+    _shakeSequence = Tween::Sequence();
+    _shakeSequence.Append(Tween::LocalScale(t, shakeInitialScale, 0))
+        .Append(Tween::LocalScale(t, 1.0f, resetSizeTime).SetEase(resetSizeEase))
+        .SetAutoKill(false)
+        .Pause();
+}
+
+void UICoinImage::Start() {
+    Build();
+}
+
+void UICoinImage::Shake() {
+    if (!_shakeSequence.IsActive()) Build();
+    _shakeSequence.Restart();
+    OnShakeStart.Raise();
+}
+
+Vector2 UICoinImage::ScreenPoint() const {
+    const Vector3 p = transform()->position();
+    if (screenSpace) return {p.x, p.y};
+    CameraController* rig = CameraController::Instance();
+    Orbel::Camera* ui = rig ? rig->CameraUI() : nullptr;
+    if (!ui) return {p.x, p.y};
+    const Vector3 s = ui->WorldToScreenPoint(p);
+    return {s.x, s.y};
+}
+
+Vector3 CoinSpawner::TargetPoint(float y) const {
+    const Vector2 screen = coinUI->ScreenPoint();
+    CameraController* rig = CameraController::Instance();
+    Orbel::Camera* main = rig ? rig->Camera() : Orbel::Camera::Main();
+    if (!main) return {screen.x, y, screen.y};
+    // The point of that height the counter covers on the screen.
+    const Ray ray = main->ScreenPointToRay(screen);
+    if (std::abs(ray.direction.y) < 1e-4f) return ray.GetPoint(10);
+    const float distance = (y - ray.origin.y) / ray.direction.y;
+    return ray.GetPoint(std::max(0.0f, distance));
+}
+
+std::vector<Vector3> CoinSpawner::CurvedPathPoints(Vector3 s, Vector3 t) {
+    const Vector3 v = t - s;
+    const Vector3 m = s + v * 0.5f;
+    const float l = glm::length(v);
+    const Vector3 d = l > 0.00001f ? v / l : Vector3(0);
+    Vector3 p = glm::cross(d, Vector3(0, 1, 0));
+    p = glm::length(p) > 0.00001f ? glm::normalize(p) : Vector3(0);
+    const Vector3 c = m + p * (0.1f * l);
+    return {c, s, c - d, t, c + d, t};
+}
+
+Tween CoinSpawner::DoCurvedPath(Transform* trs, Vector3 targetPosition, float duration) {
+    return Tween::Path(trs, CurvedPathPoints(trs->position(), targetPosition), duration,
+                       PathType::CubicBezier, 5);
+}
+
+int CoinSpawner::SpawnCoins(Vector3 spawnPosition, const CoinSpawnSettings& settings) {
+    if (!coinUI) {
+        Log::Error("Cannot tween to null coin UI.");
+        return 0;
+    }
+    if (!coinTemplate) return 0;
+    const int count = SharedRandom::Range(settings.minCoinAmount, settings.maxCoinAmount + 1);
+    if (count <= 0) return 0;
+    ObjectPool& pool = EffectPool::Of(scene());
+    const float flightY =
+        spawnPosition.y + 0.5f * (settings.minExplosionRange + settings.maxExplosionRange) * 0.5f;
+    const Vector3 u = TargetPoint(flightY);
+    for (int i = 0; i < count; ++i) {
+        GameObject* go = pool.Spawn(*coinTemplate);
+        if (!go) continue;
+        Coin* coin = go->GetComponent<Coin>();
+        if (!coin) {
+            pool.Despawn(go);
+            continue;
+        }
+        Transform* t = go->transform();
+        t->SetPosition(spawnPosition);
+        t->SetLocalScale(Vector3(0));
+        Vector3 direction = OnUnitSphere();
+        direction.y = std::abs(direction.y);
+        const float r = SharedRandom::Range(settings.minExplosionRange, settings.maxExplosionRange);
+        const Vector3 b = spawnPosition + direction * r;
+        if (Transform* sprite = coin->CoinSpriteRendererTransform())
+            Tween::LocalRotateBy(sprite, settings.coinRotationAxis * (settings.rotationTurnCount * 360.0f),
+                                 settings.rotationDuration)
+                .SetEase(settings.rotationEase);
+
+        WeakRef<Coin> weak(coin);
+        Sequence s = Tween::Sequence();
+        s.Append(Tween::Position(t, b, settings.explosionDuration).SetEase(settings.explosionMovementEase));
+        s.Join(Tween::LocalScale(t, Vector3(1), settings.apparitionTime).SetEase(settings.apparitionEase));
+        s.Append(DoCurvedPath(t, Vector3(u.x, b.y, u.z), settings.movementDuration)
+                     .SetEase(settings.movementEase)
+                     .OnStart([weak] {
+                         if (Coin* c = weak.Get(); c && c->TrailRenderer()) {
+                             c->TrailRenderer()->Clear();
+                             c->TrailRenderer()->SetEnabled(true);
+                         }
+                     }));
+        s.SetDelay(SharedRandom::Range(settings.minSequenceDelay, settings.maxSequenceDelay));
+        ++_inFlight;
+        WeakRef<CoinSpawner> self(this);
+        s.OnComplete([self, weak] {
+            CoinSpawner* spawner = self.Get();
+            Coin* c = weak.Get();
+            if (!spawner || !c) return;
+            --spawner->_inFlight;
+            if (spawner->coinUI) spawner->coinUI->Shake();
+            spawner->CoinArrivedToUI.Raise(c);
+            EffectPool::Of(spawner->scene()).Despawn(c->gameObject());
+        });
+    }
+    return count;
+}
+
+int CoinWallet::Coins() {
+    return Prefs::GetInt(PREFS_KEY, 0);
+}
+
+void CoinWallet::Add(int coins) {
+    Prefs::SetInt(PREFS_KEY, std::max(0, Coins() + coins));
+}
+
+void CoinReward::OnEnable() {
+    _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState s) { OnGameStateChanged(s); });
+    Bind();
+    _shown = CoinWallet::Coins();
+    RefreshLabel();
+}
+
+void CoinReward::Bind() {
+    if (spawner && isActiveAndEnabled() && !_arrivals.active())
+        _arrivals = spawner->CoinArrivedToUI.Subscribe([this](Coin*) {
+            CoinWallet::Add(1);
+            ++_shown;
+            RefreshLabel();
+            GameSounds::Play(GameSound::Coin, 0.6f, 1.0f + 0.04f * static_cast<float>(_shown % 5));
+        });
+}
+
+void CoinReward::OnDisable() {
+    _subscriptions.Clear();
+    _arrivals.Reset();
+}
+
+void CoinReward::RefreshLabel() {
+    if (counterLabel) counterLabel->SetText(std::to_string(_shown));
+}
+
+void CoinReward::OnGameStateChanged(GameState state) {
+    const bool won = state == GameState::EndWin;
+    if (counter) counter->SetActive(won);
+    _shown = CoinWallet::Coins();
+    RefreshLabel();
+    if (won && spawner) spawner->SpawnCoins(spawnPosition, settings);
+}
+
+namespace CoinSetup {
+
+CoinReward* Build(Scene& scene, Transform* parent, EffectTemplates& templates) {
+    GameObject* go = scene.CreateGameObject("CoinReward", parent);
+    auto* spawner = go->AddComponent<CoinSpawner>();
+
+    CoinSpawnSettings settings;
+    std::string error;
+    if (auto j = Resources::TryLoad(SETTINGS_ASSET, error)) {
+        if (!CoinSpawnSettings::FromJson(*j, Resources::PathOf(SETTINGS_ASSET), settings, error))
+            Log::Error("{0}; the coin burst keeps its defaults.", error);
+    } else {
+        Log::Error("Coin burst settings: {0}; the defaults are used.", error);
+    }
+
+    Template coin;
+    coin.name = "coin";
+    coin.build = [](Scene& s, Transform* under) {
+        GameObject* root = s.CreateGameObject("Coin", under);
+        GameObject* sprite = s.CreateGameObject("Sprite", root->transform());
+        auto* sr = sprite->AddComponent<SpriteRenderer>();
+        sr->look.shape = ParticleShape::Coin;
+        sr->color = {1.0f, 0.78f, 0.22f, 1};
+        sr->size = {1.5f, 1.5f};
+        GameObject* trailObject = s.CreateGameObject("Trail", root->transform());
+        auto* trail = trailObject->AddComponent<TrailRenderer>();
+        trail->time = 0.25f;
+        trail->startWidth = 0.7f;
+        trail->endWidth = 0.1f;
+        trail->startColor = {1.0f, 0.8f, 0.3f, 0.75f};
+        trail->endColor = {1.0f, 0.62f, 0.15f, 0};
+        trail->SetEnabled(false);
+        auto* c = root->AddComponent<Coin>();
+        c->coinSR = sr;
+        return root;
+    };
+    spawner->coinTemplate = templates.Add(std::move(coin));
+
+    // The counter shown while the win shows, until the win page brings its own.
+    GameObject* counter = scene.CreateGameObject("CoinCounter", go->transform());
+    auto* anchor = counter->AddComponent<ScreenAnchor>();
+    anchor->screenPoint = {0.5f, 0.8f};
+    GameObject* icon = scene.CreateGameObject("CoinIcon", counter->transform());
+    icon->transform()->SetLocalPosition({-46, 0, 0});
+    auto* iconSprite = icon->AddComponent<SpriteRenderer>();
+    iconSprite->look.layer = ParticleLayer::Interface;
+    iconSprite->look.shape = ParticleShape::Coin;
+    iconSprite->color = {1.0f, 0.78f, 0.22f, 1};
+    iconSprite->size = {64, 64};
+    auto* image = icon->AddComponent<UICoinImage>();
+    GameObject* label = scene.CreateGameObject("CoinCount", counter->transform());
+    label->transform()->SetLocalPosition({24, 0, 0});
+    auto* text = label->AddComponent<WorldText>();
+    text->layer = ParticleLayer::Interface;
+    text->height = 52;
+    text->color = {1.0f, 0.93f, 0.7f, 1};
+    text->outlineColor = {0.35f, 0.2f, 0.05f, 0.8f};
+    spawner->coinUI = image;
+
+    auto* reward = go->AddComponent<CoinReward>();
+    reward->spawner = spawner;
+    reward->Bind();
+    reward->settings = settings;
+    reward->counterLabel = text;
+    reward->counter = counter;
+    counter->SetActive(false);
+    return reward;
+}
+
+}  // namespace CoinSetup
