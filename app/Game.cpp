@@ -12,6 +12,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/PageLoader.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Theme.h"
 #include "levels/GameDataListener.h"
@@ -30,6 +32,10 @@
 #include "presentation/SceneDressing.h"
 #include "services/NotificationsManager.h"
 #include "services/ZindleCaller.h"
+#include "ui/HomeExtras.h"
+#include "ui/InterfaceComponents.h"
+#include "ui/LeaderboardPopup.h"
+#include "ui/UIManager.h"
 
 using namespace Orbel;
 using nlohmann::json;
@@ -134,6 +140,25 @@ Vector2 Game::TapPointOf(const CardBase* card) const {
     return ScreenPointOf(p);
 }
 
+void Game::BuildInterface(Scene& scene, Transform* parent) {
+    GameObject* interface = scene.CreateGameObject("Interface", parent);
+    interface->AddComponent<UI::RectTransform>();
+    // The root canvas the pages are built under: over the 3D scene, 720 x 1280 reference, seen
+    // through the interface camera.
+    _interfaceCanvas = interface->AddComponent<UI::Canvas>();
+    _interfaceCanvas->renderMode = UI::RenderMode::ScreenSpaceCamera;
+    _leaderboard = interface->AddComponent<LeaderboardPopup>();
+    GameObject* pages = scene.CreateGameObject("Pages", interface->transform());
+    pages->AddComponent<UI::RectTransform>()->Stretch();
+    // Each page document is built under the switcher before it wakes, so it finds them all. A
+    // broken document is reported (file and field) and the game runs without that page.
+    for (const char* page : INTERFACE_PAGES) UI::PageLoader::Load(scene, page, pages->transform());
+    _uiManager = pages->AddComponent<UI::UIManager>();
+    // Tutorial overlays sit over the pages; each finds its level by the level asset's name.
+    for (const char* tutorial : TUTORIAL_PAGES) UI::PageLoader::Load(scene, tutorial, interface->transform());
+    _interface = interface;
+}
+
 Game::~Game() {
     // Free the scene (and with it every component's subscriptions) while the environments'
     // templates still exist.
@@ -177,15 +202,22 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     Camera::SetScreenSize(options.screenSize);
     UI::Screen::SetSize(options.screenSize);
     // The interface's palette, faces and text styles; a bad theme is reported and the built-in
-    // faces stay.
+    // faces stay. Then the game's own components, which its page documents name.
     UI::Theme::Load();
+    RegisterInterfaceComponents();
+    RegisterHomeComponents();
 
     scene.Build([&]() -> GameObject* {
         GameObject* root = scene.CreateGameObject("Game");
-        // Hierarchy order is start-up order: the level manager loads the last played level
-        // before the game state machine enters its first state.
+        // Hierarchy order is start-up order, and the order in which listeners of one event are
+        // called. The level manager comes first: it loads the last played level before the game
+        // state machine enters its first state, and it records a win (stars, the level counter)
+        // before the win page and the progression strip read them. The interface comes next,
+        // so its pages are registered and listening before the game state machine enters its
+        // first state, whose page then shows at once.
         _levelManager =
             scene.CreateGameObject("LevelManager", root->transform())->AddComponent<LevelManager>(_catalogue);
+        BuildInterface(scene, root->transform());
         _gameManager = scene.CreateGameObject("GameManager", root->transform())->AddComponent<GameManager>();
         _gameManager->SetInitialGameState(settings.initialState);
         _cardPool = scene.CreateGameObject("CardPool", root->transform())->AddComponent<CardPool>();
@@ -231,9 +263,6 @@ bool Game::Build(const GameOptions& options, std::string& error) {
         _interfaceCamera = interfaceCameraObject->AddComponent<Camera>();
         _cameraController->cameraUI = _interfaceCamera;
         interfaceCameraObject->AddComponent<InterfaceCamera>();
-        GameObject* interface = scene.CreateGameObject("Interface", root->transform());
-        _interfaceCanvas = interface->AddComponent<UI::Canvas>();
-        _interfaceCanvas->renderMode = UI::RenderMode::ScreenSpaceCamera;
 
         scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
         _effects = EffectsSetup::Build(scene, root->transform());

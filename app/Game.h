@@ -28,9 +28,13 @@ class NotificationsManager;
 class LevelDataContainer;
 class IAnalyticsKit;
 class ILocalNotifications;
+class LeaderboardPopup;
 namespace Orbel {
 class Camera;
+class GameObject;
+class Transform;
 namespace UI {
+class UIManager;
 class Canvas;
 }
 }  // namespace Orbel
@@ -107,12 +111,23 @@ public:
     // any card standing in front of it.
     Orbel::Vector2 TapPointOf(const CardBase* card) const;
 
+    // The interface: its root (a canvas over the board), the page switcher and the leaderboard.
+    Orbel::GameObject* interfaceRoot() const { return _interface; }
+    Orbel::UI::UIManager* uiManager() const { return _uiManager; }
+    LeaderboardPopup* leaderboard() const { return _leaderboard; }
+    // The page documents of assets/ui, one per game state, built under the page switcher.
+    static constexpr const char* INTERFACE_PAGES[] = {"pages/home", "pages/ingame", "pages/win", "pages/lose"};
+    // The tutorial overlays of assets/ui/tutorials, one per level that brings in a mechanic.
+    static constexpr const char* TUTORIAL_PAGES[] = {"tutorials/tap",   "tutorials/cleaner", "tutorials/merge",
+                                                     "tutorials/boxes", "tutorials/locks",   "tutorials/bombs"};
+
     // The scene settings asset ("scene").
     static constexpr const char* SCENE_ASSET = "scene";
 
 private:
     Game() = default;
     bool Build(const GameOptions& options, std::string& error);
+    void BuildInterface(Orbel::Scene& scene, Orbel::Transform* parent);
 
     std::unique_ptr<Orbel::Scene> _scene;
     std::unique_ptr<LevelEnvironments> _environments;
@@ -130,4 +145,7 @@ private:
     ZindleCaller* _analytics = nullptr;
     NotificationsManager* _notifications = nullptr;
     Orbel::Camera* _camera = nullptr;
+    Orbel::GameObject* _interface = nullptr;
+    Orbel::UI::UIManager* _uiManager = nullptr;
+    LeaderboardPopup* _leaderboard = nullptr;
 };

@@ -15,6 +15,8 @@
 #include "engine/core/Resources.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/ui/PageLoader.h"
+#include "ui/HomeExtras.h"
+#include "ui/InterfaceComponents.h"
 #include "engine/ui/Theme.h"
 #include "foundation/GameSettings.h"
 #include "levels/CardSpawnData.h"

@@ -67,6 +67,7 @@ public:
 private:
     Font() = default;
     static bool EnsureLibrary();
+    static Font* Find(std::string_view face, int pixelSize);
 
     _TTF_Font* _font = nullptr;
     std::string _file;

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PageLoader.h"
 #include "engine/ui/RectTransform.h"
@@ -115,6 +116,7 @@ void RegisterInterfaceComponents() {
     });
 
     RegisterButton<EndGameContinueButton>("EndGameContinueButton");
+    RegisterButton<EndGameContinueOrHomeButton>("EndGameContinueOrHomeButton");
     RegisterButton<EndGameRestartButton>("EndGameRestartButton");
     RegisterButton<GoHomeButton>("GoHomeButton");
     RegisterButton<InGameRestartButton>("InGameRestartButton");
@@ -123,6 +125,10 @@ void RegisterInterfaceComponents() {
         bool v = true;
         if (f.Read("interactable", v)) b.SetInteractable(v);
         f.ReadEnum("transition", {"none", "colorTint", "spriteSwap"}, b.transition);
+        ButtonWithText* self = &b;
+        f.Reference("targetGraphic", [self](GameObject* g) {
+            if (auto* graphic = g->GetComponent<Graphic>()) self->SetTargetGraphic(graphic);
+        });
         f.Read("normalColor", b.normalColor);
         f.Read("pressedColor", b.pressedColor);
         f.Read("disabledColor", b.disabledColor);

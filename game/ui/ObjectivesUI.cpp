@@ -152,11 +152,7 @@ void ObjectivesUI::DoInitialSequence() {
     if (_initialSequence) _initialSequence.Kill();
     const float x0 = _rectTransform->anchoredPosition().x;
     _rectTransform->SetAnchoredPosition({x0, initialPosition});
-    if (background) {
-        background->SetAlpha(0.95f);
-        // The dimmed screen holds the board's taps while the intro plays.
-        background->SetRaycastTarget(true);
-    }
+    if (background) background->SetAlpha(0.95f);
     if (objBackground) objBackground->SetAlpha(0.95f);
     SetButtonAlpha(homeButton, 0);
     SetButtonAlpha(replayButton, 0);
@@ -173,10 +169,7 @@ void ObjectivesUI::DoInitialSequence() {
     if (objBackground) s.Join(Tween::Alpha(objBackground, 0, fade));
     JoinButtonFade(s, homeButton, 1, fade);
     JoinButtonFade(s, replayButton, 1, fade);
-    s.OnComplete([this] {
-        if (background) background->SetRaycastTarget(false);
-        _initialSequence = Sequence();
-    });
+    s.OnComplete([this] { _initialSequence = Sequence(); });
     _initialSequence = s;
 }
 
