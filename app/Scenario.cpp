@@ -20,8 +20,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
+#include "engine/input/Input.h"
 #include "engine/input/TapInput.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InterfaceQuery.h"
+#include "engine/ui/PageLoader.h"
+#include "engine/ui/RecyclingList.h"
+#include "engine/ui/Text.h"
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
 #include "levels/LevelManager.h"
@@ -31,7 +39,11 @@
 #include "services/AnalyticsKit.h"
 #include "services/LocalNotifications.h"
 #include "ui/Buttons.h"
+#include "ui/HomeCellView.h"
 #include "ui/HomeLevelSelector.h"
+#include "ui/UIEndWinController.h"
+#include "ui/UIManager.h"
+#include "ui/UIPage.h"
 
 using namespace Orbel;
 using nlohmann::json;
@@ -48,10 +60,14 @@ struct PlacedCard {
 
 struct Action {
     double at = 0;
-    enum Kind { Tap, TapScreen, TapWorld, Play, Button, Focus, Place } kind = Tap;
+    enum Kind { Tap, TapScreen, TapWorld, Play, Button, Focus, Place, Ui, Drag } kind = Tap;
     json id;
     Vector2 point{0};
     int level = 0;
+    std::string target;     // ui: an element path, a class name or "text:" and a label's text
+    bool hasLevel = false;  // ui: the cell bound to this level index
+    Vector2 to{0};          // drag: from `point` to `to` over `seconds`
+    double seconds = 0;
     std::string button;
     bool focus = true;
     PlacedCard card;
@@ -69,6 +85,7 @@ struct Script {
     float fixedStep = 0.02f;
     std::vector<PlacedCard> cards;
     std::vector<Action> actions;
+    std::vector<json> interface;  // page documents built over the game's interface at the start
     double until = 0;
     int32_t randomSeed = 0x5EED;  // the shared random source (wobbles, shakes)
 };
@@ -101,7 +118,8 @@ PlacedCard ReadCard(const JsonObject& f) {
 
 Script ReadScript(const json& j, const std::string& source) {
     JsonObject root(j, source);
-    root.AllowOnly({"levels", "catalogue", "prefs", "physics", "cards", "actions", "until", "randomSeed"});
+    root.AllowOnly(
+        {"levels", "catalogue", "prefs", "physics", "cards", "actions", "until", "randomSeed", "interface"});
     Script s;
     if (auto seed = root.Get("randomSeed"))
         s.randomSeed = static_cast<int32_t>(
@@ -125,6 +143,8 @@ Script ReadScript(const json& j, const std::string& source) {
         s.fixedStep = step->Float(Ranges::FixedStep);
         s.hasFixedStep = true;
     }
+    if (auto docs = root.Get("interface"))
+        for (const Value& doc : docs->List(64)) s.interface.push_back(doc.AsObject().Raw());
     if (auto cards = root.Get("cards"))
         for (const Value& card : cards->List(Ranges::MaxScenarioCards))
             s.cards.push_back(ReadCard(card.AsObject()));
@@ -132,7 +152,8 @@ Script ReadScript(const json& j, const std::string& source) {
         size_t i = 0;
         for (const Value& item : actions->List(Ranges::MaxScenarioActions)) {
             JsonObject a = item.AsObject();
-            a.AllowOnly({"at", "tap", "tapScreen", "tapWorld", "play", "button", "focus", "place"});
+            a.AllowOnly({"at", "tap", "tapScreen", "tapWorld", "play", "button", "focus", "place", "ui", "level",
+                         "drag"});
             Action action;
             action.order = i++;
             action.at = a.Require("at").Number({0, 24 * 3600});
@@ -174,8 +195,29 @@ Script ReadScript(const json& j, const std::string& source) {
                 action.kind = Action::Place;
                 action.card = ReadCard(place->AsObject());
             }
+            if (auto ui = a.Get("ui")) {
+                ++kinds;
+                action.kind = Action::Ui;
+                action.target = ui->String(512);
+                if (action.target.empty()) ui->Fail("must name an interface element, not \"\"");
+                if (auto level = a.Get("level")) {
+                    action.level = level->Int(0, Ranges::MaxCatalogueLevels - 1);
+                    action.hasLevel = true;
+                }
+            } else if (auto level = a.Get("level")) {
+                level->Fail("goes with \"ui\" (the list cell bound to that level)");
+            }
+            if (auto drag = a.Get("drag")) {
+                ++kinds;
+                action.kind = Action::Drag;
+                JsonObject d = drag->AsObject();
+                d.AllowOnly({"from", "to", "seconds"});
+                action.point = d.Require("from").Vec2({-100000, 100000});
+                action.to = d.Require("to").Vec2({-100000, 100000});
+                action.seconds = d.Require("seconds").Number({0, 60});
+            }
             if (kinds != 1)
-                a.Fail("must hold exactly one of tap, tapScreen, tapWorld, play, button, focus, place");
+                a.Fail("must hold exactly one of tap, tapScreen, tapWorld, play, button, focus, place, ui, drag");
             s.actions.push_back(action);
         }
         std::stable_sort(s.actions.begin(), s.actions.end(),
@@ -345,6 +387,16 @@ public:
             return ScenarioRunner::FAILED;
         }
         _scenePtr = &_game->scene();
+        for (size_t i = 0; i < _script.interface.size(); ++i) {
+            std::vector<std::string> errors;
+            if (!UI::PageLoader::Build(_game->scene(), _script.interface[i],
+                                       _options.source + ": interface[" + std::to_string(i) + "]",
+                                       _game->interfaceCanvas()->transform(), errors)) {
+                for (auto& e : errors) Log::Error("Scenario {0}", e);
+                return ScenarioRunner::MALFORMED;
+            }
+        }
+        SubscribeInterfaceTrace();
         return ScenarioRunner::OK;
     }
 
@@ -359,7 +411,9 @@ public:
             while (next < _script.actions.size() && _script.actions[next].at <= now + 1e-9)
                 Perform(_script.actions[next++]);
             if (now >= _script.until - 1e-9) break;
+            FeedPointer();
             _game->Tick(frame);
+            TraceSwitches();
             _trace.KeepOnly(_game->levelController()->Cards());
             // Cards of the scenario join the board once the first level has been built.
             if (!placed && LevelManager::CurrentLevelData()) {
@@ -369,7 +423,8 @@ public:
         }
     }
 
-    // The final line: state, level, moves, objectives, board, explosion queue and prefs.
+    // The final line: state, level, moves, objectives, board, explosion queue, prefs and the
+    // interface.
     void Report() {
         json board = json::object();
         for (CardBase* card : _game->levelController()->Cards()) {
@@ -388,7 +443,8 @@ public:
                       {"objectives", ObjectivesJson(level ? level->ObjectivesController() : nullptr)},
                       {"board", board},
                       {"queue", queue},
-                      {"prefs", prefs}});
+                      {"prefs", prefs},
+                      {"ui", InterfaceJson()}});
     }
 
 private:
@@ -493,6 +549,118 @@ private:
         });
     }
 
+    // ---- the interface
+
+    // A finger's scripted events, each queued for the input of the frame it is due in.
+    struct PendingPointer {
+        int frame;
+        PointerEvent event;
+    };
+    static constexpr int64_t SCRIPT_FINGER = 1;
+
+    void QueuePointer(int framesFromNow, PointerPhase phase, Vector2 position) {
+        _pointer.push_back({_frame + framesFromNow, {SCRIPT_FINGER, phase, position, 0}});
+    }
+
+    // Before each frame: the scripted pointer events due in it go to the input queue, which the
+    // frame applies first (the real path: screen point → hit test → button, then the tap input).
+    void FeedPointer() {
+        for (auto it = _pointer.begin(); it != _pointer.end();) {
+            if (it->frame <= _frame) {
+                Input::QueueEvent(it->event);
+                it = _pointer.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        ++_frame;
+    }
+
+    // The element a ui action names; none (with one warning) when it is missing or not visible.
+    GameObject* ResolveTarget(const Action& a) {
+        Scene& scene = _game->scene();
+        GameObject* found = nullptr;
+        if (a.hasLevel) {
+            for (auto* cell : scene.FindObjectsOfType<UI::CellView>()) {
+                if (!cell->active() || UI::InterfaceQuery::ClassNameOf(cell) != a.target) continue;
+                // A level cell is known by its entry's level index (the list shows them reversed).
+                int key = cell->ItemKey();
+                if (auto* home = dynamic_cast<HomeCellView*>(cell); home && home->data()) key = home->data()->LevelIndex;
+                if (key == a.level) {
+                    found = cell->gameObject();
+                    break;
+                }
+            }
+        } else if (a.target.rfind("text:", 0) == 0) {
+            found = UI::InterfaceQuery::FindByText(scene, std::string_view(a.target).substr(5));
+        } else {
+            found = UI::InterfaceQuery::FindByPath(scene, a.target);
+            if (!found)
+                if (Component* c = UI::InterfaceQuery::FindByClass(scene, a.target)) found = c->gameObject();
+        }
+        if (!found || !UI::InterfaceQuery::IsVisible(found)) {
+            if (a.hasLevel)
+                Log::Warning("Scenario: no visible interface element '{0}' for level {1}; its tap is skipped.",
+                             a.target, a.level);
+            else
+                Log::Warning("Scenario: interface element '{0}' is missing or not visible; its tap is skipped.",
+                             a.target);
+            return nullptr;
+        }
+        return found;
+    }
+
+    void TraceSwitches() {
+        UI::UIGameStatePage* page = UI::UIManager::CurrentPage();
+        if (page == _lastPage) return;
+        _lastPage = page;
+        if (page) _trace.Event("UIManager.SwitchPage", {{"page", std::string(ToString(page->GameState()))}});
+    }
+
+    void SubscribeInterfaceTrace() {
+        _traced += UI::Button::AnyClicked.Subscribe([this](UI::Button* b) {
+            _trace.Event("Button.Clicked", {{"button", UI::InterfaceQuery::PathOf(b->gameObject())}});
+        });
+        for (UI::UIPageSlide* page : _game->scene().FindObjectsOfType<UI::UIPageSlide>(true)) {
+            std::string name = page->gameObject()->name();
+            _traced += page->ShowPage.Subscribe([this, name] { _trace.Event("UIPageSlide.ShowPage", {{"page", name}}); });
+            _traced += page->HidePage.Subscribe([this, name] { _trace.Event("UIPageSlide.HidePage", {{"page", name}}); });
+        }
+    }
+
+    // The visible pages (a game-state page by its state's name), the text of every visible
+    // label, the active buttons with their interactable flag, and the stars the win screen
+    // shows lit.
+    json InterfaceJson() {
+        Scene& scene = _game->scene();
+        json pages = json::array();
+        for (UIPage* page : scene.FindObjectsOfType<UIPage>()) {
+            UI::Canvas* canvas = page->canvas();
+            if (!canvas || !canvas->IsDrawn() || !UI::InterfaceQuery::IsVisible(page->gameObject())) continue;
+            if (auto* statePage = dynamic_cast<UI::UIGameStatePage*>(page))
+                pages.push_back(std::string(ToString(statePage->GameState())));
+            else
+                pages.push_back(page->gameObject()->name());
+        }
+        json labels = json::object();
+        std::vector<UI::Text*> texts;
+        UI::InterfaceQuery::VisibleLabels(scene, texts);
+        for (UI::Text* t : texts) labels[UI::InterfaceQuery::PathOf(t->gameObject())] = t->text();
+        json buttons = json::object();
+        std::vector<UI::Button*> list;
+        UI::InterfaceQuery::ActiveButtons(scene, list);
+        for (UI::Button* b : list) buttons[UI::InterfaceQuery::PathOf(b->gameObject())] = b->IsInteractable();
+        int stars = 0;
+        for (UIEndWinController* win : scene.FindObjectsOfType<UIEndWinController>()) {
+            if (!UI::InterfaceQuery::IsVisible(win->gameObject())) continue;
+            for (UIStar* star : win->starControllers)
+                if (star && star->onImage && UI::InterfaceQuery::IsVisible(star->onImage->gameObject()) &&
+                    star->onImage->isActiveAndEnabled() && star->onImage->transform()->localScale().x > 0.001f)
+                    ++stars;
+        }
+        return {{"pages", pages}, {"labels", labels}, {"buttons", buttons}, {"stars", stars}};
+    }
+
     void Place(const PlacedCard& c) {
         CardBase* card = _game->levelController()->SpawnCard(c.data, c.position);
         if (!card) {
@@ -541,6 +709,23 @@ private:
             case Action::Place:
                 Place(a.card);
                 break;
+            case Action::Ui:
+                if (GameObject* target = ResolveTarget(a)) {
+                    Vector2 p = UI::InterfaceQuery::TapPointOf(target);
+                    QueuePointer(0, PointerPhase::Began, p);
+                    QueuePointer(1, PointerPhase::Ended, p);
+                }
+                break;
+            case Action::Drag: {
+                int frames = std::max(1, static_cast<int>(std::lround(a.seconds * 60)));
+                QueuePointer(0, PointerPhase::Began, a.point);
+                for (int i = 1; i <= frames; ++i) {
+                    float t = static_cast<float>(i) / static_cast<float>(frames);
+                    QueuePointer(i, PointerPhase::Moved, a.point + (a.to - a.point) * t);
+                }
+                QueuePointer(frames, PointerPhase::Ended, a.to);
+                break;
+            }
         }
     }
 
@@ -553,6 +738,9 @@ private:
     std::optional<int> _sink;
     Subscriptions _traced;
     std::unique_ptr<Game> _game;
+    std::vector<PendingPointer> _pointer;
+    int _frame = 0;
+    UI::UIGameStatePage* _lastPage = nullptr;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/ui/Screen.h"
 
 using namespace Orbel;
 
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
     bool verbose = false;
     app.add_option("--data-dir", dataDir, "Folder for saved progress, reports and reminders");
     app.add_option("--assets", assetsDir, "Assets folder to play from");
+    std::string safeArea;
+    app.add_option("--safe-area", safeArea,
+                   "Screen edges the interface keeps clear, in pixels: TOP,BOTTOM[,LEFT,RIGHT] (a notched phone)");
     app.add_flag("-v,--verbose", verbose, "Also print information lines");
 
     PlayOptions play;
@@ -139,6 +143,14 @@ int main(int argc, char** argv) {
 
     Log::SetConsole(true, verbose);
     if (!assetsDir.empty()) Application::SetAssetsPath(assetsDir);
+    if (!safeArea.empty()) {
+        UI::SafeAreaInsets insets;
+        if (!UI::Screen::ParseInsets(safeArea, insets)) {
+            Log::Error("--safe-area: '{0}' is not TOP,BOTTOM or TOP,BOTTOM,LEFT,RIGHT (pixels, 0 or more).", safeArea);
+            return 2;
+        }
+        UI::Screen::SetInsetsOverride(insets);
+    }
     if (!dataDir.empty()) Application::SetDataPath(dataDir);
 
     if (*validateCommand) return AssetValidator::Run(std::cout);

@@ -41,3 +41,27 @@ void InGameButtonsGate::SetOpen(bool open) {
 void HomePlayButton::OnButtonClick() {
     if (LevelData* level = LevelManager::CurrentLevelData()) HomeLevelSelector::ClickedPlayButton.Raise(level);
 }
+
+bool EndGameContinueOrHomeButton::HasNextLevel() {
+    LevelManager* manager = LevelManager::Instance();
+    LevelData* level = LevelManager::CurrentLevelData();
+    if (!manager || !manager->uniqueLevels) return false;
+    const int index = level ? manager->GetIndex(level) : LevelManager::GlobalLevelIndex() - 1;
+    return manager->uniqueLevels->GetLevelData(index + 1) != nullptr;
+}
+
+void EndGameContinueOrHomeButton::OnButtonClick() {
+    if (HasNextLevel())
+        EndGameContinueButton::OnButtonClick();
+    else
+        GoHomeButton::Clicked.Raise();
+}
+
+void EndGameContinueOrHomeButton::OnEnable() {
+    _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState state) {
+        if (state != GameState::EndWin) return;
+        if (auto* labelled = dynamic_cast<ButtonWithText*>(_button)) labelled->SetText(HasNextLevel() ? "Continue" : "Home");
+    });
+}
+
+void EndGameContinueOrHomeButton::OnDisable() { _subscriptions.Clear(); }

@@ -45,6 +45,20 @@ private:
     Orbel::Subscriptions _subscriptions;
 };
 
+// The win page's continue button: on to the next level, or, after the catalogue's last level
+// (where there is no next level to play), home instead of back onto the board already won. Its
+// label says which, each time the win page comes up.
+class EndGameContinueOrHomeButton : public EndGameContinueButton {
+public:
+    static bool HasNextLevel();
+    void OnButtonClick() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    Orbel::Subscriptions _subscriptions;
+};
+
 // The home placeholder's play button: plays the level built behind the home screen, as the
 // level list's play button does.
 class HomePlayButton : public ButtonWithCallback {

@@ -116,6 +116,7 @@ void RegisterInterfaceComponents() {
     });
 
     RegisterButton<EndGameContinueButton>("EndGameContinueButton");
+    RegisterButton<EndGameContinueOrHomeButton>("EndGameContinueOrHomeButton");
     RegisterButton<EndGameRestartButton>("EndGameRestartButton");
     RegisterButton<GoHomeButton>("GoHomeButton");
     RegisterButton<InGameRestartButton>("InGameRestartButton");
