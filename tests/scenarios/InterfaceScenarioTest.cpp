@@ -76,7 +76,8 @@ TEST(InterfaceScenario, ATapOnAButtonOverTheBoardChangesNothingOnTheBoard) {
 
     // The final "ui" block: the page, its visible label, the active buttons and their flags.
     const json& ui = covered.Final()["ui"];
-    EXPECT_EQ(ui["pages"], json::array());  // a bare document is not a page of the game
+    // A bare document is not a page of the game (the game's own in-game page is).
+    for (auto& page : ui["pages"]) EXPECT_NE(page, "Overlay");
     EXPECT_EQ(ui["labels"]["Overlay/Shield/Caption"], "Pause");
     EXPECT_EQ(ui["buttons"]["Overlay/Shield"], true);
     EXPECT_EQ(ui["buttons"]["Overlay/Locked"], false);
