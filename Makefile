@@ -3,7 +3,7 @@ PRESET ?= release
 JOBS ?= $(shell nproc)
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: play test bench build setup configure test-dev clean format
+.PHONY: play test bench build setup configure test-dev clean format fuzz
 
 play: build
 	./$(BUILD_DIR)/huddle $(if $(ARGS),$(ARGS),play)
@@ -34,3 +34,12 @@ format:
 
 clean:
 	rm -rf build
+
+# Every fuzz target for FUZZ_TIME seconds each (clang, libFuzzer, ASan and UBSan; preset fuzz).
+# Corpora are seeded from the bundled assets; a crash fails the run and leaves its input in
+# build/fuzz/fuzz/crashes/. `make fuzz FUZZ_TIME=10` is the short run CI makes.
+FUZZ_TIME ?= 75
+fuzz: setup
+	@if [ ! -f build/fuzz/build.ninja ]; then cmake --preset fuzz; fi
+	cmake --build build/fuzz -j $(JOBS) --target huddle_fuzzers
+	bash fuzz/run.sh build/fuzz $(FUZZ_TIME)

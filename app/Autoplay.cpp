@@ -195,10 +195,7 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
     run.policy = options.policy;
     // Each run starts from a fresh store, input state, clock and shared random source, so its
     // result depends on its seed alone.
-    Prefs::DeleteAll();
-    TapInput::Reset();
-    Application::UseVirtualClock(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1});
-    SharedRandom::Seed(static_cast<int32_t>(options.seed));
+    StartFreshRun(static_cast<int32_t>(options.seed));
     Random rng(static_cast<int32_t>(options.seed ^ 0x9E3779B9u));
 
     GameOptions gameOptions;
@@ -215,32 +212,25 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
         return run;
     }
 
-    // What the run listens to, all under one owner so that it can leave in one go.
+    // What the run listens to, in one list so that it can leave in one go.
     int pendingMatches = 0;
     bool moveCounted = false;
     CardBase* clicked = nullptr;
     GameState endState = GameState::None;
     int movesAtWin = 0;
-    const void* me = &pendingMatches;
-    GameManager::GameStateChanged.Subscribe(me, [&](GameState s) {
+    Subscriptions listening;
+    listening += GameManager::GameStateChanged.Subscribe([&](GameState s) {
         if (s == GameState::EndWin || s == GameState::EndLose) {
             endState = s;
             if (LevelData* current = LevelManager::CurrentLevelData())
                 movesAtWin = current->RemainingMoveCount();
         }
     });
-    LevelController::OnPrepareToDespawnCard.Subscribe(me, [&](CardBase*) { ++pendingMatches; });
-    LevelController::OnCardMatchPostAnimation.Subscribe(me,
-                                                        [&](CardBase*, CardMatchData) { --pendingMatches; });
-    LevelData::MoveCountUpdated.Subscribe(me, [&](int) { moveCounted = true; });
-    PlayerController::OnClickedCard.Subscribe(me, [&](CardBase* c) { clicked = c; });
-    auto leave = [me] {
-        GameManager::GameStateChanged.UnsubscribeAll(me);
-        LevelController::OnPrepareToDespawnCard.UnsubscribeAll(me);
-        LevelController::OnCardMatchPostAnimation.UnsubscribeAll(me);
-        LevelData::MoveCountUpdated.UnsubscribeAll(me);
-        PlayerController::OnClickedCard.UnsubscribeAll(me);
-    };
+    listening += LevelController::OnPrepareToDespawnCard.Subscribe([&](CardBase*) { ++pendingMatches; });
+    listening += LevelController::OnCardMatchPostAnimation.Subscribe(
+        [&](CardBase*, CardMatchData) { --pendingMatches; });
+    listening += LevelData::MoveCountUpdated.Subscribe([&](int) { moveCounted = true; });
+    listening += PlayerController::OnClickedCard.Subscribe([&](CardBase* c) { clicked = c; });
 
     Scene& scene = game->scene();
     LevelController& controller = *game->levelController();
@@ -249,7 +239,7 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
     HomeLevelSelector::ClickedPlayButton.Raise(level);
     if (GameManager::CurrentState() != GameState::InGame || LevelManager::CurrentLevelData() != level) {
         run.error = "the play button did not start level " + std::to_string(levelIndex);
-        leave();
+        listening.Clear();
         return run;
     }
 
@@ -307,6 +297,7 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
             }
         }
         game->Tick(FRAME_SECONDS);
+        if (options.afterFrame) options.afterFrame(*game);
     }
     run.endAt = scene.time().time;
     run.gameSeconds = scene.time().time - start;
@@ -319,7 +310,7 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
     if (LevelData* current = LevelManager::CurrentLevelData(); current && current->ObjectivesController())
         for (const auto& objective : current->ObjectivesController()->_objectives)
             run.objectivesLeft.push_back(objective ? std::max(0, objective->Remaining()) : 0);
-    leave();
+    listening.Clear();
     game.reset();
     TapInput::Reset();
     return run;

@@ -19,6 +19,7 @@
 #include "engine/core/Math.h"
 
 class LevelDataContainer;
+class Game;
 
 enum class AutoplayPolicy {
     Greedy,  // the largest group by default cards, explosives' blasts included
@@ -50,6 +51,8 @@ struct AutoplayRunOptions {
     double maxGameSeconds = 1200;
     // Longest extra pause before a tap once the board is calm; the seed picks it per tap.
     double maxTapJitterSeconds = 0.2;
+    // Called after every frame of play (benchmarks look at the board with it).
+    std::function<void(Game&)> afterFrame;
 };
 
 // One tap the player made: when (game seconds since the game was built) and where (screen pixel).

@@ -51,8 +51,8 @@ std::string CurveChart(const std::vector<AutoplayLevelReport>& greedy, const std
     auto x = [&](size_t i) { return left + (n > 1 ? plotW * static_cast<double>(i) / static_cast<double>(n - 1) : plotW / 2); };
     auto y = [&](double rate) { return top + plotH * (1 - rate); };
     std::ostringstream s;
-    s << "<svg class=\"curve\" viewBox=\"0 0 " << width << " " << height << "\" width=\"" << width << "\" height=\""
-      << height << "\" role=\"img\" aria-label=\"win rate by level\">\n";
+    s << "<svg class=\"curve\" viewBox=\"0 0 " << width << " " << height
+      << "\" width=\"100%\" preserveAspectRatio=\"xMidYMid meet\" role=\"img\" aria-label=\"win rate by level\">\n";
     for (int g = 0; g <= 4; ++g) {
         double rate = g / 4.0;
         s << "<line x1=\"" << left << "\" x2=\"" << width - right << "\" y1=\"" << Num(y(rate), 1) << "\" y2=\""
@@ -167,6 +167,10 @@ std::string AutoplayHtml(const std::vector<AutoplayLevelReport>& greedy, const s
       << " runs a level for each player, seeds " << options.seed << " to "
       << options.seed + static_cast<uint32_t>(std::max(0, options.runs - 1))
       << ". The greedy player taps the largest group; the random player taps any group that matches.</p>\n";
+    s << "<p class=\"lead key\">Stars:<span style=\"background:#f2b705\"></span>3<span style=\"background:#f6d36b\">"
+      << "</span>2<span style=\"background:#fae9b5\"></span>1<span style=\"background:#e4e6ec\"></span>not won. "
+      << "Moves left at the win: <span style=\"background:" << GREEDY_COLOUR << "\"></span>greedy<span style=\"background:"
+      << RANDOM_COLOUR << "\"></span>random (runs per count).</p>\n";
     s << "<div class=\"card\"><h2 style=\"font-size:16px;margin:0 0 8px\">Difficulty curve: win rate by level</h2>"
       << "<div class=\"key\"><span style=\"background:" << GREEDY_COLOUR << "\"></span>greedy<span style=\"background:"
       << RANDOM_COLOUR << "\"></span>random</div>\n"

@@ -6,9 +6,16 @@
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/input/Input.h"
+#include "engine/input/InterfaceCamera.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/PageLoader.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Theme.h"
 #include "levels/GameDataListener.h"
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
@@ -25,6 +32,9 @@
 #include "presentation/SceneDressing.h"
 #include "services/NotificationsManager.h"
 #include "services/ZindleCaller.h"
+#include "ui/InterfaceComponents.h"
+#include "ui/LeaderboardPopup.h"
+#include "ui/UIManager.h"
 
 using namespace Orbel;
 using nlohmann::json;
@@ -129,6 +139,23 @@ Vector2 Game::TapPointOf(const CardBase* card) const {
     return ScreenPointOf(p);
 }
 
+void Game::BuildInterface(Scene& scene, Transform* parent) {
+    GameObject* interface = scene.CreateGameObject("Interface", parent);
+    interface->AddComponent<UI::RectTransform>();
+    // The root canvas the pages are built under: over the 3D scene, 720 x 1280 reference, seen
+    // through the interface camera.
+    _interfaceCanvas = interface->AddComponent<UI::Canvas>();
+    _interfaceCanvas->renderMode = UI::RenderMode::ScreenSpaceCamera;
+    _leaderboard = interface->AddComponent<LeaderboardPopup>();
+    GameObject* pages = scene.CreateGameObject("Pages", interface->transform());
+    pages->AddComponent<UI::RectTransform>()->Stretch();
+    // Each page document is built under the switcher before it wakes, so it finds them all. A
+    // broken document is reported (file and field) and the game runs without that page.
+    for (const char* page : INTERFACE_PAGES) UI::PageLoader::Load(scene, page, pages->transform());
+    _uiManager = pages->AddComponent<UI::UIManager>();
+    _interface = interface;
+}
+
 Game::~Game() {
     // Free the scene (and with it every component's subscriptions) while the environments'
     // templates still exist.
@@ -165,15 +192,28 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     _scene = std::make_unique<Scene>();
     Scene& scene = *_scene;
     scene.SetFixedDeltaTime(physics.fixedTimestep);
+    // Pointer events reach the interface and the tap input at the start of each frame, in a
+    // window and headless alike (scripted presses take the real input path).
+    scene.GetOrAddSystem<InputSystem>();
     scene.GetOrAddSystem<PhysicsWorld>().SetSettings(physics);
     Camera::SetScreenSize(options.screenSize);
+    UI::Screen::SetSize(options.screenSize);
+    // The interface's palette, faces and text styles; a bad theme is reported and the built-in
+    // faces stay. Then the game's own components, which its page documents name.
+    UI::Theme::Load();
+    RegisterInterfaceComponents();
 
     scene.Build([&]() -> GameObject* {
         GameObject* root = scene.CreateGameObject("Game");
-        // Hierarchy order is start-up order: the level manager loads the last played level
-        // before the game state machine enters its first state.
+        // Hierarchy order is start-up order, and the order in which listeners of one event are
+        // called. The level manager comes first: it loads the last played level before the game
+        // state machine enters its first state, and it records a win (stars, the level counter)
+        // before the win page and the progression strip read them. The interface comes next,
+        // so its pages are registered and listening before the game state machine enters its
+        // first state, whose page then shows at once.
         _levelManager =
             scene.CreateGameObject("LevelManager", root->transform())->AddComponent<LevelManager>(_catalogue);
+        BuildInterface(scene, root->transform());
         _gameManager = scene.CreateGameObject("GameManager", root->transform())->AddComponent<GameManager>();
         _gameManager->SetInitialGameState(settings.initialState);
         _cardPool = scene.CreateGameObject("CardPool", root->transform())->AddComponent<CardPool>();
@@ -213,7 +253,12 @@ bool Game::Build(const GameOptions& options, std::string& error) {
         _camera->SetFarClipPlane(settings.farClip);
         _cameraController = rig->AddComponent<CameraController>();
         _cameraController->camera = _camera;
-        _cameraController->cameraUI = _camera;
+        // The interface camera shows the interface's plane 1:1; world points reach the
+        // interface through the board camera and it.
+        GameObject* interfaceCameraObject = scene.CreateGameObject("InterfaceCamera", root->transform());
+        _interfaceCamera = interfaceCameraObject->AddComponent<Camera>();
+        _cameraController->cameraUI = _interfaceCamera;
+        interfaceCameraObject->AddComponent<InterfaceCamera>();
 
         scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
         _effects = EffectsSetup::Build(scene, root->transform());

@@ -28,9 +28,16 @@ class NotificationsManager;
 class LevelDataContainer;
 class IAnalyticsKit;
 class ILocalNotifications;
+class LeaderboardPopup;
 namespace Orbel {
 class Camera;
+class GameObject;
+class Transform;
+namespace UI {
+class UIManager;
+class Canvas;
 }
+}  // namespace Orbel
 
 // The scene settings asset ("scene"): physics, spawn area, match counts, tap layers, camera,
 // first game state and notification texts. Read and checked in one place, by the game and by
@@ -88,6 +95,10 @@ public:
     PlayerController* playerController() const { return _playerController; }
     CameraController* cameraController() const { return _cameraController; }
     EffectsManager* effects() const { return _effects; }
+    // The root canvas the game's pages are built under (over the 3D scene, 720 x 1280
+    // reference), and the interface camera.
+    Orbel::UI::Canvas* interfaceCanvas() const { return _interfaceCanvas; }
+    Orbel::Camera* interfaceCamera() const { return _interfaceCamera; }
     ZindleCaller* analytics() const { return _analytics; }
     NotificationsManager* notifications() const { return _notifications; }
     Orbel::Camera* camera() const { return _camera; }
@@ -100,12 +111,20 @@ public:
     // any card standing in front of it.
     Orbel::Vector2 TapPointOf(const CardBase* card) const;
 
+    // The interface: its root (a canvas over the board), the page switcher and the leaderboard.
+    Orbel::GameObject* interfaceRoot() const { return _interface; }
+    Orbel::UI::UIManager* uiManager() const { return _uiManager; }
+    LeaderboardPopup* leaderboard() const { return _leaderboard; }
+    // The page documents of assets/ui, one per game state, built under the page switcher.
+    static constexpr const char* INTERFACE_PAGES[] = {"pages/home", "pages/ingame", "pages/win", "pages/lose"};
+
     // The scene settings asset ("scene").
     static constexpr const char* SCENE_ASSET = "scene";
 
 private:
     Game() = default;
     bool Build(const GameOptions& options, std::string& error);
+    void BuildInterface(Orbel::Scene& scene, Orbel::Transform* parent);
 
     std::unique_ptr<Orbel::Scene> _scene;
     std::unique_ptr<LevelEnvironments> _environments;
@@ -118,7 +137,12 @@ private:
     PlayerController* _playerController = nullptr;
     CameraController* _cameraController = nullptr;
     EffectsManager* _effects = nullptr;
+    Orbel::UI::Canvas* _interfaceCanvas = nullptr;
+    Orbel::Camera* _interfaceCamera = nullptr;
     ZindleCaller* _analytics = nullptr;
     NotificationsManager* _notifications = nullptr;
     Orbel::Camera* _camera = nullptr;
+    Orbel::GameObject* _interface = nullptr;
+    Orbel::UI::UIManager* _uiManager = nullptr;
+    LeaderboardPopup* _leaderboard = nullptr;
 };

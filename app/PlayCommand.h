@@ -1,6 +1,7 @@
 #pragma once
 // `huddle play` and `huddle screenshot`: the game in a window (or headless when there is no
 // display), and a run of N frames saved as a PNG.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ struct PlayOptions {
         Orbel::Vector2 point{0};
         int frame = 0;
     };
-    std::vector<Tap> taps;
+    std::vector<Tap> taps;  // a finger down and up at the point, as a player's would
+    std::string record;     // record the session to this file (see Replay.h)
+    std::shared_ptr<class PlaySession> session;  // watches the session (the recorder, the replayer)
 };
 
 int RunPlay(const PlayOptions& options);

@@ -1,15 +1,20 @@
 #pragma once
-// Throwaway data folders for headless runs of the game (scenarios, the autoplayer): a run's
-// preferences, reports and reminders go to a folder of its own, removed afterwards, and the
-// player's own data folder is never touched.
+// Headless runs of the game (scenarios, the autoplayer, the game benchmark): a throwaway data
+// folder, so that a run's preferences, reports and reminders go to a folder of its own, removed
+// afterwards, and the player's own data folder is never touched; and the one fresh start every
+// such run begins from.
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/input/TapInput.h"
 
 // A new empty folder under the system's temporary folder; `path` is empty when none could be made.
 struct TemporaryDataFolder {
@@ -49,3 +54,13 @@ public:
 private:
     std::string _previous;
 };
+
+// The fresh start of a reproducible run: the preference store (of the data folder in use) emptied,
+// no finger down, the clock on a virtual 1 January 2026 and the shared random source seeded with
+// `seed`. A run that starts here depends on its inputs and its seed alone.
+inline void StartFreshRun(int32_t seed) {
+    Orbel::Prefs::DeleteAll();
+    Orbel::TapInput::Reset();
+    Orbel::Application::UseVirtualClock(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1});
+    Orbel::SharedRandom::Seed(seed);
+}

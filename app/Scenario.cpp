@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "app/Game.h"
@@ -19,8 +20,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
+#include "engine/input/Input.h"
 #include "engine/input/TapInput.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InterfaceQuery.h"
+#include "engine/ui/PageLoader.h"
+#include "engine/ui/RecyclingList.h"
+#include "engine/ui/Text.h"
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
 #include "levels/LevelManager.h"
@@ -31,6 +40,9 @@
 #include "services/LocalNotifications.h"
 #include "ui/Buttons.h"
 #include "ui/HomeLevelSelector.h"
+#include "ui/UIEndWinController.h"
+#include "ui/UIManager.h"
+#include "ui/UIPage.h"
 
 using namespace Orbel;
 using nlohmann::json;
@@ -47,10 +59,14 @@ struct PlacedCard {
 
 struct Action {
     double at = 0;
-    enum Kind { Tap, TapScreen, TapWorld, Play, Button, Focus, Place } kind = Tap;
+    enum Kind { Tap, TapScreen, TapWorld, Play, Button, Focus, Place, Ui, Drag } kind = Tap;
     json id;
     Vector2 point{0};
     int level = 0;
+    std::string target;     // ui: an element path, a class name or "text:" and a label's text
+    bool hasLevel = false;  // ui: the cell bound to this level index
+    Vector2 to{0};          // drag: from `point` to `to` over `seconds`
+    double seconds = 0;
     std::string button;
     bool focus = true;
     PlacedCard card;
@@ -68,6 +84,7 @@ struct Script {
     float fixedStep = 0.02f;
     std::vector<PlacedCard> cards;
     std::vector<Action> actions;
+    std::vector<json> interface;  // page documents built over the game's interface at the start
     double until = 0;
     int32_t randomSeed = 0x5EED;  // the shared random source (wobbles, shakes)
 };
@@ -100,7 +117,8 @@ PlacedCard ReadCard(const JsonObject& f) {
 
 Script ReadScript(const json& j, const std::string& source) {
     JsonObject root(j, source);
-    root.AllowOnly({"levels", "catalogue", "prefs", "physics", "cards", "actions", "until", "randomSeed"});
+    root.AllowOnly(
+        {"levels", "catalogue", "prefs", "physics", "cards", "actions", "until", "randomSeed", "interface"});
     Script s;
     if (auto seed = root.Get("randomSeed"))
         s.randomSeed = static_cast<int32_t>(
@@ -124,6 +142,8 @@ Script ReadScript(const json& j, const std::string& source) {
         s.fixedStep = step->Float(Ranges::FixedStep);
         s.hasFixedStep = true;
     }
+    if (auto docs = root.Get("interface"))
+        for (const Value& doc : docs->List(64)) s.interface.push_back(doc.AsObject().Raw());
     if (auto cards = root.Get("cards"))
         for (const Value& card : cards->List(Ranges::MaxScenarioCards))
             s.cards.push_back(ReadCard(card.AsObject()));
@@ -131,7 +151,8 @@ Script ReadScript(const json& j, const std::string& source) {
         size_t i = 0;
         for (const Value& item : actions->List(Ranges::MaxScenarioActions)) {
             JsonObject a = item.AsObject();
-            a.AllowOnly({"at", "tap", "tapScreen", "tapWorld", "play", "button", "focus", "place"});
+            a.AllowOnly({"at", "tap", "tapScreen", "tapWorld", "play", "button", "focus", "place", "ui", "level",
+                         "drag"});
             Action action;
             action.order = i++;
             action.at = a.Require("at").Number({0, 24 * 3600});
@@ -173,8 +194,29 @@ Script ReadScript(const json& j, const std::string& source) {
                 action.kind = Action::Place;
                 action.card = ReadCard(place->AsObject());
             }
+            if (auto ui = a.Get("ui")) {
+                ++kinds;
+                action.kind = Action::Ui;
+                action.target = ui->String(512);
+                if (action.target.empty()) ui->Fail("must name an interface element, not \"\"");
+                if (auto level = a.Get("level")) {
+                    action.level = level->Int(0, Ranges::MaxCatalogueLevels - 1);
+                    action.hasLevel = true;
+                }
+            } else if (auto level = a.Get("level")) {
+                level->Fail("goes with \"ui\" (the list cell bound to that level)");
+            }
+            if (auto drag = a.Get("drag")) {
+                ++kinds;
+                action.kind = Action::Drag;
+                JsonObject d = drag->AsObject();
+                d.AllowOnly({"from", "to", "seconds"});
+                action.point = d.Require("from").Vec2({-100000, 100000});
+                action.to = d.Require("to").Vec2({-100000, 100000});
+                action.seconds = d.Require("seconds").Number({0, 60});
+            }
             if (kinds != 1)
-                a.Fail("must hold exactly one of tap, tapScreen, tapWorld, play, button, focus, place");
+                a.Fail("must hold exactly one of tap, tapScreen, tapWorld, play, button, focus, place, ui, drag");
             s.actions.push_back(action);
         }
         std::stable_sort(s.actions.begin(), s.actions.end(),
@@ -292,6 +334,409 @@ private:
     Trace& _trace;
 };
 
+// ---------------------------------------------------------------- one run
+
+// One scenario being played, in three steps after the script has been read: Build (the data
+// folder, a fresh start, the catalogue, the trace and the game), Act (the timed actions and
+// the placed cards until the end time) and Report (the final line). Whatever Build set up is
+// taken down in reverse when the run ends, however far it got: the game first, then the trace's
+// subscriptions and its log sink, then the data folder.
+class ScenarioRun {
+public:
+    ScenarioRun(const Script& script, std::ostream& out, const ScenarioOptions& options)
+        : _script(script), _options(options), _trace(out, &_scenePtr) {}
+    ~ScenarioRun() {
+        _game.reset();
+        _scenePtr = nullptr;
+        _traced.Clear();
+        if (_sink) Log::RemoveSink(*_sink);
+    }
+    ScenarioRun(const ScenarioRun&) = delete;
+    ScenarioRun& operator=(const ScenarioRun&) = delete;
+
+    // OK, or FAILED / MALFORMED with the reason logged.
+    int Build() {
+        if (_data.path.empty()) {
+            Log::Error("Scenario: cannot make a temporary data folder.");
+            return ScenarioRunner::FAILED;
+        }
+        _dataScope.emplace(_data.path);
+        // A fresh store, a fixed start time and a fixed shared random source make every run of a
+        // scenario the same.
+        StartFreshRun(_script.randomSeed);
+        for (auto& [key, value] : _script.prefs) Prefs::SetInt(key, value);
+        _sink = Log::AddSink([this](const LogLine& l) { _trace.Line(l); });
+
+        GameOptions gameOptions;
+        if (!BuildCatalogue(gameOptions.catalogue)) return ScenarioRunner::MALFORMED;
+        gameOptions.physics = PhysicsOverride();
+        gameOptions.analyticsKit =
+            std::make_shared<TracedAnalytics>(std::make_shared<FileAnalyticsKit>(_data.path), _trace);
+        gameOptions.notifications = std::make_shared<TracedNotifications>(
+            std::make_shared<FileLocalNotifications>(_data.path), _trace);
+        // Trace subscriptions come before the game's own, so lines appear in the order events are
+        // raised.
+        SubscribeTrace();
+
+        std::string error;
+        _game = Game::Create(gameOptions, error);
+        if (!_game) {
+            Log::Error("{0}", error);
+            _traced.Clear();
+            return ScenarioRunner::FAILED;
+        }
+        _scenePtr = &_game->scene();
+        for (size_t i = 0; i < _script.interface.size(); ++i) {
+            std::vector<std::string> errors;
+            if (!UI::PageLoader::Build(_game->scene(), _script.interface[i],
+                                       _options.source + ": interface[" + std::to_string(i) + "]",
+                                       _game->interfaceCanvas()->transform(), errors)) {
+                for (auto& e : errors) Log::Error("Scenario {0}", e);
+                return ScenarioRunner::MALFORMED;
+            }
+        }
+        SubscribeInterfaceTrace();
+        return ScenarioRunner::OK;
+    }
+
+    // Plays frame by frame until the end time: actions due by now first, then a frame.
+    void Act() {
+        const float frame = 1.0f / 60.0f;
+        size_t next = 0;
+        bool placed = _script.cards.empty();
+        Scene& scene = _game->scene();
+        for (;;) {
+            double now = scene.time().time;
+            while (next < _script.actions.size() && _script.actions[next].at <= now + 1e-9)
+                Perform(_script.actions[next++]);
+            if (now >= _script.until - 1e-9) break;
+            FeedPointer();
+            _game->Tick(frame);
+            TraceSwitches();
+            _trace.KeepOnly(_game->levelController()->Cards());
+            // Cards of the scenario join the board once the first level has been built.
+            if (!placed && LevelManager::CurrentLevelData()) {
+                for (auto& c : _script.cards) Place(c);
+                placed = true;
+            }
+        }
+    }
+
+    // The final line: state, level, moves, objectives, board, explosion queue, prefs and the
+    // interface.
+    void Report() {
+        json board = json::object();
+        for (CardBase* card : _game->levelController()->Cards()) {
+            std::string kind(ToString(card->Data().type));
+            board[kind] = board.value(kind, 0) + 1;
+        }
+        json queue = json::array();
+        for (CardExplosive* card : _game->levelController()->ExplosionQueue())
+            queue.push_back(_trace.Card(card));
+        json prefs = json::object();
+        for (auto& [k, v] : Prefs::All()) prefs[k] = v;
+        LevelData* level = LevelManager::CurrentLevelData();
+        _trace.Final({{"state", ToString(GameManager::CurrentState())},
+                      {"level", level ? level->name() : ""},
+                      {"moves", level ? level->RemainingMoveCount() : 0},
+                      {"objectives", ObjectivesJson(level ? level->ObjectivesController() : nullptr)},
+                      {"board", board},
+                      {"queue", queue},
+                      {"prefs", prefs},
+                      {"ui", InterfaceJson()}});
+    }
+
+private:
+    // Levels: inline definitions by name first, then the bundled assets. Leaves `catalogue`
+    // empty (the bundled one) when the scenario names none; false when a level cannot be read.
+    bool BuildCatalogue(std::shared_ptr<LevelDataContainer>& catalogue) {
+        if (!_script.hasCatalogue && _script.levels.empty()) return true;
+        LevelAssetLoader loader;
+        std::vector<std::string> names = _script.catalogue;
+        if (!_script.hasCatalogue)
+            for (auto& [name, level] : _script.levels) names.push_back(name);
+        std::vector<std::shared_ptr<LevelData>> levels;
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::string error;
+            std::shared_ptr<LevelData> level;
+            if (auto it = _script.levels.find(names[i]); it != _script.levels.end())
+                level =
+                    loader.ParseLevel(names[i], it->second, _options.source + ": levels." + names[i], error);
+            else
+                level = loader.LoadLevel(names[i], error);
+            if (!level) {
+                Log::Error("Scenario {0}: catalogue[{1}]: {2}", _options.source, i, error);
+                return false;
+            }
+            levels.push_back(std::move(level));
+        }
+        catalogue = std::make_shared<LevelDataContainer>(std::move(levels));
+        return true;
+    }
+
+    // The authored physics settings with the scenario's gravity and step; none when it sets neither.
+    std::optional<PhysicsSettings> PhysicsOverride() const {
+        if (!_script.hasGravity && !_script.hasFixedStep) return std::nullopt;
+        PhysicsSettings physics;
+        std::string error;
+        if (auto sceneJson = Resources::TryLoad(Game::SCENE_ASSET, error);
+            sceneJson && sceneJson->contains("physics"))
+            PhysicsSettings::FromJson((*sceneJson)["physics"], Resources::PathOf(Game::SCENE_ASSET), physics);
+        if (_script.hasGravity) physics.gravity = {_script.gravity.x, 0.0f, _script.gravity.y};
+        if (_script.hasFixedStep) physics.fixedTimestep = _script.fixedStep;
+        return physics;
+    }
+
+    void SubscribeTrace() {
+        _traced += GameManager::GameStateChanged.Subscribe([this](GameState s) {
+            _trace.Event("GameManager.GameStateChanged", {{"state", ToString(s)}});
+        });
+        _traced += LevelManager::OnLoadLevelData.Subscribe([this](LevelData* l) {
+            _trace.Event("LevelManager.OnLoadLevelData", {{"level", l ? l->name() : ""}});
+            _trace.ForgetAll();  // the board of the last level is gone
+        });
+        _traced += LevelData::MoveCountUpdated.Subscribe([this](int m) {
+            _trace.Event("LevelData.MoveCountUpdated", {{"moves", m}});
+        });
+        _traced += ObjectivesController::OnUpdate.Subscribe([this](ObjectivesController* o) {
+            _trace.Event("ObjectivesController.OnUpdate", {{"objectives", ObjectivesJson(o)}});
+        });
+        _traced += PlayerController::OnClickedCard.Subscribe([this](CardBase* c) {
+            _trace.Event("PlayerController.OnClickedCard", {{"card", _trace.Card(c)}});
+        });
+        _traced += LevelController::OnCardMatchPostAnimation.Subscribe([this](CardBase* c, CardMatchData m) {
+            _trace.Event("LevelController.OnCardMatchPostAnimation",
+                         {{"card", _trace.Card(c)}, {"count", m.TotalCardCount()}});
+        });
+        _traced += LevelController::OnDespawnCard.Subscribe([this](CardBase* c) {
+            _trace.Event("LevelController.OnDespawnCard", {{"card", _trace.Card(c)}});
+            _trace.Forget(c);
+        });
+        _traced += LevelController::OnPrepareToDespawnCard.Subscribe([this](CardBase* c) {
+            _trace.Event("LevelController.OnPrepareToDespawnCard", {{"card", _trace.Card(c)}});
+        });
+        _traced += LevelController::LevelClearStart.Subscribe(
+            [this] { _trace.Event("LevelController.LevelClearStart"); });
+        _traced += LevelController::LevelClearEnd.Subscribe(
+            [this] { _trace.Event("LevelController.LevelClearEnd"); });
+        _traced +=
+            LevelController::LevelFail.Subscribe([this] { _trace.Event("LevelController.LevelFail"); });
+        _traced +=
+            CardExplosive::FinishedMergingMovement.Subscribe([this](CardExplosive* a, CardExplosive* b) {
+                _trace.Event("CardExplosive.FinishedMergingMovement",
+                             {{"cards", json::array({_trace.Card(a), _trace.Card(b)})}});
+            });
+        if (_options.verbose)
+            _traced += CardExplosive::ReadyToExplode.Subscribe([this](CardExplosive* c) {
+                _trace.Event("CardExplosive.ReadyToExplode", {{"card", _trace.Card(c)}});
+            });
+        _traced += CardLockKey::StartedMatching.Subscribe([this](CardLockKey* l, CardLockKey* k) {
+            _trace.Event("CardLockKey.StartedMatching", {{"lock", _trace.Card(l)}, {"key", _trace.Card(k)}});
+        });
+        _traced += CardLockKey::FinishedMatching.Subscribe([this](CardLockKey* l, CardLockKey* k) {
+            _trace.Event("CardLockKey.FinishedMatching", {{"lock", _trace.Card(l)}, {"key", _trace.Card(k)}});
+        });
+        _traced += EndGameContinueButton::Clicked.Subscribe(
+            [this] { _trace.Event("EndGameContinueButton.Clicked"); });
+        _traced +=
+            EndGameRestartButton::Clicked.Subscribe([this] { _trace.Event("EndGameRestartButton.Clicked"); });
+        _traced += GoHomeButton::Clicked.Subscribe([this] { _trace.Event("GoHomeButton.Clicked"); });
+        _traced +=
+            InGameRestartButton::Clicked.Subscribe([this] { _trace.Event("InGameRestartButton.Clicked"); });
+        _traced += HomeLevelSelector::ClickedPlayButton.Subscribe([this](LevelData* l) {
+            _trace.Event("HomeLevelSelector.ClickedPlayButton", {{"level", l ? l->name() : ""}});
+        });
+    }
+
+    // ---- the interface
+
+    // A finger's scripted events, each queued for the input of the frame it is due in.
+    struct PendingPointer {
+        int frame;
+        PointerEvent event;
+    };
+    static constexpr int64_t SCRIPT_FINGER = 1;
+
+    void QueuePointer(int framesFromNow, PointerPhase phase, Vector2 position) {
+        _pointer.push_back({_frame + framesFromNow, {SCRIPT_FINGER, phase, position, 0}});
+    }
+
+    // Before each frame: the scripted pointer events due in it go to the input queue, which the
+    // frame applies first (the real path: screen point → hit test → button, then the tap input).
+    void FeedPointer() {
+        for (auto it = _pointer.begin(); it != _pointer.end();) {
+            if (it->frame <= _frame) {
+                Input::QueueEvent(it->event);
+                it = _pointer.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        ++_frame;
+    }
+
+    // The element a ui action names; none (with one warning) when it is missing or not visible.
+    GameObject* ResolveTarget(const Action& a) {
+        Scene& scene = _game->scene();
+        GameObject* found = nullptr;
+        if (a.hasLevel) {
+            for (auto* cell : scene.FindObjectsOfType<UI::CellView>())
+                if (cell->active() && UI::InterfaceQuery::ClassNameOf(cell) == a.target && cell->ItemKey() == a.level) {
+                    found = cell->gameObject();
+                    break;
+                }
+        } else if (a.target.rfind("text:", 0) == 0) {
+            found = UI::InterfaceQuery::FindByText(scene, std::string_view(a.target).substr(5));
+        } else {
+            found = UI::InterfaceQuery::FindByPath(scene, a.target);
+            if (!found)
+                if (Component* c = UI::InterfaceQuery::FindByClass(scene, a.target)) found = c->gameObject();
+        }
+        if (!found || !UI::InterfaceQuery::IsVisible(found)) {
+            if (a.hasLevel)
+                Log::Warning("Scenario: no visible interface element '{0}' for level {1}; its tap is skipped.",
+                             a.target, a.level);
+            else
+                Log::Warning("Scenario: interface element '{0}' is missing or not visible; its tap is skipped.",
+                             a.target);
+            return nullptr;
+        }
+        return found;
+    }
+
+    void TraceSwitches() {
+        UI::UIGameStatePage* page = UI::UIManager::CurrentPage();
+        if (page == _lastPage) return;
+        _lastPage = page;
+        if (page) _trace.Event("UIManager.SwitchPage", {{"page", std::string(ToString(page->GameState()))}});
+    }
+
+    void SubscribeInterfaceTrace() {
+        _traced += UI::Button::AnyClicked.Subscribe([this](UI::Button* b) {
+            _trace.Event("Button.Clicked", {{"button", UI::InterfaceQuery::PathOf(b->gameObject())}});
+        });
+        for (UI::UIPageSlide* page : _game->scene().FindObjectsOfType<UI::UIPageSlide>(true)) {
+            std::string name = page->gameObject()->name();
+            _traced += page->ShowPage.Subscribe([this, name] { _trace.Event("UIPageSlide.ShowPage", {{"page", name}}); });
+            _traced += page->HidePage.Subscribe([this, name] { _trace.Event("UIPageSlide.HidePage", {{"page", name}}); });
+        }
+    }
+
+    // The visible pages (a game-state page by its state's name), the text of every visible
+    // label, the active buttons with their interactable flag, and the stars the win screen
+    // shows lit.
+    json InterfaceJson() {
+        Scene& scene = _game->scene();
+        json pages = json::array();
+        for (UIPage* page : scene.FindObjectsOfType<UIPage>()) {
+            UI::Canvas* canvas = page->canvas();
+            if (!canvas || !canvas->IsDrawn() || !UI::InterfaceQuery::IsVisible(page->gameObject())) continue;
+            if (auto* statePage = dynamic_cast<UI::UIGameStatePage*>(page))
+                pages.push_back(std::string(ToString(statePage->GameState())));
+            else
+                pages.push_back(page->gameObject()->name());
+        }
+        json labels = json::object();
+        std::vector<UI::Text*> texts;
+        UI::InterfaceQuery::VisibleLabels(scene, texts);
+        for (UI::Text* t : texts) labels[UI::InterfaceQuery::PathOf(t->gameObject())] = t->text();
+        json buttons = json::object();
+        std::vector<UI::Button*> list;
+        UI::InterfaceQuery::ActiveButtons(scene, list);
+        for (UI::Button* b : list) buttons[UI::InterfaceQuery::PathOf(b->gameObject())] = b->IsInteractable();
+        int stars = 0;
+        for (UIEndWinController* win : scene.FindObjectsOfType<UIEndWinController>()) {
+            if (!UI::InterfaceQuery::IsVisible(win->gameObject())) continue;
+            for (UIStar* star : win->starControllers)
+                if (star && star->onImage && UI::InterfaceQuery::IsVisible(star->onImage->gameObject()) &&
+                    star->onImage->isActiveAndEnabled() && star->onImage->transform()->localScale().x > 0.001f)
+                    ++stars;
+        }
+        return {{"pages", pages}, {"labels", labels}, {"buttons", buttons}, {"stars", stars}};
+    }
+
+    void Place(const PlacedCard& c) {
+        CardBase* card = _game->levelController()->SpawnCard(c.data, c.position);
+        if (!card) {
+            Log::Error("Scenario: card '{0}' ({1}) could not be placed.", c.id.dump(), c.data);
+            return;
+        }
+        _trace.Name(card, c.id);
+    }
+
+    void Perform(const Action& a) {
+        switch (a.kind) {
+            case Action::Tap: {
+                CardBase* card = _trace.Find(a.id);
+                if (!card || !card->gameObject()->activeInHierarchy()) {
+                    Log::Warning("Scenario: card '{0}' is not on the board; its tap is skipped.",
+                                 a.id.dump());
+                    return;
+                }
+                TapInput::InjectTap(_game->TapPointOf(card));
+                break;
+            }
+            case Action::TapScreen:
+                TapInput::InjectTap(a.point);
+                break;
+            case Action::TapWorld:
+                TapInput::InjectTap(_game->ScreenPointOf({a.point.x, 0.0f, a.point.y}));
+                break;
+            case Action::Play: {
+                LevelData* level = _game->catalogue()->GetLevelData(a.level);
+                if (!level) {
+                    Log::Warning("Scenario: there is no level {0} to play.", a.level);
+                    return;
+                }
+                HomeLevelSelector::ClickedPlayButton.Raise(level);
+                break;
+            }
+            case Action::Button:
+                if (a.button == "EndGameContinue") EndGameContinueButton::Clicked.Raise();
+                if (a.button == "EndGameRestart") EndGameRestartButton::Clicked.Raise();
+                if (a.button == "GoHome") GoHomeButton::Clicked.Raise();
+                if (a.button == "InGameRestart") InGameRestartButton::Clicked.Raise();
+                break;
+            case Action::Focus:
+                Application::SetFocus(a.focus);
+                break;
+            case Action::Place:
+                Place(a.card);
+                break;
+            case Action::Ui:
+                if (GameObject* target = ResolveTarget(a)) {
+                    Vector2 p = UI::InterfaceQuery::TapPointOf(target);
+                    QueuePointer(0, PointerPhase::Began, p);
+                    QueuePointer(1, PointerPhase::Ended, p);
+                }
+                break;
+            case Action::Drag: {
+                int frames = std::max(1, static_cast<int>(std::lround(a.seconds * 60)));
+                QueuePointer(0, PointerPhase::Began, a.point);
+                for (int i = 1; i <= frames; ++i) {
+                    float t = static_cast<float>(i) / static_cast<float>(frames);
+                    QueuePointer(i, PointerPhase::Moved, a.point + (a.to - a.point) * t);
+                }
+                QueuePointer(frames, PointerPhase::Ended, a.to);
+                break;
+            }
+        }
+    }
+
+    const Script& _script;
+    const ScenarioOptions& _options;
+    TemporaryDataFolder _data;
+    std::optional<DataFolderScope> _dataScope;
+    const Scene* _scenePtr = nullptr;
+    Trace _trace;
+    std::optional<int> _sink;
+    Subscriptions _traced;
+    std::unique_ptr<Game> _game;
+    std::vector<PendingPointer> _pointer;
+    int _frame = 0;
+    UI::UIGameStatePage* _lastPage = nullptr;
+};
+
 }  // namespace
 
 int ScenarioRunner::RunFile(const std::string& path, std::ostream& trace, const ScenarioOptions& options) {
@@ -313,241 +758,9 @@ int ScenarioRunner::Run(const json& scenario, std::ostream& out, const ScenarioO
         Log::Error("Scenario {0}", malformed);
         return MALFORMED;
     }
-
-    TemporaryDataFolder data;
-    if (data.path.empty()) {
-        Log::Error("Scenario: cannot make a temporary data folder.");
-        return FAILED;
-    }
-    DataFolderScope dataScope(data.path);
-    for (auto& [key, value] : script.prefs) Prefs::SetInt(key, value);
-    // A fixed start time and a fixed shared random source make every run of a scenario the same.
-    Application::UseVirtualClock(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1});
-    SharedRandom::Seed(script.randomSeed);
-
-    const Scene* scenePtr = nullptr;
-    Trace trace(out, &scenePtr);
-    int sink = Log::AddSink([&trace](const LogLine& l) { trace.Line(l); });
-    const void* me = &trace;
-
-    // Levels: inline definitions by name first, then the bundled assets.
-    LevelAssetLoader loader;
-    std::shared_ptr<LevelDataContainer> catalogue;
-    if (script.hasCatalogue || !script.levels.empty()) {
-        std::vector<std::string> names = script.catalogue;
-        if (!script.hasCatalogue)
-            for (auto& [name, level] : script.levels) names.push_back(name);
-        std::vector<std::shared_ptr<LevelData>> levels;
-        for (size_t i = 0; i < names.size(); ++i) {
-            std::string error;
-            std::shared_ptr<LevelData> level;
-            if (auto it = script.levels.find(names[i]); it != script.levels.end())
-                level =
-                    loader.ParseLevel(names[i], it->second, options.source + ": levels." + names[i], error);
-            else
-                level = loader.LoadLevel(names[i], error);
-            if (!level) {
-                Log::Error("Scenario {0}: catalogue[{1}]: {2}", options.source, i, error);
-                Log::RemoveSink(sink);
-                return MALFORMED;
-            }
-            levels.push_back(std::move(level));
-        }
-        catalogue = std::make_shared<LevelDataContainer>(std::move(levels));
-    }
-
-    GameOptions gameOptions;
-    gameOptions.catalogue = catalogue;
-    if (script.hasGravity || script.hasFixedStep) {
-        PhysicsSettings physics;
-        // Start from the authored settings, then apply the scenario's.
-        std::string error;
-        if (auto sceneJson = Resources::TryLoad(Game::SCENE_ASSET, error);
-            sceneJson && sceneJson->contains("physics"))
-            PhysicsSettings::FromJson((*sceneJson)["physics"], Resources::PathOf(Game::SCENE_ASSET), physics);
-        if (script.hasGravity) physics.gravity = {script.gravity.x, 0.0f, script.gravity.y};
-        if (script.hasFixedStep) physics.fixedTimestep = script.fixedStep;
-        gameOptions.physics = physics;
-    }
-    gameOptions.analyticsKit =
-        std::make_shared<TracedAnalytics>(std::make_shared<FileAnalyticsKit>(data.path), trace);
-    gameOptions.notifications =
-        std::make_shared<TracedNotifications>(std::make_shared<FileLocalNotifications>(data.path), trace);
-
-    // Trace subscriptions come before the game's own, so lines appear in the order events are raised.
-    GameManager::GameStateChanged.Subscribe(me, [&](GameState s) {
-        trace.Event("GameManager.GameStateChanged", {{"state", ToString(s)}});
-    });
-    LevelManager::OnLoadLevelData.Subscribe(me, [&](LevelData* l) {
-        trace.Event("LevelManager.OnLoadLevelData", {{"level", l ? l->name() : ""}});
-        trace.ForgetAll();  // the board of the last level is gone
-    });
-    LevelData::MoveCountUpdated.Subscribe(me, [&](int m) {
-        trace.Event("LevelData.MoveCountUpdated", {{"moves", m}});
-    });
-    ObjectivesController::OnUpdate.Subscribe(me, [&](ObjectivesController* o) {
-        trace.Event("ObjectivesController.OnUpdate", {{"objectives", ObjectivesJson(o)}});
-    });
-    PlayerController::OnClickedCard.Subscribe(me, [&](CardBase* c) {
-        trace.Event("PlayerController.OnClickedCard", {{"card", trace.Card(c)}});
-    });
-    LevelController::OnCardMatchPostAnimation.Subscribe(me, [&](CardBase* c, CardMatchData m) {
-        trace.Event("LevelController.OnCardMatchPostAnimation",
-                    {{"card", trace.Card(c)}, {"count", m.TotalCardCount()}});
-    });
-    LevelController::OnDespawnCard.Subscribe(me, [&](CardBase* c) {
-        trace.Event("LevelController.OnDespawnCard", {{"card", trace.Card(c)}});
-        trace.Forget(c);
-    });
-    LevelController::OnPrepareToDespawnCard.Subscribe(me, [&](CardBase* c) {
-        trace.Event("LevelController.OnPrepareToDespawnCard", {{"card", trace.Card(c)}});
-    });
-    LevelController::LevelClearStart.Subscribe(me, [&] { trace.Event("LevelController.LevelClearStart"); });
-    LevelController::LevelClearEnd.Subscribe(me, [&] { trace.Event("LevelController.LevelClearEnd"); });
-    LevelController::LevelFail.Subscribe(me, [&] { trace.Event("LevelController.LevelFail"); });
-    CardExplosive::FinishedMergingMovement.Subscribe(me, [&](CardExplosive* a, CardExplosive* b) {
-        trace.Event("CardExplosive.FinishedMergingMovement",
-                    {{"cards", json::array({trace.Card(a), trace.Card(b)})}});
-    });
-    if (options.verbose)
-        CardExplosive::ReadyToExplode.Subscribe(me, [&](CardExplosive* c) {
-            trace.Event("CardExplosive.ReadyToExplode", {{"card", trace.Card(c)}});
-        });
-    CardLockKey::StartedMatching.Subscribe(me, [&](CardLockKey* l, CardLockKey* k) {
-        trace.Event("CardLockKey.StartedMatching", {{"lock", trace.Card(l)}, {"key", trace.Card(k)}});
-    });
-    CardLockKey::FinishedMatching.Subscribe(me, [&](CardLockKey* l, CardLockKey* k) {
-        trace.Event("CardLockKey.FinishedMatching", {{"lock", trace.Card(l)}, {"key", trace.Card(k)}});
-    });
-    EndGameContinueButton::Clicked.Subscribe(me, [&] { trace.Event("EndGameContinueButton.Clicked"); });
-    EndGameRestartButton::Clicked.Subscribe(me, [&] { trace.Event("EndGameRestartButton.Clicked"); });
-    GoHomeButton::Clicked.Subscribe(me, [&] { trace.Event("GoHomeButton.Clicked"); });
-    InGameRestartButton::Clicked.Subscribe(me, [&] { trace.Event("InGameRestartButton.Clicked"); });
-    HomeLevelSelector::ClickedPlayButton.Subscribe(me, [&](LevelData* l) {
-        trace.Event("HomeLevelSelector.ClickedPlayButton", {{"level", l ? l->name() : ""}});
-    });
-    auto unsubscribeAll = [me] {
-        GameManager::GameStateChanged.UnsubscribeAll(me);
-        LevelManager::OnLoadLevelData.UnsubscribeAll(me);
-        LevelData::MoveCountUpdated.UnsubscribeAll(me);
-        ObjectivesController::OnUpdate.UnsubscribeAll(me);
-        PlayerController::OnClickedCard.UnsubscribeAll(me);
-        LevelController::OnCardMatchPostAnimation.UnsubscribeAll(me);
-        LevelController::OnDespawnCard.UnsubscribeAll(me);
-        LevelController::OnPrepareToDespawnCard.UnsubscribeAll(me);
-        LevelController::LevelClearStart.UnsubscribeAll(me);
-        LevelController::LevelClearEnd.UnsubscribeAll(me);
-        LevelController::LevelFail.UnsubscribeAll(me);
-        CardExplosive::FinishedMergingMovement.UnsubscribeAll(me);
-        CardExplosive::ReadyToExplode.UnsubscribeAll(me);
-        CardLockKey::StartedMatching.UnsubscribeAll(me);
-        CardLockKey::FinishedMatching.UnsubscribeAll(me);
-        EndGameContinueButton::Clicked.UnsubscribeAll(me);
-        EndGameRestartButton::Clicked.UnsubscribeAll(me);
-        GoHomeButton::Clicked.UnsubscribeAll(me);
-        InGameRestartButton::Clicked.UnsubscribeAll(me);
-        HomeLevelSelector::ClickedPlayButton.UnsubscribeAll(me);
-    };
-
-    std::string error;
-    std::unique_ptr<Game> game = Game::Create(gameOptions, error);
-    if (!game) {
-        Log::Error("{0}", error);
-        unsubscribeAll();
-        Log::RemoveSink(sink);
-        return FAILED;
-    }
-    scenePtr = &game->scene();
-
-    auto place = [&](const PlacedCard& c) {
-        CardBase* card = game->levelController()->SpawnCard(c.data, c.position);
-        if (!card) {
-            Log::Error("Scenario: card '{0}' ({1}) could not be placed.", c.id.dump(), c.data);
-            return;
-        }
-        trace.Name(card, c.id);
-    };
-    auto perform = [&](const Action& a) {
-        switch (a.kind) {
-            case Action::Tap: {
-                CardBase* card = trace.Find(a.id);
-                if (!card || !card->gameObject()->activeInHierarchy()) {
-                    Log::Warning("Scenario: card '{0}' is not on the board; its tap is skipped.",
-                                 a.id.dump());
-                    return;
-                }
-                TapInput::InjectTap(game->TapPointOf(card));
-                break;
-            }
-            case Action::TapScreen:
-                TapInput::InjectTap(a.point);
-                break;
-            case Action::TapWorld:
-                TapInput::InjectTap(game->ScreenPointOf({a.point.x, 0.0f, a.point.y}));
-                break;
-            case Action::Play: {
-                LevelData* level = game->catalogue()->GetLevelData(a.level);
-                if (!level) {
-                    Log::Warning("Scenario: there is no level {0} to play.", a.level);
-                    return;
-                }
-                HomeLevelSelector::ClickedPlayButton.Raise(level);
-                break;
-            }
-            case Action::Button:
-                if (a.button == "EndGameContinue") EndGameContinueButton::Clicked.Raise();
-                if (a.button == "EndGameRestart") EndGameRestartButton::Clicked.Raise();
-                if (a.button == "GoHome") GoHomeButton::Clicked.Raise();
-                if (a.button == "InGameRestart") InGameRestartButton::Clicked.Raise();
-                break;
-            case Action::Focus:
-                Application::SetFocus(a.focus);
-                break;
-            case Action::Place:
-                place(a.card);
-                break;
-        }
-    };
-
-    const float frame = 1.0f / 60.0f;
-    size_t next = 0;
-    bool placed = script.cards.empty();
-    Scene& scene = game->scene();
-    for (;;) {
-        double now = scene.time().time;
-        while (next < script.actions.size() && script.actions[next].at <= now + 1e-9)
-            perform(script.actions[next++]);
-        if (now >= script.until - 1e-9) break;
-        game->Tick(frame);
-        trace.KeepOnly(game->levelController()->Cards());
-        // Cards of the scenario join the board once the first level has been built.
-        if (!placed && LevelManager::CurrentLevelData()) {
-            for (auto& c : script.cards) place(c);
-            placed = true;
-        }
-    }
-
-    json board = json::object();
-    for (CardBase* card : game->levelController()->Cards()) {
-        std::string kind(ToString(card->Data().type));
-        board[kind] = board.value(kind, 0) + 1;
-    }
-    json queue = json::array();
-    for (CardExplosive* card : game->levelController()->ExplosionQueue()) queue.push_back(trace.Card(card));
-    json prefs = json::object();
-    for (auto& [k, v] : Prefs::All()) prefs[k] = v;
-    LevelData* level = LevelManager::CurrentLevelData();
-    trace.Final({{"state", ToString(GameManager::CurrentState())},
-                 {"level", level ? level->name() : ""},
-                 {"moves", level ? level->RemainingMoveCount() : 0},
-                 {"objectives", ObjectivesJson(level ? level->ObjectivesController() : nullptr)},
-                 {"board", board},
-                 {"queue", queue},
-                 {"prefs", prefs}});
-
-    game.reset();
-    scenePtr = nullptr;
-    unsubscribeAll();
-    Log::RemoveSink(sink);
+    ScenarioRun run(script, out, options);
+    if (int built = run.Build(); built != OK) return built;
+    run.Act();
+    run.Report();
     return OK;
 }

@@ -14,6 +14,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/physics/PhysicsSettings.h"
+#include "engine/ui/PageLoader.h"
+#include "ui/InterfaceComponents.h"
+#include "engine/ui/Theme.h"
 #include "foundation/GameSettings.h"
 #include "levels/CardSpawnData.h"
 #include "levels/LevelAssetLoader.h"
@@ -58,6 +61,7 @@ public:
         CheckEnvironments();
         CheckSharedEntries();
         CheckLevels();
+        CheckInterface();
     }
 
 private:
@@ -337,6 +341,46 @@ private:
     static bool IsSingleKind(CardType type) {
         auto t = static_cast<uint32_t>(type);
         return t != 0 && (t & (t - 1)) == 0;
+    }
+
+    // The theme and every page document of assets/ui, each built once in a scratch scene.
+    void CheckInterface() {
+        auto addAll = [this](const std::vector<std::string>& errors) {
+            for (const std::string& e : errors) {
+                // "file: where: what was expected"
+                size_t a = e.find(": ");
+                size_t b = a == std::string::npos ? a : e.find(": ", a + 2);
+                if (b == std::string::npos)
+                    Add(e.substr(0, a), "", a == std::string::npos ? e : e.substr(a + 2));
+                else
+                    Add(e.substr(0, a), e.substr(a + 2, b - a - 2), e.substr(b + 2));
+            }
+        };
+        std::vector<std::string> errors;
+        std::string error;
+        bool missing = false;
+        if (auto theme = Resources::TryLoad(UI::Theme::ASSET, error, &missing))
+            UI::Theme::Read(*theme, Resources::PathOf(UI::Theme::ASSET), errors);
+        else
+            AddLoaderError(Resources::PathOf(UI::Theme::ASSET), error);
+        addAll(errors);
+        // The game's own components (pages, buttons, displays) with the fields they author.
+        RegisterInterfaceComponents();
+        std::vector<std::string> documents;
+        for (const std::string& name : FilesIn("ui")) documents.push_back("ui/" + name);
+        for (const std::string& name : FilesIn("ui/pages")) documents.push_back("ui/pages/" + name);
+        for (const std::string& asset : documents) {
+            if (asset == UI::Theme::ASSET) continue;
+            auto doc = Resources::TryLoad(asset, error);
+            if (!doc) {
+                AddLoaderError(Resources::PathOf(asset), error);
+                continue;
+            }
+            errors.clear();
+            LogCapture quiet;
+            UI::PageLoader::Validate(*doc, Resources::PathOf(asset), errors);
+            addAll(errors);
+        }
     }
 
     static std::string LevelFile(const std::string& name) {

@@ -6,13 +6,16 @@
 #include <iostream>
 
 #include "app/Autoplay.h"
+#include "app/Gallery.h"
 #include "app/PlayCommand.h"
+#include "app/Replay.h"
 #include "app/Scenario.h"
 #include "app/Sounds.h"
 #include "app/Validate.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/ui/Screen.h"
 
 using namespace Orbel;
 
@@ -48,6 +51,9 @@ int main(int argc, char** argv) {
     bool verbose = false;
     app.add_option("--data-dir", dataDir, "Folder for saved progress, reports and reminders");
     app.add_option("--assets", assetsDir, "Assets folder to play from");
+    std::string safeArea;
+    app.add_option("--safe-area", safeArea,
+                   "Screen edges the interface keeps clear, in pixels: TOP,BOTTOM[,LEFT,RIGHT] (a notched phone)");
     app.add_flag("-v,--verbose", verbose, "Also print information lines");
 
     PlayOptions play;
@@ -55,6 +61,19 @@ int main(int argc, char** argv) {
     playCommand->add_flag("--headless", play.headless, "Play without a window");
     playCommand->add_option("--frames", play.frames, "Quit after this many frames");
     playCommand->add_option("--level", play.level, "Start playing this catalogue index at once");
+    std::vector<std::string> playTaps;
+    std::string playSize;
+    playCommand->add_option("--size", playSize, "Window size WxH (default 720x1280)");
+    playCommand->add_option("--tap", playTaps,
+                            "A finger tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");
+    playCommand->add_option("--record", play.record,
+                            "Record the session (frame times, pointer events) for huddle replay");
+
+    std::string replayFile, replayTrace;
+    auto* replayCommand =
+        app.add_subcommand("replay", "Play a recorded session again headless and check it does the same");
+    replayCommand->add_option("file", replayFile, "Recording written by play --record")->required();
+    replayCommand->add_option("--trace-out", replayTrace, "Also write the replay's trace to this file");
 
     std::string scenarioFile, traceFile;
     bool scenarioVerbose = false;
@@ -77,6 +96,9 @@ int main(int argc, char** argv) {
     screenshotCommand->add_option("--tap", shotTaps,
                                   "A tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");
     screenshotCommand->add_option("--size", shotSize, "Window size WxH (default 720x1280)");
+    bool shotGallery = false;
+    screenshotCommand->add_flag("--gallery", shotGallery,
+                                "Draw the interface gallery (every kind of element) instead of the game");
 
     AutoplayOptions autoplay;
     int autoplayLevel = 0;
@@ -121,9 +143,18 @@ int main(int argc, char** argv) {
 
     Log::SetConsole(true, verbose);
     if (!assetsDir.empty()) Application::SetAssetsPath(assetsDir);
+    if (!safeArea.empty()) {
+        UI::SafeAreaInsets insets;
+        if (!UI::Screen::ParseInsets(safeArea, insets)) {
+            Log::Error("--safe-area: '{0}' is not TOP,BOTTOM or TOP,BOTTOM,LEFT,RIGHT (pixels, 0 or more).", safeArea);
+            return 2;
+        }
+        UI::Screen::SetInsetsOverride(insets);
+    }
     if (!dataDir.empty()) Application::SetDataPath(dataDir);
 
     if (*validateCommand) return AssetValidator::Run(std::cout);
+    if (*replayCommand) return RunReplay(replayFile, std::cout, replayTrace);
     if (*soundsCommand) return WriteSounds(soundsFolder, std::cout);
     if (*autoplayCommand) {
         if (!autoplayAll) autoplay.levels = {autoplayLevel};
@@ -159,7 +190,25 @@ int main(int argc, char** argv) {
             shot.taps.push_back(tap);
         }
         shot.hidden = false;
+        if (shotGallery) {
+            GalleryOptions gallery;
+            gallery.out = shot.screenshot;
+            gallery.size = shot.size;
+            return RunGallery(gallery);
+        }
         return RunPlay(shot);
+    }
+    if (!playSize.empty() && !ParseSize(playSize, play.size)) {
+        Log::Error("--size: '{0}' is not WxH (for example 720x1280).", playSize);
+        return 2;
+    }
+    for (auto& t : playTaps) {
+        PlayOptions::Tap tap;
+        if (!ParseTap(t, tap)) {
+            Log::Error("--tap: '{0}' is not X,Y@FRAME.", t);
+            return 2;
+        }
+        play.taps.push_back(tap);
     }
     return RunPlay(play);
 }

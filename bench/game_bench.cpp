@@ -8,8 +8,14 @@
 //   allocations_per_frame       heap allocations per frame on a settled board with no tap
 //                               (goal 0), and allocations_per_accepted_tap from the tap to the
 //                               end of its match
-//   sim_speed                   game seconds per wall second of the autoplayer on the first
-//                               bundled level (goal ≥ 200)
+//   sim_speed                   game seconds per wall second of the autoplayer in one process
+//                               over the whole catalogue
+//   physics_limit_sim_speed     what Box2D alone could do on the same boards: 1e6 / (steps per
+//                               game second × raw µs per step), the boards copied into a bare
+//                               Box2D world at intervals during the runs
+//   sim_speed_over_physics_limit  their ratio (goal ≥ 0.85)
+//   autoplay_parallel_speedup   the whole catalogue, 20 runs a level, on every core against one
+//                               worker process (goal ≥ 0.7 × autoplay_parallel_cores)
 //   match_group_us_per_card     time to build a match group, per card in it
 //
 // Boards are built through the real game (Game::Create, the play button, the level
@@ -24,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -82,7 +89,7 @@ std::shared_ptr<LevelDataContainer> BenchCatalogue() {
         {"cardSpawnDatas", {"Blue", "Yellow", "Pink", "Green"}},
         {"objectives", {{{"cardData", {{"type", "Default"}, {"value", "None"}}}, {"targetAmount", 100000}}}},
         {"boardCardCount", 0},
-        {"maxMoveCount", 100000},
+        {"maxMoveCount", 10000},
         {"levelEnvironmentTemplate", nullptr}};
     LevelAssetLoader loader;
     std::string error;
@@ -264,8 +271,7 @@ int main(int, char** argv) {
     TemporaryDataFolder data("huddle-bench");
     if (data.path.empty()) return 2;
     DataFolderScope dataScope(data.path);
-    Application::UseVirtualClock(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1});
-    SharedRandom::Seed(1);
+    StartFreshRun(1);
     json results = json::object();
 
     // Full game steps, 150 cards against raw Box2D, then 1,000 cards.
@@ -352,21 +358,86 @@ int main(int, char** argv) {
         std::printf("match group: %.3f us per card (group of %d)\n", card ? best : 0, size);
     }
 
-    // The autoplayer on the first bundled level.
+    // The autoplayer in one process over the whole catalogue, against what Box2D alone could
+    // do on the same boards: every SAMPLE_EVERY physics steps the board is copied into a bare
+    // Box2D world, which takes a few steps to find its contacts and is then timed. The copies'
+    // time is kept out of the autoplayer's.
     {
         std::string error;
         auto catalogue = LevelAssetLoader().LoadCatalogue(error);
         if (catalogue) {
+            constexpr int SAMPLE_EVERY = 40, WARM_STEPS = 4, TIMED_STEPS = 8;
+            double rawMicros = 0, sampleSeconds = 0;
+            int rawSamples = 0, frames = 0;
+            float fixedStep = 0.02f;
             AutoplayOptions options;
-            options.levels = {0};
-            options.runs = 3;
+            options.runs = 2;
+            options.jobs = 0;
+            options.run.afterFrame = [&](Game& game) {
+                if (++frames % (SAMPLE_EVERY * 6 / 5) != 0) return;  // 60 frames hold 50 steps
+                auto a = Clock::now();
+                PhysicsWorld* physics = game.scene().GetSystem<PhysicsWorld>();
+                if (physics && physics->BodyCount() > 0) {
+                    fixedStep = physics->settings().fixedTimestep;
+                    RawCopy raw(*physics);
+                    for (int i = 0; i < WARM_STEPS; ++i) raw.Step();
+                    auto t = Clock::now();
+                    for (int i = 0; i < TIMED_STEPS; ++i) raw.Step();
+                    rawMicros += Ms(t, Clock::now()) * 1000 / TIMED_STEPS;
+                    ++rawSamples;
+                }
+                sampleSeconds += Ms(a, Clock::now()) / 1000;
+            };
             Log::SetConsole(false);
+            auto wallStart = Clock::now();
             auto reports = Autoplayer::PlayLevels(options, catalogue);
+            const double wall = Ms(wallStart, Clock::now()) / 1000 - sampleSeconds;
             Log::SetConsole(true, false);
-            double speed = reports.empty() ? 0 : reports[0].SimSpeed();
+            double game = 0;
+            for (const AutoplayLevelReport& r : reports) game += r.gameSeconds;
+            const double speed = wall > 0 ? game / wall : 0;
+            const double rawPerStep = rawSamples ? rawMicros / rawSamples : 0;
+            const double limit = rawPerStep > 0 ? 1e6 / ((1.0 / fixedStep) * rawPerStep) : 0;
             results["sim_speed"] = speed;
-            std::printf("autoplayer on %s: %.0f game seconds per wall second (goal >= 200)\n",
-                        reports.empty() ? "?" : reports[0].name.c_str(), speed);
+            results["sim_speed_levels"] = static_cast<int>(reports.size());
+            results["raw_box2d_step_us_in_play"] = rawPerStep;
+            results["raw_box2d_samples"] = rawSamples;
+            results["physics_limit_sim_speed"] = limit;
+            results["sim_speed_over_physics_limit"] = limit > 0 ? speed / limit : 0;
+            std::printf(
+                "autoplayer, whole catalogue in one process: %.1f game seconds per wall second; Box2D alone on "
+                "the same boards: %.1f us a step, a limit of %.1f; ratio %.2f (goal >= 0.85)\n",
+                speed, rawPerStep, limit, limit > 0 ? speed / limit : 0);
+
+            // The whole catalogue, 20 runs a level, on every core against one worker.
+            const int cores = AutoplayCoreCount();
+            AutoplayOptions parallel;
+            parallel.runs = 20;
+            std::vector<AutoplayJob> jobs;
+            for (int level = 0; level < catalogue->Count(); ++level)
+                for (int r = 0; r < parallel.runs; ++r) jobs.push_back({level, static_cast<uint32_t>(1 + r)});
+            auto timeJobs = [&](int workers) {
+                parallel.jobs = workers;
+                auto a = Clock::now();
+                Autoplayer::PlayJobs(jobs, parallel, catalogue);
+                return Ms(a, Clock::now()) / 1000;
+            };
+            Log::SetConsole(false);
+            const double one = timeJobs(1);
+            const double all = timeJobs(cores);
+            Log::SetConsole(true, false);
+            double load[3] = {0, 0, 0};
+            if (::getloadavg(load, 3) < 1) load[0] = -1;
+            results["autoplay_parallel_speedup"] = all > 0 ? one / all : 0;
+            results["autoplay_parallel_cores"] = cores;
+            results["autoplay_parallel_runs"] = static_cast<int>(jobs.size());
+            results["autoplay_parallel_seconds_1"] = one;
+            results["autoplay_parallel_seconds_all"] = all;
+            results["load_average_1min"] = load[0];
+            std::printf(
+                "autoplay of the catalogue (%zu runs): %.1f s with 1 worker, %.1f s with %d: speedup %.2f (goal >= "
+                "%.1f; load average %.1f)\n",
+                jobs.size(), one, all, cores, all > 0 ? one / all : 0, 0.7 * cores, load[0]);
         } else {
             std::fprintf(stderr, "catalogue: %s\n", error.c_str());
         }

@@ -53,6 +53,8 @@ public:
     // Engine hooks: the object's layer changed; the transform was re-parented.
     virtual void OnLayerChanged() {}
     virtual void OnTransformParentChanged() {}
+    // Called on the transform's change listener (see Transform::SetChangeListener).
+    virtual void OnTransformChanged() {}
 
     // Whether the scene should call FixedUpdate/Update/LateUpdate (components that only hold
     // state return false and stay out of the per-frame walk).

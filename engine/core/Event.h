@@ -22,7 +22,7 @@
 // unsubscribed. A handle may outlive its event: resetting it then does nothing.
 // Warning: whatever a handler captures (usually `this`) must outlive the subscription. For a
 // static event that means the handle must be reset before the captured object dies, which a
-// `Subscriptions` member does by itself; a handle released into a plain id does not.
+// `Subscriptions` member of that object does by itself.
 // Warning: a handler removed during a raise may still be called by that raise (see above); a
 // handler that frees the object a later handler captured must not rely on that handler being
 // skipped.
@@ -58,14 +58,6 @@ public:
     }
     // True while this handle still holds a subscription it will remove.
     bool active() const { return static_cast<bool>(_remove); }
-
-    // Legacy bridge for id-based code: gives up the handle and returns the subscription's id
-    // for Event::Unsubscribe. The subscription then stays until unsubscribed by id.
-    // Warning: the handler is no longer removed automatically.
-    operator int() && {
-        _remove = nullptr;
-        return std::exchange(_id, 0);
-    }
 
 private:
     template <typename...>
@@ -120,25 +112,17 @@ public:
     // Adds `handler` after the current subscribers; it stays until the returned handle is
     // destroyed or reset.
     Subscription Subscribe(Handler handler) {
-        int id = Add(nullptr, std::move(handler));
+        if (!_state) _state = std::make_shared<State>();
+        auto next = std::make_shared<List>(_state->list ? *_state->list : List{});
+        int id = ++_state->nextId;
+        next->push_back({id, std::move(handler)});
+        _state->list = std::move(next);
         std::weak_ptr<State> state = _state;
         return Subscription(
             [state](int removeId) {
-                if (auto s = state.lock()) s->RemoveIf([removeId](const Entry& e) { return e.id == removeId; }, true);
+                if (auto s = state.lock()) s->Remove(removeId);
             },
             id);
-    }
-
-    // Legacy id-based subscription under `owner`, removed by UnsubscribeAll(owner) or
-    // Unsubscribe(id). Prefer Subscribe(handler) and keep the handle.
-    int Subscribe(const void* owner, Handler handler) { return Add(owner, std::move(handler)); }
-    // Removes the subscription with this id (legacy; unknown ids are ignored).
-    void Unsubscribe(int id) {
-        if (_state) _state->RemoveIf([id](const Entry& e) { return e.id == id; }, true);
-    }
-    // Removes every subscription made under `owner` (legacy).
-    void UnsubscribeAll(const void* owner) {
-        if (_state) _state->RemoveIf([owner](const Entry& e) { return e.owner == owner; }, false);
     }
 
     // Drops every subscriber; their handles become no-ops.
@@ -147,13 +131,8 @@ public:
     }
 
     // How many handlers the next raise calls.
-    int SubscriberCount() const { return _state && _state->list ? static_cast<int>(_state->list->size()) : 0; }
-    // Whether a legacy subscription under `owner` is present.
-    bool HasSubscriber(const void* owner) const {
-        if (!_state || !_state->list) return false;
-        for (auto& e : *_state->list)
-            if (e.owner == owner) return true;
-        return false;
+    int SubscriberCount() const {
+        return _state && _state->list ? static_cast<int>(_state->list->size()) : 0;
     }
 
     // Calls the subscribers of this moment in subscription order (see the top of this file).
@@ -168,7 +147,6 @@ public:
 private:
     struct Entry {
         int id;
-        const void* owner;
         Handler handler;
     };
     using List = std::vector<Entry>;
@@ -178,37 +156,22 @@ private:
         std::shared_ptr<const List> list;
         int nextId = 0;
 
-        template <typename Pred>
-        void RemoveIf(Pred pred, bool firstOnly) {
+        // Drops the entry with this id; the running raises keep their own copy of the list.
+        void Remove(int id) {
             if (!list) return;
-            bool any = false;
+            bool found = false;
             for (auto& e : *list)
-                if (pred(e)) any = true;
-            if (!any) return;
+                if (e.id == id) found = true;
+            if (!found) return;
             auto next = std::make_shared<List>();
-            bool removed = false;
-            for (auto& e : *list) {
-                if (pred(e) && !(firstOnly && removed)) {
-                    removed = true;
-                    continue;
-                }
-                next->push_back(e);
-            }
+            for (auto& e : *list)
+                if (e.id != id) next->push_back(e);
             if (next->empty())
                 list.reset();
             else
                 list = std::move(next);
         }
     };
-
-    int Add(const void* owner, Handler handler) {
-        if (!_state) _state = std::make_shared<State>();
-        auto next = std::make_shared<List>(_state->list ? *_state->list : List{});
-        int id = ++_state->nextId;
-        next->push_back({id, owner, std::move(handler)});
-        _state->list = std::move(next);
-        return id;
-    }
 
     std::shared_ptr<State> _state;
 };

@@ -12,6 +12,7 @@ void Transform::Touch() {
     // descendant without walking them.
     ++_changeCount;
     ++_version;
+    if (_changeListener) _changeListener->OnTransformChanged();
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
@@ -136,11 +137,13 @@ void Transform::SetAsLastSibling() {
     auto& sib = _parent ? _parent->_children : gameObject()->scene()._roots;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     sib.push_back(this);
+    if (_changeListener) _changeListener->OnTransformChanged();
 }
 void Transform::SetAsFirstSibling() {
     auto& sib = _parent ? _parent->_children : gameObject()->scene()._roots;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     sib.insert(sib.begin(), this);
+    if (_changeListener) _changeListener->OnTransformChanged();
 }
 
 Transform* Transform::Find(std::string_view childName) const {

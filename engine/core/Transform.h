@@ -63,6 +63,12 @@ public:
     // skips its walk when nothing has changed since it last looked.
     static uint64_t ChangeCount() { return _changeCount; }
 
+    // One component of the object may ask to hear every change of this transform (its local
+    // placement, its parent, its sibling order): interface elements cache their layout and
+    // recompute it only when told. None by default.
+    void SetChangeListener(Component* listener) { _changeListener = listener; }
+    Component* changeListener() const { return _changeListener; }
+
     bool WantsFrameCallbacks() const override { return false; }
 
 private:
@@ -77,6 +83,7 @@ private:
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
     uint64_t _version = 1;
+    Component* _changeListener = nullptr;
     static inline uint64_t _changeCount = 0;
 };
 

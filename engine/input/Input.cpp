@@ -3,8 +3,17 @@
 #include <algorithm>
 
 #include "engine/input/TapInput.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Screen.h"
 
 namespace Orbel {
+
+void InputSystem::OnBeginFrame(float) {
+    UI::Screen::SetSize(Camera::ScreenSize());
+    UI::EventSystem::dragThreshold = TapInput::MaxTapDistancePixels();
+    Input::ProcessQueued(_scene.time().time);
+}
 
 void Input::QueueEvent(const PointerEvent& e) {
     _queue.push_back(e);
@@ -27,6 +36,7 @@ void Input::Reset() {
     std::fill(std::begin(_up), std::end(_up), false);
     _mouseDown = false;
     TapInput::Reset();
+    UI::EventSystem::Reset();
 }
 
 bool Input::GetMouseButton(int button) {
@@ -63,6 +73,8 @@ void Input::Apply(const PointerEvent& e, double now) {
             }
             if (!_held[0]) _down[0] = true;
             _held[0] = true;
+            // The interface sees the press first: a button under the finger takes it.
+            UI::EventSystem::PointerDown(e.id, e.position, now);
             TapInput::OnPointerDown(e.id, e.position, now);
             break;
         case PointerPhase::Moved:
@@ -72,6 +84,7 @@ void Input::Apply(const PointerEvent& e, double now) {
                 touch->position = e.position;
                 if (!_mouseDown && touch == _touches.begin()) _mousePosition = e.position;
             }
+            UI::EventSystem::PointerMove(e.id, e.position);
             TapInput::OnPointerMove(e.id, e.position);
             break;
         case PointerPhase::Ended:
@@ -95,10 +108,13 @@ void Input::Apply(const PointerEvent& e, double now) {
                 _held[0] = false;
                 _up[0] = true;
             }
-            if (e.phase == PointerPhase::Ended)
+            if (e.phase == PointerPhase::Ended) {
+                UI::EventSystem::PointerUp(e.id, e.position);
                 TapInput::OnPointerUp(e.id, e.position, now);
-            else
+            } else {
+                UI::EventSystem::PointerCancel(e.id);
                 TapInput::OnPointerCancel(e.id);
+            }
             break;
     }
 }

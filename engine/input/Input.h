@@ -37,6 +37,8 @@ public:
 
     // Queued now, applied at the next frame's start (or by ProcessQueued).
     static void QueueEvent(const PointerEvent& e);
+    // The events waiting for the next frame, in order.
+    static const std::vector<PointerEvent>& Queued() { return _queue; }
     // Applies the queued events in order at game time `now`: updates the state below and
     // lets TapInput see presses and releases.
     static void ProcessQueued(double now);
@@ -64,10 +66,12 @@ private:
 };
 
 // Hooks the input into a scene's frame loop (added by the platform's frame loop).
+// It also keeps the interface's screen (size, tap distance) in step with the cameras' viewport
+// before the frame's pointer events reach the interface.
 class InputSystem : public SceneSystem {
 public:
     explicit InputSystem(Scene& scene) : _scene(scene) {}
-    void OnBeginFrame(float) override { Input::ProcessQueued(_scene.time().time); }
+    void OnBeginFrame(float) override;
 
 private:
     Scene& _scene;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
 
 namespace Orbel {
 
@@ -17,6 +18,11 @@ bool Finger::TryGetRay(Ray& ray, const Camera* camera) const {
 
 bool Finger::TryGetRay(Ray& ray) const {
     return TryGetRay(ray, Camera::Main());
+}
+
+bool TapInput::IsOverInterface(Vector2 screenPoint) {
+    if (_overInterface) return _overInterface(screenPoint);
+    return UI::EventSystem::IsPointerOverInterface(screenPoint);
 }
 
 float TapInput::MaxTapDistancePixels() {

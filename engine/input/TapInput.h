@@ -39,11 +39,12 @@ public:
     // A tap at once at `screenPoint` (tests, scripted runs): pressed and released there.
     static void InjectTap(Vector2 screenPoint);
 
-    // Answers whether a screen point is over the interface; none answers false. The interface
-    // installs it once it exists.
+    // Answers whether a screen point is over the interface: by default the interface's own hit
+    // test (an element that catches pointer hits is under the point); a test may install
+    // another answer (none restores the default).
     using OverInterfaceQuery = std::function<bool(Vector2 screenPoint)>;
     static void SetOverInterfaceQuery(OverInterfaceQuery query) { _overInterface = std::move(query); }
-    static bool IsOverInterface(Vector2 screenPoint) { return _overInterface && _overInterface(screenPoint); }
+    static bool IsOverInterface(Vector2 screenPoint);
 
     // Longest press that still counts as a tap.
     static inline float maxTapSeconds = 0.5f;

@@ -11,7 +11,9 @@ namespace Orbel {
 bool Platform::RunFrame(Scene& scene) {
     if (!PumpEvents()) return false;
     scene.GetOrAddSystem<InputSystem>();
-    scene.Tick(NextFrameSeconds());
+    const float frameSeconds = NextFrameSeconds();
+    if (frameObserver) frameObserver(frameSeconds);
+    scene.Tick(frameSeconds);
     Present(scene);
     WaitForNextFrame();
     return !_quit;

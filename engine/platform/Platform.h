@@ -60,6 +60,10 @@ public:
     // when the file cannot be written.
     virtual bool SaveScreenshot(Scene& scene, const std::string& path) = 0;
 
+    // Called in every frame after the events are read and before the tick, with the frame's
+    // seconds (a session recorder listens here).
+    std::function<void(float frameSeconds)> frameObserver;
+
     void Quit() { _quit = true; }
     bool quitRequested() const { return _quit; }
 

@@ -26,6 +26,10 @@
 #include "engine/render/ParticleDrawer.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/render/UIAtlas.h"
+#include "engine/render/UIBatch.h"
+#include "engine/render/UIPainter.h"
+#include "engine/render/UIRenderer.h"
 
 namespace Orbel {
 
@@ -139,6 +143,14 @@ struct Renderer::Impl {
     std::unordered_map<std::string, TextTexture> textCache;
     std::vector<TextItem> texts;
     ParticleDrawer particles;
+
+    UIAtlas uiAtlas;
+    UIBatch uiBatch;
+    UIPainter uiPainter;
+    UIRenderer uiRenderer;
+    bool drawInterface = true;
+
+    void DrawInterface(Scene& scene, Vector2Int viewport);
 
     ~Impl() {
         if (!initialized) return;
@@ -257,6 +269,9 @@ bool Renderer::Impl::Initialize(std::string& error) {
         error = "GL error " + std::to_string(glError) + " while preparing meshes";
         return false;
     }
+    // Without its interface pass the game still shows its board: one error, no pages drawn.
+    std::string uiError;
+    if (!uiRenderer.Initialize(uiError)) Log::Error("The interface is not drawn: {0}", uiError);
     initialized = true;
     return true;
 }
@@ -515,6 +530,16 @@ void Renderer::Impl::GatherWorldTexts(Scene& scene, const Camera* camera, Vector
     }
 }
 
+void Renderer::Impl::DrawInterface(Scene& scene, Vector2Int viewport) {
+    auto start = std::chrono::steady_clock::now();
+    uiPainter.Paint(&scene, viewport, uiAtlas, uiBatch);
+    stats.interfaceMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    stats.interfaceQuads = uiBatch.quadCount();
+    stats.interfaceDrawCalls = uiRenderer.Draw(uiBatch, uiAtlas);
+    stats.drawCalls += stats.interfaceDrawCalls;
+}
+
 Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
@@ -592,7 +617,18 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
         d.GatherWorldTexts(scene, camera, viewport);
     }
     d.DrawTexts(viewport);
+    if (d.drawInterface) d.DrawInterface(scene, viewport);
     glBindVertexArray(0);
+}
+
+UIAtlas& Renderer::interfaceAtlas() {
+    return _impl->uiAtlas;
+}
+const UIBatch& Renderer::interfaceBatch() const {
+    return _impl->uiBatch;
+}
+void Renderer::SetDrawInterface(bool on) {
+    _impl->drawInterface = on;
 }
 
 void Renderer::DrawText(std::string_view text, Vector2 position, float pixelHeight, Color color) {

@@ -5,7 +5,8 @@
 // draw, so the number of draw calls follows the number of different looks on screen, never the
 // number of cards. A frame is: backdrop gradient, opaque batches, soft round shadows on the
 // floor (y = 0) under every shadow-casting renderer (one draw for all), see-through batches,
-// then screen-space text.
+// screen-space text, then the interface: every drawn canvas in sort order as one batched pass
+// (draws grow with atlas pages and masks, not with elements).
 //
 // Needs a current OpenGL 3.3 core (or GLES 3.0) context; this header includes no GL so the
 // platform and tools can hold a Renderer without GL headers.
@@ -21,15 +22,20 @@ namespace Orbel {
 
 class Scene;
 class Camera;
+class UIAtlas;
+class UIBatch;
 
 struct RenderStats {
-    int drawCalls = 0;    // GL draw calls issued for the frame
-    int batches = 0;      // instanced mesh batches among them
-    int instances = 0;    // mesh renderers drawn
-    int shadows = 0;      // floor shadows drawn
-    double gatherMs = 0;  // CPU time spent collecting the frame's renderers into batches
-    int particles = 0;      // particle, trail and sprite quads drawn
-    double particleMs = 0;  // CPU time spent collecting them
+    int drawCalls = 0;           // GL draw calls issued for the frame (the interface's included)
+    int batches = 0;             // instanced mesh batches among them
+    int instances = 0;           // mesh renderers drawn
+    int shadows = 0;             // floor shadows drawn
+    double gatherMs = 0;         // CPU time spent collecting the frame's renderers into batches
+    int particles = 0;           // particle, trail and sprite quads drawn
+    double particleMs = 0;       // CPU time spent collecting them
+    int interfaceDrawCalls = 0;  // draws of the interface pass among them
+    int interfaceQuads = 0;      // quads the interface drew (glyphs, pictures, shapes)
+    double interfaceMs = 0;      // CPU time spent painting the interface into its batch
 };
 
 struct Lighting {
@@ -60,6 +66,12 @@ public:
     const RenderStats& lastFrameStats() const;
 
     Lighting& lighting();
+
+    // The interface's atlas of icons and glyphs, and the batch the last frame drew.
+    UIAtlas& interfaceAtlas();
+    const UIBatch& interfaceBatch() const;
+    // Whether frames draw the scene's interface canvases after the 3D scene (on by default).
+    void SetDrawInterface(bool on);
 
     // Text drawn over the next rendered frame only, in screen pixels from the bottom-left
     // (`position` is the text's bottom-left corner), `pixelHeight` tall.

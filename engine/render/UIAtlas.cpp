@@ -26,14 +26,16 @@ constexpr int kPadding = 1;  // transparent texels around each picture, so filte
 bool IsPlainName(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;
     for (char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '-'))
             return false;
     return true;
 }
 
 }  // namespace
 
-UIAtlas::UIAtlas(int pageSize, int maxPages) : _pageSize(std::max(64, pageSize)), _maxPages(std::max(1, maxPages)) {
+UIAtlas::UIAtlas(int pageSize, int maxPages)
+    : _pageSize(std::max(64, pageSize)), _maxPages(std::max(1, maxPages)) {
     AddPage();
 }
 
@@ -44,9 +46,12 @@ void UIAtlas::SetIconFolder(std::string folder) {
     _icons.clear();
 }
 
-std::vector<std::string> UIAtlas::IconNames() const {
+std::string UIAtlas::IconFolder() const {
+    return _iconFolder.empty() ? Application::AssetsPath() + "/ui/icons" : _iconFolder;
+}
+
+std::vector<std::string> UIAtlas::IconNamesIn(const std::string& folder) {
     std::vector<std::string> names;
-    std::string folder = _iconFolder.empty() ? Application::AssetsPath() + "/ui/icons" : _iconFolder;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         if (entry.path().extension() != ".svg") continue;
@@ -69,11 +74,11 @@ void UIAtlas::AddPage() {
     ++page.version;
     _pages.push_back(std::move(page));
     // A small white square for untextured shapes, its middle texel sampled.
-    const uint8_t white[4 * 4 * 4] = {
-        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    const uint8_t white[4 * 4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                      255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                      255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                      255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                      255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
     UIAtlasRegion region;
     Page& added = _pages.back();
     if (PackInto(added, white, {4, 4}, 16, region)) {
@@ -98,7 +103,9 @@ bool UIAtlas::PackInto(Page& page, const uint8_t* rgba, Vector2Int size, int pit
     const int x0 = rect.x + kPadding, y0 = rect.y + kPadding;
     for (int y = 0; y < size.y; ++y) {
         const uint8_t* src = rgba + static_cast<size_t>(y) * static_cast<size_t>(pitchBytes);
-        uint8_t* dst = &page.rgba[(static_cast<size_t>(y0 + y) * static_cast<size_t>(_pageSize) + static_cast<size_t>(x0)) * 4];
+        uint8_t* dst = &page.rgba[(static_cast<size_t>(y0 + y) * static_cast<size_t>(_pageSize) +
+                                   static_cast<size_t>(x0)) *
+                                  4];
         for (int x = 0; x < size.x; ++x) {
             // Premultiplied, so edges filter towards transparent rather than towards black.
             const uint32_t a = src[x * 4 + 3];
@@ -135,7 +142,8 @@ UIAtlasRegion UIAtlas::Add(const uint8_t* rgba, Vector2Int size, int pitchBytes)
     } else {
         AddPage();
     }
-    if (PackInto(_pages.back(), rgba, size, pitchBytes, region)) region.page = static_cast<int>(_pages.size()) - 1;
+    if (PackInto(_pages.back(), rgba, size, pitchBytes, region))
+        region.page = static_cast<int>(_pages.size()) - 1;
     return region;
 }
 
@@ -160,8 +168,7 @@ const UIAtlasRegion& UIAtlas::Icon(const std::string& name, float pixels) {
         Log::Error("Interface icon '{0}' is not a plain name; it is not drawn.", name);
         return _none;
     }
-    std::string folder = _iconFolder.empty() ? Application::AssetsPath() + "/ui/icons" : _iconFolder;
-    std::string path = folder + "/" + name + ".svg";
+    std::string path = IconFolder() + "/" + name + ".svg";
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     SDL_Surface* picture = file ? IMG_LoadSizedSVG_RW(file, step, step) : nullptr;
     if (file) SDL_RWclose(file);
@@ -198,8 +205,7 @@ const UIAtlasRegion& UIAtlas::Glyph(_TTF_Font* font, uint32_t codepoint, int out
     if (outline > 0 && region.valid()) {
         // SDL_ttf grows an outlined glyph to the right and downwards; centre it on the plain one.
         const UIAtlasRegion& plain = Glyph(font, codepoint, 0);
-        if (plain.valid())
-            region.offset = plain.offset + (Vector2(plain.size) - Vector2(region.size)) * 0.5f;
+        if (plain.valid()) region.offset = plain.offset + (Vector2(plain.size) - Vector2(region.size)) * 0.5f;
     }
     return _glyphs[key] = region;
 }
@@ -223,16 +229,19 @@ UIAtlasRegion UIAtlas::RasteriseGlyph(_TTF_Font* font, uint32_t codepoint, int o
     int c0 = rgba->w, c1 = -1, r0 = rgba->h, r1 = -1;
     for (int y = 0; y < rgba->h; ++y)
         for (int x = 0; x < rgba->w; ++x)
-            if (pixels[static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch) + static_cast<size_t>(x) * 4 + 3] > 0) {
+            if (pixels[static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch) +
+                       static_cast<size_t>(x) * 4 + 3] > 0) {
                 c0 = std::min(c0, x);
                 c1 = std::max(c1, x);
                 r0 = std::min(r0, y);
                 r1 = std::max(r1, y);
             }
     if (c1 >= c0) {
-        const uint8_t* first = pixels + static_cast<size_t>(r0) * static_cast<size_t>(rgba->pitch) + static_cast<size_t>(c0) * 4;
+        const uint8_t* first =
+            pixels + static_cast<size_t>(r0) * static_cast<size_t>(rgba->pitch) + static_cast<size_t>(c0) * 4;
         region = Add(first, {c1 - c0 + 1, r1 - r0 + 1}, rgba->pitch);
-        region.offset = {static_cast<float>(c0 + std::min(0, minX)), static_cast<float>(TTF_FontAscent(font) - (r1 + 1))};
+        region.offset = {static_cast<float>(c0 + std::min(0, minX)),
+                         static_cast<float>(TTF_FontAscent(font) - (r1 + 1))};
         ++_rasterised;
     }
     SDL_UnlockSurface(rgba);

@@ -30,9 +30,9 @@ namespace Orbel {
 
 // Where a picture lies in the atlas.
 struct UIAtlasRegion {
-    int page = -1;              // -1: not in the atlas
+    int page = -1;               // -1: not in the atlas
     Vector2 uvMin{0}, uvMax{0};  // texture coordinates (v grows downwards, rows top first)
-    Vector2Int size{0};         // pixels
+    Vector2Int size{0};          // pixels
     // Glyphs: the ink box's bottom-left corner relative to the pen on the baseline, in pixels
     // (y up). Icons: zero.
     Vector2 offset{0};
@@ -42,7 +42,7 @@ struct UIAtlasRegion {
 class UIAtlas {
 public:
     struct Page {
-        std::vector<uint8_t> rgba;  // premultiplied, rows top first
+        std::vector<uint8_t> rgba;              // premultiplied, rows top first
         int dirtyMinRow = 0, dirtyMaxRow = -1;  // rows changed since the last upload
         uint64_t version = 0;                   // grows with each change
         std::unique_ptr<stbrp_context> packer;
@@ -60,7 +60,10 @@ public:
     void SetIconFolder(std::string folder);
     const std::string& iconFolder() const { return _iconFolder; }
     // The icon names found in the folder (file names without ".svg"), sorted.
-    std::vector<std::string> IconNames() const;
+    std::vector<std::string> IconNames() const { return IconNamesIn(IconFolder()); }
+    static std::vector<std::string> IconNamesIn(const std::string& folder);
+    // The icon folder in use: the one set, else <assets>/ui/icons.
+    std::string IconFolder() const;
 
     // The pixel size an icon drawn `pixels` wide (or tall, the larger) is rasterised at.
     static int IconStep(float pixels);
@@ -100,7 +103,8 @@ private:
     };
     struct GlyphKeyHash {
         size_t operator()(const GlyphKey& k) const {
-            return std::hash<const void*>()(k.font) ^ (static_cast<size_t>(k.codepoint) * 0x9E3779B97F4A7C15ull) ^
+            return std::hash<const void*>()(k.font) ^
+                   (static_cast<size_t>(k.codepoint) * 0x9E3779B97F4A7C15ull) ^
                    (static_cast<size_t>(k.outline) << 48);
         }
     };

@@ -46,8 +46,9 @@ void UIBatch::SetClip(bool clipped, Vector2 min, Vector2 max) {
 UIDrawCommand& UIBatch::CommandFor(int page) {
     if (!_commands.empty()) {
         UIDrawCommand& last = _commands.back();
-        bool sameClip = last.clipped == _clipped &&
-                        (!_clipped || std::equal(std::begin(last.clip), std::end(last.clip), std::begin(_clip)));
+        bool sameClip =
+            last.clipped == _clipped &&
+            (!_clipped || std::equal(std::begin(last.clip), std::end(last.clip), std::begin(_clip)));
         if (last.page == page && sameClip) return last;
     }
     UIDrawCommand c;
@@ -68,7 +69,10 @@ void UIBatch::AddQuad(const Vector2 corners[4], int page, Vector2 uvMin, Vector2
     command.indexCount += 6;
     // Corner order: bottom-left, top-left, top-right, bottom-right; uvMin is the top-left.
     const Vector2 uv[4] = {{uvMin.x, uvMax.y}, {uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}};
-    const Vector2 local[4] = {{-halfSize.x, -halfSize.y}, {-halfSize.x, halfSize.y}, {halfSize.x, halfSize.y}, {halfSize.x, -halfSize.y}};
+    const Vector2 local[4] = {{-halfSize.x, -halfSize.y},
+                              {-halfSize.x, halfSize.y},
+                              {halfSize.x, halfSize.y},
+                              {halfSize.x, -halfSize.y}};
     for (int i = 0; i < 4; ++i) {
         UIVertex v;
         v.x = corners[i].x;

@@ -31,9 +31,9 @@ enum class UIShape : uint8_t {
 enum class UIFill : uint8_t { None = 0, Horizontal = 1, Vertical = 2, Radial360 = 3 };
 
 struct UIVertex {
-    float x, y;          // screen pixels, origin bottom-left
-    float u, v;          // atlas
-    uint8_t color[4];    // tint, straight alpha
+    float x, y;            // screen pixels, origin bottom-left
+    float u, v;            // atlas
+    uint8_t color[4];      // tint, straight alpha
     float localX, localY;  // the point relative to the shape's centre, pixels of the shape's own axes
     float halfW, halfH;    // the shape's half size, pixels
     float shape, radius, border, softness;
@@ -53,8 +53,8 @@ struct UIQuadStyle {
 };
 
 struct UIDrawCommand {
-    int page = 0;         // atlas page to bind
-    bool clipped = false;  // scissor to `clip`
+    int page = 0;                // atlas page to bind
+    bool clipped = false;        // scissor to `clip`
     int clip[4] = {0, 0, 0, 0};  // x, y, width, height in pixels (bottom-left origin)
     int firstIndex = 0;
     int indexCount = 0;

@@ -24,7 +24,8 @@ GLuint CompileStage(GLenum type, const std::string& source, std::string& error) 
     if (!ok) {
         char log[2048] = {};
         glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
-        error = std::string("interface ") + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        error = std::string("interface ") + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                " shader: " + log;
         glDeleteShader(s);
         return 0;
     }
@@ -67,8 +68,8 @@ struct UIRenderer::Impl {
             PageTexture t;
             glGenTextures(1, &t.texture);
             glBindTexture(GL_TEXTURE_2D, t.texture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.pageSize(), atlas.pageSize(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.pageSize(), atlas.pageSize(), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -84,9 +85,9 @@ struct UIRenderer::Impl {
             if (last >= first) {
                 glBindTexture(GL_TEXTURE_2D, t.texture);
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, atlas.pageSize(), last - first + 1, GL_RGBA,
-                                GL_UNSIGNED_BYTE,
-                                &page.rgba[static_cast<size_t>(first) * static_cast<size_t>(atlas.pageSize()) * 4]);
+                glTexSubImage2D(
+                    GL_TEXTURE_2D, 0, 0, first, atlas.pageSize(), last - first + 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                    &page.rgba[static_cast<size_t>(first) * static_cast<size_t>(atlas.pageSize()) * 4]);
             }
             page.dirtyMinRow = 0;
             page.dirtyMaxRow = -1;

@@ -10,6 +10,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace Orbel {
 
@@ -204,6 +205,27 @@ Tween Tween::ImageColor(UI::Image* image, Color to, float duration) {
     return MakeValue("ImageColor", image, duration, V4(to), false, [image](Node& n) {
         n.get = [image] { return V4(image->color()); };
         n.set = [image](Vector4 v) { image->SetColor(Color(v.x, v.y, v.z, v.w)); };
+    });
+}
+
+Tween Tween::Alpha(UI::Text* text, float to, float duration) {
+    return MakeValue("Alpha", text, duration, Vector4(to, 0, 0, 0), false, [text](Node& n) {
+        n.get = [text] { return Vector4(text->alpha(), 0, 0, 0); };
+        n.set = [text](Vector4 v) { text->SetAlpha(v.x); };
+    });
+}
+
+Tween Tween::GraphicColor(UI::Graphic* graphic, Color to, float duration) {
+    return MakeValue("GraphicColor", graphic, duration, V4(to), false, [graphic](Node& n) {
+        n.get = [graphic] { return V4(graphic->color()); };
+        n.set = [graphic](Vector4 v) { graphic->SetColor(Color(v.x, v.y, v.z, v.w)); };
+    });
+}
+
+Tween Tween::FillAmount(UI::Image* image, float to, float duration) {
+    return MakeValue("FillAmount", image, duration, Vector4(to, 0, 0, 0), false, [image](Node& n) {
+        n.get = [image] { return Vector4(image->fillAmount(), 0, 0, 0); };
+        n.set = [image](Vector4 v) { image->SetFillAmount(v.x); };
     });
 }
 

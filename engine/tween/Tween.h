@@ -46,6 +46,8 @@ namespace UI {
 class RectTransform;
 class CanvasGroup;
 class Image;
+class Text;
+class Graphic;
 }  // namespace UI
 
 enum class LoopType {
@@ -81,6 +83,11 @@ public:
     static Tween Alpha(UI::CanvasGroup* target, float to, float duration);
     static Tween Alpha(UI::Image* target, float to, float duration);
     static Tween ImageColor(UI::Image* target, Color to, float duration);
+    // A label's alpha, and the colour of any interface graphic (image or label).
+    static Tween Alpha(UI::Text* target, float to, float duration);
+    static Tween GraphicColor(UI::Graphic* target, Color to, float duration);
+    // How much of a filled image shows (0..1).
+    static Tween FillAmount(UI::Image* target, float to, float duration);
 
     // Any value through a getter and a setter (SetTarget ties it to an object's life).
     static Tween To(std::function<float()> getter, std::function<void(float)> setter, float to,

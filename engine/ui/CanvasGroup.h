@@ -1,6 +1,13 @@
 #pragma once
-// Alpha and input flags applied to a whole interface subtree.
+// Alpha and input flags applied to a whole interface subtree. Groups combine down the tree:
+// the alpha of an element is the product of the alphas of the groups above it, and it is
+// interactable (or catches pointer hits) only when every group above it says so. A group that
+// ignores its parent groups starts the combination afresh.
 #include "engine/core/Component.h"
+
+namespace Orbel {
+class GameObject;
+}
 
 namespace Orbel::UI {
 
@@ -12,6 +19,20 @@ public:
     void SetInteractable(bool v) { _interactable = v; }
     bool blocksRaycasts() const { return _blocksRaycasts; }
     void SetBlocksRaycasts(bool v) { _blocksRaycasts = v; }
+    bool ignoreParentGroups() const { return _ignoreParentGroups; }
+    void SetIgnoreParentGroups(bool v) { _ignoreParentGroups = v; }
+
+    // The combined effect of every enabled group on `object` and above it (up to and including
+    // the first that ignores its parents).
+    struct Combined {
+        float alpha = 1;
+        bool interactable = true;
+        bool blocksRaycasts = true;
+    };
+    static Combined Combine(const GameObject* object);
+    // This group's combined values (itself and the groups above it).
+    Combined effective() const;
+    float effectiveAlpha() const { return effective().alpha; }
 
     bool WantsFrameCallbacks() const override { return false; }
 
@@ -19,6 +40,7 @@ private:
     float _alpha = 1;
     bool _interactable = true;
     bool _blocksRaycasts = true;
+    bool _ignoreParentGroups = false;
 };
 
 }  // namespace Orbel::UI

@@ -1,7 +1,6 @@
 #pragma once
 // A small ordered stack of default cards that reports its count after every change.
 #include <functional>
-#include <ranges>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -19,7 +18,12 @@ public:
     CardDefault* First() const { return _cards.empty() ? nullptr : _cards.front(); }
     CardDefault* Last() const { return _cards.empty() ? nullptr : _cards.back(); }
     // Last card to first; every walk starts again from the list's current end.
-    auto CardsReverse() const { return std::views::reverse(_cards); }
+    struct ReverseWalk {
+        const std::vector<CardDefault*>& cards;
+        auto begin() const { return cards.rbegin(); }
+        auto end() const { return cards.rend(); }
+    };
+    ReverseWalk CardsReverse() const { return {_cards}; }
     int Count() const { return static_cast<int>(_cards.size()); }
     bool IsEmpty() const { return _cards.empty(); }
 

@@ -8,12 +8,29 @@
 // (`InGameRestartButton::Clicked`). A click does nothing itself: it raises the event.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
 
-// A component that a button on the same object calls on every click.
+// A component that the interface button on the same object calls on every click. (The button
+// is taken at creation; without one nothing ever calls it.)
 class ButtonWithCallback : public Orbel::Component {
 public:
     // Called on every click of the button on this object.
     virtual void OnButtonClick() = 0;
+
+    Orbel::UI::Button* button() const { return _button; }
+
+    void Awake() override {
+        _button = gameObject()->GetComponent<Orbel::UI::Button>();
+        if (_button) _click = _button->onClick.Subscribe([this] { OnButtonClick(); });
+    }
+    bool WantsFrameCallbacks() const override { return false; }
+
+protected:
+    Orbel::UI::Button* _button = nullptr;
+
+private:
+    Orbel::Subscription _click;
 };
 
 // "Continue" on the win screen: on to the next level.

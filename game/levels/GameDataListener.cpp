@@ -21,11 +21,12 @@ void GameDataListener::Awake() {
 
 void GameDataListener::OnEnable() {
     if (!_registered) return;
-    LevelManager::OnLoadLevelData.Subscribe(this, [this](LevelData* level) { OnLoadLevelData(level); });
+    _subscriptions +=
+        LevelManager::OnLoadLevelData.Subscribe([this](LevelData* level) { OnLoadLevelData(level); });
 }
 
 void GameDataListener::OnDisable() {
-    LevelManager::OnLoadLevelData.UnsubscribeAll(this);
+    _subscriptions.Clear();
 }
 
 void GameDataListener::ResetData() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/core/Event.h"
 #include "engine/core/Singleton.h"
 
 class LevelData;
@@ -52,4 +53,5 @@ private:
     std::unique_ptr<GameTimer> _gameTimer = std::make_unique<GameTimer>();
     GameData _gameData;
     bool _registered = false;
+    Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
 };

@@ -19,22 +19,17 @@ void GameManager::Awake() {
 
 void GameManager::OnEnable() {
     if (!_registered) return;
-    HomeLevelSelector::ClickedPlayButton.Subscribe(this,
-                                                   [this](LevelData* level) { OnClickedPlayButton(level); });
-    EndGameContinueButton::Clicked.Subscribe(this, [this] { ClickedEndGameContinueButton(); });
-    EndGameRestartButton::Clicked.Subscribe(this, [this] { ClickedEndGameRestartButton(); });
-    GoHomeButton::Clicked.Subscribe(this, [this] { ClickedGoHomeButton(); });
-    LevelControllerAnnouncements::LevelClearEnd.Subscribe(this, [this] { OnLevelClearEnd(); });
-    LevelControllerAnnouncements::LevelFail.Subscribe(this, [this] { OnLevelFailed(); });
+    _subscriptions += HomeLevelSelector::ClickedPlayButton.Subscribe(
+        [this](LevelData* level) { OnClickedPlayButton(level); });
+    _subscriptions += EndGameContinueButton::Clicked.Subscribe([this] { ClickedEndGameContinueButton(); });
+    _subscriptions += EndGameRestartButton::Clicked.Subscribe([this] { ClickedEndGameRestartButton(); });
+    _subscriptions += GoHomeButton::Clicked.Subscribe([this] { ClickedGoHomeButton(); });
+    _subscriptions += LevelControllerAnnouncements::LevelClearEnd.Subscribe([this] { OnLevelClearEnd(); });
+    _subscriptions += LevelControllerAnnouncements::LevelFail.Subscribe([this] { OnLevelFailed(); });
 }
 
 void GameManager::OnDisable() {
-    HomeLevelSelector::ClickedPlayButton.UnsubscribeAll(this);
-    EndGameContinueButton::Clicked.UnsubscribeAll(this);
-    EndGameRestartButton::Clicked.UnsubscribeAll(this);
-    GoHomeButton::Clicked.UnsubscribeAll(this);
-    LevelControllerAnnouncements::LevelClearEnd.UnsubscribeAll(this);
-    LevelControllerAnnouncements::LevelFail.UnsubscribeAll(this);
+    _subscriptions.Clear();
 }
 
 void GameManager::Start() {

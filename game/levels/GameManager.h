@@ -45,5 +45,6 @@ public:
 private:
     GameState _initialGameState = GameState::Home;
     bool _registered = false;
+    Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
     static inline GameState _currentState = GameState::None;
 };

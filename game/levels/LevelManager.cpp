@@ -47,20 +47,17 @@ void LevelManager::Awake() {
 
 void LevelManager::OnEnable() {
     if (!_registered) return;
-    HomeLevelSelector::ClickedPlayButton.Subscribe(this,
-                                                   [this](LevelData* level) { OnClickedPlayButton(level); });
-    GameManager::GameStateChanged.Subscribe(this, [this](GameState state) { OnGameStateChanged(state); });
-    InGameRestartButton::Clicked.Subscribe(this, [this] { RestartGameButtonOnClicked(); });
-    EndGameRestartButton::Clicked.Subscribe(this, [this] { EndGameRestartButtonClicked(); });
-    EndGameContinueButton::Clicked.Subscribe(this, [this] { EndGameContinueButtonClicked(); });
+    _subscriptions += HomeLevelSelector::ClickedPlayButton.Subscribe(
+        [this](LevelData* level) { OnClickedPlayButton(level); });
+    _subscriptions +=
+        GameManager::GameStateChanged.Subscribe([this](GameState state) { OnGameStateChanged(state); });
+    _subscriptions += InGameRestartButton::Clicked.Subscribe([this] { RestartGameButtonOnClicked(); });
+    _subscriptions += EndGameRestartButton::Clicked.Subscribe([this] { EndGameRestartButtonClicked(); });
+    _subscriptions += EndGameContinueButton::Clicked.Subscribe([this] { EndGameContinueButtonClicked(); });
 }
 
 void LevelManager::OnDisable() {
-    HomeLevelSelector::ClickedPlayButton.UnsubscribeAll(this);
-    GameManager::GameStateChanged.UnsubscribeAll(this);
-    InGameRestartButton::Clicked.UnsubscribeAll(this);
-    EndGameRestartButton::Clicked.UnsubscribeAll(this);
-    EndGameContinueButton::Clicked.UnsubscribeAll(this);
+    _subscriptions.Clear();
 }
 
 void LevelManager::Start() {

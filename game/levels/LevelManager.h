@@ -64,5 +64,6 @@ private:
     void RecordWin();
 
     bool _registered = false;
+    Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
     static inline std::shared_ptr<LevelData> _currentLevelData;
 };

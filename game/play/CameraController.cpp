@@ -8,12 +8,12 @@
 using namespace Orbel;
 
 void CameraController::OnEnable() {
-    LevelController::OnCardMatchPostAnimation.Subscribe(
-        this, [this](CardBase* card, CardMatchData data) { OnCardMatchPostAnimation(card, data); });
+    _subscriptions += LevelController::OnCardMatchPostAnimation.Subscribe(
+        [this](CardBase* card, CardMatchData data) { OnCardMatchPostAnimation(card, data); });
 }
 
 void CameraController::OnDisable() {
-    LevelController::OnCardMatchPostAnimation.UnsubscribeAll(this);
+    _subscriptions.Clear();
 }
 
 bool CameraController::ShakeFor(CardType type, float& strength, float& duration) {

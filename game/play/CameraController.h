@@ -2,6 +2,7 @@
 // The camera rig: where the game finds the main camera (board) and the interface camera, and
 // the object that shakes when an explosive's match has played, harder for stronger explosives.
 #include "cards/CardMatchData.h"
+#include "engine/core/Event.h"
 #include "engine/core/Singleton.h"
 
 class CardBase;
@@ -28,4 +29,7 @@ public:
 
     // Strength and duration of the shake for a kind; false for kinds that do not shake.
     static bool ShakeFor(CardType type, float& strength, float& duration);
+
+private:
+    Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
 };

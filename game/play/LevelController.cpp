@@ -22,24 +22,22 @@ using Orbel::Utilities::Randoms;
 // ---------------------------------------------------------------- subscriptions
 
 void LevelController::OnEnable() {
-    LevelManager::OnLoadLevelData.Subscribe(this, [this](LevelData* level) { OnLoadLevelData(level); });
-    PlayerController::OnClickedCard.Subscribe(this, [this](CardBase* card) { OnClickedCard(card); });
-    CardExplosive::FinishedMergingMovement.Subscribe(
-        this, [this](CardExplosive* a, CardExplosive* b) { OnCardFinishedMergingMovement(a, b); });
-    CardExplosive::ReadyToExplode.Subscribe(this, [this](CardExplosive* card) { OnReadyToExplode(card); });
-    CardLockKey::StartedMatching.Subscribe(
-        this, [this](CardLockKey* lock, CardLockKey* key) { LockKeyStartedMatching(lock, key); });
-    CardLockKey::FinishedMatching.Subscribe(
-        this, [this](CardLockKey* lock, CardLockKey* key) { LockKeyFinishedMatching(lock, key); });
+    _subscriptions +=
+        LevelManager::OnLoadLevelData.Subscribe([this](LevelData* level) { OnLoadLevelData(level); });
+    _subscriptions +=
+        PlayerController::OnClickedCard.Subscribe([this](CardBase* card) { OnClickedCard(card); });
+    _subscriptions += CardExplosive::FinishedMergingMovement.Subscribe(
+        [this](CardExplosive* a, CardExplosive* b) { OnCardFinishedMergingMovement(a, b); });
+    _subscriptions +=
+        CardExplosive::ReadyToExplode.Subscribe([this](CardExplosive* card) { OnReadyToExplode(card); });
+    _subscriptions += CardLockKey::StartedMatching.Subscribe(
+        [this](CardLockKey* lock, CardLockKey* key) { LockKeyStartedMatching(lock, key); });
+    _subscriptions += CardLockKey::FinishedMatching.Subscribe(
+        [this](CardLockKey* lock, CardLockKey* key) { LockKeyFinishedMatching(lock, key); });
 }
 
 void LevelController::OnDisable() {
-    LevelManager::OnLoadLevelData.UnsubscribeAll(this);
-    PlayerController::OnClickedCard.UnsubscribeAll(this);
-    CardExplosive::FinishedMergingMovement.UnsubscribeAll(this);
-    CardExplosive::ReadyToExplode.UnsubscribeAll(this);
-    CardLockKey::StartedMatching.UnsubscribeAll(this);
-    CardLockKey::FinishedMatching.UnsubscribeAll(this);
+    _subscriptions.Clear();
 }
 
 // ---------------------------------------------------------------- level setup
@@ -313,73 +311,31 @@ void LevelController::Lose() {
 // ---------------------------------------------------------------- explosion queue
 
 int LevelController::ExplosionRank(CardType type) {
-    switch (type) {
-        case CardType::Bomb:
-            return 1;
-        case CardType::PlusCleaner:
-            return 2;
-        case CardType::HorizontalCleaner:
-            return 3;
-        default:
-            return 4;
-    }
+    return CardExplosionQueue::Rank(type);
 }
 
 int LevelController::CompareExplosionPriority(const CardBase* a, const CardBase* b) {
-    int ra = ExplosionRank(a->Data().type);
-    int rb = ExplosionRank(b->Data().type);
-    return ra < rb ? -1 : (ra > rb ? 1 : 0);
+    return CardExplosionQueue::ComparePriority(a, b);
 }
 
 bool LevelController::QueueContains(const CardExplosive* card) const {
-    for (auto& w : _cardsWaitingToExplode)
-        if (w.Get() == card) return true;
-    return false;
+    return _cardsWaitingToExplode.Contains(card);
 }
 
 bool LevelController::TryAddToExplosionQueue(CardExplosive* card) {
-    if (card->IsMerging()) {
-        Log::Warning("Cannot add a card that is merging to the explosion queue.");
-        return false;
-    }
-    if (card->IsWaitingToExplode()) {
-        Log::Warning("Cannot add a card that is already waiting to explode to the explosion queue.");
-        return false;
-    }
-    if (QueueContains(card)) {
-        Log::Warning("Cannot add a card to the explosion queue that is already in the queue.");
-        return false;
-    }
-    if (!card->gameObject()->activeInHierarchy()) {
-        Log::Warning("Cannot add a card that is not active to the explosion queue.");
-        return false;
-    }
-    _cardsWaitingToExplode.emplace_back(card);
-    card->PrepareToExplode();
-    SortExplosionQueue();
-    return true;
+    return _cardsWaitingToExplode.TryAdd(card);
 }
 
 void LevelController::SortExplosionQueue() {
-    // Stable: cards of the same rank go in their order of arrival.
-    std::stable_sort(_cardsWaitingToExplode.begin(), _cardsWaitingToExplode.end(),
-                     [](const WeakRef<CardExplosive>& a, const WeakRef<CardExplosive>& b) {
-                         if (!a || !b) return static_cast<bool>(a) && !b;
-                         return CompareExplosionPriority(a.Get(), b.Get()) < 0;
-                     });
+    _cardsWaitingToExplode.Sort();
 }
 
 bool LevelController::IsNextInExplosionQueue(const CardExplosive* card) const {
-    return !_cardsWaitingToExplode.empty() && _cardsWaitingToExplode.front().Get() == card;
+    return _cardsWaitingToExplode.IsNext(card);
 }
 
 void LevelController::RemoveFromQueue(const CardExplosive* card) {
-    for (auto it = _cardsWaitingToExplode.begin(); it != _cardsWaitingToExplode.end(); ++it) {
-        if (it->Get() == card) {
-            _cardsWaitingToExplode.erase(it);
-            return;
-        }
-    }
+    _cardsWaitingToExplode.Remove(card);
 }
 
 void LevelController::RemoveFromBoard(CardBase* card) {
@@ -388,29 +344,24 @@ void LevelController::RemoveFromBoard(CardBase* card) {
 }
 
 std::vector<CardExplosive*> LevelController::ExplosionQueue() const {
-    std::vector<CardExplosive*> out;
-    for (auto& w : _cardsWaitingToExplode)
-        if (w) out.push_back(w.Get());
-    return out;
+    return _cardsWaitingToExplode.Cards();
 }
 
 void LevelController::OnReadyToExplode(CardExplosive* card) {
-    for (size_t i = _cardsWaitingToExplode.size(); i-- > 0;)
-        if (!_cardsWaitingToExplode[i]) _cardsWaitingToExplode.erase(_cardsWaitingToExplode.begin() + i);
+    _cardsWaitingToExplode.DropFreed();
 
     if (!IsNextInExplosionQueue(card)) {
         std::string text = card->gameObject()->name() + " cannot explode. ";
         if (_cardsWaitingToExplode.empty())
             text += "Explosion queue is empty";
         else
-            text += "Next card in explosion queue is " + _cardsWaitingToExplode.front()->gameObject()->name();
+            text += "Next card in explosion queue is " + _cardsWaitingToExplode.Front()->gameObject()->name();
         Log::Write(LogLevel::Info, std::move(text));
         return;
     }
     if (card->gameObject()->activeInHierarchy()) {
         TryMatch(card, false);
-        for (auto& w : _cardsWaitingToExplode)
-            if (CardExplosive* queued = w.Get()) queued->PrepareToExplode();
+        for (CardExplosive* queued : _cardsWaitingToExplode.Cards()) queued->PrepareToExplode();
     }
     RemoveFromQueue(card);
 }

@@ -17,6 +17,7 @@
 #include "engine/tween/Tween.h"
 #include "foundation/CardTypes.h"
 #include "levels/CardSettings.h"
+#include "play/CardExplosionQueue.h"
 
 class CardBase;
 class CardExplosive;
@@ -101,10 +102,11 @@ private:
     LevelData* _levelData = nullptr;
     Orbel::WeakRef<Orbel::GameObject> _levelEnvironmentInstance;
     std::vector<CardBase*> _cards;
-    std::vector<Orbel::WeakRef<CardExplosive>> _cardsWaitingToExplode;
+    CardExplosionQueue _cardsWaitingToExplode;  // see play/CardExplosionQueue.h for its rules
     bool _clearingLevelAfterWin = false;
 
     EnvironmentLookup _environmentLookup;
     uint64_t _winClearRoutine = 0;
     char _playTweensTag = 0;
+    Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
 };

@@ -11,11 +11,11 @@
 using namespace Orbel;
 
 void PlayerController::OnEnable() {
-    TapInput::OnFingerTap.Subscribe(this, [this](const Finger& finger) { OnFingerTap(finger); });
+    _subscriptions += TapInput::OnFingerTap.Subscribe([this](const Finger& finger) { OnFingerTap(finger); });
 }
 
 void PlayerController::OnDisable() {
-    TapInput::OnFingerTap.UnsubscribeAll(this);
+    _subscriptions.Clear();
 }
 
 void PlayerController::OnFingerTap(const Finger& finger) {

@@ -27,4 +27,7 @@ public:
     bool WantsFrameCallbacks() const override { return false; }
 
     void OnFingerTap(const Orbel::Finger& finger);
+
+private:
+    Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
 };

@@ -231,15 +231,15 @@ void CoinWallet::Add(int coins) {
 }
 
 void CoinReward::OnEnable() {
-    GameManager::GameStateChanged.Subscribe(this, [this](GameState s) { OnGameStateChanged(s); });
+    _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState s) { OnGameStateChanged(s); });
     Bind();
     _shown = CoinWallet::Coins();
     RefreshLabel();
 }
 
 void CoinReward::Bind() {
-    if (spawner && isActiveAndEnabled() && !spawner->CoinArrivedToUI.HasSubscriber(this))
-        spawner->CoinArrivedToUI.Subscribe(this, [this](Coin*) {
+    if (spawner && isActiveAndEnabled() && !_arrivals.active())
+        _arrivals = spawner->CoinArrivedToUI.Subscribe([this](Coin*) {
             CoinWallet::Add(1);
             ++_shown;
             RefreshLabel();
@@ -248,8 +248,8 @@ void CoinReward::Bind() {
 }
 
 void CoinReward::OnDisable() {
-    GameManager::GameStateChanged.UnsubscribeAll(this);
-    if (spawner) spawner->CoinArrivedToUI.UnsubscribeAll(this);
+    _subscriptions.Clear();
+    _arrivals.Reset();
 }
 
 void CoinReward::RefreshLabel() {

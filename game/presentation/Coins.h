@@ -134,7 +134,9 @@ public:
     void Bind();
 
 private:
-    int _shown = 0;  // the count the label shows, one up per arriving coin
+    Orbel::Subscriptions _subscriptions;
+    Orbel::Subscription _arrivals;  // the spawner's arrivals, once bound
+    int _shown = 0;                 // the count the label shows, one up per arriving coin
 };
 
 namespace CoinSetup {

@@ -16,25 +16,19 @@ using namespace Orbel;
 
 void EffectsManager::OnEnable() {
     _spawned.reserve(512);
-    GameManager::GameStateChanged.Subscribe(this, [this](GameState s) { OnGameStateChanged(s); });
-    LevelController::OnPrepareToDespawnCard.Subscribe(this,
-                                                      [this](CardBase* c) { OnPrepareToDespawnCard(c); });
-    LevelController::OnDespawnCard.Subscribe(this, [this](CardBase* c) { OnDespawnCard(c); });
-    LevelController::LevelClearStart.Subscribe(this, [this] { LevelClearStart(); });
-    LevelController::LevelClearEnd.Subscribe(this, [this] { LevelClearEnd(); });
-    LevelController::OnCardMatchPostAnimation.Subscribe(
-        this, [this](CardBase* c, const CardMatchData& d) { OnCardMatchPostAnimation(c, d); });
-    LevelManager::OnLoadLevelData.Subscribe(this, [this](LevelData*) { ReclaimStrayEffects(); });
+    _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState s) { OnGameStateChanged(s); });
+    _subscriptions +=
+        LevelController::OnPrepareToDespawnCard.Subscribe([this](CardBase* c) { OnPrepareToDespawnCard(c); });
+    _subscriptions += LevelController::OnDespawnCard.Subscribe([this](CardBase* c) { OnDespawnCard(c); });
+    _subscriptions += LevelController::LevelClearStart.Subscribe([this] { LevelClearStart(); });
+    _subscriptions += LevelController::LevelClearEnd.Subscribe([this] { LevelClearEnd(); });
+    _subscriptions += LevelController::OnCardMatchPostAnimation.Subscribe(
+        [this](CardBase* c, const CardMatchData& d) { OnCardMatchPostAnimation(c, d); });
+    _subscriptions += LevelManager::OnLoadLevelData.Subscribe([this](LevelData*) { ReclaimStrayEffects(); });
 }
 
 void EffectsManager::OnDisable() {
-    GameManager::GameStateChanged.UnsubscribeAll(this);
-    LevelController::OnPrepareToDespawnCard.UnsubscribeAll(this);
-    LevelController::OnDespawnCard.UnsubscribeAll(this);
-    LevelController::LevelClearStart.UnsubscribeAll(this);
-    LevelController::LevelClearEnd.UnsubscribeAll(this);
-    LevelController::OnCardMatchPostAnimation.UnsubscribeAll(this);
-    LevelManager::OnLoadLevelData.UnsubscribeAll(this);
+    _subscriptions.Clear();
 }
 
 GameObject* EffectsManager::Spawn(const Template& t) {

@@ -10,8 +10,10 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include "engine/core/Event.h"
 
 #include "cards/CardMatchData.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Singleton.h"
@@ -83,6 +85,7 @@ public:
     int OutstandingCount() const;
 
 private:
+    Orbel::Subscriptions _subscriptions;
     void SpawnEffectSet(CardBase* card, const PooledParticleSettings& settings, bool tint);
     Orbel::GameObject* Spawn(const Orbel::Template& t);
 

@@ -184,33 +184,24 @@ void SoundSettings::SetIsOn(bool on) {
 }
 
 void SoundEffects::OnEnable() {
-    LevelController::OnCardMatchPostAnimation.Subscribe(
-        this, [this](CardBase* c, const CardMatchData& d) { OnCardMatchPostAnimation(c, d); });
-    LevelData::MoveCountUpdated.Subscribe(this, [this](int) { _moveFrame = Time::frameCount(); });
-    PlayerController::OnClickedCard.Subscribe(this, [this](CardBase* c) { OnClickedCard(c); });
-    CardLockKey::FinishedMatching.Subscribe(this,
-                                            [this](CardLockKey* l, CardLockKey* k) { OnKeyInLock(l, k); });
-    GameManager::GameStateChanged.Subscribe(this, [this](GameState s) { OnGameStateChanged(s); });
+    _subscriptions += LevelController::OnCardMatchPostAnimation.Subscribe(
+        [this](CardBase* c, const CardMatchData& d) { OnCardMatchPostAnimation(c, d); });
+    _subscriptions += LevelData::MoveCountUpdated.Subscribe([this](int) { _moveFrame = Time::frameCount(); });
+    _subscriptions += PlayerController::OnClickedCard.Subscribe([this](CardBase* c) { OnClickedCard(c); });
+    _subscriptions += CardLockKey::FinishedMatching.Subscribe(
+        [this](CardLockKey* l, CardLockKey* k) { OnKeyInLock(l, k); });
+    _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState s) { OnGameStateChanged(s); });
     auto click = [] { GameSounds::Play(GameSound::Button); };
-    EndGameContinueButton::Clicked.Subscribe(this, click);
-    EndGameRestartButton::Clicked.Subscribe(this, click);
-    GoHomeButton::Clicked.Subscribe(this, click);
-    InGameRestartButton::Clicked.Subscribe(this, click);
-    HomeLevelSelector::ClickedPlayButton.Subscribe(this,
-                                                   [](LevelData*) { GameSounds::Play(GameSound::Button); });
+    _subscriptions += EndGameContinueButton::Clicked.Subscribe(click);
+    _subscriptions += EndGameRestartButton::Clicked.Subscribe(click);
+    _subscriptions += GoHomeButton::Clicked.Subscribe(click);
+    _subscriptions += InGameRestartButton::Clicked.Subscribe(click);
+    _subscriptions += HomeLevelSelector::ClickedPlayButton.Subscribe(
+        [](LevelData*) { GameSounds::Play(GameSound::Button); });
 }
 
 void SoundEffects::OnDisable() {
-    LevelController::OnCardMatchPostAnimation.UnsubscribeAll(this);
-    LevelData::MoveCountUpdated.UnsubscribeAll(this);
-    PlayerController::OnClickedCard.UnsubscribeAll(this);
-    CardLockKey::FinishedMatching.UnsubscribeAll(this);
-    GameManager::GameStateChanged.UnsubscribeAll(this);
-    EndGameContinueButton::Clicked.UnsubscribeAll(this);
-    EndGameRestartButton::Clicked.UnsubscribeAll(this);
-    GoHomeButton::Clicked.UnsubscribeAll(this);
-    InGameRestartButton::Clicked.UnsubscribeAll(this);
-    HomeLevelSelector::ClickedPlayButton.UnsubscribeAll(this);
+    _subscriptions.Clear();
 }
 
 void SoundEffects::OnCardMatchPostAnimation(CardBase* clickedCard, const CardMatchData& cardMatchData) {

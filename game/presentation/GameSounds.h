@@ -9,6 +9,7 @@
 // SoundEffects is the scene component that plays them as the level's events come.
 #include <array>
 #include <vector>
+#include "engine/core/Event.h"
 
 #include "cards/CardMatchData.h"
 #include "engine/core/Component.h"
@@ -75,5 +76,6 @@ public:
     void OnGameStateChanged(GameState state);
 
 private:
+    Orbel::Subscriptions _subscriptions;
     int _moveFrame = -1;  // the frame a move was last counted
 };

@@ -36,11 +36,12 @@ void BackgroundSkin::PaintBoard(GameObject* environment) const {
 }
 
 void SkinManager::OnEnable() {
-    LevelManager::OnLoadLevelData.Subscribe(this, [this](LevelData* level) { OnLoadLevelData(level); });
+    _subscriptions +=
+        LevelManager::OnLoadLevelData.Subscribe([this](LevelData* level) { OnLoadLevelData(level); });
 }
 
 void SkinManager::OnDisable() {
-    LevelManager::OnLoadLevelData.UnsubscribeAll(this);
+    _subscriptions.Clear();
 }
 
 void SkinManager::OnLoadLevelData(LevelData* levelData) {

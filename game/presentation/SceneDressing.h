@@ -16,6 +16,7 @@
 //                                     ] }
 #include <string>
 #include <vector>
+#include "engine/core/Event.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -58,6 +59,7 @@ public:
     void UpdateBackground(int levelIndex);
 
 private:
+    Orbel::Subscriptions _subscriptions;
     Orbel::GameObject* _currentBackground = nullptr;
     bool _reportedEmpty = false;
 };

@@ -18,13 +18,14 @@ void ZindleCaller::Awake() {
 }
 
 void ZindleCaller::OnEnable() {
-    LevelManager::OnLoadLevelData.Subscribe(this, [this](LevelData* level) { OnLoadLevelData(level); });
-    GameManager::GameStateChanged.Subscribe(this, [this](GameState state) { GameStateChanged(state); });
+    _subscriptions +=
+        LevelManager::OnLoadLevelData.Subscribe([this](LevelData* level) { OnLoadLevelData(level); });
+    _subscriptions +=
+        GameManager::GameStateChanged.Subscribe([this](GameState state) { GameStateChanged(state); });
 }
 
 void ZindleCaller::OnDisable() {
-    LevelManager::OnLoadLevelData.UnsubscribeAll(this);
-    GameManager::GameStateChanged.UnsubscribeAll(this);
+    _subscriptions.Clear();
 }
 
 void ZindleCaller::OnLoadLevelData(LevelData* levelData) {

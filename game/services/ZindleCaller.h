@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "levels/GameState.h"
 #include "services/AnalyticsKit.h"
 
@@ -31,4 +32,5 @@ public:
 
 private:
     std::shared_ptr<IAnalyticsKit> _kit;
+    Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
 };

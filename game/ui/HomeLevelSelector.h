@@ -3,3 +3,5 @@
 // the crossings library so that the levels below can hear the play button; include this
 // header from the interface, crossings/HomeLevelSelector.h from below it.
 #include "crossings/HomeLevelSelector.h"
+#include "ui/HomeCellData.h"
+#include "ui/HomeCellView.h"

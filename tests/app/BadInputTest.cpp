@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,8 +62,8 @@ void WriteFile(const fs::path& path, const std::string& text) {
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
     std::map<std::string, std::string> files;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code e;
         if (it->is_symlink(e) || !it->is_regular_file(e)) continue;
         files[fs::relative(it->path(), root).string()] = ReadFile(it->path());
@@ -95,11 +95,14 @@ public:
     std::string Huddle() const {
         const char* other = std::getenv("HUDDLE_BAD_INPUT_BINARY");
         std::string binary = other && *other ? other : HUDDLE_BINARY;
-        return "timeout 120 '" + binary + "' --assets '" + assets.string() + "' --data-dir '" + data.string() + "' ";
+        return "timeout 120 '" + binary + "' --assets '" + assets.string() + "' --data-dir '" +
+               data.string() + "' ";
     }
 
     // Levels the bundled catalogue lists, by file.
-    std::string Level(const std::string& name) const { return (assets / "levels" / (name + ".json")).string(); }
+    std::string Level(const std::string& name) const {
+        return (assets / "levels" / (name + ".json")).string();
+    }
 
 private:
     fs::path _root;
@@ -132,20 +135,23 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
     struct Row {
         const char* fault;
         std::function<void(BadInput&)> breakIt;
-        std::string command;                // after the binary and its folders
-        std::vector<std::string> expected;  // parts of the output: file, field, what was expected
+        std::string command;                 // after the binary and its folders
+        std::vector<std::string> expected;   // parts of the output: file, field, what was expected
         std::vector<std::string> mayChange;  // files the game may rewrite (relative to the data folder)
         std::function<void(BadInput&, const RunResult&)> extra;  // further checks of the row
     };
     const Row rows[] = {
         {"a number a float cannot hold",
-         [](BadInput& t) { WriteFile(t.Level("Level01"), R"({"seed": 1, "delayBeforeInitialSpawn": 1e400})"); },
+         [](BadInput& t) {
+             WriteFile(t.Level("Level01"), R"({"seed": 1, "delayBeforeInitialSpawn": 1e400})");
+         },
          "validate",
          {"Level01.json: delayBeforeInitialSpawn: malformed JSON", "number overflow"}},
         {"an integer beyond 64 bits",
          [](BadInput& t) { WriteFile(t.Level("Level01"), R"({"seed": 123456789012345678901234567890})"); },
          "validate",
-         {"Level01.json: seed: malformed JSON: the whole number 123456789012345678901234567890 does not fit"}},
+         {"Level01.json: seed: malformed JSON: the whole number 123456789012345678901234567890 does not "
+          "fit"}},
         {"an integer narrowed silently (a huge level index)",
          [](BadInput& t) {
              WriteFile(t.scenario, R"({"actions": [{"at": 0, "play": 4294967296}], "until": 1})");
@@ -171,7 +177,10 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
              int lines = 0;
              while (std::getline(in, line)) {
                  ++lines;
-                 EXPECT_NO_THROW((void)nlohmann::json::parse(line)) << line;
+                 EXPECT_NO_THROW({
+                     auto parsed = nlohmann::json::parse(line);
+                     (void)parsed;
+                 }) << line;
              }
              EXPECT_GT(lines, 0);
          }},
@@ -217,7 +226,8 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
          {"prefs.json"},
          [](BadInput&, const RunResult& run) {
              size_t count = 0;
-             for (size_t at = run.output.find("Couldn't get instance of GameSettings"); at != std::string::npos;
+             for (size_t at = run.output.find("Couldn't get instance of GameSettings");
+                  at != std::string::npos;
                   at = run.output.find("Couldn't get instance of GameSettings", at + 1))
                  ++count;
              EXPECT_EQ(count, 1u) << "one error per problem, once";
@@ -228,7 +238,8 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
              WriteFile(t.data / "prefs.json", "{\"GlobalLevelIndex\": ");
          },
          "play --headless --frames 5",
-         {"prefs.json is unreadable", "GlobalLevelIndex: malformed JSON", "kept aside as", "prefs.json.corrupt.2"},
+         {"prefs.json is unreadable", "GlobalLevelIndex: malformed JSON", "kept aside as",
+          "prefs.json.corrupt.2"},
          {"prefs.json"},
          [](BadInput& t, const RunResult&) {
              EXPECT_EQ(ReadFile(t.data / "prefs.json.corrupt"), "the first one");
@@ -293,7 +304,8 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
 
         std::string command = row.command;
         auto put = [&](const std::string& key, const std::string& value) {
-            if (size_t at = command.find(key); at != std::string::npos) command.replace(at, key.size(), value);
+            if (size_t at = command.find(key); at != std::string::npos)
+                command.replace(at, key.size(), value);
         };
         put("SCENARIO", "'" + scenario.string() + "'");
         put("TRACE", "'" + (data.parent_path() / "trace.jsonl").string() + "'");

@@ -79,7 +79,7 @@ TEST_F(ValidateCopy, EveryBrokenReferenceIsReportedWithItsFileAndField) {
          [](ValidateCopy& c) {
              c.Edit("levels/catalogue.json", [](json& j) { j["levels"].push_back("Level99"); });
          },
-         "levels/catalogue.json", "levels[15]: names level 'Level99', but there is no"},
+         "levels/catalogue.json", "levels[40]: names level 'Level99', but there is no"},
         {"objective colour never spawned",
          [&](ValidateCopy& c) {
              c.Edit("levels/Level01.json",
@@ -145,6 +145,22 @@ TEST_F(ValidateCopy, EveryBrokenReferenceIsReportedWithItsFileAndField) {
              c.Edit("scene.json", [](json& j) { j["playerController"]["clickLayerMask"] = {8}; });
          },
          "scene.json", "playerController.clickLayerMask: must include the cards' layer 6"},
+        {"interface theme with a bad colour",
+         [](ValidateCopy& c) { c.Edit("ui/theme.json", [](json& j) { j["palette"]["ink"] = "navy"; }); },
+         "ui/theme.json", "palette.ink: expected \"#RRGGBB\""},
+        {"page document with a misspelt field and a dangling reference",
+         [](ValidateCopy& c) {
+             c.Write("ui/BrokenPage.json",
+                     json::parse(R"({"name": "BrokenPage", "components": [{"type": "ScrollRect", "content": "List"}],
+                                     "children": [{"name": "Title", "components": [{"type": "Text", "fontsize": 40}]}]})"));
+         },
+         "ui/BrokenPage.json", "BrokenPage/Title.Text.fontsize: unknown field"},
+        {"page document referring to a missing object",
+         [](ValidateCopy& c) {
+             c.Write("ui/BrokenPage.json",
+                     json::parse(R"({"name": "BrokenPage", "components": [{"type": "ScrollRect", "content": "List"}]})"));
+         },
+         "ui/BrokenPage.json", "BrokenPage.ScrollRect.content: no object \"List\" in this document"},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.what);

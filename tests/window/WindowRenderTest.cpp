@@ -269,11 +269,11 @@ TEST_F(WindowRenderTest, BoardShowsItsColoursAndATappedGroupLeavesTheScreen) {
     // Cards go back to the pool and come out again as the replacements, so what counts is that
     // every card of the group was handed back.
     std::set<CardBase*> waiting(group.begin(), group.end());
-    int handle = LevelController::OnDespawnCard.Subscribe([&](CardBase* card) { waiting.erase(card); });
+    Orbel::Subscription handle = LevelController::OnDespawnCard.Subscribe([&](CardBase* card) { waiting.erase(card); });
     TapInput::InjectTap(points.front());
     int frames = 0;
     for (; !waiting.empty() && frames < 180; ++frames) game->Tick();
-    LevelController::OnDespawnCard.Unsubscribe(handle);
+    handle.Reset();
     ASSERT_TRUE(waiting.empty()) << waiting.size() << " cards of the tapped group are still there after 3 s";
     EXPECT_GT(frames, 10) << "the group plays its animation before it goes";
 

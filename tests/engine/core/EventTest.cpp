@@ -17,18 +17,18 @@ TEST(Event, RaiseCallsTheSubscribersOfThatMomentInOrder) {
     std::vector<std::string> calls;
     e.Raise(1);  // nobody listening: nothing happens
 
-    int late = 0;
-    int b = 0;
+    Subscription late;
+    Subscription b;
     Subscription a = e.Subscribe([&](int v) { calls.push_back("a" + std::to_string(v)); });
     b = e.Subscribe([&](int v) {
         calls.push_back("b" + std::to_string(v));
         if (v == 1) {
             // Changes made during a raise wait for the next raise.
             late = e.Subscribe([&](int w) { calls.push_back("late" + std::to_string(w)); });
-            e.Unsubscribe(b);
+            b.Reset();
         }
     });
-    int c = e.Subscribe([&](int v) { calls.push_back("c" + std::to_string(v)); });
+    Subscription c = e.Subscribe([&](int v) { calls.push_back("c" + std::to_string(v)); });
     e.Raise(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "c1"}));
     calls.clear();
@@ -36,9 +36,9 @@ TEST(Event, RaiseCallsTheSubscribersOfThatMomentInOrder) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a2", "c2", "late2"}));
 
     calls.clear();
-    e.Unsubscribe(c);
-    e.Unsubscribe(c);  // unknown handle: no change
-    e.Unsubscribe(late);
+    c.Reset();
+    c.Reset();  // already gone: no change
+    late.Reset();
     e.Raise(3);
     EXPECT_EQ(calls, (std::vector<std::string>{"a3"}));
 }
@@ -46,10 +46,10 @@ TEST(Event, RaiseCallsTheSubscribersOfThatMomentInOrder) {
 TEST(Event, RemovingALaterSubscriberDuringARaiseStillCallsItThatOnce) {
     Event<> e;
     std::vector<int> calls;
-    int second = 0;
+    Subscription second;
     Subscription first = e.Subscribe([&] {
         calls.push_back(1);
-        e.Unsubscribe(second);
+        second.Reset();
     });
     second = e.Subscribe([&] { calls.push_back(2); });
     e.Raise();
@@ -57,16 +57,17 @@ TEST(Event, RemovingALaterSubscriberDuringARaiseStillCallsItThatOnce) {
     EXPECT_EQ(calls, (std::vector<int>{1, 2, 1}));
 }
 
-TEST(Event, OwnersUnsubscribeTogether) {
+TEST(Event, AListUnsubscribesItsHandlesTogetherAndRaisesNest) {
     Event<const std::string&> e;
-    int ownerA = 0, ownerB = 0;
     std::vector<std::string> calls;
-    e.Subscribe(&ownerA, [&](const std::string& s) { calls.push_back("A1" + s); });
-    e.Subscribe(&ownerB, [&](const std::string& s) { calls.push_back("B" + s); });
-    e.Subscribe(&ownerA, [&](const std::string& s) { calls.push_back("A2" + s); });
-    EXPECT_TRUE(e.HasSubscriber(&ownerA));
-    e.UnsubscribeAll(&ownerA);
-    EXPECT_FALSE(e.HasSubscriber(&ownerA));
+    Subscriptions ownerA;
+    Subscriptions ownerB;
+    ownerA += e.Subscribe([&](const std::string& s) { calls.push_back("A1" + s); });
+    ownerB += e.Subscribe([&](const std::string& s) { calls.push_back("B" + s); });
+    ownerA += e.Subscribe([&](const std::string& s) { calls.push_back("A2" + s); });
+    EXPECT_EQ(ownerA.size(), 2);
+    ownerA.Clear();
+    EXPECT_TRUE(ownerA.empty());
     EXPECT_EQ(e.SubscriberCount(), 1);
     e("!");
     EXPECT_EQ(calls, (std::vector<std::string>{"B!"}));

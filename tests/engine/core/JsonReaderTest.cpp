@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 using namespace Orbel;
 
@@ -114,4 +115,41 @@ TEST(JsonFields, QuotingIsShortFlatAndUtf8Safe) {
     EXPECT_TRUE(IsValidUtf8Json(Json::SafeText("\xC3\x28 \xF0\x9F\x98\x80 \xED\xA0\x80")));
     EXPECT_EQ(Json::SafeText("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80") << "valid characters stay";
     EXPECT_NE(Json::Dump(bad), "");
+}
+
+TEST(Ranges, TheSchemasListTheRangesTheReadersEnforce) {
+    std::string error;
+    auto schema = Json::ParseFile(std::string(HUDDLE_SOURCE_ASSETS_DIR) + "/schema/ranges.schema.json", error);
+    ASSERT_TRUE(schema) << error;
+    const auto& d = (*schema)["definitions"];
+    const std::pair<const char*, Range> numbers[] = {
+        {"position", Ranges::Position},   {"offset", Ranges::Offset},
+        {"size", Ranges::Size},           {"scale", Ranges::Scale},
+        {"partScale", Ranges::PartScale}, {"radius", Ranges::Radius},
+        {"distance", Ranges::Distance},   {"mass", Ranges::Mass},
+        {"drag", Ranges::Drag},           {"speed", Ranges::Speed},
+        {"positiveSpeed", Ranges::PositiveSpeed}, {"angularSpeed", Ranges::AngularSpeed},
+        {"angle", Ranges::Angle},         {"duration", Ranges::Duration},
+        {"acceleration", Ranges::Acceleration}, {"fraction", Ranges::Fraction},
+        {"friction", Ranges::Friction},   {"fixedStep", Ranges::FixedStep},
+        {"fieldOfView", Ranges::FieldOfView}, {"clipDistance", Ranges::ClipDistance},
+    };
+    for (const auto& [name, range] : numbers) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(d.contains(name));
+        EXPECT_DOUBLE_EQ(d[name]["minimum"].get<double>(), range.min);
+        EXPECT_DOUBLE_EQ(d[name]["maximum"].get<double>(), range.max);
+    }
+    const std::tuple<const char*, int, int> counts[] = {
+        {"boardCardCount", 0, Ranges::MaxBoardCardCount}, {"moveCount", 1, Ranges::MaxMoveCount},
+        {"targetAmount", 0, Ranges::MaxTargetAmount},     {"spawnChance", 0, Ranges::MaxSpawnChance},
+        {"spawnCount", 0, Ranges::MaxSpawnCount},         {"matchCount", 1, Ranges::MaxMatchCount},
+        {"drawPile", 0, Ranges::MaxDrawPile},
+    };
+    for (const auto& [name, min, max] : counts) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(d.contains(name));
+        EXPECT_EQ(d[name]["minimum"].get<int>(), min);
+        EXPECT_EQ(d[name]["maximum"].get<int>(), max);
+    }
 }

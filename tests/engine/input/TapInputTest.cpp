@@ -22,7 +22,7 @@ protected:
         scene.GetOrAddSystem<InputSystem>();
     }
     void TearDown() override {
-        TapInput::OnFingerTap.Unsubscribe(_handle);
+        _handle.Reset();
         TapInput::SetOverInterfaceQuery(nullptr);
         Input::Reset();
     }
@@ -33,7 +33,7 @@ protected:
     std::vector<Finger> taps;
 
 private:
-    int _handle = 0;
+    Subscription _handle;
 };
 
 }  // namespace

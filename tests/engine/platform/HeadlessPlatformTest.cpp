@@ -65,11 +65,11 @@ TEST(HeadlessPlatform, TapsInjectedDuringARunReachTheGame) {
     EXPECT_EQ(Camera::ScreenSize(), Vector2Int(540, 960));
     Scene scene;
     int taps = 0;
-    int handle = TapInput::OnFingerTap.Subscribe([&](const Finger&) { ++taps; });
+    Subscription handle = TapInput::OnFingerTap.Subscribe([&](const Finger&) { ++taps; });
     platform->Run(scene, 10, [](int frame) {
         if (frame == 5) TapInput::InjectTap({270, 480});
     });
-    TapInput::OnFingerTap.Unsubscribe(handle);
+    handle.Reset();
     EXPECT_EQ(taps, 1);
     Camera::SetScreenSize({720, 1280});
 }

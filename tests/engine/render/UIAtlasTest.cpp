@@ -46,10 +46,28 @@ int InkCount(const UIAtlas& atlas, const UIAtlasRegion& r) {
 
 TEST(UIAtlas, EveryIconTheGameNamesIsThereAndRasterises) {
     UIAtlas atlas(1024, 1);
-    const std::vector<std::string> expected = {
-        "arrow", "card_bomb", "card_default", "card_hard_box", "card_horizontal_cleaner", "card_key",
-        "card_lock", "card_plus_cleaner", "card_simple_box", "checkmark", "close", "coin", "hand", "home",
-        "info", "lock", "next", "particle_dot", "replay", "star_off", "star_on", "trophy"};
+    const std::vector<std::string> expected = {"arrow",
+                                               "card_bomb",
+                                               "card_default",
+                                               "card_hard_box",
+                                               "card_horizontal_cleaner",
+                                               "card_key",
+                                               "card_lock",
+                                               "card_plus_cleaner",
+                                               "card_simple_box",
+                                               "checkmark",
+                                               "close",
+                                               "coin",
+                                               "hand",
+                                               "home",
+                                               "info",
+                                               "lock",
+                                               "next",
+                                               "particle_dot",
+                                               "replay",
+                                               "star_off",
+                                               "star_on",
+                                               "trophy"};
     EXPECT_EQ(atlas.IconNames(), expected);
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);
@@ -71,7 +89,8 @@ TEST(UIAtlas, IconSizesStepByHalfOctavesAndAreNeverMagnified) {
         float pixels;
         int step;
     };
-    for (Case c : std::vector<Case>{{1, 8}, {8, 8}, {9, 11}, {16, 16}, {20, 23}, {33, 45}, {64, 64}, {96, 128}, {129, 181}}) {
+    for (Case c : std::vector<Case>{
+             {1, 8}, {8, 8}, {9, 11}, {16, 16}, {20, 23}, {33, 45}, {64, 64}, {96, 128}, {129, 181}}) {
         SCOPED_TRACE(c.pixels);
         EXPECT_EQ(UIAtlas::IconStep(c.pixels), c.step);
     }

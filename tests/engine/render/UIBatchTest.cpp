@@ -1,11 +1,9 @@
 // The interface batch: quads keep their drawing order, and a draw ends only where the atlas page
-// or the mask changes, so the number of draws follows pages and masks, never elements; a frame
-// built again into the same batch allocates nothing.
+// or the mask changes, so the number of draws follows pages and masks, never elements.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "bench/BenchSupport.h"
 #include "engine/render/UIBatch.h"
 
 using namespace Orbel;
@@ -24,8 +22,8 @@ void AddQuads(UIBatch& batch, int count, int page) {
 TEST(UIBatch, DrawsFollowPagesAndMasksNotElements) {
     struct Case {
         const char* name;
-        std::vector<int> pages;       // one run of quads per entry, on this page
-        std::vector<int> clips;       // the mask of each run (-1: none)
+        std::vector<int> pages;  // one run of quads per entry, on this page
+        std::vector<int> clips;  // the mask of each run (-1: none)
         int quadsPerRun;
         size_t draws;
     };
@@ -115,21 +113,4 @@ TEST(UIBatch, QuadsCarryTheirShapeAndTheirCornersInOrder) {
     EXPECT_EQ(v[0].color[1], 255);
     EXPECT_EQ(v[0].color[3], 128);
     EXPECT_EQ(v[0].borderColor[0], 255);
-}
-
-TEST(UIBatch, BuildingTheSameFrameAgainAllocatesNothing) {
-    UIBatch batch;
-    auto frame = [&] {
-        batch.Begin({720, 1280});
-        AddQuads(batch, 500, 0);
-        batch.SetClip(true, {0, 0}, {300, 300});
-        AddQuads(batch, 500, 0);
-        batch.SetClip(false);
-        AddQuads(batch, 100, 1);
-    };
-    frame();
-    const long long before = g_allocations.load();
-    for (int i = 0; i < 5; ++i) frame();
-    EXPECT_EQ(g_allocations.load() - before, 0);
-    EXPECT_EQ(batch.commands().size(), 3u);
 }

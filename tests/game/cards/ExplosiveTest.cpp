@@ -15,17 +15,17 @@ using Orbel::Vector3;
 
 class Explosive : public CardTestScene {
 protected:
+    Orbel::Subscriptions listening;
     void SetUp() override {
         CardTestScene::SetUp();
-        CardExplosive::ReadyToExplode.Subscribe(this, [this](CardExplosive* card) { ready.push_back(card); });
-        CardExplosive::FinishedMergingMovement.Subscribe(this, [this](CardExplosive* a, CardExplosive* b) {
+        listening += CardExplosive::ReadyToExplode.Subscribe([this](CardExplosive* card) { ready.push_back(card); });
+        listening += CardExplosive::FinishedMergingMovement.Subscribe([this](CardExplosive* a, CardExplosive* b) {
             merges.push_back({a, b});
             mergeTimes.push_back(scene.time().time);
         });
     }
     void TearDown() override {
-        CardExplosive::ReadyToExplode.UnsubscribeAll(this);
-        CardExplosive::FinishedMergingMovement.UnsubscribeAll(this);
+        listening.Clear();
         CardTestScene::TearDown();
     }
     CardExplosive* Spawn(CardType type, Vector3 at) {

@@ -10,20 +10,20 @@ using Orbel::Vector3;
 
 class LockKey : public CardTestScene {
 protected:
+    Orbel::Subscriptions listening;
     void SetUp() override {
         CardTestScene::SetUp();
-        CardLockKey::StartedMatching.Subscribe(this, [this](CardLockKey* lock, CardLockKey* key) {
+        listening += CardLockKey::StartedMatching.Subscribe([this](CardLockKey* lock, CardLockKey* key) {
             started.push_back({lock, key});
             startTimes.push_back(scene.time().time);
         });
-        CardLockKey::FinishedMatching.Subscribe(this, [this](CardLockKey* lock, CardLockKey* key) {
+        listening += CardLockKey::FinishedMatching.Subscribe([this](CardLockKey* lock, CardLockKey* key) {
             finished.push_back({lock, key});
             finishTimes.push_back(scene.time().time);
         });
     }
     void TearDown() override {
-        CardLockKey::StartedMatching.UnsubscribeAll(this);
-        CardLockKey::FinishedMatching.UnsubscribeAll(this);
+        listening.Clear();
         CardTestScene::TearDown();
     }
     CardLockKey* Lock(Vector3 at) { return Place<CardLockKey>(CardType::Lock, CardValue::Special, at); }

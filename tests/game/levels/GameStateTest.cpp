@@ -19,12 +19,13 @@ using Orbel::LogLevel;
 namespace {
 class GameStateTest : public DataFolderTest {
 protected:
+    Orbel::Subscriptions listening;
     void SetUp() override {
         DataFolderTest::SetUp();
-        GameManager::GameStateChanged.Subscribe(this, [this](GameState s) { changes.push_back(s); });
+        listening += GameManager::GameStateChanged.Subscribe([this](GameState s) { changes.push_back(s); });
     }
     void TearDown() override {
-        GameManager::GameStateChanged.UnsubscribeAll(this);
+        listening.Clear();
         scene.reset();
         DataFolderTest::TearDown();
     }

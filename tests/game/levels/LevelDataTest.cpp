@@ -172,7 +172,7 @@ TEST_F(LevelDataTest, MoveCountGoesBelowZeroAndIsAnnounced) {
     LevelAssetLoader loader;
     auto level = MakeLevel(loader, "Moves", R"({"maxMoveCount": 1})");
     std::vector<int> announced;
-    LevelData::MoveCountUpdated.Subscribe(this, [&](int moves) { announced.push_back(moves); });
+    Orbel::Subscription listening = LevelData::MoveCountUpdated.Subscribe([&](int moves) { announced.push_back(moves); });
     level->Initialize();
     EXPECT_TRUE(level->HasMovesLeft());
     level->DecrementMoveCount();
@@ -181,7 +181,7 @@ TEST_F(LevelDataTest, MoveCountGoesBelowZeroAndIsAnnounced) {
     EXPECT_EQ(level->RemainingMoveCount(), -1);
     EXPECT_FALSE(level->HasMovesLeft());
     level->Initialize();
-    LevelData::MoveCountUpdated.UnsubscribeAll(this);
+    listening.Reset();
     EXPECT_EQ(announced, (std::vector<int>{1, 0, -1, 1}));
 }
 

@@ -28,7 +28,7 @@ TEST_F(ObjectivesTest, EachCardCountsForTheFirstMatchingObjectiveOnly) {
     EXPECT_EQ(&controller._objectives, &objectives);
 
     std::vector<int> seen;  // what listeners read when told
-    ObjectivesController::OnUpdate.Subscribe(this, [&](ObjectivesController* c) {
+    Orbel::Subscription listening = ObjectivesController::OnUpdate.Subscribe([&](ObjectivesController* c) {
         EXPECT_EQ(c, &controller);
         seen.push_back(blue->Remaining());
     });
@@ -41,7 +41,7 @@ TEST_F(ObjectivesTest, EachCardCountsForTheFirstMatchingObjectiveOnly) {
     EXPECT_EQ(any->Remaining(), 9);
     controller.UpdateObjectives(Match({}));
     EXPECT_EQ(seen.size(), 3u);  // also when nothing changed
-    ObjectivesController::OnUpdate.UnsubscribeAll(this);
+    listening.Reset();
 
     EXPECT_FALSE(controller.AreAllObjectivesMet());
     EXPECT_TRUE(controller.IsObjectiveMet(CardData(CardValue::Blue, CardType::Default)));

@@ -14,13 +14,14 @@ using Orbel::LogLevel;
 namespace {
 class ProgressionTest : public DataFolderTest {
 protected:
+    Orbel::Subscriptions listening;
     void SetUp() override {
         DataFolderTest::SetUp();
         catalogue = MakeCatalogue(6);
-        LevelManager::OnLoadLevelData.Subscribe(this, [this](LevelData* level) { loads.push_back(level); });
+        listening += LevelManager::OnLoadLevelData.Subscribe([this](LevelData* level) { loads.push_back(level); });
     }
     void TearDown() override {
-        LevelManager::OnLoadLevelData.UnsubscribeAll(this);
+        listening.Clear();
         scene.reset();
         DataFolderTest::TearDown();
     }

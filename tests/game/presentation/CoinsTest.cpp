@@ -30,13 +30,13 @@ protected:
         cam->AddComponent<Camera>();
         reward = CoinSetup::Build(scene, nullptr, templates);
         spawner = reward->spawner;
-        spawner->CoinArrivedToUI.Subscribe(this, [this](Coin* c) {
+        subscriptions += spawner->CoinArrivedToUI.Subscribe([this](Coin* c) {
             ++arrivals;
             EXPECT_TRUE(EffectPool::Of(scene).IsSpawned(c->gameObject()))
                 << "raised before the coin goes back";
             bumpsAtArrival.push_back(bumps);
         });
-        spawner->coinUI->OnShakeStart.Subscribe(this, [this] { ++bumps; });
+        subscriptions += spawner->coinUI->OnShakeStart.Subscribe([this] { ++bumps; });
         settings.minCoinAmount = settings.maxCoinAmount = 4;
     }
     int Spawned() const {
@@ -50,6 +50,7 @@ protected:
     CoinSpawnSettings settings;
     int arrivals = 0, bumps = 0;
     std::vector<int> bumpsAtArrival;
+    Subscriptions subscriptions;
 };
 
 }  // namespace

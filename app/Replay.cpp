@@ -1,0 +1,471 @@
+#include "app/Replay.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/PlayCommand.h"
+#include "app/RunFolder.h"
+#include "cards/CardBase.h"
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "levels/GameManager.h"
+#include "levels/LevelManager.h"
+#include "play/LevelController.h"
+#include "play/PlayerController.h"
+
+using namespace Orbel;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* GAME_VERSION = "0.1.0";
+constexpr int FORMAT = 1;
+constexpr int BOARD_EVERY = 30;  // frames between checksums of the board
+
+struct Fnv {
+    uint64_t h = 1469598103934665603ull;
+    void Add(const void* data, size_t n) {
+        auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+    }
+    std::string Hex() const {
+        char buffer[17];
+        std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(h));
+        return buffer;
+    }
+};
+
+void AddFile(Fnv& fnv, const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        fnv.Add(buffer, static_cast<size_t>(in.gcount()));
+}
+
+// What the game did, line by line: the same in a session and in its replay.
+class Tracer {
+public:
+    explicit Tracer(Game& game) : _game(game) {
+        _subscriptions += GameManager::GameStateChanged.Subscribe(
+            [this](GameState s) { Line("state " + std::string(ToString(s))); });
+        _subscriptions += LevelManager::OnLoadLevelData.Subscribe(
+            [this](LevelData* l) { Line("load " + (l ? l->name() : std::string("-"))); });
+        _subscriptions +=
+            LevelData::MoveCountUpdated.Subscribe([this](int m) { Line("moves " + std::to_string(m)); });
+        _subscriptions +=
+            PlayerController::OnClickedCard.Subscribe([this](CardBase* c) { Line("tap " + Card(c)); });
+        _subscriptions +=
+            LevelController::OnCardMatchPostAnimation.Subscribe([this](CardBase* c, CardMatchData m) {
+                Line("match " + Card(c) + " " + std::to_string(m.TotalCardCount()));
+            });
+        _subscriptions += LevelController::LevelClearStart.Subscribe([this] { Line("clear start"); });
+        _subscriptions += LevelController::LevelClearEnd.Subscribe([this] { Line("clear end"); });
+        _subscriptions += LevelController::LevelFail.Subscribe([this] { Line("fail"); });
+    }
+    Tracer(const Tracer&) = delete;
+    Tracer& operator=(const Tracer&) = delete;
+
+    // Runs at the start of each frame (before its tick) with the frame's number.
+    void Frame(int frame) {
+        _frame = frame;
+        if (frame > 0 && frame % BOARD_EVERY == 0) Board();
+    }
+    // Where every card on the board stands, bit for bit, and what it is.
+    void Board() {
+        Fnv fnv;
+        int count = 0;
+        if (LevelController* level = _game.levelController())
+            for (CardBase* card : level->Cards()) {
+                if (!card || card->IsDestroyed() || !card->gameObject()->activeInHierarchy()) continue;
+                const Vector3 p = card->transform()->position();
+                const CardData d = card->Data();
+                fnv.Add(&p, sizeof p);
+                fnv.Add(&d.type, sizeof d.type);
+                fnv.Add(&d.value, sizeof d.value);
+                ++count;
+            }
+        Line("board " + std::to_string(count) + " " + fnv.Hex());
+    }
+
+    std::vector<std::pair<int, std::string>> lines;
+    std::function<void(int, const std::string&)> onLine;
+
+private:
+    std::string Card(const CardBase* c) const {
+        if (!c) return "-";
+        const Vector3 p = c->transform()->position();
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "%s/%s@%.4f,%.4f", std::string(ToString(c->Data().type)).c_str(),
+                      std::string(ToString(c->Data().value)).c_str(), p.x, p.z);
+        return buffer;
+    }
+    void Line(std::string text) {
+        char t[32];
+        std::snprintf(t, sizeof t, "t=%.4f ", _game.scene().time().time);
+        text = t + text;
+        if (onLine) onLine(_frame, text);
+        lines.emplace_back(_frame, std::move(text));
+    }
+
+    Game& _game;
+    Orbel::Subscriptions _subscriptions;
+    int _frame = 0;
+};
+
+json EventJson(const PointerEvent& e) {
+    return {e.id, static_cast<int>(e.phase), e.position.x, e.position.y, e.button};
+}
+
+// ---------------------------------------------------------------- recording
+
+class Recorder : public PlaySession {
+public:
+    // The player's progress as the session starts: the replay starts from it too.
+    Recorder(std::ofstream file, const PlayOptions& options)
+        : _file(std::move(file)), _options(options), _prefs(Prefs::All()) {}
+
+    void Started(Game& game, Platform& platform, bool autoPilot) override {
+        const BuildIdentity id = BuildIdentity::OfThisRun();
+        const Vector2Int size = platform.DrawableSize();
+        _file << json{{"recording", "huddle"},   {"format", FORMAT},       {"version", id.version},
+                      {"build", id.build},       {"assets", id.assets},    {"screen", {size.x, size.y}},
+                      {"level", _options.level}, {"autoPilot", autoPilot}, {"window", !platform.IsHeadless()},
+                      {"prefs", _prefs}}
+                     .dump()
+              << "\n";
+        _tracer = std::make_unique<Tracer>(game);
+        _tracer->onLine = [this](int frame, const std::string& text) {
+            _file << json{{"f", frame}, {"trace", text}}.dump() << "\n";
+        };
+        _focus = Application::HasFocus();
+        _screen = Camera::ScreenSize();
+        platform.frameObserver = [this](float seconds) {
+            _tracer->Frame(_frame);
+            json line = {{"f", _frame}, {"dt", seconds}};
+            if (!Input::Queued().empty()) {
+                json events = json::array();
+                for (const PointerEvent& e : Input::Queued()) events.push_back(EventJson(e));
+                line["events"] = events;
+            }
+            if (Application::HasFocus() != _focus) {
+                _focus = Application::HasFocus();
+                line["focus"] = _focus;
+            }
+            if (Camera::ScreenSize() != _screen) {
+                _screen = Camera::ScreenSize();
+                line["screen"] = {_screen.x, _screen.y};
+            }
+            _file << line.dump() << "\n";
+            ++_frame;
+            if (_frame % 60 == 0) _file.flush();  // a session that crashes keeps what it had
+        };
+        _platform = &platform;
+    }
+    void Ended(int frames) override {
+        if (_tracer) _tracer->Board();
+        _file << json{{"end", frames}}.dump() << "\n";
+        _file.flush();
+        if (_platform) _platform->frameObserver = nullptr;
+        _tracer.reset();
+    }
+
+private:
+    std::ofstream _file;
+    PlayOptions _options;
+    std::map<std::string, int> _prefs;
+    std::unique_ptr<Tracer> _tracer;
+    Platform* _platform = nullptr;
+    int _frame = 0;
+    bool _focus = true;
+    Vector2Int _screen{0};
+};
+
+// ---------------------------------------------------------------- replaying
+
+struct RecordedFrame {
+    float dt = 1.0f / 60.0f;
+    std::vector<PointerEvent> events;
+    bool hasFocus = false, focus = true;
+    bool hasScreen = false;
+    Vector2Int screen{0};
+};
+
+struct Recording {
+    json header;
+    std::vector<RecordedFrame> frames;
+    std::vector<std::pair<int, std::string>> trace;
+    int end = -1;
+};
+
+// Feeds the recorded frames into the play loop as the window did.
+class ReplayPlatform final : public Platform {
+public:
+    ReplayPlatform(const Recording& recording, Vector2Int size, bool window)
+        : _recording(recording), _size(size), _window(window) {
+        Camera::SetScreenSize(size);
+    }
+    bool IsHeadless() const override { return !_window; }
+    Vector2Int DrawableSize() const override { return _size; }
+    void SetTitle(std::string_view) override {}
+    Renderer* renderer() override { return nullptr; }
+    bool PumpEvents() override {
+        if (_next >= _recording.frames.size()) return false;
+        const RecordedFrame& f = _recording.frames[_next];
+        for (const PointerEvent& e : f.events) Input::QueueEvent(e);
+        if (f.hasFocus && Application::HasFocus() != f.focus) Application::SetFocus(f.focus);
+        if (f.hasScreen) {
+            _size = f.screen;
+            Camera::SetScreenSize(f.screen);
+        }
+        return !_quit;
+    }
+    void Present(Scene&) override {}
+    float NextFrameSeconds() override { return _recording.frames[_next++].dt; }
+    bool SaveScreenshot(Scene&, const std::string& path) override {
+        Log::Error("Screenshot {0} not taken: a replay has no window.", path);
+        return false;
+    }
+
+private:
+    const Recording& _recording;
+    Vector2Int _size;
+    bool _window;
+    size_t _next = 0;
+};
+
+class Replayer : public PlaySession {
+public:
+    Replayer(const Recording& recording, Vector2Int size, bool window)
+        : _recording(recording), _size(size), _window(window) {}
+    std::unique_ptr<Platform> MakePlatform(const PlatformSettings&) override {
+        return std::make_unique<ReplayPlatform>(_recording, _size, _window);
+    }
+    void Started(Game& game, Platform& platform, bool) override {
+        _tracer = std::make_unique<Tracer>(game);
+        platform.frameObserver = [this](float) { _tracer->Frame(_frame++); };
+        _platform = &platform;
+    }
+    void Ended(int) override {
+        if (_tracer) {
+            _tracer->Board();
+            lines = _tracer->lines;
+        }
+        if (_platform) _platform->frameObserver = nullptr;
+        _tracer.reset();
+    }
+    std::vector<std::pair<int, std::string>> lines;
+
+private:
+    const Recording& _recording;
+    Vector2Int _size;
+    bool _window;
+    std::unique_ptr<Tracer> _tracer;
+    Platform* _platform = nullptr;
+    int _frame = 0;
+};
+
+bool SaneScreen(Vector2Int size) {
+    return size.x >= 1 && size.y >= 1 && size.x <= 16384 && size.y <= 16384;
+}
+
+bool ReadRecording(const std::string& path, Recording& recording, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot be read";
+        return false;
+    }
+    std::string text;
+    int number = 0;
+    try {
+        while (std::getline(in, text)) {
+            ++number;
+            if (text.empty()) continue;
+            json line = json::parse(text);
+            if (number == 1) {
+                if (!line.is_object() || line.value("recording", "") != "huddle") {
+                    error = "is not a recorded session (its first line has no \"recording\": \"huddle\")";
+                    return false;
+                }
+                recording.header = line;
+                continue;
+            }
+            if (line.contains("trace")) {
+                recording.trace.emplace_back(line.at("f").get<int>(), line.at("trace").get<std::string>());
+            } else if (line.contains("dt")) {
+                RecordedFrame f;
+                f.dt = line.at("dt").get<float>();
+                if (!(f.dt >= 0 && f.dt <= 10)) throw std::runtime_error("a frame time outside 0..10 s");
+                if (line.contains("events"))
+                    for (const json& e : line.at("events")) {
+                        PointerEvent p;
+                        p.id = e.at(0).get<int64_t>();
+                        const int phase = e.at(1).get<int>();
+                        if (phase < 0 || phase > static_cast<int>(PointerPhase::Canceled))
+                            throw std::runtime_error("an unknown pointer phase");
+                        p.phase = static_cast<PointerPhase>(phase);
+                        p.position = {e.at(2).get<float>(), e.at(3).get<float>()};
+                        p.button = e.at(4).get<int>();
+                        f.events.push_back(p);
+                    }
+                if (line.contains("focus")) {
+                    f.hasFocus = true;
+                    f.focus = line.at("focus").get<bool>();
+                }
+                if (line.contains("screen")) {
+                    f.hasScreen = true;
+                    f.screen = {line.at("screen").at(0).get<int>(), line.at("screen").at(1).get<int>()};
+                    if (!SaneScreen(f.screen)) throw std::runtime_error("a screen size outside 1..16384 pixels");
+                }
+                recording.frames.push_back(std::move(f));
+            } else if (line.contains("end")) {
+                recording.end = line.at("end").get<int>();
+            } else {
+                throw std::runtime_error("a line that is neither a frame nor a trace line");
+            }
+        }
+    } catch (const std::exception& e) {
+        error = "line " + std::to_string(number) + ": " + e.what();
+        return false;
+    }
+    if (recording.header.is_null()) {
+        error = "is empty";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+BuildIdentity BuildIdentity::OfThisRun() {
+    BuildIdentity id;
+    id.version = GAME_VERSION;
+    Fnv program;
+    AddFile(program, "/proc/self/exe");
+    id.build = program.Hex();
+    id.assets = FolderChecksum(Application::AssetsPath());
+    return id;
+}
+
+std::string FolderChecksum(const std::string& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec)) files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    Fnv fnv;
+    for (const auto& f : files) {
+        const std::string name = std::filesystem::relative(f, folder, ec).generic_string();
+        fnv.Add(name.data(), name.size() + 1);
+        AddFile(fnv, f);
+    }
+    return fnv.Hex();
+}
+
+std::unique_ptr<PlaySession> StartRecording(const std::string& path, const PlayOptions& options) {
+    std::ofstream file(path);
+    if (!file) {
+        Log::Error("Cannot write the recording to {0}.", path);
+        return nullptr;
+    }
+    return std::make_unique<Recorder>(std::move(file), options);
+}
+
+int RunReplay(const std::string& path, std::ostream& out, const std::string& traceOut) {
+    Recording recording;
+    std::string error;
+    if (!ReadRecording(path, recording, error)) {
+        Log::Error("Recording {0} {1}.", path, error);
+        return 2;
+    }
+    const json& h = recording.header;
+    const BuildIdentity here = BuildIdentity::OfThisRun();
+    try {
+        if (h.at("format").get<int>() != FORMAT) {
+            Log::Error("Recording {0} is in format {1}; this build reads format {2}.", path,
+                       h.at("format").dump(), FORMAT);
+            return 2;
+        }
+        const std::string version = h.at("version").get<std::string>(),
+                          build = h.at("build").get<std::string>();
+        if (version != here.version || build != here.build) {
+            Log::Error(
+                "Recording {0} was made by another build (version {1}, build {2}); this is version {3}, "
+                "build {4}. "
+                "Replay it with the build that made it.",
+                path, version, build, here.version, here.build);
+            return 2;
+        }
+        const std::string assets = h.at("assets").get<std::string>();
+        if (assets != here.assets) {
+            Log::Error(
+                "Recording {0} was made with other assets (checksum {1}); the assets in {2} have checksum "
+                "{3}. "
+                "Replay it with the assets it was made with.",
+                path, assets, Application::AssetsPath(), here.assets);
+            return 2;
+        }
+        PlayOptions options;
+        options.level = h.at("level").get<int>();
+        options.frames = static_cast<int>(recording.frames.size());
+        options.size = {h.at("screen").at(0).get<int>(), h.at("screen").at(1).get<int>()};
+        if (!SaneScreen(options.size)) {
+            Log::Error("Recording {0}: its screen size {1} is outside 1..16384 pixels.", path, h.at("screen").dump());
+            return 2;
+        }
+        auto replayer = std::make_shared<Replayer>(recording, options.size, h.at("window").get<bool>());
+        options.session = replayer;
+        // The player's progress as the session found it, in a folder of the replay's own.
+        TemporaryDataFolder data("huddle-replay");
+        if (data.path.empty()) {
+            Log::Error("Replay: cannot make a temporary data folder.");
+            return 2;
+        }
+        int status = 0;
+        {
+            DataFolderScope scope(data.path);
+            for (auto& [key, value] : h.at("prefs").items()) Prefs::SetInt(key, value.get<int>());
+            status = RunPlay(options);
+        }
+        if (status != 0) return status;
+        if (!traceOut.empty()) {
+            std::ofstream file(traceOut);
+            for (auto& [frame, text] : replayer->lines)
+                file << json{{"f", frame}, {"trace", text}}.dump() << "\n";
+        }
+        const auto& a = recording.trace;
+        const auto& b = replayer->lines;
+        for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+            if (i < a.size() && i < b.size() && a[i] == b[i]) continue;
+            out << "The replay differs from the recording at trace line " << i + 1 << ":\n  recorded: "
+                << (i < a.size() ? "frame " + std::to_string(a[i].first) + ": " + a[i].second : "(nothing)")
+                << "\n  replayed: "
+                << (i < b.size() ? "frame " + std::to_string(b[i].first) + ": " + b[i].second : "(nothing)")
+                << "\n";
+            return 1;
+        }
+        out << "The replay matches the recording: " << recording.frames.size() << " frames, " << a.size()
+            << " trace lines.\n";
+    } catch (const json::exception& e) {
+        Log::Error("Recording {0}: its header is malformed ({1}).", path, e.what());
+        return 2;
+    }
+    return 0;
+}

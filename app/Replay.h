@@ -1,0 +1,50 @@
+#pragma once
+// Recorded play sessions: `huddle play --record FILE` writes every frame's time step, every
+// pointer event, focus and screen-size change, with the build's version, the build's own
+// checksum and the assets' checksum; `huddle replay FILE` plays the session again headless
+// through the same play loop and checks that the game did the same thing, frame by frame.
+//
+// A recording is JSON lines: a header, then one line per frame ({"f", "dt", and "events",
+// "focus", "screen" when there are any}), with the game's trace lines ({"f", "trace"}) between
+// them: levels loaded, states, moves, taps on cards, matches, and every 30 frames a checksum of
+// where every card on the board stands.
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/platform/Platform.h"
+
+class Game;
+struct PlayOptions;
+
+// Watches one run of the play loop (RunPlay): the recorder and the replayer.
+class PlaySession {
+public:
+    virtual ~PlaySession() = default;
+    // The platform to play on instead of the window or the headless backend (the replayer's).
+    virtual std::unique_ptr<Orbel::Platform> MakePlatform(const Orbel::PlatformSettings&) { return nullptr; }
+    // The game is built and the first frame is about to run.
+    virtual void Started(Game& game, Orbel::Platform& platform, bool autoPilot) = 0;
+    // The loop is over after `frames` frames.
+    virtual void Ended(int frames) = 0;
+};
+
+struct BuildIdentity {
+    std::string version;  // the game's version
+    std::string build;    // checksum of the running program
+    std::string assets;   // checksum of every file in the assets folder
+    static BuildIdentity OfThisRun();
+};
+
+// 64-bit FNV-1a of every file under `folder`, names included, in name order, as 16 hex digits.
+std::string FolderChecksum(const std::string& folder);
+
+// Starts recording to `path`; nullptr with one error line when the file cannot be written.
+std::unique_ptr<PlaySession> StartRecording(const std::string& path, const PlayOptions& options);
+
+// `huddle replay FILE`: 0 when the replay did exactly what the recording did; 1 (naming the
+// first frame and line that differ) when it did not; 2 when the file cannot be read, or was
+// made by another build or with other assets. `traceOut` (when not empty) receives the
+// replay's own trace.
+int RunReplay(const std::string& path, std::ostream& out, const std::string& traceOut = "");

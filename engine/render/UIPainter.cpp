@@ -1,0 +1,238 @@
+#include "engine/render/UIPainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/UIAtlas.h"
+#include "engine/render/UIBatch.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace Orbel {
+
+namespace {
+
+// Canvas units icons are most often drawn at (small badges, buttons, headline pictures).
+constexpr float kPreloadedIconUnits[] = {48, 96};
+
+Color Tint(const UI::Graphic& g, float groupAlpha) {
+    Color c = g.color(), s = g.stateTint();
+    return {c.r * s.r, c.g * s.g, c.b * s.b, c.a * s.a * groupAlpha};
+}
+
+// Pixels per unit along the element's own x and y axes.
+Vector2 AxisScale(const UI::Affine2& m) {
+    return {glm::length(m.linear[0]), glm::length(m.linear[1])};
+}
+
+bool AxisAligned(const UI::Affine2& m) {
+    return std::fabs(m.linear[0].y) < 1e-4f && std::fabs(m.linear[1].x) < 1e-4f && m.linear[0].x > 0 &&
+           m.linear[1].y > 0;
+}
+
+void Corners(const UI::Affine2& m, Vector2 min, Vector2 max, Vector2 out[4]) {
+    out[0] = m.Apply({min.x, min.y});
+    out[1] = m.Apply({min.x, max.y});
+    out[2] = m.Apply({max.x, max.y});
+    out[3] = m.Apply({max.x, min.y});
+}
+
+UIFill FillOf(UI::FillMethod m) {
+    switch (m) {
+        case UI::FillMethod::Horizontal:
+            return UIFill::Horizontal;
+        case UI::FillMethod::Vertical:
+            return UIFill::Vertical;
+        case UI::FillMethod::Radial360:
+            return UIFill::Radial360;
+    }
+    return UIFill::None;
+}
+
+}  // namespace
+
+void UIPainter::Paint(Scene* scene, Vector2Int viewport, UIAtlas& atlas, UIBatch& batch) {
+    _stats = {};
+    _list.Collect(scene);
+    // Icons are rasterised for the canvas scale as soon as a canvas shows up (and again after
+    // a resize changes the scale), at the sizes pages mostly use, so first frames do not stall.
+    for (UI::Canvas* canvas : _list.canvases()) {
+        const float scale = canvas->scaleFactor();
+        if (std::fabs(scale - _preloadedScale) > 1e-3f) {
+            _preloadedScale = scale;
+            for (float units : kPreloadedIconUnits) atlas.Preload(units * scale);
+        }
+    }
+    // A full atlas starts over while painting; what was painted before it then points at
+    // pictures that are gone, so the frame is painted once more into the fresh atlas.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const uint64_t generation = atlas.generation();
+        _stats = {};
+        batch.Begin(viewport);
+        for (const UI::DrawItem& item : _list.items()) {
+            if (item.culled || !item.graphic) continue;
+            batch.SetClip(item.clipped, item.clip.min(), item.clip.max());
+            if (const auto* image = dynamic_cast<const UI::Image*>(item.graphic)) {
+                PaintImage(item, *image, atlas, batch);
+            } else if (const auto* text = dynamic_cast<const UI::Text*>(item.graphic)) {
+                PaintText(item, *text, atlas, batch);
+            }
+        }
+        if (atlas.generation() == generation) break;
+    }
+}
+
+void UIPainter::PaintImage(const UI::DrawItem& item, const UI::Image& image, UIAtlas& atlas, UIBatch& batch) {
+    const UI::RectTransform* rt = image.rectTransform();
+    if (!rt) return;
+    const UI::Rect r = rt->rect();
+    if (r.width <= 0 || r.height <= 0) return;
+    const UI::Affine2& m = rt->localToScreen();
+    const Vector2 scale = AxisScale(m);
+    const Color tint = Tint(image, item.groupAlpha);
+
+    UIQuadStyle style;
+    const Vector2 halfPixels = r.size() * 0.5f * scale;
+    const float unitPixels = std::min(scale.x, scale.y);
+    switch (image.shape()) {
+        case UI::ShapeKind::None:
+            break;
+        case UI::ShapeKind::RoundedRect:
+            style.shape = UIShape::RoundedRect;
+            style.radius = image.cornerRadius() * unitPixels;
+            break;
+        case UI::ShapeKind::Pill:
+            style.shape = UIShape::RoundedRect;
+            style.radius = std::min(halfPixels.x, halfPixels.y);
+            break;
+        case UI::ShapeKind::Ring:
+            style.shape = UIShape::Ring;
+            break;
+        case UI::ShapeKind::Circle:
+            style.shape = UIShape::Ellipse;
+            break;
+    }
+    style.border = image.borderWidth() * unitPixels;
+    if (image.shape() == UI::ShapeKind::Ring && style.border <= 0)
+        style.border = std::max(1.0f, 0.1f * std::min(halfPixels.x, halfPixels.y));
+    Color border = image.borderColor();
+    border.a *= item.groupAlpha * image.stateTint().a;
+    style.borderColor = border;
+    if (image.filled()) {
+        style.fill = FillOf(image.fillMethod());
+        style.fillAmount = image.fillAmount();
+        style.fillOrigin = image.fillOrigin();
+        if (style.fillAmount <= 0) return;
+    }
+
+    Vector2 min = r.min(), max = r.max();
+    int page = 0;
+    Vector2 uvMin, uvMax;
+    if (!image.sprite().empty()) {
+        Vector2 drawn = r.size() * scale;
+        // An icon keeps its aspect inside the rectangle, centred (icons are square).
+        if (image.preserveAspect() && image.shape() == UI::ShapeKind::None) {
+            float side = std::min(r.width * scale.x, r.height * scale.y);
+            Vector2 half(side / scale.x * 0.5f, side / scale.y * 0.5f);
+            Vector2 c = r.center();
+            min = c - half;
+            max = c + half;
+            drawn = Vector2(side);
+        }
+        const UIAtlasRegion& region = atlas.Icon(image.sprite(), std::max(drawn.x, drawn.y));
+        if (!region.valid()) return;
+        page = region.page;
+        uvMin = region.uvMin;
+        uvMax = region.uvMax;
+    } else {
+        page = 0;
+        uvMin = uvMax = atlas.WhiteUv(0);
+    }
+    Vector2 corners[4];
+    Color shadow = image.shadowColor();
+    shadow.a *= item.groupAlpha * image.stateTint().a;
+    if (shadow.a > 0 && image.shape() != UI::ShapeKind::Ring) {
+        const Vector2 offset = image.shadowOffset();
+        if (image.shape() == UI::ShapeKind::None && !image.sprite().empty()) {
+            // An icon's shadow is the icon itself, darkened and dropped.
+            Corners(m, min + offset, max + offset, corners);
+            batch.AddQuad(corners, page, uvMin, uvMax, shadow, (max - min) * 0.5f * scale);
+        } else {
+            // A shape's shadow: the same outline, blurred over `softness` each way.
+            const float soft = std::max(image.shadowSoftness(), 0.5f / unitPixels);
+            const Vector2 grow(soft);
+            UIQuadStyle blur;
+            blur.shape = UIShape::Shadow;
+            blur.softness = soft * unitPixels;
+            blur.radius = style.shape == UIShape::RoundedRect ? style.radius
+                          : style.shape == UIShape::None      ? 0
+                                                              : std::min(halfPixels.x, halfPixels.y);
+            Corners(m, min - grow + offset, max + grow + offset, corners);
+            batch.AddQuad(corners, 0, atlas.WhiteUv(0), atlas.WhiteUv(0), shadow,
+                          (max - min + 2.0f * grow) * 0.5f * scale, blur);
+        }
+    }
+    Corners(m, min, max, corners);
+    batch.AddQuad(corners, page, uvMin, uvMax, tint, (max - min) * 0.5f * scale, style);
+    ++_stats.images;
+}
+
+void UIPainter::PaintText(const UI::DrawItem& item, const UI::Text& text, UIAtlas& atlas, UIBatch& batch) {
+    const UI::RectTransform* rt = text.rectTransform();
+    if (!rt || text.text().empty()) return;
+    const UI::TextLayout& layout = text.layout();
+    if (layout.glyphs.empty()) return;
+    const UI::Affine2& m = rt->localToScreen();
+    const bool snap = AxisAligned(m);
+    const Vector2 scale = AxisScale(m);
+    const float upp = layout.unitsPerPixel;
+    // Rasterised pixels per screen pixel: 1 when the label is drawn at the size it was laid
+    // out for, which is when snapping its glyphs to whole pixels keeps them sharp.
+    const bool pixelExact =
+        snap && std::fabs(upp * scale.x - 1) < 0.02f && std::fabs(upp * scale.y - 1) < 0.02f;
+
+    auto pass = [&](Color color, Vector2 offsetUnits, int outline) {
+        if (color.a <= 0) return;
+        for (const UI::PlacedGlyph& g : layout.glyphs) {
+            const UI::Font* font = g.font ? g.font : layout.font;
+            if (!font) continue;
+            const UIAtlasRegion& region = atlas.Glyph(font->handle(), g.codepoint, outline);
+            if (!region.valid()) continue;
+            const Vector2 local = g.pen + offsetUnits + region.offset * upp;
+            Vector2 corners[4];
+            if (pixelExact) {
+                Vector2 at = m.Apply(local);
+                at = {std::round(at.x), std::round(at.y)};
+                const Vector2 size(region.size);
+                corners[0] = at;
+                corners[1] = at + Vector2(0, size.y);
+                corners[2] = at + size;
+                corners[3] = at + Vector2(size.x, 0);
+            } else {
+                Corners(m, local, local + Vector2(region.size) * upp, corners);
+            }
+            batch.AddQuad(corners, region.page, region.uvMin, region.uvMax, color,
+                          Vector2(region.size) * upp * scale * 0.5f);
+            ++_stats.glyphs;
+        }
+    };
+
+    const float alpha = item.groupAlpha * text.stateTint().a;
+    Color shadow = text.shadowColor();
+    shadow.a *= alpha;
+    pass(shadow, text.shadowOffset(), 0);
+    if (text.outlineWidth() > 0) {
+        Color outline = text.outlineColor();
+        outline.a *= alpha;
+        const int outlinePixels =
+            std::max(1, static_cast<int>(std::lround(text.outlineWidth() / std::max(upp, 1e-4f))));
+        pass(outline, {0, 0}, outlinePixels);
+    }
+    pass(Tint(text, item.groupAlpha), {0, 0}, 0);
+    ++_stats.texts;
+}
+
+}  // namespace Orbel

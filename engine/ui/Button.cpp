@@ -1,0 +1,105 @@
+#include "engine/ui/Button.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+
+namespace Orbel::UI {
+
+void Button::Awake() {
+    ApplyLook(true);
+}
+
+void Button::SetInteractable(bool v) {
+    _interactable = v;
+    if (!v) _pressed = false;
+}
+
+bool Button::IsInteractable() const {
+    return _interactable && CanvasGroup::Combine(gameObject()).interactable;
+}
+
+void Button::SetTargetGraphic(Graphic* g) {
+    _target = g;
+}
+
+Graphic* Button::targetGraphic() const {
+    if (Graphic* g = _target.Get()) return g;
+    return gameObject() ? gameObject()->GetComponent<Graphic>() : nullptr;
+}
+
+ButtonState Button::state() const {
+    if (!IsInteractable()) return ButtonState::Disabled;
+    return _pressed ? ButtonState::Pressed : ButtonState::Normal;
+}
+
+void Button::Click() {
+    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    onClick.Raise();
+    AnyClicked.Raise(this);
+}
+
+void Button::OnPointerDown(const PointerData&) {
+    if (IsInteractable()) _pressed = true;
+    ApplyLook(false);
+}
+
+void Button::OnPointerUp(const PointerData&) {
+    _pressed = false;
+    ApplyLook(false);
+}
+
+void Button::OnPointerClick(const PointerData&) {
+    Click();
+}
+
+void Button::OnDisable() {
+    _pressed = false;
+    ApplyLook(true);
+}
+
+void Button::LateUpdate() {
+    ApplyLook(false);
+}
+
+void Button::ApplyLook(bool instant) {
+    Graphic* g = targetGraphic();
+    if (!g) return;
+    ButtonState s = state();
+    Color want = normalColor;
+    if (s == ButtonState::Pressed) want = pressedColor;
+    if (s == ButtonState::Disabled) want = disabledColor;
+    if (transition != ButtonTransition::ColorTint) want = Color::White();
+
+    float dt = Time::deltaTime();
+    float t = (instant || fadeDuration <= 0 || !_lookApplied) ? 1.0f : std::min(1.0f, dt / fadeDuration);
+    _tint = {_tint.r + (want.r - _tint.r) * t, _tint.g + (want.g - _tint.g) * t, _tint.b + (want.b - _tint.b) * t,
+             _tint.a + (want.a - _tint.a) * t};
+    g->SetStateTint(_tint);
+
+    if (transition == ButtonTransition::SpriteSwap && s != _lastState) {
+        if (auto* image = dynamic_cast<Image*>(g)) {
+            // The normal sprite is whatever the image shows outside the pressed and disabled
+            // looks (game code may change it, a selected cell for one).
+            if (_lastState == ButtonState::Normal) {
+                _normalSprite = image->sprite();
+                _haveNormalSprite = true;
+            }
+            const std::string& swap = s == ButtonState::Pressed ? pressedSprite : disabledSprite;
+            if (s == ButtonState::Normal) {
+                if (_haveNormalSprite) image->SetSprite(_normalSprite);
+            } else if (!swap.empty()) {
+                image->SetSprite(swap);
+            } else if (_haveNormalSprite) {
+                image->SetSprite(_normalSprite);
+            }
+        }
+    }
+    _lastState = s;
+    _lookApplied = true;
+}
+
+}  // namespace Orbel::UI

@@ -1,0 +1,106 @@
+#pragma once
+// Pointer routing of the interface. The input layer hands every press, move and release of
+// the mouse and of each finger to the EventSystem, which hit-tests the interface in drawing
+// order (front first), honouring canvases, canvas groups (blocks raycasts), masks and raycast
+// targets, and delivers the events to the handlers on the hit object or its ancestors:
+//
+// - a press goes to the nearest click handler (a Button) above the hit graphic;
+// - once the pointer travels further than dragThreshold from where it went down, the press is
+//   cancelled and the nearest drag handler (a scroll view) takes the drag;
+// - a release over the same click handler that was pressed, with the press not cancelled,
+//   is a click.
+//
+// The same hit test answers "is this screen point over the interface" for the tap input.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/ui/DrawList.h"
+
+namespace Orbel {
+class Scene;
+class Component;
+}  // namespace Orbel
+
+namespace Orbel::UI {
+
+class Graphic;
+
+struct PointerData {
+    int64_t id = 0;
+    Vector2 position{0};       // now, screen pixels
+    Vector2 pressPosition{0};  // where it went down
+    Vector2 delta{0};          // since the last event
+    double pressTime = 0;
+    bool dragging = false;
+};
+
+// Components that take presses and clicks (buttons).
+class IPointerClickHandler {
+public:
+    virtual ~IPointerClickHandler() = default;
+    virtual void OnPointerDown(const PointerData&) {}
+    // The press ended without a click: released elsewhere, or cancelled by a drag.
+    virtual void OnPointerUp(const PointerData&) {}
+    virtual void OnPointerClick(const PointerData&) = 0;
+};
+
+// Components that take drags (scroll views).
+class IDragHandler {
+public:
+    virtual ~IDragHandler() = default;
+    // A pointer went down over it (a drag may follow): a scroll view stops coasting.
+    virtual void OnInitializePotentialDrag(const PointerData&) {}
+    virtual void OnBeginDrag(const PointerData&) {}
+    virtual void OnDrag(const PointerData&) = 0;
+    virtual void OnEndDrag(const PointerData&) {}
+};
+
+class EventSystem {
+public:
+    // Furthest a pointer may travel and still press or click, in screen pixels (the input
+    // layer keeps it equal to the tap distance).
+    static inline float dragThreshold = 29;
+
+    // ---- Hit testing (on the current scene unless one is given).
+    // The front-most raycast target under the point, none when the point is over no element
+    // that catches pointer hits.
+    static Graphic* RaycastTop(Vector2 screenPoint, Scene* scene = nullptr);
+    // Every raycast target under the point, front first.
+    static void RaycastAll(Vector2 screenPoint, std::vector<Graphic*>& hits, Scene* scene = nullptr);
+    static bool IsPointerOverInterface(Vector2 screenPoint, Scene* scene = nullptr) {
+        return RaycastTop(screenPoint, scene) != nullptr;
+    }
+
+    // ---- Pointer events, screen pixels from the bottom-left, game time in seconds.
+    static void PointerDown(int64_t id, Vector2 position, double now);
+    static void PointerMove(int64_t id, Vector2 position);
+    static void PointerUp(int64_t id, Vector2 position);
+    static void PointerCancel(int64_t id);
+    // Forgets every pointer (a new scene, a lost focus, a test's set-up).
+    static void Reset();
+    // Whether a pointer is held down over the interface (pressing a button or dragging a list).
+    static bool IsPointerCaptured(int64_t id);
+
+    // The list the last hit test used (refreshed on every hit test).
+    static const DrawList& lastDrawList() { return _list; }
+
+private:
+    struct Pointer {
+        PointerData data;
+        WeakRef<Component> press;  // the click handler pressed
+        WeakRef<Component> drag;   // the drag handler under the press
+        bool pressCancelled = false;
+    };
+    static Pointer* Find(int64_t id);
+    static Component* FindClickHandler(Graphic* hit);
+    static Component* FindDragHandler(Graphic* hit);
+
+    static inline std::vector<Pointer> _pointers;
+    static inline DrawList _list;
+};
+
+}  // namespace Orbel::UI

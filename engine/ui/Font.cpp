@@ -1,0 +1,212 @@
+#include "engine/ui/Font.h"
+
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace Orbel::UI {
+
+namespace {
+
+struct Face {
+    std::string file;
+    std::string fallback;
+};
+
+std::map<std::string, Face>& Faces() {
+    static std::map<std::string, Face> faces;
+    return faces;
+}
+
+void DefaultFaces(std::map<std::string, Face>& faces) {
+    faces["display"] = {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", Font::DefaultFallbackFile};
+    faces["body"] = {Font::DefaultFallbackFile, Font::DefaultFallbackFile};
+}
+
+std::map<std::pair<std::string, int>, std::unique_ptr<Font>>& Cache() {
+    static std::map<std::pair<std::string, int>, std::unique_ptr<Font>> cache;
+    return cache;
+}
+
+// Faces already asked for, by the name and size they were asked by. A label lays out again
+// whenever its text changes (a recycled list cell rebinding as it scrolls into view); finding
+// its face here builds no strings, so scrolling allocates nothing. Emptied whenever the faces
+// or the cache change.
+struct RecentFace {
+    std::string name;
+    int pixelSize = 0;
+    Font* font = nullptr;
+};
+std::vector<RecentFace>& Recent() {
+    static std::vector<RecentFace> recent;
+    return recent;
+}
+
+std::set<std::string>& Warned() {
+    static std::set<std::string> warned;
+    return warned;
+}
+
+bool libraryReady = false;
+
+}  // namespace
+
+uint32_t DecodeUtf8(std::string_view s, size_t& i) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = byte(i);
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    uint32_t cp = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char n = byte(i + static_cast<size_t>(k));
+        if ((n & 0xC0) != 0x80) {
+            i += static_cast<size_t>(k);
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (n & 0x3F);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+bool Font::EnsureLibrary() {
+    if (libraryReady) return true;
+    if (TTF_Init() != 0) {
+        if (Warned().insert("library").second)
+            Log::Error("Text cannot be measured: the font library failed to start ({0}).", TTF_GetError());
+        return false;
+    }
+    libraryReady = true;
+    return true;
+}
+
+void Font::RegisterFace(const std::string& name, const std::string& file, const std::string& fallbackFile) {
+    auto& faces = Faces();
+    if (faces.empty()) DefaultFaces(faces);
+    faces[name] = {file, fallbackFile.empty() ? std::string(DefaultFallbackFile) : fallbackFile};
+    Recent().clear();
+}
+
+void Font::ResetFaces() {
+    auto& faces = Faces();
+    faces.clear();
+    DefaultFaces(faces);
+    Recent().clear();
+}
+
+void Font::CloseAll() {
+    Recent().clear();
+    Cache().clear();
+    if (libraryReady) {
+        TTF_Quit();
+        libraryReady = false;
+    }
+}
+
+Font::~Font() {
+    if (_font) TTF_CloseFont(_font);
+}
+
+Font* Font::Get(std::string_view faceName, int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 1, 512);
+    for (const RecentFace& r : Recent())
+        if (r.pixelSize == pixelSize && r.name == faceName) return r.font;
+    Font* found = Find(faceName, pixelSize);
+    if (found) Recent().push_back({std::string(faceName), pixelSize, found});
+    return found;
+}
+
+Font* Font::Find(std::string_view faceName, int pixelSize) {
+    auto& faces = Faces();
+    if (faces.empty()) DefaultFaces(faces);
+    std::string file, fallback = DefaultFallbackFile;
+    if (auto it = faces.find(std::string(faceName)); it != faces.end()) {
+        file = it->second.file;
+        fallback = it->second.fallback;
+    } else if (faceName.find('/') != std::string_view::npos) {
+        file = std::string(faceName);
+    } else {
+        if (Warned().insert("face:" + std::string(faceName)).second)
+            Log::Warning("The interface has no font face '{0}'; DejaVu Sans is used instead.", faceName);
+        file = DefaultFallbackFile;
+    }
+
+    auto& cache = Cache();
+    auto key = std::make_pair(file, pixelSize);
+    if (auto it = cache.find(key); it != cache.end()) return it->second.get();
+
+    std::unique_ptr<Font> font(new Font());
+    font->_pixelSize = pixelSize;
+    font->_file = file;
+    if (EnsureLibrary()) {
+        font->_font = TTF_OpenFont(file.c_str(), pixelSize);
+        if (!font->_font && file != DefaultFallbackFile) {
+            if (Warned().insert("file:" + file).second)
+                Log::Warning("Cannot open the font {0} ({1}); DejaVu Sans is used instead.", file, TTF_GetError());
+            return Get(DefaultFallbackFile, pixelSize);
+        }
+        if (!font->_font && Warned().insert("file:" + file).second)
+            Log::Error("Cannot open the font {0} ({1}): text measures as empty.", file, TTF_GetError());
+    }
+    if (font->_font) {
+        TTF_SetFontHinting(font->_font, TTF_HINTING_LIGHT);
+        font->_ascent = TTF_FontAscent(font->_font);
+        font->_descent = TTF_FontDescent(font->_font);
+        font->_lineSkip = TTF_FontLineSkip(font->_font);
+    }
+    Font* raw = font.get();
+    cache[key] = std::move(font);
+    if (raw->_font && fallback != file) raw->_fallback = Get(fallback, pixelSize);
+    return raw;
+}
+
+bool Font::HasGlyph(uint32_t codepoint) const {
+    return _font && TTF_GlyphIsProvided32(_font, codepoint) != 0;
+}
+
+GlyphMetrics Font::Metrics(uint32_t codepoint) const {
+    if (auto it = _metrics.find(codepoint); it != _metrics.end()) return it->second;
+    GlyphMetrics m;
+    if (_font) TTF_GlyphMetrics32(_font, codepoint, &m.minX, &m.maxX, &m.minY, &m.maxY, &m.advance);
+    _metrics[codepoint] = m;
+    return m;
+}
+
+const Font* Font::FontFor(uint32_t codepoint) const {
+    if (HasGlyph(codepoint) || codepoint == '\n' || codepoint == ' ') return this;
+    if (_fallback && _fallback->HasGlyph(codepoint)) return _fallback;
+    return this;
+}
+
+int Font::Kerning(uint32_t previous, uint32_t codepoint) const {
+    if (!_font || !previous) return 0;
+    return TTF_GetFontKerningSizeGlyphs32(_font, previous, codepoint);
+}
+
+int Font::MeasureWidth(std::string_view utf8) const {
+    int width = 0;
+    uint32_t prev = 0;
+    const Font* prevFont = nullptr;
+    for (size_t i = 0; i < utf8.size();) {
+        uint32_t cp = DecodeUtf8(utf8, i);
+        const Font* f = FontFor(cp);
+        if (f == prevFont) width += f->Kerning(prev, cp);
+        width += f->Metrics(cp).advance;
+        prev = cp;
+        prevFont = f;
+    }
+    return width;
+}
+
+}  // namespace Orbel::UI

@@ -1,0 +1,130 @@
+#include "engine/ui/LayoutGroup.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Orbel::UI {
+
+LayoutGroup::~LayoutGroup() {
+    std::erase(_dirty, this);
+    std::replace(_work.begin(), _work.end(), this, static_cast<LayoutGroup*>(nullptr));
+}
+
+void LayoutGroup::MarkLayoutDirty() {
+    if (_rebuilding || _inDirtyList) return;
+    _inDirtyList = true;
+    _dirty.push_back(this);
+}
+
+void LayoutGroup::OnEnable() {
+    MarkLayoutDirty();
+}
+
+void LayoutGroup::OnDisable() {}
+
+bool LayoutGroup::RebuildDirty() {
+    if (_dirty.empty()) return false;
+    _work.swap(_dirty);
+    bool any = false;
+    for (LayoutGroup* g : _work)
+        if (g) g->_inDirtyList = false;
+    for (size_t i = 0; i < _work.size(); ++i) {
+        LayoutGroup* g = _work[i];
+        if (g && g->gameObject() && g->isActiveAndEnabled()) {
+            g->Rebuild();
+            any = true;
+        }
+    }
+    _work.clear();
+    return any;
+}
+
+void LayoutGroup::Rebuild() {
+    auto* rt = gameObject()->GetComponent<RectTransform>();
+    if (!rt) return;
+    _rebuilding = true;
+    const Rect r = rt->_rect;
+    const int along = _vertical ? 1 : 0;
+    const int across = 1 - along;
+    const bool control[2] = {childControlWidth, childControlHeight};
+    const bool expand[2] = {childForceExpandWidth, childForceExpandHeight};
+    const Vector2 inner(r.width - padding.left - padding.right, r.height - padding.top - padding.bottom);
+
+    struct Item {
+        RectTransform* rect;
+        Vector2 size;
+        float flexible;
+    };
+    // A group has few children; a small fixed buffer keeps rebuilding free of allocations.
+    constexpr int MaxItems = 64;
+    Item items[MaxItems];
+    int n = 0;
+    for (Transform* child : transform()->children()) {
+        GameObject* go = child->gameObject();
+        if (!go->activeInHierarchy() || n == MaxItems) continue;
+        auto* cr = go->GetComponent<RectTransform>();
+        if (!cr) continue;
+        auto* le = go->GetComponent<LayoutElement>();
+        if (le && le->isActiveAndEnabled() && le->ignoreLayout) continue;
+        Vector2 size = cr->_rect.size();
+        float flexible = 1;
+        if (le && le->isActiveAndEnabled()) {
+            if (le->preferredWidth >= 0) size.x = le->preferredWidth;
+            if (le->preferredHeight >= 0) size.y = le->preferredHeight;
+            float f = _vertical ? le->flexibleHeight : le->flexibleWidth;
+            if (f >= 0) flexible = f;
+        }
+        items[n++] = {cr, size, flexible};
+    }
+    if (reverseArrangement) std::reverse(items, items + n);
+
+    float total = 0;
+    float flexTotal = 0;
+    for (int i = 0; i < n; ++i) {
+        total += items[i].size[along];
+        flexTotal += items[i].flexible;
+    }
+    total += spacing * static_cast<float>(std::max(n - 1, 0));
+    if (control[along] && expand[along] && total < inner[along] && flexTotal > 0) {
+        float spare = inner[along] - total;
+        for (int i = 0; i < n; ++i) items[i].size[along] += spare * items[i].flexible / flexTotal;
+        total = inner[along];
+    }
+    for (int i = 0; i < n; ++i)
+        if (control[across] && expand[across]) items[i].size[across] = inner[across];
+
+    const Vector2 frac = AnchorFraction(childAlignment);
+    // Distances from the group's left and top edges.
+    float cursor = _vertical ? padding.top + (inner.y - total) * (1 - frac.y) : padding.left + (inner.x - total) * frac.x;
+    for (int i = 0; i < n; ++i) {
+        Item& it = items[i];
+        float left, top;
+        if (_vertical) {
+            top = cursor;
+            left = padding.left + (inner.x - it.size.x) * frac.x;
+            cursor += it.size.y + spacing;
+        } else {
+            left = cursor;
+            top = padding.top + (inner.y - it.size.y) * (1 - frac.y);
+            cursor += it.size.x + spacing;
+        }
+        RectTransform* c = it.rect;
+        Vector2 pivot = c->pivot();
+        c->SetAnchors({0, 1}, {0, 1});
+        c->SetSizeDelta(it.size);
+        c->SetAnchoredPosition({left + pivot.x * it.size.x, -(top + (1 - pivot.y) * it.size.y)});
+    }
+    _rebuilding = false;
+}
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
+    if (!root || !root->gameObject()) return;
+    std::vector<LayoutGroup*> groups;
+    root->gameObject()->GetComponentsInChildren<LayoutGroup>(groups);
+    for (LayoutGroup* g : groups) g->MarkLayoutDirty();
+    RectTransform::FlushLayout();
+}
+
+}  // namespace Orbel::UI

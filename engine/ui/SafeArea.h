@@ -1,0 +1,25 @@
+#pragma once
+// Fits its element to the screen's safe area: put it right under a root canvas and place the
+// page's controls inside it, so that no notch or rounded corner covers them, while backgrounds
+// outside it still reach the screen's edges. Follows resizes and inset changes (the layout
+// flush re-applies every safe area when the screen changed).
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace Orbel::UI {
+
+class SafeArea : public Component {
+public:
+    ~SafeArea() override;
+    void Awake() override;
+    void Apply();
+    bool WantsFrameCallbacks() const override { return false; }
+
+    static void ApplyAll();
+
+private:
+    static inline std::vector<SafeArea*> _all;
+};
+
+}  // namespace Orbel::UI

@@ -1,0 +1,206 @@
+#include "engine/ui/Theme.h"
+
+#include <cctype>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/Font.h"
+
+namespace Orbel::UI {
+
+using nlohmann::json;
+
+namespace {
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool ParseHex(const std::string& text, Color& out) {
+    if (text.size() != 7 && text.size() != 9) return false;
+    float v[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i < (text.size() - 1) / 2; ++i) {
+        int hi = Hex(text[1 + i * 2]), lo = Hex(text[2 + i * 2]);
+        if (hi < 0 || lo < 0) return false;
+        v[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    out = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+}  // namespace
+
+bool Theme::ParseColor(const std::string& text, Color& out) {
+    if (!text.empty() && text[0] == '#') return ParseHex(text, out);
+    if (auto c = PaletteColor(text)) {
+        out = *c;
+        return true;
+    }
+    return false;
+}
+
+std::optional<Color> Theme::PaletteColor(const std::string& name) {
+    auto it = _palette.find(name);
+    if (it == _palette.end()) return std::nullopt;
+    return it->second;
+}
+
+const TextStyle* Theme::Style(const std::string& name) {
+    auto it = _styles.find(name);
+    return it == _styles.end() ? nullptr : &it->second;
+}
+
+void Theme::Reset() {
+    _palette.clear();
+    _styles.clear();
+    Font::ResetFaces();
+}
+
+bool Theme::Read(const json& doc, const std::string& source, std::vector<std::string>& errors) {
+    const size_t before = errors.size();
+    auto problem = [&](const std::string& path, const std::string& expected) {
+        errors.push_back(source + ": " + path + ": " + expected);
+    };
+    if (!doc.is_object()) {
+        problem("(document)", "expected an object with palette, fonts and textStyles");
+        return false;
+    }
+    std::map<std::string, Color> palette;
+    if (auto it = doc.find("palette"); it != doc.end()) {
+        if (!it->is_object()) {
+            problem("palette", "expected an object of colour names to \"#RRGGBB\" or \"#RRGGBBAA\"");
+        } else {
+            for (auto& [name, value] : it->items()) {
+                Color c;
+                if (!value.is_string() || !ParseHex(value.get<std::string>(), c))
+                    problem("palette." + name, "expected \"#RRGGBB\" or \"#RRGGBBAA\"");
+                else
+                    palette[name] = c;
+            }
+        }
+    }
+    struct FaceEntry {
+        std::string name, file, fallback;
+    };
+    std::vector<FaceEntry> faces;
+    if (auto it = doc.find("fonts"); it != doc.end()) {
+        if (!it->is_object()) {
+            problem("fonts", "expected an object of face names to {\"file\", \"fallback\"}");
+        } else {
+            for (auto& entry : it->items()) {
+                const std::string& name = entry.key();
+                auto& value = entry.value();
+                std::string where = "fonts." + name;
+                if (!value.is_object() || !value.contains("file") || !value["file"].is_string()) {
+                    problem(where, "expected {\"file\": \"family/FaceName\"} (a font of the system's TrueType folder)");
+                    continue;
+                }
+                auto fontPath = [&](const std::string& field, std::string& out) {
+                    std::string rel = value[field].get<std::string>();
+                    if (!Resources::IsPlainPath(rel)) {
+                        problem(where + "." + field, "expected a plain path like \"comfortaa/Comfortaa-Bold\"");
+                        return false;
+                    }
+                    out = std::string(FONT_FOLDER) + "/" + rel + ".ttf";
+                    return true;
+                };
+                FaceEntry e{name, "", Font::DefaultFallbackFile};
+                if (!fontPath("file", e.file)) continue;
+                if (value.contains("fallback")) {
+                    if (!value["fallback"].is_string()) {
+                        problem(where + ".fallback", "expected a plain path like \"dejavu/DejaVuSans\"");
+                        continue;
+                    }
+                    if (!fontPath("fallback", e.fallback)) continue;
+                }
+                faces.push_back(e);
+            }
+        }
+    }
+    // Styles may use palette names, so they are read with the new palette in place.
+    auto oldPalette = _palette;
+    _palette = palette;
+    std::map<std::string, TextStyle> styles;
+    if (auto it = doc.find("textStyles"); it != doc.end()) {
+        if (!it->is_object()) {
+            problem("textStyles", "expected an object of style names to text styles");
+        } else {
+            for (auto& [name, value] : it->items()) {
+                std::string where = "textStyles." + name;
+                if (!value.is_object()) {
+                    problem(where, "expected an object");
+                    continue;
+                }
+                TextStyle s;
+                for (auto& member : value.items()) {
+                    const std::string& field = member.key();
+                    auto& v = member.value();
+                    std::string at = where + "." + field;
+                    auto color = [&](Color& out) {
+                        if (!v.is_string() || !ParseColor(v.get<std::string>(), out))
+                            problem(at, "expected a palette name or \"#RRGGBB[AA]\"");
+                    };
+                    auto number = [&](float& out) {
+                        if (!v.is_number())
+                            problem(at, "expected a number");
+                        else
+                            out = v.get<float>();
+                    };
+                    if (field == "font") {
+                        if (v.is_string())
+                            s.font = v.get<std::string>();
+                        else
+                            problem(at, "expected a face name");
+                    } else if (field == "fontSize") {
+                        number(s.fontSize);
+                    } else if (field == "color") {
+                        color(s.color);
+                    } else if (field == "outlineColor") {
+                        color(s.outlineColor);
+                    } else if (field == "outlineWidth") {
+                        number(s.outlineWidth);
+                    } else if (field == "shadowColor") {
+                        color(s.shadowColor);
+                    } else if (field == "shadowOffset") {
+                        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+                            problem(at, "expected [x, y]");
+                        else
+                            s.shadowOffset = {v[0].get<float>(), v[1].get<float>()};
+                    } else {
+                        problem(at, "unknown field (font, fontSize, color, outlineColor, outlineWidth, shadowColor, "
+                                    "shadowOffset)");
+                    }
+                }
+                styles[name] = s;
+            }
+        }
+    }
+    if (errors.size() != before) {
+        _palette = oldPalette;
+        return false;
+    }
+    _styles = styles;
+    for (auto& f : faces) Font::RegisterFace(f.name, f.file, f.fallback);
+    return true;
+}
+
+bool Theme::Load(std::vector<std::string>* errors) {
+    std::vector<std::string> local;
+    std::vector<std::string>& out = errors ? *errors : local;
+    std::string error;
+    auto doc = Resources::TryLoad(ASSET, error);
+    if (!doc) {
+        out.push_back(error);
+        Log::Error("{0}", error);
+        return false;
+    }
+    size_t before = out.size();
+    bool ok = Read(*doc, Resources::PathOf(ASSET), out);
+    for (size_t i = before; i < out.size(); ++i) Log::Error("{0}", out[i]);
+    return ok;
+}
+
+}  // namespace Orbel::UI

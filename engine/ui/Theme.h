@@ -1,0 +1,52 @@
+#pragma once
+// The interface's theme (assets/ui/theme.json): the palette of named colours, the font faces
+// and the text styles that page documents refer to by name.
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/ui/UIGeometry.h"
+
+namespace Orbel::UI {
+
+struct TextStyle {
+    std::string font = "body";
+    float fontSize = 32;
+    Color color = Color::White();
+    Color outlineColor = Color::Clear();
+    float outlineWidth = 0;
+    Color shadowColor = Color::Clear();
+    Vector2 shadowOffset{2, -2};
+};
+
+class Theme {
+public:
+    static constexpr const char* ASSET = "ui/theme";
+
+    // Loads assets/ui/theme.json (registers its faces with Font); false with the problems in
+    // `errors` (the built-in theme stays).
+    static bool Load(std::vector<std::string>* errors = nullptr);
+    // Reads a theme document; false with one message per problem.
+    static bool Read(const nlohmann::json& doc, const std::string& source, std::vector<std::string>& errors);
+    static void Reset();
+
+    // A palette colour by name.
+    static std::optional<Color> PaletteColor(const std::string& name);
+    static const TextStyle* Style(const std::string& name);
+    static const std::map<std::string, Color>& palette() { return _palette; }
+
+    // "#RRGGBB", "#RRGGBBAA" or a palette name.
+    static bool ParseColor(const std::string& text, Color& out);
+
+    // System font folder the theme's face names are relative to.
+    static constexpr const char* FONT_FOLDER = "/usr/share/fonts/truetype";
+
+private:
+    static inline std::map<std::string, Color> _palette;
+    static inline std::map<std::string, TextStyle> _styles;
+};
+
+}  // namespace Orbel::UI

@@ -1,0 +1,67 @@
+#include "ui/Buttons.h"
+
+#include "crossings/HomeLevelSelector.h"
+#include "crossings/LevelAnnouncements.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Text.h"
+#include "levels/GameManager.h"
+#include "levels/LevelData.h"
+#include "levels/LevelManager.h"
+
+using namespace Orbel;
+
+void ButtonWithText::Awake() {
+    UI::Button::Awake();
+    _text = gameObject()->GetComponent<UI::Text>();
+    if (!_text) _text = gameObject()->GetComponentInChildren<UI::Text>();
+    if (!_text) Log::Error("No text label found in {0} or any of its children.", gameObject()->name());
+}
+
+void ButtonWithText::SetText(const std::string& s) {
+    if (_text) _text->SetText(s);
+}
+
+void InGameButtonsGate::OnEnable() {
+    _subscriptions += LevelControllerAnnouncements::LevelClearStart.Subscribe([this] { SetOpen(false); });
+    _subscriptions += LevelData::MoveCountUpdated.Subscribe([this](int movesLeft) {
+        if (movesLeft <= 0 && GameManager::CurrentState() == GameState::InGame) SetOpen(false);
+    });
+    _subscriptions += LevelManager::OnLoadLevelData.Subscribe([this](LevelData*) { SetOpen(true); });
+}
+
+void InGameButtonsGate::OnDisable() { _subscriptions.Clear(); }
+
+void InGameButtonsGate::SetOpen(bool open) {
+    _open = open;
+    for (UI::Button* b : buttons)
+        if (b) b->SetInteractable(open);
+}
+
+void HomePlayButton::OnButtonClick() {
+    if (LevelData* level = LevelManager::CurrentLevelData()) HomeLevelSelector::ClickedPlayButton.Raise(level);
+}
+
+bool EndGameContinueOrHomeButton::HasNextLevel() {
+    LevelManager* manager = LevelManager::Instance();
+    LevelData* level = LevelManager::CurrentLevelData();
+    if (!manager || !manager->uniqueLevels) return false;
+    const int index = level ? manager->GetIndex(level) : LevelManager::GlobalLevelIndex() - 1;
+    return manager->uniqueLevels->GetLevelData(index + 1) != nullptr;
+}
+
+void EndGameContinueOrHomeButton::OnButtonClick() {
+    if (HasNextLevel())
+        EndGameContinueButton::OnButtonClick();
+    else
+        GoHomeButton::Clicked.Raise();
+}
+
+void EndGameContinueOrHomeButton::OnEnable() {
+    _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState state) {
+        if (state != GameState::EndWin) return;
+        if (auto* labelled = dynamic_cast<ButtonWithText*>(_button)) labelled->SetText(HasNextLevel() ? "Continue" : "Home");
+    });
+}
+
+void EndGameContinueOrHomeButton::OnDisable() { _subscriptions.Clear(); }

@@ -1,0 +1,85 @@
+#include "ui/LevelNumberUI.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "levels/GameManager.h"
+#include "levels/LevelManager.h"
+
+using namespace Orbel;
+
+void ProgressionUIElement::Awake() {
+    _rectTransform = gameObject()->GetComponent<UI::RectTransform>();
+    if (_rectTransform) _defaultSize = _rectTransform->sizeDelta();
+}
+
+void ProgressionUIElement::SetSelected(bool value) {
+    if (!_rectTransform) return;
+    Tween::SizeDelta(_rectTransform, value ? _defaultSize * selectedScale : _defaultSize, scaleDuration);
+}
+
+void ProgressionUIElement::SetNumberText(int number) {
+    if (text) text->SetText(std::to_string(number));
+}
+
+namespace Orbel::UI {
+
+void LevelNumberUI::Awake() { _textLabel = gameObject()->GetComponent<Text>(); }
+
+void LevelNumberUI::OnEnable() {
+    _subscriptions += LevelManager::OnLoadLevelData.Subscribe([this](LevelData* l) { OnLoadLevelData(l); });
+}
+
+void LevelNumberUI::OnDisable() { _subscriptions.Clear(); }
+
+void LevelNumberUI::OnLoadLevelData(LevelData*) {
+    if (_textLabel) _textLabel->SetText(prefix + std::to_string(LevelManager::GlobalLevelIndex() + 1));
+}
+
+void ProgressionUI::Awake() {
+    _canvasGroup = gameObject()->GetComponent<CanvasGroup>();
+    _elements = gameObject()->GetComponentsInChildren<ProgressionUIElement>();
+}
+
+void ProgressionUI::OnEnable() {
+    _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState s) { OnGameStateChanged(s); });
+}
+
+void ProgressionUI::OnDisable() { _subscriptions.Clear(); }
+
+void ProgressionUI::Start() { UpdateView(LevelManager::GlobalLevelIndex()); }
+
+void ProgressionUI::OnGameStateChanged(GameState) { UpdateView(LevelManager::GlobalLevelIndex()); }
+
+void ProgressionUI::UpdateView(int index) {
+    const int n = static_cast<int>(_elements.size());
+    if (n == 0) return;
+    const int current = index % n;
+    for (int i = 0; i < n; ++i) {
+        _elements[static_cast<size_t>(i)]->SetNumberText(index - current + 1 + i);
+        _elements[static_cast<size_t>(i)]->SetSelected(i == current);
+    }
+    if (arrowParent) {
+        arrowParent->transform()->SetParent(_elements[static_cast<size_t>(current)]->transform(), true);
+        arrowParent->transform()->SetLocalPosition(Vector3(0));
+    }
+}
+
+}  // namespace Orbel::UI
+
+namespace Orbel::Scripts::UI {
+
+void DebugLevelName::Awake() {
+    _text = gameObject()->GetComponent<Orbel::UI::Text>();
+    if (_text) _text->SetEnabled(false);
+}
+
+void DebugLevelName::OnEnable() {
+    _subscriptions += LevelManager::OnLoadLevelData.Subscribe([this](LevelData* l) { OnLoadLevelData(l); });
+}
+
+void DebugLevelName::OnDisable() { _subscriptions.Clear(); }
+
+}  // namespace Orbel::Scripts::UI

@@ -1,0 +1,211 @@
+#include "ui/ObjectivesUI.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "foundation/GameSettings.h"
+#include "levels/GameManager.h"
+#include "levels/LevelData.h"
+#include "levels/LevelManager.h"
+#include "levels/ObjectivesController.h"
+
+using namespace Orbel;
+
+// ---------------------------------------------------------------- picture map
+
+void CardDataToObjectiveSprite::Add(CardData key, std::string sprite) {
+    for (auto& e : _entries)
+        if (e.first.type == key.type && e.first.value == key.value) {
+            e.second = std::move(sprite);
+            return;
+        }
+    _entries.emplace_back(key, std::move(sprite));
+}
+
+bool CardDataToObjectiveSprite::TryGetValue(CardData key, std::string& sprite) const {
+    for (auto& e : _entries)
+        if (e.first.type == key.type && e.first.value == key.value) {
+            sprite = e.second;
+            return true;
+        }
+    return false;
+}
+
+// ---------------------------------------------------------------- one slot
+
+void ObjectiveUI::Initialize(const Objective& objective, const std::string& sprite, int amount) {
+    if (image) {
+        image->SetSprite(sprite);
+        Color tint = Color::White();
+        if (objective.cardData.type == CardType::Default)
+            if (GameSettings* settings = GameSettings::Instance())
+                tint = settings->ValueToRealColor(objective.cardData.value);
+        image->SetColor(tint);
+    }
+    if (checkmark) checkmark->gameObject()->SetActive(false);
+    if (amountText) amountText->gameObject()->SetActive(true);
+    UpdateAmount(amount);
+}
+
+void ObjectiveUI::UpdateAmount(int amount) {
+    if (amount <= 0) {
+        if (amountText) amountText->gameObject()->SetActive(false);
+        if (checkmark) checkmark->gameObject()->SetActive(true);
+    } else {
+        if (checkmark) checkmark->gameObject()->SetActive(false);
+        if (amountText) amountText->SetText(std::to_string(amount));
+    }
+}
+
+// ---------------------------------------------------------------- the panel
+
+void ObjectivesUI::Awake() {
+    _rectTransform = gameObject()->GetComponent<UI::RectTransform>();
+    if (moveCountText)
+        _moveCountTween =
+            Tween::PunchScale(moveCountText->transform(), Vector3(0.35f), 0.25f, 10, 1).SetAutoKill(false).Pause();
+}
+
+void ObjectivesUI::OnEnable() {
+    _subscriptions += LevelManager::OnLoadLevelData.Subscribe([this](LevelData* l) { OnLoadLevelData(l); });
+    _subscriptions += ObjectivesController::OnUpdate.Subscribe([this](ObjectivesController* c) { OnObjectivesUpdate(c); });
+    _subscriptions += LevelData::MoveCountUpdated.Subscribe([this](int n) { OnMoveCountUpdated(n); });
+}
+
+void ObjectivesUI::OnDisable() { _subscriptions.Clear(); }
+
+void ObjectivesUI::OnDestroy() {
+    if (_moveCountTween) _moveCountTween.Kill();
+    if (_initialSequence) _initialSequence.Kill();
+}
+
+void ObjectivesUI::OnMoveCountUpdated(int moveCount) {
+    // A count below zero never reaches the player: the last move shows 0.
+    if (moveCountText) moveCountText->SetText(std::to_string(std::max(0, moveCount)));
+    if (GameManager::CurrentState() == GameState::InGame && _moveCountTween) _moveCountTween.Restart();
+}
+
+void ObjectivesUI::OnLoadLevelData(LevelData* levelData) {
+    if (!levelData) return;
+    if (ObjectivesController* controller = levelData->ObjectivesController())
+        InitializeObjectiveUIs(controller->_objectives);
+    // Lay the slots just shown or hidden out before anything moves.
+    UI::RectTransform::FlushLayout();
+    // The move counter shows the level's full count from the start of the intro.
+    if (moveCountText) moveCountText->SetText(std::to_string(std::max(0, levelData->RemainingMoveCount())));
+    DoInitialSequence();
+}
+
+void ObjectivesUI::InitializeObjectiveUIs(const std::vector<std::shared_ptr<Objective>>& objectives) {
+    if (objectives.size() > objectiveUIs.size()) {
+        Log::Error("Not enough objective UIs to display all objectives.");
+        return;
+    }
+    for (size_t i = 0; i < objectiveUIs.size(); ++i)
+        if (objectiveUIs[i]) objectiveUIs[i]->gameObject()->SetActive(i < objectives.size());
+    for (size_t i = 0; i < objectives.size(); ++i) {
+        if (!objectiveUIs[i] || !objectives[i]) continue;
+        const Objective& objective = *objectives[i];
+        std::string sprite;
+        if (cardDataToObjectiveSprite.TryGetValue(objective.cardData, sprite))
+            objectiveUIs[i]->Initialize(objective, sprite, objective.targetAmount);
+        else
+            Log::Error("No objective sprite found for card data: {0}", objective.cardData);
+    }
+}
+
+void ObjectivesUI::UpdateObjectiveUIs(const std::vector<std::shared_ptr<Objective>>& objectives) {
+    // Only the slots there are: a level with more objectives than slots was refused at load.
+    const size_t n = std::min(objectives.size(), objectiveUIs.size());
+    for (size_t i = 0; i < n; ++i)
+        if (objectiveUIs[i] && objectives[i]) objectiveUIs[i]->UpdateAmount(objectives[i]->Remaining());
+}
+
+void ObjectivesUI::OnObjectivesUpdate(ObjectivesController* controller) {
+    if (controller) UpdateObjectiveUIs(controller->_objectives);
+}
+
+namespace {
+
+// The button's own picture and, when the button carries a canvas group, its icon with it.
+void SetButtonAlpha(UI::Image* image, float alpha) {
+    if (!image) return;
+    image->SetAlpha(alpha);
+    if (auto* group = image->gameObject()->GetComponent<UI::CanvasGroup>()) group->SetAlpha(alpha);
+}
+
+void JoinButtonFade(Sequence& s, UI::Image* image, float to, float duration) {
+    if (!image) return;
+    s.Join(Tween::Alpha(image, to, duration));
+    if (auto* group = image->gameObject()->GetComponent<UI::CanvasGroup>()) s.Join(Tween::Alpha(group, to, duration));
+}
+
+}  // namespace
+
+void ObjectivesUI::DoInitialSequence() {
+    if (!_rectTransform) return;
+    if (_initialSequence) _initialSequence.Kill();
+    const float x0 = _rectTransform->anchoredPosition().x;
+    _rectTransform->SetAnchoredPosition({x0, initialPosition});
+    if (background) background->SetAlpha(0.95f);
+    if (objBackground) objBackground->SetAlpha(0.95f);
+    SetButtonAlpha(homeButton, 0);
+    SetButtonAlpha(replayButton, 0);
+
+    Sequence s = Tween::Sequence();
+    s.Append(Tween::AnchoredPosition(_rectTransform, {x0, middlePosition}, initialToMiddleDuration).SetEase(Ease::InOutBack))
+        .AppendInterval(1.2f)
+        .Append(Tween::AnchoredPosition(_rectTransform, {x0, finalPosition}, middleToFinalDuration).SetEase(Ease::InOutBack));
+    const float fade = 0.25f;
+    if (background)
+        s.Append(Tween::Alpha(background, 0, fade));
+    else
+        s.AppendInterval(fade);
+    if (objBackground) s.Join(Tween::Alpha(objBackground, 0, fade));
+    JoinButtonFade(s, homeButton, 1, fade);
+    JoinButtonFade(s, replayButton, 1, fade);
+    s.OnComplete([this] { _initialSequence = Sequence(); });
+    _initialSequence = s;
+}
+
+// ---------------------------------------------------------------- moves warning
+
+void UIMovesLeftWarning::Awake() {
+    _rectTransform = gameObject()->GetComponent<UI::RectTransform>();
+    if (_rectTransform) _baseAnchoredPosition = _rectTransform->anchoredPosition();
+    if (text) text->SetText(fmt::format("{0} moves left!", triggerMoveCount));
+    PrepareSequence();
+}
+
+void UIMovesLeftWarning::PrepareSequence() {
+    if (!_rectTransform) return;
+    UI::RectTransform* rect = _rectTransform;
+    Sequence s = Tween::Sequence();
+    s.AppendCallback([rect] { rect->SetAnchoredPosition({0, 0}); })
+        .Append(Tween::AnchoredPosition(rect, {_baseAnchoredPosition.x, middlePosition}, initialToMiddleDuration)
+                    .SetEase(Ease::OutBack))
+        .AppendInterval(1.0f)
+        .Append(Tween::AnchoredPosition(rect, {_baseAnchoredPosition.x, 0}, middleToFinalDuration).SetEase(Ease::InBack));
+    s.SetAutoKill(false).Pause();
+    _sequence = s;
+}
+
+void UIMovesLeftWarning::OnEnable() {
+    _subscriptions += LevelData::MoveCountUpdated.Subscribe([this](int n) { MoveCountUpdated(n); });
+}
+
+void UIMovesLeftWarning::OnDisable() { _subscriptions.Clear(); }
+
+void UIMovesLeftWarning::OnDestroy() {
+    if (_sequence) _sequence.Kill();
+}
+
+void UIMovesLeftWarning::MoveCountUpdated(int moveCount) {
+    if (GameManager::CurrentState() == GameState::InGame && moveCount == triggerMoveCount && _sequence)
+        _sequence.Restart();
+}

@@ -1,0 +1,116 @@
+#include "ui/TutorialUI.h"
+
+#include <algorithm>
+
+#include "cards/CardMatchData.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "levels/GameManager.h"
+#include "levels/LevelManager.h"
+#include "levels/PreferenceKeys.h"
+#include "play/LevelController.h"
+#include "ui/UIMultiPageInformationMenu.h"
+
+TutorialUI::TutorialUI() {
+    // A hint over the board: the player keeps playing through it.
+    interactable = false;
+}
+
+void TutorialUI::Awake() {
+    UIPageFade::Awake();
+    Initialize();
+    Hide(false);
+}
+
+void TutorialUI::Start() {
+    if (levelName.empty()) return;
+    LevelManager* manager = LevelManager::Instance();
+    levelIndex = -2;  // a name the catalogue does not hold matches no level (not even -1)
+    if (!manager || !manager->uniqueLevels) return;
+    const auto& levels = manager->uniqueLevels->LevelDatas();
+    for (int i = 0; i < static_cast<int>(levels.size()); ++i)
+        if (levels[i] && levels[i]->name() == levelName) {
+            levelIndex = i;
+            return;
+        }
+    Orbel::Log::Warning("Tutorial {0}: no level named {1} in the catalogue; it never shows.", gameObject()->name(),
+                        levelName);
+}
+
+void TutorialUI::OnEnable() {
+    UIPageFade::OnEnable();
+    _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState s) { OnGameStateChanged(s); });
+    _subscriptions += LevelManager::OnLoadLevelData.Subscribe([this](LevelData* l) { OnLoadLevelData(l); });
+}
+
+void TutorialUI::OnDisable() {
+    _subscriptions.Clear();
+    CancelPendingShow();
+    UIPageFade::OnDisable();
+}
+
+void TutorialUI::OnDestroy() {
+    CancelPendingShow();
+    UIPageFade::OnDestroy();
+}
+
+void TutorialUI::CancelPendingShow() {
+    if (_pendingShow.IsActive()) _pendingShow.Kill();
+    _pendingShow = {};
+}
+
+void TutorialUI::OnGameStateChanged(GameState gameState) {
+    if (IsVisible()) Hide(false);
+    // Entering play keeps a show that the same press's level load started; any other state
+    // (home, the end pages) means the level is over for this tutorial.
+    if (gameState != GameState::InGame) CancelPendingShow();
+}
+
+void TutorialUI::OnLoadLevelData(LevelData* levelData) {
+    if (IsVisible()) Hide(false);
+    // A new load restarts the wait: the previous one never fires on top of it.
+    CancelPendingShow();
+    LevelManager* manager = LevelManager::Instance();
+    const int index = manager ? manager->GetIndex(levelData) : -1;
+    if (index != levelIndex) return;
+    const float wait = std::max(showDelay, introDuration);
+    _pendingShow = Orbel::Tween::Sequence()
+                       .AppendInterval(wait)
+                       .AppendCallback([this] {
+                           _pendingShow = {};
+                           // The level was loaded behind the home screen: nothing to show yet.
+                           if (GameManager::CurrentState() != GameState::InGame) return;
+                           Show(false);
+                       })
+                       .SetOwner(this);
+}
+
+void TapToBlastTutorialUI::OnEnable() {
+    TutorialUI::OnEnable();
+    _subscriptions +=
+        LevelController::OnCardMatchPostAnimation.Subscribe([this](CardBase*, CardMatchData) { OnCardMatchPostAnimation(); });
+    (void)_currentLevelIndex;
+}
+
+void TapToBlastTutorialUI::OnDisable() {
+    TutorialUI::OnDisable();
+}
+
+void TapToBlastTutorialUI::OnCardMatchPostAnimation() {
+    if (IsVisible()) Hide(false);
+}
+
+bool DrawCardTutorial::DidShowTutorial() {
+    return Orbel::Prefs::GetInt(PreferenceKeys::DID_SHOW_DRAW_CARD_TUTORIAL, 0) == 1;
+}
+
+void DrawCardTutorial::SetDidShowTutorial(bool value) {
+    Orbel::Prefs::SetInt(PreferenceKeys::DID_SHOW_DRAW_CARD_TUTORIAL, value ? 1 : 0);
+}
+
+void DrawCardTutorial::OnBoardUpdate(const std::vector<CardMatchData>& matchDatas) {
+    if (GameManager::CurrentState() != GameState::InGame || !matchDatas.empty() || DidShowTutorial()) return;
+    SetDidShowTutorial(true);
+    if (auto* menu = GetComponent<UIMultiPageInformationMenu>()) menu->Show(false);
+}

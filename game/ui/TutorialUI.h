@@ -1,0 +1,74 @@
+#pragma once
+// Tutorial overlays: a fade page that appears a moment after one particular level was loaded
+// (the level at catalogue position `levelIndex`) and fades out as soon as play moves on (the
+// next game state change or level load). An overlay never takes input: it is a hint drawn over
+// the board, and the player must be able to play through it.
+//
+// The delayed show is cancelled by a level load and by any state change other than into play,
+// and it waits for the objectives intro that every level load plays, so a tutorial never shows
+// over the home page or under the intro.
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/tween/Tween.h"
+#include "ui/UIPage.h"
+
+class LevelData;
+class CardBase;
+class CardMatchData;
+enum class GameState;
+
+class TutorialUI : public Orbel::UI::UIPageFade {
+public:
+    TutorialUI();
+
+    // Catalogue position (from 0) of the level on which the overlay shows.
+    int levelIndex = 0;
+    // The level asset's name, when set: its catalogue position becomes `levelIndex` at start,
+    // so a tutorial stays on its level when the catalogue grows or is reordered.
+    std::string levelName;
+    // Seconds between that level's load and the show.
+    float showDelay = 0;
+    // Seconds the objectives intro runs after a level load; the show waits at least that long.
+    float introDuration = 0;
+
+    virtual void OnLoadLevelData(LevelData* levelData);
+    void OnGameStateChanged(GameState gameState);
+    // Whether a delayed show is waiting.
+    bool IsShowPending() const { return _pendingShow.IsActive(); }
+
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+protected:
+    void CancelPendingShow();
+    Orbel::Subscriptions _subscriptions;
+
+private:
+    Orbel::Sequence _pendingShow;
+};
+
+// The hint that asks for a tap; it also fades out once a match has finished.
+class TapToBlastTutorialUI : public TutorialUI {
+public:
+    void OnCardMatchPostAnimation();
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    int _currentLevelIndex = 0;
+};
+
+// Holds a once-only stored flag and opens the information menu on its object the first time
+// it is handed an empty list of matches during play.
+class DrawCardTutorial : public Orbel::Component {
+public:
+    static bool DidShowTutorial();
+    static void SetDidShowTutorial(bool value);
+    void OnBoardUpdate(const std::vector<CardMatchData>& matchDatas);
+    bool WantsFrameCallbacks() const override { return false; }
+};

@@ -1,0 +1,175 @@
+// The home screen's level list: reverse order, locks and stars, the play button, and the focus
+// whenever the game comes home.
+#include "game/ui/HomeFixture.h"
+#include "play/LevelController.h"
+
+using namespace home_test;
+
+namespace {
+
+// A finger tap at the centre of an interface element, through the pointer routing.
+void TapOn(RectTransform* r, int64_t id = 7) {
+    Vector2 p = r->screenCenter();
+    EventSystem::PointerDown(id, p, 0);
+    EventSystem::PointerUp(id, p);
+}
+
+RectTransform* RectOf(Component* c) {
+    return c->gameObject()->GetComponent<RectTransform>();
+}
+
+}  // namespace
+
+TEST_F(HomeFixture, EntriesRunInReverseCatalogueOrder) {
+    Build(3);
+    ASSERT_EQ(selector->entries().size(), 3u);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(selector->entries()[p]->DataIndex, p);
+        EXPECT_EQ(selector->entries()[p]->LevelIndex, 2 - p);
+        EXPECT_EQ(selector->entries()[p]->LevelData, catalogue->GetLevelData(2 - p));
+    }
+}
+
+TEST_F(HomeFixture, FreshInstallFocusesTheFirstLevelCountingFromOne) {
+    Build(20);
+    ASSERT_EQ(GameManager::CurrentState(), GameState::Home);
+    ASSERT_NE(selector->Selection(), nullptr);
+    EXPECT_EQ(selector->Selection()->LevelIndex, 0);
+    // The first level is the list's last cell: the list sits at its end.
+    EXPECT_EQ(list->endDataIndex(), 19);
+    HomeCellView* first = ViewOf(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->levelNumberText->text(), "1");
+    EXPECT_TRUE(first->selectedImage->enabled());
+    EXPECT_EQ(PlayText(), "Play level 1");
+    EXPECT_TRUE(playButton->interactable());
+}
+
+TEST_F(HomeFixture, LockedCellsShowTheLockAndIgnoreTaps) {
+    Build(5);
+    HomeCellView* second = ViewOf(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->lockImage->enabled());
+    EXPECT_FALSE(second->levelNumberText->enabled());
+    for (UIStar* star : second->starsView->starControllers) {
+        EXPECT_FALSE(star->onImage->enabled());
+        EXPECT_FALSE(star->offImage->enabled());
+    }
+    HomeCellData* before = selector->Selection();
+    TapOn(RectOf(second));
+    EXPECT_EQ(selector->Selection(), before);
+    EXPECT_FALSE(second->data()->Selected());
+    playButton->Click();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0], catalogue->GetLevelData(0)) << "the tap on the locked level changed the choice";
+}
+
+TEST_F(HomeFixture, StarsOfUnlockedLevels) {
+    // Stored progress: level 0 with 3 stars, level 1 with 2, level 2 unlocked without stars.
+    auto store = [](int i, int stars) {
+        Prefs::SetInt("ProgressionData_L" + std::to_string(i) + "__Unlocked", 1);
+        Prefs::SetInt("ProgressionData_L" + std::to_string(i) + "__StarCount", stars);
+    };
+    store(0, 3);
+    store(1, 2);
+    store(2, 0);
+    Build(4);
+    const int expected[] = {3, 2, 0};
+    for (int level = 0; level < 3; ++level) {
+        HomeCellView* v = ViewOf(level);
+        ASSERT_NE(v, nullptr);
+        EXPECT_FALSE(v->lockImage->enabled());
+        EXPECT_EQ(v->levelNumberText->text(), std::to_string(level + 1));
+        for (int s = 0; s < 3; ++s) {
+            EXPECT_TRUE(v->starsView->starControllers[s]->offImage->enabled());
+            EXPECT_EQ(v->starsView->starControllers[s]->onImage->enabled(), s < expected[level])
+                << "level " << level << " star " << s;
+        }
+    }
+}
+
+TEST_F(HomeFixture, TappingAnUnlockedCellSelectsItAndTheSelectedOneChangesNothing) {
+    Prefs::SetInt("ProgressionData_L1__Unlocked", 1);
+    Build(4);
+    HomeCellView* second = ViewOf(1);
+    TapOn(RectOf(second));
+    EXPECT_EQ(selector->Selection(), second->data());
+    EXPECT_TRUE(second->selectedImage->enabled());
+    EXPECT_FALSE(ViewOf(0)->selectedImage->enabled());
+    EXPECT_EQ(PlayText(), "Play level 2");
+
+    playButton->SetText("untouched");
+    TapOn(RectOf(second));
+    EXPECT_EQ(PlayText(), "untouched");
+    EXPECT_EQ(selector->Selection(), second->data());
+}
+
+TEST_F(HomeFixture, WithoutASelectionThePlayButtonIsOffAndRaisesNothing) {
+    Build(3);
+    selector->OnCellViewSelected(nullptr);
+    selector->UpdatePlayButton();
+    EXPECT_FALSE(playButton->interactable());
+    EXPECT_EQ(PlayText(), "Select a level");
+    selector->OnPlayButtonClick();
+    EXPECT_TRUE(played.empty());
+}
+
+TEST_F(HomeFixture, WinningThenGoingHomeSelectsTheNextLevelLosingKeepsTheSame) {
+    Build(10);
+    // Win level 1 (index 0).
+    PlayFromList(0);
+    ASSERT_EQ(GameManager::CurrentState(), GameState::InGame);
+    LevelController::LevelClearEnd.Raise();
+    ASSERT_EQ(GameManager::CurrentState(), GameState::EndWin);
+    GoHomeButton::Clicked.Raise();
+    ASSERT_EQ(GameManager::CurrentState(), GameState::Home);
+    EXPECT_EQ(selector->Selection()->LevelIndex, 1);
+    EXPECT_EQ(PlayText(), "Play level 2");
+    // The won level now shows three stars, the next one is open.
+    EXPECT_TRUE(ViewOf(0)->starsView->starControllers[2]->onImage->enabled());
+    EXPECT_FALSE(ViewOf(1)->lockImage->enabled());
+
+    // Lose level 2 (index 1): home stays on it.
+    playButton->Click();
+    LevelController::LevelFail.Raise();
+    ASSERT_EQ(GameManager::CurrentState(), GameState::EndLose);
+    GoHomeButton::Clicked.Raise();
+    EXPECT_EQ(selector->Selection()->LevelIndex, 1);
+    EXPECT_TRUE(ViewOf(2)->lockImage->enabled());
+}
+
+TEST_F(HomeFixture, WinningTheLastLevelFocusesNothing) {
+    Prefs::SetInt("LastLoadedLevelIndex", 2);
+    for (int i = 0; i < 3; ++i) Prefs::SetInt("ProgressionData_L" + std::to_string(i) + "__Unlocked", 1);
+    Build(3);
+    ASSERT_EQ(selector->Selection()->LevelIndex, 2);
+    playButton->Click();
+    LevelController::LevelClearEnd.Raise();
+    LogCapture log;
+    GoHomeButton::Clicked.Raise();
+    EXPECT_TRUE(log.Contains("Did not find a HomeCellData from Level Data Index 3 to focus on."));
+    EXPECT_EQ(selector->Selection()->LevelIndex, 2);
+}
+
+TEST_F(HomeFixture, RecycledViewsFollowOnlyTheirNewEntry) {
+    for (int i = 0; i < 40; ++i) Prefs::SetInt("ProgressionData_L" + std::to_string(i) + "__Unlocked", 1);
+    Build(40, 900);
+    // From the bottom (level 1) to the top: every view was rebound.
+    list->JumpToDataIndex(0);
+    Frames(1);
+    EXPECT_LE(list->totalCellViews(), 900 / 300 + 2);
+    HomeCellData* firstLevel = selector->entries().back().get();
+    ASSERT_EQ(firstLevel->LevelIndex, 0);
+    // Level 1 is selected but out of view: no visible view shows a selection.
+    for (CellView* v : list->activeCellViews())
+        EXPECT_FALSE(static_cast<HomeCellView*>(v)->selectedImage->enabled());
+    // Selecting a visible cell then deselects level 1 without touching the views in view.
+    HomeCellView* top = static_cast<HomeCellView*>(list->GetCellViewAtDataIndex(0));
+    TapOn(RectOf(top));
+    EXPECT_FALSE(firstLevel->Selected());
+    EXPECT_TRUE(top->selectedImage->enabled());
+    for (CellView* v : list->activeCellViews()) {
+        if (v == top) continue;
+        EXPECT_FALSE(static_cast<HomeCellView*>(v)->selectedImage->enabled());
+    }
+}
