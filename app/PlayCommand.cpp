@@ -19,6 +19,7 @@
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
 #include "ui/Buttons.h"
+#include "ui/HomeLevelSelector.h"
 #include "ui/UIManager.h"
 #include "ui/UIPage.h"
 
@@ -68,9 +69,18 @@ private:
                 if (page->canvas() && page->canvas()->enabled()) return b->button();
         return nullptr;
     }
+    // The home screen's level list plays its selected level (the one built behind it).
+    UI::Button* LevelListPlayButton() const {
+        GameObject* root = _game.interfaceRoot();
+        if (!root) return nullptr;
+        for (HomeLevelSelector* s : root->GetComponentsInChildren<HomeLevelSelector>())
+            if (s->playButton && s->playButton->gameObject()->activeInHierarchy()) return s->playButton;
+        return nullptr;
+    }
     UI::Button* ButtonFor(GameState state) const {
         switch (state) {
             case GameState::Home:
+                if (UI::Button* b = LevelListPlayButton()) return b;
                 return Find<HomePlayButton>();
             case GameState::EndWin:
                 return Find<EndGameContinueButton>();

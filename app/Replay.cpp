@@ -331,7 +331,8 @@ bool ReadRecording(const std::string& path, Recording& recording, std::string& e
                 if (line.contains("screen")) {
                     f.hasScreen = true;
                     f.screen = {line.at("screen").at(0).get<int>(), line.at("screen").at(1).get<int>()};
-                    if (!SaneScreen(f.screen)) throw std::runtime_error("a screen size outside 1..16384 pixels");
+                    if (!SaneScreen(f.screen))
+                        throw std::runtime_error("a screen size outside 1..16384 pixels");
                 }
                 recording.frames.push_back(std::move(f));
             } else if (line.contains("end")) {
@@ -427,7 +428,8 @@ int RunReplay(const std::string& path, std::ostream& out, const std::string& tra
         options.frames = static_cast<int>(recording.frames.size());
         options.size = {h.at("screen").at(0).get<int>(), h.at("screen").at(1).get<int>()};
         if (!SaneScreen(options.size)) {
-            Log::Error("Recording {0}: its screen size {1} is outside 1..16384 pixels.", path, h.at("screen").dump());
+            Log::Error("Recording {0}: its screen size {1} is outside 1..16384 pixels.", path,
+                       h.at("screen").dump());
             return 2;
         }
         auto replayer = std::make_shared<Replayer>(recording, options.size, h.at("window").get<bool>());

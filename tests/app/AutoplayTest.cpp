@@ -90,7 +90,8 @@ TEST_F(AutoplayTest, GreedyPlaysEveryBundledLevelToTheEnd) {
             EXPECT_EQ(run.stars, 0);
         }
     }
-    for (int level = 0; level < 5; ++level) EXPECT_GT(wins[static_cast<size_t>(level)], seeds / 2) << "level " << level;
+    for (int level = 0; level < 5; ++level)
+        EXPECT_GT(wins[static_cast<size_t>(level)], seeds / 2) << "level " << level;
 }
 
 TEST_F(AutoplayTest, ASeedGivesTheSameRunEveryTimeAndSeedsVaryThePlay) {
