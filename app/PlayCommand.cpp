@@ -19,6 +19,7 @@
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
 #include "ui/Buttons.h"
+#include "ui/HomeLevelSelector.h"
 #include "ui/UIManager.h"
 #include "ui/UIPage.h"
 
@@ -68,10 +69,19 @@ private:
                 if (page->canvas() && page->canvas()->enabled()) return b->button();
         return nullptr;
     }
+    // The home page's play button: it plays the level the list has selected (the one built
+    // behind the home page).
+    UI::Button* HomePlayButton() const {
+        GameObject* root = _game.interfaceRoot();
+        if (!root) return nullptr;
+        for (HomeLevelSelector* selector : root->GetComponentsInChildren<HomeLevelSelector>())
+            if (selector->playButton && selector->playButton->isActiveAndEnabled()) return selector->playButton;
+        return nullptr;
+    }
     UI::Button* ButtonFor(GameState state) const {
         switch (state) {
             case GameState::Home:
-                return Find<HomePlayButton>();
+                return HomePlayButton();
             case GameState::EndWin:
                 return Find<EndGameContinueButton>();
             case GameState::EndLose:

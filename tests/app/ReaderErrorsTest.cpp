@@ -82,7 +82,7 @@ TEST(ReaderErrors, Scenarios) {
         {R"({"actions": [{"at": 0, "play": 4294967296}], "until": 1})",
          "actions[0].play: must be a whole number from 0 to 9999, not 4294967296"},
         {R"({"actions": [{"at": 0, "tap": 1, "focus": true}], "until": 1})",
-         "actions[0]: must hold exactly one of tap, tapScreen, tapWorld, play, button, focus, place"},
+         "actions[0]: must hold exactly one of tap, tapScreen, tapWorld, play, button, focus, place, ui, drag"},
         {R"({"actions": [{"at": 0, "button": "Pause"}], "until": 1})",
          "actions[0].button: must be a button: EndGameContinue, EndGameRestart, GoHome or InGameRestart, not \"Pause\""},
         {R"({"cards": [{"id": "a", "type": "Default", "value": "Red", "position": [1e300, 0]}], "until": 1})",
