@@ -1,20 +1,28 @@
 # Huddle — build, play, test and benchmark. Every target installs what it needs first.
+SHELL := /bin/bash
 PRESET ?= release
 JOBS ?= $(shell nproc)
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: play test bench build setup configure test-dev clean format fuzz
+.PHONY: play test bench build setup configure test-dev clean format lint fuzz
 
 play: build
 	./$(BUILD_DIR)/huddle $(if $(ARGS),$(ARGS),play)
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(if $(TEST),-R '$(TEST)',)
+	cd $(BUILD_DIR) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS) $(if $(TEST),-R '$(TEST)',)
 
-# AddressSanitizer and UBSan on every test. Leak reports are off: the software GL driver the
-# window tests load leaves allocations behind in a library it unloads, which cannot be told apart.
+# AddressSanitizer and UBSan on every test, with leak reports on. scripts/lsan.supp lists the
+# system libraries' one-time allocations that do not count. The software GL driver is preloaded
+# when present: the GL loader unloads it when the last context goes, and its blocks would then be
+# reported with no name to suppress them by (preloading needs ASan's link-order check off).
+# handle_segv=0: the autoplayer's tests crash a worker on purpose and read its signal.
+GL_DRIVER := $(firstword $(wildcard /usr/lib/*/dri/swrast_dri.so))
+SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	ASAN_OPTIONS=detect_leaks=1:handle_segv=0:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	$(if $(GL_DRIVER),LD_PRELOAD=$(GL_DRIVER))
 test-dev:
-	ASAN_OPTIONS=detect_leaks=0 $(MAKE) test PRESET=dev
+	$(MAKE) test PRESET=dev TEST_ENV="$(SANITIZER_ENV)"
 
 bench: PRESET := release
 bench: build
@@ -28,6 +36,16 @@ configure: setup
 
 setup:
 	@bash scripts/setup
+
+# clang-tidy's fault-finding checks (.clang-tidy) over every source of engine/, game/ and app/,
+# against the release build's compile commands. Takes a few minutes; CI does not run it.
+lint: configure
+	@bash scripts/setup lint
+	run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet '$(CURDIR)/(engine|game|app)/.*\.cpp$$' 2>&1 \
+		| sed 's/\x1b\[[0-9;]*m//g' > $(BUILD_DIR)/lint.log; \
+	status=$${PIPESTATUS[0]}; grep -E '(warning|error):' $(BUILD_DIR)/lint.log | sort -u; \
+	if [ $$status -ne 0 ]; then echo "lint: clang-tidy found faults (full output in $(BUILD_DIR)/lint.log)"; exit 1; fi; \
+	echo "lint: clean"
 
 format:
 	find engine game app tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

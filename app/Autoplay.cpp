@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -17,8 +17,8 @@
 #include <sstream>
 #include <unordered_set>
 
-#include "app/Game.h"
 #include "app/AutoplayHtml.h"
+#include "app/Game.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"
 #include "cards/CardExplosive.h"
@@ -496,7 +496,8 @@ std::string DescribeStatus(int status) {
 
 }  // namespace
 
-std::vector<AutoplayRun> Autoplayer::PlayJobs(const std::vector<AutoplayJob>& jobs, const AutoplayOptions& options,
+std::vector<AutoplayRun> Autoplayer::PlayJobs(const std::vector<AutoplayJob>& jobs,
+                                              const AutoplayOptions& options,
                                               std::shared_ptr<LevelDataContainer> catalogue,
                                               std::ostream* progress) {
     std::vector<AutoplayRun> runs(jobs.size());
@@ -551,7 +552,8 @@ std::vector<AutoplayRun> Autoplayer::PlayJobs(const std::vector<AutoplayJob>& jo
             while (next < jobs.size() && static_cast<int>(active.size()) < options.jobs) {
                 int fds[2];
                 if (::pipe(fds) != 0) {
-                    runs[next] = FailedRun(jobs[next], std::string("no pipe to a worker: ") + std::strerror(errno));
+                    runs[next] =
+                        FailedRun(jobs[next], std::string("no pipe to a worker: ") + std::strerror(errno));
                     ++next;
                     ++done;
                     continue;
@@ -565,7 +567,8 @@ std::vector<AutoplayRun> Autoplayer::PlayJobs(const std::vector<AutoplayJob>& jo
                 ::close(fds[1]);
                 if (pid < 0) {
                     ::close(fds[0]);
-                    runs[next] = FailedRun(jobs[next], std::string("no worker could be started: ") + std::strerror(errno));
+                    runs[next] = FailedRun(
+                        jobs[next], std::string("no worker could be started: ") + std::strerror(errno));
                     ++next;
                     ++done;
                     continue;
@@ -620,7 +623,8 @@ std::vector<AutoplayRun> Autoplayer::PlayJobs(const std::vector<AutoplayJob>& jo
     return runs;
 }
 
-AutoplayLevelReport Autoplayer::Summarize(int level, const std::string& name, const std::vector<AutoplayRun>& runs) {
+AutoplayLevelReport Autoplayer::Summarize(int level, const std::string& name,
+                                          const std::vector<AutoplayRun>& runs) {
     AutoplayLevelReport report;
     report.level = level;
     report.name = name;
@@ -679,12 +683,14 @@ std::vector<AutoplayJob> JobsOf(const std::vector<int>& levels, const AutoplayOp
                                 AutoplayPolicy policy) {
     std::vector<AutoplayJob> jobs;
     for (int index : levels)
-        for (int r = 0; r < options.runs; ++r) jobs.push_back({index, options.seed + static_cast<uint32_t>(r), policy});
+        for (int r = 0; r < options.runs; ++r)
+            jobs.push_back({index, options.seed + static_cast<uint32_t>(r), policy});
     return jobs;
 }
 
-std::vector<AutoplayLevelReport> ReportsOf(const std::vector<int>& levels, const std::vector<AutoplayRun>& runs,
-                                           AutoplayPolicy policy, const LevelDataContainer& catalogue) {
+std::vector<AutoplayLevelReport> ReportsOf(const std::vector<int>& levels,
+                                           const std::vector<AutoplayRun>& runs, AutoplayPolicy policy,
+                                           const LevelDataContainer& catalogue) {
     std::vector<AutoplayLevelReport> reports;
     for (int index : levels) {
         std::vector<AutoplayRun> mine;
@@ -702,7 +708,8 @@ std::vector<AutoplayLevelReport> Autoplayer::PlayLevels(const AutoplayOptions& o
                                                         std::shared_ptr<LevelDataContainer> catalogue,
                                                         std::ostream* progress) {
     const std::vector<int> levels = LevelsOf(options, *catalogue);
-    std::vector<AutoplayRun> runs = PlayJobs(JobsOf(levels, options, options.run.policy), options, catalogue, progress);
+    std::vector<AutoplayRun> runs =
+        PlayJobs(JobsOf(levels, options, options.run.policy), options, catalogue, progress);
     for (const AutoplayRun& run : runs)
         if (run.outcome == AutoplayOutcome::Failed)
             Log::Error("Autoplay: level {0}, seed {1}: {2}.", run.level, run.seed, run.error);
@@ -759,8 +766,10 @@ int Autoplayer::Run(const AutoplayOptions& options, std::ostream& out) {
     if (both)
         for (const AutoplayJob& job : JobsOf(levels, options, other)) jobs.push_back(job);
     const auto wallStart = std::chrono::steady_clock::now();
-    std::vector<AutoplayRun> runs = PlayJobs(jobs, options, catalogue, options.progress ? &std::cerr : nullptr);
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    std::vector<AutoplayRun> runs =
+        PlayJobs(jobs, options, catalogue, options.progress ? &std::cerr : nullptr);
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (!options.verbose) Log::SetConsole(true);
     std::map<std::string, int> errors;
     int warnings = 0;
@@ -773,8 +782,8 @@ int Autoplayer::Run(const AutoplayOptions& options, std::ostream& out) {
         std::cerr << warnings << " warning lines during play (--verbose shows them)\n";
     for (const AutoplayRun& run : runs)
         if (run.outcome == AutoplayOutcome::Failed)
-            std::cerr << "[error] Autoplay: level " << run.level << ", seed " << run.seed << " (" << ToString(run.policy)
-                      << "): " << run.error << ".\n";
+            std::cerr << "[error] Autoplay: level " << run.level << ", seed " << run.seed << " ("
+                      << ToString(run.policy) << "): " << run.error << ".\n";
     std::vector<AutoplayLevelReport> reports = ReportsOf(levels, runs, options.run.policy, *catalogue);
     if (!options.scenarioOutFile.empty() && !runs.empty()) {
         std::ofstream file(options.scenarioOutFile);
@@ -830,7 +839,7 @@ int Autoplayer::Run(const AutoplayOptions& options, std::ostream& out) {
     }
     out << "policy " << ToString(options.run.policy) << ", sim speed " << Fixed(wall > 0 ? game / wall : 0, 0)
         << " game seconds per wall second in one process; " << runs.size() << " runs in " << Fixed(elapsed, 1)
-        << " s with " << (options.jobs > 0 ? std::to_string(options.jobs) + " workers" : std::string("no workers"))
-        << "\n";
+        << " s with "
+        << (options.jobs > 0 ? std::to_string(options.jobs) + " workers" : std::string("no workers")) << "\n";
     return 0;
 }

@@ -97,11 +97,11 @@ struct AutoplayLevelReport {
     int timedOut = 0;
     int failed = 0;
     double winRate = 0;
-    double movesLeftMean = 0;      // over the won runs
-    std::vector<uint32_t> lostSeeds;                   // runs that were not won, in seed order
+    double movesLeftMean = 0;                                // over the won runs
+    std::vector<uint32_t> lostSeeds;                         // runs that were not won, in seed order
     std::vector<std::pair<uint32_t, std::string>> failures;  // failed runs: seed, why
-    std::map<int, int> movesLeft;  // moves left at the win → runs
-    std::map<int, int> stars;      // 1, 2, 3 → won runs
+    std::map<int, int> movesLeft;                            // moves left at the win → runs
+    std::map<int, int> stars;                                // 1, 2, 3 → won runs
     // Each objective's mean remaining amount over the runs that were not won: what held them up.
     std::vector<double> objectivesLeftWhenNotWon;
     double gameSecondsMean = 0;
@@ -159,11 +159,13 @@ public:
     // The jobs' runs in job order, played in process or by `options.jobs` worker processes. A
     // worker that crashes, exits without a result or outlives the timeout gives a failed run
     // whose error says so; the others carry on.
-    static std::vector<AutoplayRun> PlayJobs(const std::vector<AutoplayJob>& jobs, const AutoplayOptions& options,
+    static std::vector<AutoplayRun> PlayJobs(const std::vector<AutoplayJob>& jobs,
+                                             const AutoplayOptions& options,
                                              std::shared_ptr<LevelDataContainer> catalogue,
                                              std::ostream* progress = nullptr);
     // Adds up one level's runs (in seed order) into its report.
-    static AutoplayLevelReport Summarize(int level, const std::string& name, const std::vector<AutoplayRun>& runs);
+    static AutoplayLevelReport Summarize(int level, const std::string& name,
+                                         const std::vector<AutoplayRun>& runs);
 
     // The scenario that plays `run` again through `huddle scenario` (bundled catalogue).
     static nlohmann::json ScenarioOf(const AutoplayRun& run);

@@ -44,19 +44,23 @@ std::string Percent(double rate) {
 }
 
 // Win rates of both players across the catalogue, one point a level.
-std::string CurveChart(const std::vector<AutoplayLevelReport>& greedy, const std::vector<AutoplayLevelReport>& random) {
+std::string CurveChart(const std::vector<AutoplayLevelReport>& greedy,
+                       const std::vector<AutoplayLevelReport>& random) {
     const double width = 960, height = 300, left = 48, right = 16, top = 16, bottom = 40;
     const size_t n = greedy.size();
     const double plotW = width - left - right, plotH = height - top - bottom;
-    auto x = [&](size_t i) { return left + (n > 1 ? plotW * static_cast<double>(i) / static_cast<double>(n - 1) : plotW / 2); };
+    auto x = [&](size_t i) {
+        return left + (n > 1 ? plotW * static_cast<double>(i) / static_cast<double>(n - 1) : plotW / 2);
+    };
     auto y = [&](double rate) { return top + plotH * (1 - rate); };
     std::ostringstream s;
     s << "<svg class=\"curve\" viewBox=\"0 0 " << width << " " << height
-      << "\" width=\"100%\" preserveAspectRatio=\"xMidYMid meet\" role=\"img\" aria-label=\"win rate by level\">\n";
+      << "\" width=\"100%\" preserveAspectRatio=\"xMidYMid meet\" role=\"img\" aria-label=\"win rate by "
+         "level\">\n";
     for (int g = 0; g <= 4; ++g) {
         double rate = g / 4.0;
-        s << "<line x1=\"" << left << "\" x2=\"" << width - right << "\" y1=\"" << Num(y(rate), 1) << "\" y2=\""
-          << Num(y(rate), 1) << "\" stroke=\"#d8dce6\"/>";
+        s << "<line x1=\"" << left << "\" x2=\"" << width - right << "\" y1=\"" << Num(y(rate), 1)
+          << "\" y2=\"" << Num(y(rate), 1) << "\" stroke=\"#d8dce6\"/>";
         s << "<text x=\"" << left - 6 << "\" y=\"" << Num(y(rate) + 4, 1)
           << "\" text-anchor=\"end\" font-size=\"11\" fill=\"#556\">" << g * 25 << "%</text>\n";
     }
@@ -67,12 +71,13 @@ std::string CurveChart(const std::vector<AutoplayLevelReport>& greedy, const std
       << "\" text-anchor=\"middle\" font-size=\"12\" fill=\"#334\">level</text>\n";
     auto line = [&](const std::vector<AutoplayLevelReport>& reports, const char* colour, const char* name) {
         s << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"2.5\" points=\"";
-        for (size_t i = 0; i < reports.size(); ++i) s << Num(x(i), 1) << "," << Num(y(reports[i].winRate), 1) << " ";
+        for (size_t i = 0; i < reports.size(); ++i)
+            s << Num(x(i), 1) << "," << Num(y(reports[i].winRate), 1) << " ";
         s << "\"/>\n";
         for (size_t i = 0; i < reports.size(); ++i)
-            s << "<circle cx=\"" << Num(x(i), 1) << "\" cy=\"" << Num(y(reports[i].winRate), 1) << "\" r=\"3.5\" fill=\""
-              << colour << "\"><title>" << Escape(reports[i].name) << " " << name << ": "
-              << Percent(reports[i].winRate) << "</title></circle>";
+            s << "<circle cx=\"" << Num(x(i), 1) << "\" cy=\"" << Num(y(reports[i].winRate), 1)
+              << "\" r=\"3.5\" fill=\"" << colour << "\"><title>" << Escape(reports[i].name) << " " << name
+              << ": " << Percent(reports[i].winRate) << "</title></circle>";
         s << "\n";
     };
     line(random, RANDOM_COLOUR, "random");
@@ -94,20 +99,22 @@ std::string MovesChart(const AutoplayLevelReport& greedy, const AutoplayLevelRep
     std::ostringstream s;
     s << "<svg viewBox=\"0 0 " << width << " " << height << "\" width=\"" << width << "\" height=\"" << height
       << "\" role=\"img\" aria-label=\"moves left at the win\">";
-    s << "<line x1=\"4\" x2=\"" << width - 4 << "\" y1=\"" << base << "\" y2=\"" << base << "\" stroke=\"#99a\"/>";
+    s << "<line x1=\"4\" x2=\"" << width - 4 << "\" y1=\"" << base << "\" y2=\"" << base
+      << "\" stroke=\"#99a\"/>";
     auto bars = [&](const AutoplayLevelReport& r, const char* colour, double offset, const char* name) {
         for (auto& [moves, count] : r.movesLeft) {
             double h = (base - 4) * count / peak;
             s << "<rect x=\"" << Num(4 + slot * moves + offset * slot, 1) << "\" y=\"" << Num(base - h, 1)
-              << "\" width=\"" << Num(std::max(1.0, slot * 0.45), 1) << "\" height=\"" << Num(h, 1) << "\" fill=\""
-              << colour << "\"><title>" << name << ": " << count << " won with " << moves << " left</title></rect>";
+              << "\" width=\"" << Num(std::max(1.0, slot * 0.45), 1) << "\" height=\"" << Num(h, 1)
+              << "\" fill=\"" << colour << "\"><title>" << name << ": " << count << " won with " << moves
+              << " left</title></rect>";
         }
     };
     bars(greedy, GREEDY_COLOUR, 0.05, "greedy");
     bars(random, RANDOM_COLOUR, 0.5, "random");
     s << "<text x=\"4\" y=\"" << height - 2 << "\" font-size=\"9\" fill=\"#556\">0</text>";
-    s << "<text x=\"" << width - 4 << "\" y=\"" << height - 2 << "\" font-size=\"9\" fill=\"#556\" text-anchor=\"end\">"
-      << most << "</text>";
+    s << "<text x=\"" << width - 4 << "\" y=\"" << height - 2
+      << "\" font-size=\"9\" fill=\"#556\" text-anchor=\"end\">" << most << "</text>";
     s << "</svg>";
     return s.str();
 }
@@ -147,14 +154,15 @@ std::string Seeds(const AutoplayLevelReport& r, const char* policy) {
 
 }  // namespace
 
-std::string AutoplayHtml(const std::vector<AutoplayLevelReport>& greedy, const std::vector<AutoplayLevelReport>& random,
-                         const AutoplayOptions& options) {
+std::string AutoplayHtml(const std::vector<AutoplayLevelReport>& greedy,
+                         const std::vector<AutoplayLevelReport>& random, const AutoplayOptions& options) {
     std::ostringstream s;
     s << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       << "<title>Huddle: balance of the catalogue</title>\n<style>\n"
       << "body{font-family:system-ui,sans-serif;margin:24px;color:#223;background:#f7f8fb}\n"
       << "h1{font-size:22px;margin:0 0 4px}p.lead{margin:0 0 16px;color:#556}\n"
-      << ".card{background:#fff;border:1px solid #dde1ea;border-radius:8px;padding:12px 16px;margin:0 0 16px}\n"
+      << ".card{background:#fff;border:1px solid #dde1ea;border-radius:8px;padding:12px 16px;margin:0 0 "
+         "16px}\n"
       << "table{border-collapse:collapse;width:100%;font-size:13px}\n"
       << "th,td{padding:5px 8px;border-bottom:1px solid #e6e9f0;text-align:left;vertical-align:middle}\n"
       << "th{background:#eef1f7;font-weight:600}td.n{text-align:right;font-variant-numeric:tabular-nums}\n"
@@ -163,38 +171,48 @@ std::string AutoplayHtml(const std::vector<AutoplayLevelReport>& greedy, const s
       << "code{background:#eef1f7;border-radius:3px;padding:0 3px;margin:0 1px}.none{color:#99a}\n"
       << ".low{color:#b3261e;font-weight:600}\n"
       << "</style>\n</head>\n<body>\n";
-    s << "<h1>Balance of the catalogue</h1>\n<p class=\"lead\">" << greedy.size() << " levels, " << options.runs
-      << " runs a level for each player, seeds " << options.seed << " to "
+    s << "<h1>Balance of the catalogue</h1>\n<p class=\"lead\">" << greedy.size() << " levels, "
+      << options.runs << " runs a level for each player, seeds " << options.seed << " to "
       << options.seed + static_cast<uint32_t>(std::max(0, options.runs - 1))
       << ". The greedy player taps the largest group; the random player taps any group that matches.</p>\n";
-    s << "<p class=\"lead key\">Stars:<span style=\"background:#f2b705\"></span>3<span style=\"background:#f6d36b\">"
-      << "</span>2<span style=\"background:#fae9b5\"></span>1<span style=\"background:#e4e6ec\"></span>not won. "
-      << "Moves left at the win: <span style=\"background:" << GREEDY_COLOUR << "\"></span>greedy<span style=\"background:"
-      << RANDOM_COLOUR << "\"></span>random (runs per count).</p>\n";
-    s << "<div class=\"card\"><h2 style=\"font-size:16px;margin:0 0 8px\">Difficulty curve: win rate by level</h2>"
-      << "<div class=\"key\"><span style=\"background:" << GREEDY_COLOUR << "\"></span>greedy<span style=\"background:"
-      << RANDOM_COLOUR << "\"></span>random</div>\n"
+    s << "<p class=\"lead key\">Stars:<span style=\"background:#f2b705\"></span>3<span "
+         "style=\"background:#f6d36b\">"
+      << "</span>2<span style=\"background:#fae9b5\"></span>1<span style=\"background:#e4e6ec\"></span>not "
+         "won. "
+      << "Moves left at the win: <span style=\"background:" << GREEDY_COLOUR
+      << "\"></span>greedy<span style=\"background:" << RANDOM_COLOUR
+      << "\"></span>random (runs per count).</p>\n";
+    s << "<div class=\"card\"><h2 style=\"font-size:16px;margin:0 0 8px\">Difficulty curve: win rate by "
+         "level</h2>"
+      << "<div class=\"key\"><span style=\"background:" << GREEDY_COLOUR
+      << "\"></span>greedy<span style=\"background:" << RANDOM_COLOUR << "\"></span>random</div>\n"
       << CurveChart(greedy, random) << "</div>\n";
-    s << "<div class=\"card\"><table>\n<thead><tr><th>#</th><th>level</th><th>greedy wins</th><th>random wins</th>"
+    s << "<div class=\"card\"><table>\n<thead><tr><th>#</th><th>level</th><th>greedy wins</th><th>random "
+         "wins</th>"
       << "<th>moves left (greedy mean)</th><th>moves left at the win</th><th>stars (greedy)</th>"
-      << "<th>stars (random)</th><th>mean game (s)</th><th>seeds not won: greedy</th><th>random</th></tr></thead>\n"
+      << "<th>stars (random)</th><th>mean game (s)</th><th>seeds not won: "
+         "greedy</th><th>random</th></tr></thead>\n"
       << "<tbody>\n";
     for (size_t i = 0; i < greedy.size(); ++i) {
         const AutoplayLevelReport& g = greedy[i];
         const AutoplayLevelReport& r = i < random.size() ? random[i] : AutoplayLevelReport{};
         s << "<tr><td class=\"n\">" << g.level + 1 << "</td><td>" << Escape(g.name) << "</td>";
-        s << "<td class=\"n" << (g.winRate < 0.9 ? " low" : "") << "\">" << Percent(g.winRate) << " <small>(" << g.wins
-          << "/" << g.runs << ")</small></td>";
-        s << "<td class=\"n\">" << Percent(r.winRate) << " <small>(" << r.wins << "/" << r.runs << ")</small></td>";
+        s << "<td class=\"n" << (g.winRate < 0.9 ? " low" : "") << "\">" << Percent(g.winRate) << " <small>("
+          << g.wins << "/" << g.runs << ")</small></td>";
+        s << "<td class=\"n\">" << Percent(r.winRate) << " <small>(" << r.wins << "/" << r.runs
+          << ")</small></td>";
         s << "<td class=\"n\">" << (g.wins ? Num(g.movesLeftMean, 1) : std::string("–")) << "</td>";
         s << "<td>" << MovesChart(g, r) << "</td>";
         s << "<td>" << StarsBar(g) << "</td><td>" << StarsBar(r) << "</td>";
         s << "<td class=\"n\">" << Num(g.gameSecondsMean, 1) << " / " << Num(r.gameSecondsMean, 1) << "</td>";
         s << "<td>" << Seeds(g, "greedy") << "</td><td>" << Seeds(r, "random") << "</td></tr>\n";
     }
-    s << "</tbody></table>\n<p class=\"lead\" style=\"margin-top:10px\">Mean game: greedy / random, game seconds "
-      << "from the play button to the end. To watch a seed that was not won: <code>huddle autoplay --level I --seed S "
-      << "--policy P --scenario-out run.json</code> then <code>huddle scenario run.json</code> (hover a seed for "
+    s << "</tbody></table>\n<p class=\"lead\" style=\"margin-top:10px\">Mean game: greedy / random, game "
+         "seconds "
+      << "from the play button to the end. To watch a seed that was not won: <code>huddle autoplay --level I "
+         "--seed S "
+      << "--policy P --scenario-out run.json</code> then <code>huddle scenario run.json</code> (hover a seed "
+         "for "
       << "its command).</p></div>\n";
     s << "</body>\n</html>\n";
     return s.str();

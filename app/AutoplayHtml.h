@@ -10,5 +10,5 @@
 #include "app/Autoplay.h"
 
 // `greedy` and `random` hold the same levels in the same order.
-std::string AutoplayHtml(const std::vector<AutoplayLevelReport>& greedy, const std::vector<AutoplayLevelReport>& random,
-                         const AutoplayOptions& options);
+std::string AutoplayHtml(const std::vector<AutoplayLevelReport>& greedy,
+                         const std::vector<AutoplayLevelReport>& random, const AutoplayOptions& options);

@@ -211,7 +211,7 @@ GameObject* BuildGallery(Scene& scene) {
 
     // Every icon, on tinted tiles so the white ones show.
     Heading(scene, t, "Icons", 654);
-    const std::vector<std::string> names = UIAtlas().IconNames();
+    const std::vector<std::string> names = UIAtlas::IconNamesIn(Application::AssetsPath() + "/ui/icons");
     for (size_t i = 0; i < names.size(); ++i) {
         const float x = 24 + static_cast<float>(i % 11) * 61.0f, y = 694 + static_cast<float>(i / 11) * 61.0f;
         GameObject* tile = Place(scene, t, "Tile_" + names[i], x, y, 56, 56);

@@ -32,6 +32,7 @@
 #include "presentation/SceneDressing.h"
 #include "services/NotificationsManager.h"
 #include "services/ZindleCaller.h"
+#include "ui/HomeExtras.h"
 #include "ui/InterfaceComponents.h"
 #include "ui/LeaderboardPopup.h"
 #include "ui/UIManager.h"
@@ -153,6 +154,8 @@ void Game::BuildInterface(Scene& scene, Transform* parent) {
     // broken document is reported (file and field) and the game runs without that page.
     for (const char* page : INTERFACE_PAGES) UI::PageLoader::Load(scene, page, pages->transform());
     _uiManager = pages->AddComponent<UI::UIManager>();
+    // Tutorial overlays sit over the pages; each finds its level by the level asset's name.
+    for (const char* tutorial : TUTORIAL_PAGES) UI::PageLoader::Load(scene, tutorial, interface->transform());
     _interface = interface;
 }
 
@@ -202,6 +205,7 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     // faces stay. Then the game's own components, which its page documents name.
     UI::Theme::Load();
     RegisterInterfaceComponents();
+    RegisterHomeComponents();
 
     scene.Build([&]() -> GameObject* {
         GameObject* root = scene.CreateGameObject("Game");

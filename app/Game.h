@@ -117,6 +117,9 @@ public:
     LeaderboardPopup* leaderboard() const { return _leaderboard; }
     // The page documents of assets/ui, one per game state, built under the page switcher.
     static constexpr const char* INTERFACE_PAGES[] = {"pages/home", "pages/ingame", "pages/win", "pages/lose"};
+    // The tutorial overlays of assets/ui/tutorials, one per level that brings in a mechanic.
+    static constexpr const char* TUTORIAL_PAGES[] = {"tutorials/tap",   "tutorials/cleaner", "tutorials/merge",
+                                                     "tutorials/boxes", "tutorials/locks",   "tutorials/bombs"};
 
     // The scene settings asset ("scene").
     static constexpr const char* SCENE_ASSET = "scene";

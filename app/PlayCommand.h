@@ -18,8 +18,8 @@ struct PlayOptions {
         Orbel::Vector2 point{0};
         int frame = 0;
     };
-    std::vector<Tap> taps;  // a finger down and up at the point, as a player's would
-    std::string record;     // record the session to this file (see Replay.h)
+    std::vector<Tap> taps;                       // a finger down and up at the point, as a player's would
+    std::string record;                          // record the session to this file (see Replay.h)
     std::shared_ptr<class PlaySession> session;  // watches the session (the recorder, the replayer)
 };
 

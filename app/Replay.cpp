@@ -281,6 +281,10 @@ private:
     int _frame = 0;
 };
 
+bool SaneScreen(Vector2Int size) {
+    return size.x >= 1 && size.y >= 1 && size.x <= 16384 && size.y <= 16384;
+}
+
 bool ReadRecording(const std::string& path, Recording& recording, std::string& error) {
     std::ifstream in(path);
     if (!in) {
@@ -327,6 +331,8 @@ bool ReadRecording(const std::string& path, Recording& recording, std::string& e
                 if (line.contains("screen")) {
                     f.hasScreen = true;
                     f.screen = {line.at("screen").at(0).get<int>(), line.at("screen").at(1).get<int>()};
+                    if (!SaneScreen(f.screen))
+                        throw std::runtime_error("a screen size outside 1..16384 pixels");
                 }
                 recording.frames.push_back(std::move(f));
             } else if (line.contains("end")) {
@@ -421,6 +427,11 @@ int RunReplay(const std::string& path, std::ostream& out, const std::string& tra
         options.level = h.at("level").get<int>();
         options.frames = static_cast<int>(recording.frames.size());
         options.size = {h.at("screen").at(0).get<int>(), h.at("screen").at(1).get<int>()};
+        if (!SaneScreen(options.size)) {
+            Log::Error("Recording {0}: its screen size {1} is outside 1..16384 pixels.", path,
+                       h.at("screen").dump());
+            return 2;
+        }
         auto replayer = std::make_shared<Replayer>(recording, options.size, h.at("window").get<bool>());
         options.session = replayer;
         // The player's progress as the session found it, in a folder of the replay's own.

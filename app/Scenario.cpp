@@ -39,6 +39,7 @@
 #include "services/AnalyticsKit.h"
 #include "services/LocalNotifications.h"
 #include "ui/Buttons.h"
+#include "ui/HomeCellView.h"
 #include "ui/HomeLevelSelector.h"
 #include "ui/UIEndWinController.h"
 #include "ui/UIManager.h"
@@ -580,11 +581,16 @@ private:
         Scene& scene = _game->scene();
         GameObject* found = nullptr;
         if (a.hasLevel) {
-            for (auto* cell : scene.FindObjectsOfType<UI::CellView>())
-                if (cell->active() && UI::InterfaceQuery::ClassNameOf(cell) == a.target && cell->ItemKey() == a.level) {
+            for (auto* cell : scene.FindObjectsOfType<UI::CellView>()) {
+                if (!cell->active() || UI::InterfaceQuery::ClassNameOf(cell) != a.target) continue;
+                // A level cell is known by its entry's level index (the list shows them reversed).
+                int key = cell->ItemKey();
+                if (auto* home = dynamic_cast<HomeCellView*>(cell); home && home->data()) key = home->data()->LevelIndex;
+                if (key == a.level) {
                     found = cell->gameObject();
                     break;
                 }
+            }
         } else if (a.target.rfind("text:", 0) == 0) {
             found = UI::InterfaceQuery::FindByText(scene, std::string_view(a.target).substr(5));
         } else {

@@ -15,6 +15,7 @@
 #include "engine/core/Resources.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/ui/PageLoader.h"
+#include "ui/HomeExtras.h"
 #include "ui/InterfaceComponents.h"
 #include "engine/ui/Theme.h"
 #include "foundation/GameSettings.h"
@@ -22,6 +23,8 @@
 #include "levels/LevelAssetLoader.h"
 #include "levels/Objective.h"
 #include "play/LevelEnvironments.h"
+#include "ui/HomeExtras.h"
+#include "ui/InterfaceComponents.h"
 
 using namespace Orbel;
 using nlohmann::json;
@@ -364,12 +367,10 @@ private:
         else
             AddLoaderError(Resources::PathOf(UI::Theme::ASSET), error);
         addAll(errors);
-        // The game's own components (pages, buttons, displays) with the fields they author.
+        // The game's components, by the names documents give them.
         RegisterInterfaceComponents();
-        std::vector<std::string> documents;
-        for (const std::string& name : FilesIn("ui")) documents.push_back("ui/" + name);
-        for (const std::string& name : FilesIn("ui/pages")) documents.push_back("ui/pages/" + name);
-        for (const std::string& asset : documents) {
+        RegisterHomeComponents();
+        for (const std::string& asset : DocumentsIn("ui")) {
             if (asset == UI::Theme::ASSET) continue;
             auto doc = Resources::TryLoad(asset, error);
             if (!doc) {
@@ -385,6 +386,26 @@ private:
 
     static std::string LevelFile(const std::string& name) {
         return Resources::PathOf(std::string(LevelAssetLoader::LEVELS_FOLDER) + "/" + name);
+    }
+
+    // Asset names ("ui/pages/home") of the JSON files in an asset folder and its subfolders
+    // (icons aside: they are pictures), sorted.
+    static std::vector<std::string> DocumentsIn(const std::string& folder) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        std::filesystem::path root = std::filesystem::path(Application::AssetsPath());
+        for (auto it = std::filesystem::recursive_directory_iterator(root / folder, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_directory() && it->path().filename() == "icons") {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+            std::string name = std::filesystem::relative(it->path(), root, ec).replace_extension().generic_string();
+            if (Resources::IsPlainPath(name)) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     // Asset names of the JSON files directly in an asset folder, sorted. What the file system

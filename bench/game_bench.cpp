@@ -24,13 +24,13 @@
 #include <box2d/box2d.h>
 #include <unistd.h>
 
+#include <stdlib.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -89,7 +89,7 @@ std::shared_ptr<LevelDataContainer> BenchCatalogue() {
         {"cardSpawnDatas", {"Blue", "Yellow", "Pink", "Green"}},
         {"objectives", {{{"cardData", {{"type", "Default"}, {"value", "None"}}}, {"targetAmount", 100000}}}},
         {"boardCardCount", 0},
-        {"maxMoveCount", 100000},
+        {"maxMoveCount", 10000},
         {"levelEnvironmentTemplate", nullptr}};
     LevelAssetLoader loader;
     std::string error;
@@ -405,7 +405,8 @@ int main(int, char** argv) {
             results["physics_limit_sim_speed"] = limit;
             results["sim_speed_over_physics_limit"] = limit > 0 ? speed / limit : 0;
             std::printf(
-                "autoplayer, whole catalogue in one process: %.1f game seconds per wall second; Box2D alone on "
+                "autoplayer, whole catalogue in one process: %.1f game seconds per wall second; Box2D alone "
+                "on "
                 "the same boards: %.1f us a step, a limit of %.1f; ratio %.2f (goal >= 0.85)\n",
                 speed, rawPerStep, limit, limit > 0 ? speed / limit : 0);
 
@@ -435,7 +436,8 @@ int main(int, char** argv) {
             results["autoplay_parallel_seconds_all"] = all;
             results["load_average_1min"] = load[0];
             std::printf(
-                "autoplay of the catalogue (%zu runs): %.1f s with 1 worker, %.1f s with %d: speedup %.2f (goal >= "
+                "autoplay of the catalogue (%zu runs): %.1f s with 1 worker, %.1f s with %d: speedup %.2f "
+                "(goal >= "
                 "%.1f; load average %.1f)\n",
                 jobs.size(), one, all, cores, all > 0 ? one / all : 0, 0.7 * cores, load[0]);
         } else {

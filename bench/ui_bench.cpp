@@ -1,8 +1,8 @@
 // Interface cost as screens fill: draw calls with 200 and 2,000 elements (labels, panels and
-// icons sharing the atlas, plus a scrolled list in its mask: the draws must not grow), the CPU
-// time of an interface frame at both sizes, heap allocations per frame in a steady frame and
-// while the list scrolls (the goal is none), and what one moved element costs a frame against
-// a frame in which nothing changed.
+// icons sharing the atlas, plus a recycling list of 1,000 levels in its mask: the draws must not
+// grow), the CPU time of an interface frame at both sizes, heap allocations per frame in a
+// steady frame and while the list scrolls and rebinds its views (the goal is none), and what
+// one moved element costs a frame against a frame in which nothing changed.
 //
 // Writes $HUDDLE_BENCH_OUT/ui.json (default: next to this program). Draw calls and frame times
 // come from a real window (a private Xvfb when no display is set); without one they come from
@@ -30,6 +30,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RecyclingList.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -62,8 +63,50 @@ RectTransform* Place(Scene& scene, Transform* parent, float x, float y, float w,
 
 // A screen of `elements` graphics: rows of cells, each a rounded panel, an icon and a number,
 // over a scrolled list of 30 rows inside its mask. Returns the list and one cell to move.
+// A level cell of the recycling list: a pill with the level's number and its stars, rebound
+// as it scrolls (text and sprites change, as in the game's level list).
+class LevelCell : public CellView {
+public:
+    Text* number = nullptr;
+    Image* stars[3] = {};
+    void Bind(int index) {
+        number->SetText("Level " + std::to_string(index + 1));
+        for (int s = 0; s < 3; ++s) stars[s]->SetSprite(s < index % 4 ? "star_on" : "star_off");
+    }
+};
+
+class Levels : public IRecyclingListDataSource {
+public:
+    Levels() {
+        cell.name = "LevelCell";
+        cell.build = [](Scene& scene, Transform* parent) {
+            GameObject* go = scene.CreateGameObject("LevelCell", parent);
+            go->AddComponent<RectTransform>();
+            go->AddComponent<Image>()->SetShape(ShapeKind::Pill);
+            auto* view = go->AddComponent<LevelCell>();
+            auto* label = Place(scene, go->transform(), 120, 27, 220, 50);
+            label->SetAnchors({0, 0}, {0, 0});
+            view->number = label->gameObject()->AddComponent<Text>();
+            for (int s = 0; s < 3; ++s) {
+                auto* star = Place(scene, go->transform(), 400 + 50.0f * s, 27, 44, 44);
+                view->stars[s] = star->gameObject()->AddComponent<Image>();
+            }
+            return go;
+        };
+    }
+    int GetNumberOfCells(RecyclingList&) override { return 1000; }
+    float GetCellViewSize(RecyclingList&, int) override { return 60; }
+    CellView* GetCellView(RecyclingList& list, int dataIndex, int) override {
+        auto* view = dynamic_cast<LevelCell*>(list.GetCellView(cell));
+        if (view) view->Bind(dataIndex);
+        return view;
+    }
+    Template cell;
+};
+
 struct Screenful {
-    ScrollRect* list = nullptr;
+    ScrollRect* scroll = nullptr;
+    RecyclingList* list = nullptr;
     RectTransform* moved = nullptr;
 };
 
@@ -77,23 +120,18 @@ Screenful Build(Scene& scene, int elements) {
     GameObject* view = Place(scene, t, 360, 160, 680, 300)->gameObject();
     view->AddComponent<Image>()->SetShape(ShapeKind::RoundedRect);
     view->AddComponent<RectMask>();
-    s.list = view->AddComponent<ScrollRect>();
-    auto* content = Place(scene, view->transform(), 0, 0, 680, 30 * 60.0f);
+    s.scroll = view->AddComponent<ScrollRect>();
+    auto* content = Place(scene, view->transform(), 0, 0, 680, 0);
     content->SetAnchors({0, 1}, {1, 1});
     content->SetPivot({0.5f, 1});
-    content->SetSizeDelta({0, 30 * 60.0f});
-    s.list->content = content;
-    for (int i = 0; i < 30; ++i) {
-        auto* row = Place(scene, content->transform(), 340, -30 - 60.0f * i, 660, 54);
-        row->SetAnchors({0, 1}, {0, 1});  // rows hang from the content's top
-        auto* back = row->gameObject()->AddComponent<Image>();
-        back->SetShape(ShapeKind::Pill);
-        auto* label = Place(scene, row->transform(), 330, 27, 300, 50)->gameObject()->AddComponent<Text>();
-        label->SetText("Level " + std::to_string(i + 1));
-    }
+    s.scroll->content = content;
+    s.list = view->AddComponent<RecyclingList>();
+    static Levels levels;  // outlives every scene of the run
+    s.list->SetDataSource(&levels);
+    s.list->ReloadData();
 
     // The rest of the elements as cells of three graphics each, in a grid above the list.
-    const int cells = std::max(1, (elements - 60) / 3);
+    const int cells = std::max(1, (elements - 30) / 3);
     const int columns = 20;
     const float cw = 700.0f / columns;
     const int rows = (cells + columns - 1) / columns;
@@ -178,19 +216,26 @@ nlohmann::json MeasureAllocations(Platform* platform) {
         else
             painter.Paint(&scene, size, atlas, batch);
     };
-    const float range = 30 * 60.0f - 300;
-    // Warm over the whole scroll range so every row has been on screen once.
-    for (int i = 0; i <= 40; ++i) {
-        s.list->SetContentPosition({0, range * static_cast<float>(i) / 40});
+    const float range = s.list->ScrollSize();
+    // Warm over the whole scroll range so every row has been on screen once (and every glyph
+    // the rows use is in the atlas).
+    for (int i = 0; i <= 400; ++i) {
+        s.list->SetScrollPosition(range * static_cast<float>(i) / 400);
         frame();
     }
+    // And one jump from the end to the middle: every view leaves at once, which sizes the
+    // list's own bookkeeping for it (a one-time growth, not a per-frame cost).
+    s.list->SetScrollPosition(range * 0.45f);
+    frame();
     const int frames = 120;
     long long before = g_allocations.load();
     for (int i = 0; i < frames; ++i) frame();
     const double steady = static_cast<double>(g_allocations.load() - before) / frames;
     before = g_allocations.load();
     for (int i = 0; i < frames; ++i) {
-        s.list->SetContentPosition({0, range * 0.5f * (1 + std::sin(static_cast<float>(i) * 0.1f))});
+        // Back and forth across a tenth of the list: views leave, return to the pool and are
+        // rebound to other levels every few frames.
+        s.list->SetScrollPosition(range * (0.45f + 0.05f * std::sin(static_cast<float>(i) * 0.1f)));
         frame();
     }
     const double scrolling = static_cast<double>(g_allocations.load() - before) / frames;

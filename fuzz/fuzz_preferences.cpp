@@ -10,6 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(folders.data + "/prefs.json", std::ios::binary)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     Orbel::Prefs::Open(folders.data);
+    // A file the store refused is kept aside and play starts from defaults: nothing new to play.
+    if (!fs::exists(folders.data + "/prefs.json", ec)) return 0;
     GameOptions options;
     std::string error;
     std::unique_ptr<Game> game = Game::Create(options, error);

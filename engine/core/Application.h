@@ -26,21 +26,28 @@ public:
     // flag has no folder after it.
     static bool ParseCommonArgs(int& argc, char** argv);
 
+    // Frames per second the window paces itself to; -1 (the default) for the display's rate.
     static int TargetFrameRate() { return _targetFrameRate; }
     static void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
 
+    // Whether the game is in front (the window has the focus; always true headless).
     static bool HasFocus() { return _hasFocus; }
     // Raised to the current scene's components' OnApplicationFocus and to FocusChanged.
     static void SetFocus(bool hasFocus);
+    // Raised with the new focus on every change.
     static Event<bool> FocusChanged;
 
+    // The current UTC time: the system clock, or the virtual one while it is in use.
     static Clock::time_point UtcNow();
     // Switches to a virtual clock that starts at `start` and only moves by AdvanceClock.
     static void UseVirtualClock(Clock::time_point start);
+    // Back to the system clock.
     static void UseRealClock();
     static bool IsClockVirtual() { return _virtualClock; }
+    // Moves the virtual clock on (Scene::Tick does, by each frame's time); no-op on the real one.
     static void AdvanceClock(double seconds);
 
+    // Whether there is no window (tests, scenarios, the autoplayer); the window platform clears it.
     static bool IsHeadless() { return _headless; }
     static void SetHeadless(bool headless) { _headless = headless; }
 

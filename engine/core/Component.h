@@ -16,19 +16,30 @@ class Transform;
 class Scene;
 class Routine;
 
+//
+// A component is owned by its game object (GameObject::AddComponent makes it, Scene::Destroy
+// frees it at the end of the frame). A component that listens to events keeps its handles in
+// one `Orbel::Subscriptions` member, filled in OnEnable and cleared in OnDisable (Event.h).
 class Component : public Object {
 public:
     ~Component() override = default;
 
+    // The object this component is on.
     GameObject* gameObject() const { return _gameObject; }
+    // The object's transform.
     Transform* transform() const;
+    // The scene of the object.
+    // Warning: only valid once the component has been added to an object.
     Scene& scene() const;
 
+    // The component's own enabled flag; turning it off on an active object calls OnDisable at
+    // once, turning it back on OnEnable.
     bool enabled() const { return _enabled; }
     void SetEnabled(bool enabled);
     // True between OnEnable and OnDisable.
     bool isActiveAndEnabled() const { return _enabledState; }
 
+    // A live component of type T on the same object, or null.
     template <typename T>
     T* GetComponent() const;
 
@@ -40,6 +51,7 @@ public:
     void StopRoutine(uint64_t handle);
     void StopAllRoutines();
 
+    // Lifecycle callbacks, in the order at the top of this file.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}

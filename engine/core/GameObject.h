@@ -1,5 +1,8 @@
 #pragma once
 // A named object in the scene with a transform, a layer, an active flag and its components.
+// The scene owns every game object (make them with Scene::CreateGameObject, free them with
+// Scene::Destroy); a game object owns its components and its transform. Hold a WeakRef, not a
+// raw pointer, across frames where the object may be destroyed.
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -15,20 +18,29 @@ class Scene;
 
 class GameObject : public Object {
 public:
+    // Made by the scene (Scene::CreateGameObject); not meant to be constructed elsewhere.
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;
 
+    // The object's name (Scene::Find looks it up).
     const std::string& name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
+    // The physics and rendering layer (0..31); a change tells the components (OnLayerChanged).
     int layer() const { return _layer; }
     void SetLayer(int layer);
 
+    // The object's own active flag.
     bool activeSelf() const { return _activeSelf; }
+    // Active itself and under active parents: only then do its components get callbacks.
     bool activeInHierarchy() const { return _activeInHierarchy; }
+    // Sets the own flag; components of the subtree that become active or inactive get
+    // OnEnable / OnDisable (and Awake the first time) at once.
     void SetActive(bool active);
 
+    // The object's transform (part of the object; never null).
     Transform* transform() { return &_transform; }
     const Transform* transform() const { return &_transform; }
+    // The scene that owns the object.
     Scene& scene() const { return *_scene; }
 
     // Adds a component; it is awoken and enabled at once when the object is active (for an
@@ -55,6 +67,7 @@ public:
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
+    // Appends every live component of type T on this object to `out`.
     template <typename T>
     void GetComponents(std::vector<T*>& out) const {
         if (IsDestroyed()) return;
@@ -71,6 +84,7 @@ public:
             if (auto* t = child->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
+    // Appends every live component of type T in the subtree, depth first, to `out`.
     template <typename T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (IsDestroyed() || (!includeInactive && !_activeInHierarchy)) return;
@@ -84,6 +98,7 @@ public:
         GetComponentsInChildren<T>(out, includeInactive);
         return out;
     }
+    // The first component of type T on this object or its parents, nearest first.
     template <typename T>
     T* GetComponentInParent() const {
         for (const Transform* t = &_transform; t; t = t->parent())
@@ -91,6 +106,7 @@ public:
         return nullptr;
     }
 
+    // Every component in the order added, destroyed ones included until they are freed.
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
 
     // Free-form tag for content (e.g. "MainCamera").

@@ -11,6 +11,7 @@ namespace Orbel {
 
 enum class LogLevel { Error, Warning, Info };
 
+// "error", "warning" or "info".
 const char* ToString(LogLevel level);
 
 struct LogLine {
@@ -20,19 +21,23 @@ struct LogLine {
 
 class Log {
 public:
+    // Writes an error line: `format` with {0}, {1}… replaced by the arguments.
     template <typename... Args>
     static void Error(std::string_view format, Args&&... args) {
         Write(LogLevel::Error, Format(format, std::forward<Args>(args)...));
     }
+    // Writes a warning line (same formatting).
     template <typename... Args>
     static void Warning(std::string_view format, Args&&... args) {
         Write(LogLevel::Warning, Format(format, std::forward<Args>(args)...));
     }
+    // Writes an info line (same formatting); on the console only when verbose.
     template <typename... Args>
     static void Info(std::string_view format, Args&&... args) {
         Write(LogLevel::Info, Format(format, std::forward<Args>(args)...));
     }
 
+    // Writes `text` as it is to the sinks and the console.
     static void Write(LogLevel level, std::string text);
 
     // A sink sees every line; sinks run in the order they were added. Returns a handle. A sink
@@ -44,6 +49,7 @@ public:
     // Whether lines also go to stderr (on by default; info lines only when verbose).
     static void SetConsole(bool enabled, bool verbose = false);
 
+    // The line Error/Warning/Info would write, without writing it.
     template <typename... Args>
     static std::string Format(std::string_view format, Args&&... args) {
         if constexpr (sizeof...(Args) == 0) {
@@ -68,11 +74,16 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
+    // Every line written since the capture began (or was cleared), in order.
     const std::vector<LogLine>& Lines() const { return _lines; }
+    // The texts of the lines of one level, in order.
     std::vector<std::string> Texts(LogLevel level) const;
+    // How many lines of `level` there are (with exactly this text, for the second form).
     int Count(LogLevel level) const;
     int Count(LogLevel level, std::string_view text) const;
+    // Whether any line's text contains `text`.
     bool Contains(std::string_view text) const;
+    // Forgets the lines so far.
     void Clear() { _lines.clear(); }
 
 private:

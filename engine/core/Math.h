@@ -21,11 +21,13 @@ using Vector2Int = glm::ivec2;
 using Quaternion = glm::quat;
 using Matrix4 = glm::mat4;
 
+// A linear RGBA colour, each channel 0..1.
 struct Color {
     float r = 0, g = 0, b = 0, a = 1;
     constexpr Color() = default;
     constexpr Color(float r_, float g_, float b_, float a_ = 1.0f) : r(r_), g(g_), b(b_), a(a_) {}
     bool operator==(const Color&) const = default;
+    // Opaque white, opaque black and fully transparent black.
     static constexpr Color White() { return {1, 1, 1, 1}; }
     static constexpr Color Black() { return {0, 0, 0, 1}; }
     static constexpr Color Clear() { return {0, 0, 0, 0}; }
@@ -36,7 +38,9 @@ struct Bounds {
     Vector3 center{0};
     Vector3 extents{0};
     Bounds() = default;
+    // A box around `c` of full size `size`.
     Bounds(Vector3 c, Vector3 size) : center(c), extents(size * 0.5f) {}
+    // The lowest and highest corners and the full size.
     Vector3 min() const { return center - extents; }
     Vector3 max() const { return center + extents; }
     Vector3 size() const { return extents * 2.0f; }
@@ -48,6 +52,7 @@ constexpr float Deg2Rad = 0.017453292519943295f;
 constexpr float Rad2Deg = 57.29577951308232f;
 constexpr float Epsilon = 1e-5f;
 
+// No rotation.
 inline Quaternion Identity() {
     return Quaternion(1, 0, 0, 0);
 }
@@ -57,6 +62,7 @@ inline Quaternion AngleAxis(float degrees, Vector3 axis) {
     return glm::angleAxis(degrees * Deg2Rad, glm::normalize(axis));
 }
 
+// Rotation from Euler angles in degrees, applied z, then x, then y (q = qy * qx * qz).
 inline Quaternion Euler(Vector3 degrees) {
     Quaternion qx = AngleAxis(degrees.x, {1, 0, 0});
     Quaternion qy = AngleAxis(degrees.y, {0, 1, 0});
@@ -80,26 +86,31 @@ Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
 // Angle in degrees between two rotations.
 float Angle(const Quaternion& a, const Quaternion& b);
 
+// `v` held to [0, 1].
 inline float Clamp01(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
+// From `a` to `b` by `t`, clamped to [0, 1]; LerpUnclamped goes beyond.
 inline float Lerp(float a, float b, float t) {
     return a + (b - a) * Clamp01(t);
 }
 inline float LerpUnclamped(float a, float b, float t) {
     return a + (b - a) * t;
 }
+// Length of `v`, and distance between two points.
 inline float Magnitude(Vector3 v) {
     return glm::length(v);
 }
 inline float Distance(Vector3 a, Vector3 b) {
     return glm::length(a - b);
 }
+// `v` scaled to length 1; the zero vector for (near) zero vectors.
 inline Vector3 Normalized(Vector3 v) {
     float l = glm::length(v);
     return l > Epsilon ? v / l : Vector3(0);
 }
 
+// Matrix that scales, then rotates, then moves.
 Matrix4 TRS(Vector3 position, const Quaternion& rotation, Vector3 scale);
 
 }  // namespace Math

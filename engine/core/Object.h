@@ -21,7 +21,9 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
+    // True from the moment the scene's Destroy marks the object (the memory lives to the frame's end).
     bool IsDestroyed() const { return _life->object == nullptr; }
+    // The shared life record WeakRef holds; it outlives the object.
     const std::shared_ptr<ObjectLife>& Life() const { return _life; }
 
 protected:
@@ -34,7 +36,8 @@ private:
     std::shared_ptr<ObjectLife> _life;
 };
 
-// A reference that reads as none once its object is destroyed.
+// A reference that reads as none once its object is destroyed. It does not own the object (the
+// scene does) and keeps only the small life record alive.
 template <typename T>
 class WeakRef {
 public:
@@ -42,6 +45,7 @@ public:
     WeakRef(std::nullptr_t) {}
     WeakRef(T* object) { Reset(object); }
 
+    // Points at `object` (none by default).
     void Reset(T* object = nullptr) {
         _ptr = object;
         _life = object ? static_cast<const Object*>(object)->Life() : nullptr;
@@ -51,6 +55,8 @@ public:
         return *this;
     }
 
+    // The object, or nullptr once it has been destroyed.
+    // Warning: `->` and `*` do not check; test the reference (or Get()) first.
     T* Get() const { return (_life && _life->object) ? _ptr : nullptr; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }

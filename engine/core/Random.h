@@ -8,9 +8,11 @@ namespace Orbel {
 
 class Random {
 public:
+    // A generator seeded with `seed` (0 by default).
     Random() : Random(0) {}
     explicit Random(int32_t seed) { Seed(seed); }
 
+    // Starts the sequence of `seed` again.
     void Seed(int32_t seed);
     // Next 32 random bits.
     uint32_t NextUInt();
@@ -23,6 +25,7 @@ public:
     // Double in [0, 1).
     double NextDouble();
 
+    // The generator's internal state (tests compare generators with it).
     uint64_t State() const { return _state; }
 
 private:
@@ -40,7 +43,9 @@ public:
     static float Range(float minInclusive, float maxInclusive);
     // Float in [0, 1], both ends included.
     static float Value();
+    // Restarts the shared source from `seed` (every reproducible run does, see StartFreshRun).
     static void Seed(int32_t seed);
+    // The shared generator itself.
     static Random& Generator();
 };
 

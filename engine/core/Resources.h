@@ -17,7 +17,9 @@ public:
     // Plain names joined by '/'.
     static bool IsPlainPath(std::string_view path);
 
+    // The file of the asset `name` in the assets folder in use (whether or not it exists).
     static std::string PathOf(std::string_view name);
+    // Whether the asset's file exists (false for a name that is not plain).
     static bool Exists(std::string_view name);
     // A text that changes whenever the asset's file changes (appears, goes, is rewritten).
     static std::string Stamp(std::string_view name);

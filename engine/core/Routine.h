@@ -11,6 +11,12 @@
 // A routine runs synchronously up to its first wait when started; afterwards the scene resumes
 // it once per frame after the tweens, when its wait is over. A routine can also wait for
 // another routine to finish (co_await child), which runs the child in its place.
+//
+// A Routine owns its coroutine frame until it is handed to StartRoutine, which takes it over: the
+// scene then frees it when it ends or is stopped (with its owner's disabling or destruction).
+// Warning: a routine's parameters and captures live as long as the routine. Pass pointers to
+// objects that outlive it (its owner component, which stops it), never references to locals of
+// the caller.
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -25,6 +31,7 @@ public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
+    // Coroutine machinery: the compiler calls these; game code does not.
     struct promise_type {
         RoutineWait wait = RoutineWait::None;
         double resumeAt = 0;  // game time to resume at (Seconds)
@@ -41,6 +48,7 @@ public:
         void unhandled_exception() { error = std::current_exception(); }
     };
 
+    // An empty routine, or one owning the coroutine `h`. Move-only.
     Routine() = default;
     explicit Routine(Handle h) : _handle(h) {}
     Routine(Routine&& o) noexcept : _handle(std::exchange(o._handle, {})) {}
@@ -55,7 +63,9 @@ public:
     Routine& operator=(const Routine&) = delete;
     ~Routine() { Reset(); }
 
+    // Whether it still owns a coroutine.
     bool Valid() const { return static_cast<bool>(_handle); }
+    // Gives up the coroutine to the caller, who must destroy it (the scene does).
     Handle Release() { return std::exchange(_handle, {}); }
 
     // Waiting for another routine: the child runs in place of this one until it ends.
@@ -69,6 +79,7 @@ public:
         }
         void await_resume() const noexcept {}
     };
+    // `co_await Child()` inside a routine runs the child until it ends.
     ChildAwaiter operator co_await() && { return ChildAwaiter{Release()}; }
 
 private:
@@ -80,6 +91,7 @@ private:
 };
 
 namespace detail {
+// What WaitSeconds, NextFrame and WaitUntil hand to co_await.
 struct WaitAwaiter {
     RoutineWait kind;
     float seconds = 0;

@@ -5,6 +5,10 @@
 //   (tweens) → routines → LateUpdate → destroy queue → end-frame systems.
 // One scene is current at a time; the static engine services (Time, Physics queries, tweens)
 // act on the current scene.
+//
+// Ownership: the scene owns its game objects (and through them their components) and its
+// systems; Destroy marks, the end of the frame frees. Everything else holds raw pointers for
+// the moment or WeakRef across frames.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,9 +26,13 @@ namespace Orbel {
 class SceneSystem {
 public:
     virtual ~SceneSystem() = default;
+    // First thing in a frame (input is read here).
     virtual void OnBeginFrame(float /*frameSeconds*/) {}
+    // After the components' FixedUpdate of each fixed step (physics steps here).
     virtual void OnFixedStep(float /*fixedSeconds*/) {}
+    // After the components' Update (tweens step here).
     virtual void OnAfterUpdate(float /*frameSeconds*/) {}
+    // Last thing in a frame, after the destroy queue.
     virtual void OnEndFrame() {}
 };
 
@@ -58,6 +66,7 @@ public:
     static Scene* Current();
     void MakeCurrent();
 
+    // A new active object under `parent` (a root when none), owned by the scene.
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
     // Builds a template. The objects built together get Awake and OnEnable per object in
     // hierarchy order once the outermost build ends, then Start before the next frame.
@@ -71,20 +80,24 @@ public:
     void Destroy(GameObject* object);
     void Destroy(Component* component);
 
+    // The transforms without a parent, in creation order.
     const std::vector<Transform*>& RootTransforms() const { return _roots; }
 
+    // The first component of type T in the scene, roots in order, depth first.
     template <typename T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (Transform* r : _roots)
             if (auto* c = r->gameObject()->GetComponentInChildren<T>(includeInactive)) return c;
         return nullptr;
     }
+    // Every component of type T in the scene, in the same order.
     template <typename T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Transform* r : _roots) r->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
         return out;
     }
+    // The first active object with this name, or null.
     GameObject* Find(std::string_view name) const;
 
     // One frame of the loop.
@@ -92,11 +105,19 @@ public:
     // Runs whole frames of `frameSeconds` until `seconds` of game time have passed.
     void Advance(double seconds, float frameSeconds = 1.0f / 60.0f);
 
+    // The scene's clock: game time, frame count, the fixed step and its accumulator.
+    // Warning: the writable form hands out the clock itself; changing its fields by hand (other
+    // than fixedDeltaTime and maximumDeltaTime before the first frame) desynchronises the frame
+    // loop. Read through the const form.
     TimeState& time() { return _time; }
     const TimeState& time() const { return _time; }
+    // The physics step (0.02 s by default).
     void SetFixedDeltaTime(float seconds) { _time.fixedDeltaTime = seconds; }
+    // At most this many fixed steps in one frame; a longer frame drops the rest (8 by default).
     void SetMaxFixedStepsPerFrame(int steps) { _maxFixedSteps = steps; }
 
+    // The scene's system of type S, made (with the scene as its argument) on first use; the
+    // scene owns it. Systems run in the order they were added.
     template <typename S>
     S& GetOrAddSystem() {
         auto key = std::type_index(typeid(S));
@@ -106,6 +127,7 @@ public:
         _systemIndex[key] = _systems.size() - 1;
         return *static_cast<S*>(_systems.back().get());
     }
+    // The system of type S, or null when none was added.
     template <typename S>
     S* GetSystem() const {
         auto it = _systemIndex.find(std::type_index(typeid(S)));
@@ -113,15 +135,20 @@ public:
     }
 
     // Routines (see Routine.h). Owner may be null for scene-wide routines.
+    // Starts (runs to its first wait) and returns its handle; 0 when it ended at once or its
+    // owner cannot run one.
     uint64_t StartRoutine(Routine routine, Component* owner = nullptr);
+    // Stops one routine, or every routine of `owner`.
     void StopRoutine(uint64_t handle);
     void StopRoutinesOf(const Component* owner);
+    // Whether the routine is still going; how many are.
     bool IsRoutineRunning(uint64_t handle) const;
     int RoutineCount() const;
 
     // Raised to every active component's OnApplicationFocus.
     void BroadcastApplicationFocus(bool hasFocus);
 
+    // Game objects alive (destroyed ones count until they are freed).
     int ObjectCount() const { return static_cast<int>(_objects.size()); }
 
 private:
@@ -180,9 +207,13 @@ private:
 // Time of the current scene.
 struct Time {
     static float deltaTime();  // the fixed step inside FixedUpdate, else the frame's duration
+    // The physics step.
     static float fixedDeltaTime();
+    // Game seconds since the scene started (the fixed-step time inside FixedUpdate).
     static double time();
+    // Game seconds of physics steps done.
     static double fixedTime();
+    // Frames ticked so far.
     static int frameCount();
 };
 

@@ -29,10 +29,13 @@ namespace Orbel {
 template <typename T>
 class SingletonComponent : public Component {
 public:
+    // The registered live instance, or null (none made yet, or it was destroyed).
     static T* Instance() { return _instance.Get(); }
 
+    // Whether this object is the registered instance (false for a duplicate being destroyed).
     bool IsRegisteredInstance() const { return _instance.Get() == static_cast<const T*>(this); }
 
+    // Registers this instance, or destroys this object when another one is registered.
     void Awake() override {
         if (T* existing = _instance.Get(); existing && existing != static_cast<T*>(this)) {
             Log::Error("Singleton instance of {0} already exists, destroying this instance.", T::TypeName);
@@ -53,6 +56,9 @@ class SingletonAsset {
 public:
     virtual ~SingletonAsset() = default;
 
+    // The loaded asset (loading it on first use, see above), or null. The class owns it until
+    // ResetInstance or SetInstance replaces it.
+    // Warning: a pointer kept from here dangles after ResetInstance / SetInstance.
     static T* Instance() {
         if (_instance) return _instance.get();
         // A file that failed is not read or reported again until it changes: a missing or bad
@@ -93,6 +99,7 @@ public:
     // Installs an instance built in code (tests and tools).
     static void SetInstance(std::unique_ptr<T> instance) { _instance = std::move(instance); }
 
+    // Runs once right after the asset is loaded.
     virtual void OnInitialize() {}
 
 private:

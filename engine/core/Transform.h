@@ -12,8 +12,12 @@
 
 namespace Orbel {
 
+//
+// Every game object has exactly one transform, part of the object; parents do not own their
+// children (the scene owns all objects), and destroying a parent destroys its subtree.
 class Transform : public Component {
 public:
+    // Placement relative to the parent (to the world for a root).
     Vector3 localPosition() const { return _localPosition; }
     Quaternion localRotation() const { return _localRotation; }
     Vector3 localScale() const { return _localScale; }
@@ -23,37 +27,50 @@ public:
     void SetLocalScale(Vector3 s);
     void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Math::Euler(degrees)); }
 
+    // Placement in the world (through every parent), and its setters.
     Vector3 position() const;
     Quaternion rotation() const;
     Vector3 eulerAngles() const { return Math::ToEuler(rotation()); }
+    // World scale as the product of the scales up the chain (exact without rotated shears).
     Vector3 lossyScale() const;
     void SetPosition(Vector3 p);
     void SetRotation(Quaternion q);
     void SetEulerAngles(Vector3 degrees) { SetRotation(Math::Euler(degrees)); }
     void SetPositionAndRotation(Vector3 p, Quaternion q);
 
+    // World directions of the local +z, +x and +y.
     Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
     Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
     Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
 
+    // Local space to world space and back.
     Matrix4 localToWorldMatrix() const;
     Matrix4 worldToLocalMatrix() const;
+    // A local point to the world and back (position, rotation and scale).
     Vector3 TransformPoint(Vector3 p) const;
     Vector3 InverseTransformPoint(Vector3 p) const;
+    // A local direction to the world and back (rotation only).
     Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
     Vector3 InverseTransformDirection(Vector3 d) const { return glm::inverse(rotation()) * d; }
+    // A local vector to the world (rotation and scale, no position).
     Vector3 TransformVector(Vector3 v) const;
 
+    // The parent, or null for a root.
     Transform* parent() const { return _parent; }
     // Re-parents; with worldPositionStays the world placement is kept, else the local one.
     void SetParent(Transform* parent, bool worldPositionStays = true);
+    // The children in order.
+    // Warning: GetChild does not check `index`.
     int childCount() const { return static_cast<int>(_children.size()); }
     Transform* GetChild(int index) const { return _children[index]; }
     const std::vector<Transform*>& children() const { return _children; }
+    // Place among the parent's children (or the roots), and moves to the end or the front.
     int GetSiblingIndex() const;
     void SetAsLastSibling();
     void SetAsFirstSibling();
+    // The direct child with this object name, or null.
     Transform* Find(std::string_view childName) const;
+    // Whether `ancestor` is this transform or one of its parents.
     bool IsChildOf(const Transform* ancestor) const;
 
     // Grows whenever this transform or any ancestor changes; used to notice moves made outside

@@ -20,6 +20,7 @@ class Collider : public Component {
 public:
     enum class Kind { Capsule, Box };
 
+    // Capsule or box.
     Kind kind() const { return _kind; }
     // Centre of the shape in the object's local space.
     Vector3 center() const { return _center; }
@@ -91,6 +92,7 @@ private:
 class CapsuleCollider : public Collider {
 public:
     CapsuleCollider() : Collider(Kind::Capsule) {}
+    // The authored radius and height (before the object's scale); setting one rebuilds the shape.
     float radius() const { return _radiusParam; }
     void SetRadius(float radius);
     float height() const { return _heightParam; }
@@ -101,6 +103,7 @@ public:
 class BoxCollider : public Collider {
 public:
     BoxCollider() : Collider(Kind::Box) {}
+    // The authored size (before the object's scale); setting it rebuilds the shape.
     Vector3 size() const { return _sizeParam; }
     void SetSize(Vector3 size);
 };

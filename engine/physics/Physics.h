@@ -20,6 +20,7 @@ struct RaycastHit {
     Vector3 normal{0};   // outward at the point; against the cast for a start overlap
     float distance = 0;  // along the cast; 0 when the collider overlapped the start
 
+    // The hit collider's transform and body (none for a fixed collider); null without a hit.
     Transform* transform() const;
     Rigidbody* rigidbody() const;
 };
@@ -27,6 +28,7 @@ struct RaycastHit {
 class Physics {
 public:
     static constexpr int AllLayers = -1;
+    // The mask of one layer (0..31); 0 for a layer out of range.
     static constexpr int LayerMask(int layer) {
         return layer >= 0 && layer < 32 ? static_cast<int>(1u << layer) : 0;
     }

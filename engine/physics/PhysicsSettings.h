@@ -42,6 +42,7 @@ struct PhysicsSettings {
     // walls' layers 0 and 8; layer 7 with nothing; the front wall's layer 8 only with 6.
     static std::array<uint32_t, LayerCount> DefaultLayerCollisionMasks();
 
+    // Whether two layers collide (both ways at once); false for a layer out of range.
     void SetLayerCollision(int layerA, int layerB, bool collide);
     bool LayersCollide(int layerA, int layerB) const {
         if (layerA < 0 || layerA >= LayerCount || layerB < 0 || layerB >= LayerCount) return false;

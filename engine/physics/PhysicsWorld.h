@@ -18,6 +18,9 @@ namespace Orbel {
 class Collider;
 class Rigidbody;
 
+// The scene's Box2D world (Scene::GetOrAddSystem<PhysicsWorld>()). It owns the Box2D bodies and
+// fixtures; the colliders and bodies (components) own nothing of Box2D and join or leave the
+// world as they are enabled and disabled. Game code queries it through Physics.
 class PhysicsWorld : public SceneSystem {
 public:
     explicit PhysicsWorld(Scene& scene);
@@ -28,16 +31,23 @@ public:
     void SetSettings(const PhysicsSettings& settings);
     const PhysicsSettings& settings() const { return _settings; }
 
+    // One Box2D step, with transforms mirrored in before and written back after.
     void OnFixedStep(float fixedSeconds) override;
+    // Pushes transform changes made since the last step to the bodies now.
     void SyncTransforms() { Sync(0); }
 
+    // The queries behind Physics' static calls (see Physics.h for what each returns).
     int OverlapSphere(Vector3 position, float radius, Collider** results, int resultsSize, int layerMask);
     int SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, int layerMask,
                       std::vector<RaycastHit>& hits);
     bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, RaycastHit& hit);
 
+    // Bodies and fixed colliders in the world now (tests and benchmarks).
     int BodyCount() const { return static_cast<int>(_bodies.size()); }
     int FixedColliderCount() const { return static_cast<int>(_statics.size()); }
+    // The Box2D world itself.
+    // Warning: bodies made or destroyed through it directly are unknown to the colliders; use it
+    // to read (benchmarks, debugging), not to change the board.
     b2World& box2d() { return *_world; }
 
     // The board angle of a rotation (Box2D's angle: minus the turn about y, in radians) and back.

@@ -47,6 +47,7 @@ public:
     bool isKinematic() const { return _isKinematic; }
     void SetIsKinematic(bool kinematic);
 
+    // The frozen axes of movement and turning.
     RigidbodyConstraints constraints() const { return _constraints; }
     // Accepts only BoardConstraints; anything else is refused with an error and nothing changes.
     void SetConstraints(RigidbodyConstraints constraints);
@@ -77,6 +78,7 @@ public:
     float boardAngle() const;
     void MoveBoardAngle(float angle);
 
+    // Mass in kilograms; only values above zero are taken (else an error, and it stays).
     float mass() const { return _mass; }
     void SetMass(float mass);
     // Linear and angular drag slow the body down each step (0: none).

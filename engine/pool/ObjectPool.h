@@ -19,22 +19,32 @@ namespace Orbel {
 class IPoolable {
 public:
     virtual ~IPoolable() = default;
+    // After the instance has been placed and activated by Spawn.
     virtual void OnSpawn() {}
+    // Before the instance is deactivated by Despawn.
     virtual void OnDespawn() {}
 };
 
+// The instances belong to the scene like any object; the pool only remembers which are its own
+// and which are free. An instance destroyed by someone else is forgotten (a WeakRef tells).
 class ObjectPool {
 public:
+    // A pool making its instances in `scene`.
+    // Warning: the scene must outlive the pool.
     explicit ObjectPool(Scene& scene) : _scene(&scene) {}
 
+    // An instance of `t` under `parent` at the template's local placement, or at a world
+    // placement (second form).
     GameObject* Spawn(const Template& t, Transform* parent = nullptr);
     GameObject* Spawn(const Template& t, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
     // Despawning an object the pool did not make only deactivates it; despawning an
     // instance that is already despawned changes nothing and logs a warning.
     void Despawn(GameObject* instance);
 
+    // Whether the pool made this (live) instance; whether it is out (spawned) right now.
     bool IsPooled(const GameObject* instance) const;
     bool IsSpawned(const GameObject* instance) const;
+    // How many instances of `t` are out, and how many wait for reuse.
     int SpawnedCount(const Template& t) const;
     int DespawnedCount(const Template& t) const;
     // Pre-builds instances so the first spawns allocate nothing.

@@ -83,7 +83,10 @@ void ParticleSystem::Awake() {
     EnsureBuffer();
     std::stable_sort(settings.bursts.begin(), settings.bursts.end(),
                      [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
-    _random.Seed(SharedRandom::Range(0, 0x7fffffff));
+    // A generator of its own, seeded from a count of systems: effects never draw from the
+    // shared source, so turning an effect on or off cannot change how a level plays.
+    static int32_t systems = 0;
+    _random.Seed(0x5eed + 7919 * ++systems);
 }
 
 void ParticleSystem::OnEnable() {
@@ -240,7 +243,11 @@ void ParticleSystem::Simulate(float seconds) {
         _delay = 0;
     }
 
-    const Vector3 pull = Gravity * settings.gravityModifier;
+    // Gravity is in the emitter's units too: a scaled-up effect (or one in interface pixels) falls alike.
+    float scale = 1;
+    if (settings.scaleWithTransform && settings.gravityModifier != 0 && gameObject())
+        scale = std::abs(gameObject()->transform()->lossyScale().x);
+    const Vector3 pull = Gravity * (settings.gravityModifier * scale);
     const float keep = std::max(0.0f, 1.0f - settings.drag * seconds);
     for (int i = 0; i < _count;) {
         Particle& p = _particles[static_cast<size_t>(i)];

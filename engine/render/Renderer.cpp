@@ -269,7 +269,9 @@ bool Renderer::Impl::Initialize(std::string& error) {
         error = "GL error " + std::to_string(glError) + " while preparing meshes";
         return false;
     }
-    if (!uiRenderer.Initialize(error)) return false;
+    // Without its interface pass the game still shows its board: one error, no pages drawn.
+    std::string uiError;
+    if (!uiRenderer.Initialize(uiError)) Log::Error("The interface is not drawn: {0}", uiError);
     initialized = true;
     return true;
 }
@@ -472,7 +474,7 @@ void Renderer::Impl::DrawTexts(Vector2Int viewport) {
         glBindVertexArray(emptyVao);
         for (const TextItem& item : texts) {
             if (item.text.empty()) continue;
-            TextTexture* t = TextureFor(item.text, std::max(1, static_cast<int>(item.pixelHeight + 0.5f)));
+            TextTexture* t = TextureFor(item.text, std::max(1, static_cast<int>(std::lround(item.pixelHeight))));
             if (!t) continue;
             float x0 = item.position.x / viewport.x * 2 - 1, y0 = item.position.y / viewport.y * 2 - 1;
             float w = static_cast<float>(t->size.x) / viewport.x * 2,
@@ -634,7 +636,7 @@ void Renderer::DrawText(std::string_view text, Vector2 position, float pixelHeig
 }
 
 Vector2 Renderer::MeasureText(std::string_view text, float pixelHeight) {
-    TTF_Font* font = _impl->Font(std::max(1, static_cast<int>(pixelHeight + 0.5f)));
+    TTF_Font* font = _impl->Font(std::max(1, static_cast<int>(std::lround(pixelHeight))));
     int w = 0, h = 0;
     if (!font || TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) return {0, 0};
     return {static_cast<float>(w), static_cast<float>(h)};

@@ -46,9 +46,12 @@ void UIAtlas::SetIconFolder(std::string folder) {
     _icons.clear();
 }
 
-std::vector<std::string> UIAtlas::IconNames() const {
+std::string UIAtlas::IconFolder() const {
+    return _iconFolder.empty() ? Application::AssetsPath() + "/ui/icons" : _iconFolder;
+}
+
+std::vector<std::string> UIAtlas::IconNamesIn(const std::string& folder) {
     std::vector<std::string> names;
-    std::string folder = _iconFolder.empty() ? Application::AssetsPath() + "/ui/icons" : _iconFolder;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         if (entry.path().extension() != ".svg") continue;
@@ -165,8 +168,7 @@ const UIAtlasRegion& UIAtlas::Icon(const std::string& name, float pixels) {
         Log::Error("Interface icon '{0}' is not a plain name; it is not drawn.", name);
         return _none;
     }
-    std::string folder = _iconFolder.empty() ? Application::AssetsPath() + "/ui/icons" : _iconFolder;
-    std::string path = folder + "/" + name + ".svg";
+    std::string path = IconFolder() + "/" + name + ".svg";
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     SDL_Surface* picture = file ? IMG_LoadSizedSVG_RW(file, step, step) : nullptr;
     if (file) SDL_RWclose(file);

@@ -60,7 +60,10 @@ public:
     void SetIconFolder(std::string folder);
     const std::string& iconFolder() const { return _iconFolder; }
     // The icon names found in the folder (file names without ".svg"), sorted.
-    std::vector<std::string> IconNames() const;
+    std::vector<std::string> IconNames() const { return IconNamesIn(IconFolder()); }
+    static std::vector<std::string> IconNamesIn(const std::string& folder);
+    // The icon folder in use: the one set, else <assets>/ui/icons.
+    std::string IconFolder() const;
 
     // The pixel size an icon drawn `pixels` wide (or tall, the larger) is rasterised at.
     static int IconStep(float pixels);

@@ -631,10 +631,11 @@ bool TweenManager::AddToSequence(uint32_t sequence, double start, uint32_t child
     item.start = std::max(0.0, start);
     item.node = child;
     item.generation = childGeneration;
-    s.items.push_back(std::move(item));
     s.duration = static_cast<float>(std::max<double>(s.duration, item.start + Span(*c)));
     s.lastStart = item.start;
-    s.itemsSorted = false;
+    s.items.push_back(std::move(item));
+    // Items added in time order (appends and joins) need no sort: sorting would allocate.
+    if (s.items.size() > 1 && s.items.back().start < s.items[s.items.size() - 2].start) s.itemsSorted = false;
     return true;
 }
 

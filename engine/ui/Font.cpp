@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -29,6 +30,20 @@ void DefaultFaces(std::map<std::string, Face>& faces) {
 std::map<std::pair<std::string, int>, std::unique_ptr<Font>>& Cache() {
     static std::map<std::pair<std::string, int>, std::unique_ptr<Font>> cache;
     return cache;
+}
+
+// Faces already asked for, by the name and size they were asked by. A label lays out again
+// whenever its text changes (a recycled list cell rebinding as it scrolls into view); finding
+// its face here builds no strings, so scrolling allocates nothing. Emptied whenever the faces
+// or the cache change.
+struct RecentFace {
+    std::string name;
+    int pixelSize = 0;
+    Font* font = nullptr;
+};
+std::vector<RecentFace>& Recent() {
+    static std::vector<RecentFace> recent;
+    return recent;
 }
 
 std::set<std::string>& Warned() {
@@ -80,15 +95,18 @@ void Font::RegisterFace(const std::string& name, const std::string& file, const 
     auto& faces = Faces();
     if (faces.empty()) DefaultFaces(faces);
     faces[name] = {file, fallbackFile.empty() ? std::string(DefaultFallbackFile) : fallbackFile};
+    Recent().clear();
 }
 
 void Font::ResetFaces() {
     auto& faces = Faces();
     faces.clear();
     DefaultFaces(faces);
+    Recent().clear();
 }
 
 void Font::CloseAll() {
+    Recent().clear();
     Cache().clear();
     if (libraryReady) {
         TTF_Quit();
@@ -102,6 +120,14 @@ Font::~Font() {
 
 Font* Font::Get(std::string_view faceName, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 512);
+    for (const RecentFace& r : Recent())
+        if (r.pixelSize == pixelSize && r.name == faceName) return r.font;
+    Font* found = Find(faceName, pixelSize);
+    if (found) Recent().push_back({std::string(faceName), pixelSize, found});
+    return found;
+}
+
+Font* Font::Find(std::string_view faceName, int pixelSize) {
     auto& faces = Faces();
     if (faces.empty()) DefaultFaces(faces);
     std::string file, fallback = DefaultFallbackFile;

@@ -66,6 +66,7 @@ public:
 private:
     Font() = default;
     static bool EnsureLibrary();
+    static Font* Find(std::string_view face, int pixelSize);
 
     _TTF_Font* _font = nullptr;
     std::string _file;

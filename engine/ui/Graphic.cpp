@@ -14,8 +14,8 @@ Color Graphic::DrawColor() const {
 }
 
 RectTransform* Graphic::rectTransform() const {
-    if (!_rect || _rect->IsDestroyed()) _rect = gameObject() ? gameObject()->GetComponent<RectTransform>() : nullptr;
-    return _rect;
+    if (!_rect) _rect = gameObject() ? gameObject()->GetComponent<RectTransform>() : nullptr;
+    return _rect.Get();
 }
 
 Canvas* Graphic::canvas() const {

@@ -5,6 +5,7 @@
 // is neither drawn nor hit. A raycast target catches pointer hits inside its rectangle.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 namespace Orbel::UI {
 
@@ -39,7 +40,7 @@ protected:
     Color _color = Color::White();
     Color _stateTint = Color::White();
     bool _raycastTarget = true;
-    mutable RectTransform* _rect = nullptr;
+    mutable WeakRef<RectTransform> _rect;
 };
 
 }  // namespace Orbel::UI

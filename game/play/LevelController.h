@@ -37,7 +37,8 @@ public:
     int horizontalSpawnMinMatchCount = 5;
     CardSettings cardSettings;
 
-    static inline Orbel::Event<CardBase*, CardMatchData> OnCardMatchPostAnimation;
+    // The match data goes to listeners by reference: a big match is not copied for each of them.
+    static inline Orbel::Event<CardBase*, const CardMatchData&> OnCardMatchPostAnimation;
     static inline Orbel::Event<CardBase*> OnDespawnCard;
     static inline Orbel::Event<CardBase*> OnPrepareToDespawnCard;
 

@@ -23,7 +23,7 @@ void EffectsManager::OnEnable() {
     _subscriptions += LevelController::LevelClearStart.Subscribe([this] { LevelClearStart(); });
     _subscriptions += LevelController::LevelClearEnd.Subscribe([this] { LevelClearEnd(); });
     _subscriptions += LevelController::OnCardMatchPostAnimation.Subscribe(
-        [this](CardBase* c, CardMatchData d) { OnCardMatchPostAnimation(c, d); });
+        [this](CardBase* c, const CardMatchData& d) { OnCardMatchPostAnimation(c, d); });
     _subscriptions += LevelManager::OnLoadLevelData.Subscribe([this](LevelData*) { ReclaimStrayEffects(); });
 }
 

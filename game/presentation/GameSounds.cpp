@@ -185,7 +185,7 @@ void SoundSettings::SetIsOn(bool on) {
 
 void SoundEffects::OnEnable() {
     _subscriptions += LevelController::OnCardMatchPostAnimation.Subscribe(
-        [this](CardBase* c, CardMatchData d) { OnCardMatchPostAnimation(c, d); });
+        [this](CardBase* c, const CardMatchData& d) { OnCardMatchPostAnimation(c, d); });
     _subscriptions += LevelData::MoveCountUpdated.Subscribe([this](int) { _moveFrame = Time::frameCount(); });
     _subscriptions += PlayerController::OnClickedCard.Subscribe([this](CardBase* c) { OnClickedCard(c); });
     _subscriptions += CardLockKey::FinishedMatching.Subscribe(

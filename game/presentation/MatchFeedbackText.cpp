@@ -55,12 +55,11 @@ void MatchFeedbackText::Initialize(CardBase* clickedCard, const CardMatchData& c
         _sequence.AppendInterval(plan.shakeDuration - appearDuration);
     }
     _sequence.Append(Tween::LocalScale(self, 0.0f, disappearDuration).SetEase(Ease::InBack));
-    WeakRef<GameObject> me(gameObject());
-    _sequence.OnComplete([me] {
-        if (GameObject* go = me.Get()) {
-            ++_returned;
-            EffectPool::Of(go->scene()).Despawn(go);
-        }
+    // Tied to the text's object: a text destroyed mid-animation (the scene closing) stops it.
+    _sequence.SetTarget(gameObject());
+    _sequence.OnComplete([this] {
+        ++_returned;
+        EffectPool::Of(scene()).Despawn(gameObject());
     });
 }
 

@@ -60,6 +60,10 @@ void HomeCellView::RefreshCellView() {
     SelectedChanged(_data->Selected());
 }
 
+int HomeCellView::ItemKey() const {
+    return _data ? _data->LevelIndex : dataIndex;
+}
+
 void HomeCellView::SelectedChanged(bool selected) {
     if (selectedImage) selectedImage->SetEnabled(selected);
     if (selfImage) {

@@ -41,6 +41,8 @@ public:
     void SetData(HomeCellData* data);
     HomeCellData* data() const { return _data; }
     void RefreshCellView() override;
+    // Scripts pick a level cell by its level's catalogue index.
+    int ItemKey() const override;
     void SelectedChanged(bool selected);
     void OnButtonClick();
     // The same as a tap.

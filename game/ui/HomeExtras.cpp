@@ -12,6 +12,7 @@
 #include "engine/ui/RecyclingList.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Theme.h"
+#include "presentation/GameSounds.h"
 #include "ui/Buttons.h"
 #include "ui/HomeLevelSelector.h"
 #include "ui/LeaderboardPageManager.h"
@@ -28,16 +29,8 @@
 using namespace Orbel;
 using namespace Orbel::UI;
 
-SoundToggle::SettingHook& SoundToggle::Setting() {
-    static SettingHook hook{
-        [] { return Prefs::GetInt(PREFS_KEY, 1) != 0; },
-        [](bool on) { Prefs::SetInt(PREFS_KEY, on ? 1 : 0); },
-    };
-    return hook;
-}
-
 bool SoundToggle::IsOn() const {
-    return Setting().isOn ? Setting().isOn() : true;
+    return SoundSettings::IsOn();
 }
 
 void SoundToggle::Awake() {
@@ -53,7 +46,7 @@ void SoundToggle::OnDestroy() {
 }
 
 void SoundToggle::Toggle() {
-    if (Setting().setIsOn) Setting().setIsOn(!IsOn());
+    SoundSettings::SetIsOn(!IsOn());
     Refresh();
 }
 

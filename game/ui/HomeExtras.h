@@ -14,18 +14,10 @@ class Text;
 }  // namespace Orbel::UI
 class UIPage;
 
-// The sound on/off switch. The setting itself is read and written through `Setting`, a hook
-// the sound module fills in (its switch mutes the mixer at once); until it does, the switch
-// keeps the same stored value the sound module reads at start-up ("SoundOn": 1 on, 0 off,
-// absent means on).
+// The sound on/off switch: flips the game's sound setting (kept in the preference store, the
+// mixer follows at once) and shows its state.
 class SoundToggle : public Orbel::Component {
 public:
-    struct SettingHook {
-        std::function<bool()> isOn;
-        std::function<void(bool)> setIsOn;
-    };
-    static SettingHook& Setting();
-    static constexpr const char* PREFS_KEY = "SoundOn";
 
     Orbel::UI::Button* button = nullptr;
     Orbel::UI::Text* label = nullptr;

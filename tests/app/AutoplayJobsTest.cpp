@@ -115,7 +115,8 @@ TEST_F(AutoplayJobsTest, ARunWrittenAsAScenarioPlaysToTheSameEnd) {
         options.policy = policy;
         AutoplayRun run = Autoplayer::PlayOnce(level, options, catalogue);
         // A run that ends with the level decided (a stuck one stops with moves still to spend).
-        for (int tries = 0; tries < 5 && run.outcome != AutoplayOutcome::Won && run.outcome != AutoplayOutcome::Lost;
+        for (int tries = 0;
+             tries < 5 && run.outcome != AutoplayOutcome::Won && run.outcome != AutoplayOutcome::Lost;
              ++tries) {
             ++options.seed;
             run = Autoplayer::PlayOnce(level, options, catalogue);

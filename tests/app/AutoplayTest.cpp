@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -64,32 +65,33 @@ TEST(AutoplayStars, FollowTheWinScreen) {
 // by an accepted tap, and the first five levels are won by the greedy player most of the time.
 TEST_F(AutoplayTest, GreedyPlaysEveryBundledLevelToTheEnd) {
     const int seeds = 3;
-    for (int level = 0; level < catalogue->Count(); ++level) {
-        const int maxMoves = catalogue->GetLevelData(level)->MaxMoveCount();
-        int wins = 0;
-        for (int s = 0; s < seeds; ++s) {
-            AutoplayRunOptions options;
-            options.seed = 100 + s;
-            AutoplayRun run = Autoplayer::PlayOnce(level, options, catalogue);
-            SCOPED_TRACE("level " + std::to_string(level) + ", seed " + std::to_string(options.seed));
-            ASSERT_TRUE(run.outcome == AutoplayOutcome::Won || run.outcome == AutoplayOutcome::Lost)
-                << ToString(run.outcome) << " " << run.error;
-            EXPECT_EQ(run.acceptedTaps + run.movesLeft, maxMoves);
-            EXPECT_GE(run.taps, run.acceptedTaps);
-            EXPECT_GT(run.gameSeconds, 0);
-            if (run.outcome == AutoplayOutcome::Won) {
-                ++wins;
-                EXPECT_GE(run.movesLeft, 0);
-                EXPECT_EQ(run.stars, Autoplayer::StarsForMovesLeft(run.movesLeft));
-            } else {
-                EXPECT_EQ(run.movesLeft, 0);
-                EXPECT_EQ(run.stars, 0);
-            }
-        }
-        if (level < 5) {
-            EXPECT_GT(wins, seeds / 2) << "level " << level;
+    std::vector<AutoplayJob> jobs;
+    for (int level = 0; level < catalogue->Count(); ++level)
+        for (int s = 0; s < seeds; ++s) jobs.push_back({level, static_cast<uint32_t>(100 + s)});
+    AutoplayOptions options;
+    options.jobs = std::clamp(AutoplayCoreCount(), 1, 4);  // worker processes: the same runs, sooner
+    const std::vector<AutoplayRun> runs = Autoplayer::PlayJobs(jobs, options, catalogue);
+    ASSERT_EQ(runs.size(), jobs.size());
+    std::vector<int> wins(static_cast<size_t>(catalogue->Count()), 0);
+    for (const AutoplayRun& run : runs) {
+        const int maxMoves = catalogue->GetLevelData(run.level)->MaxMoveCount();
+        SCOPED_TRACE("level " + std::to_string(run.level) + ", seed " + std::to_string(run.seed));
+        ASSERT_TRUE(run.outcome == AutoplayOutcome::Won || run.outcome == AutoplayOutcome::Lost)
+            << ToString(run.outcome) << " " << run.error;
+        EXPECT_EQ(run.acceptedTaps + run.movesLeft, maxMoves);
+        EXPECT_GE(run.taps, run.acceptedTaps);
+        EXPECT_GT(run.gameSeconds, 0);
+        if (run.outcome == AutoplayOutcome::Won) {
+            ++wins[static_cast<size_t>(run.level)];
+            EXPECT_GE(run.movesLeft, 0);
+            EXPECT_EQ(run.stars, Autoplayer::StarsForMovesLeft(run.movesLeft));
+        } else {
+            EXPECT_EQ(run.movesLeft, 0);
+            EXPECT_EQ(run.stars, 0);
         }
     }
+    for (int level = 0; level < 5; ++level)
+        EXPECT_GT(wins[static_cast<size_t>(level)], seeds / 2) << "level " << level;
 }
 
 TEST_F(AutoplayTest, ASeedGivesTheSameRunEveryTimeAndSeedsVaryThePlay) {

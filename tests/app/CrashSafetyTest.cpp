@@ -159,17 +159,19 @@ public:
 TEST_F(CrashSafety, KillingTheGameWhileItWinsLevelsNeverLosesProgress) {
     const fs::path save = data / "prefs.json";
     std::mt19937 random(20261223);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     Progress last;
     int kills = 0;
     int livesWithProgress = 0;
-    for (; kills < 30 && std::chrono::steady_clock::now() < deadline; ++kills) {
+    int killsSinceProgress = 0;
+    for (; kills < 40 && std::chrono::steady_clock::now() < deadline && !(kills >= 20 && last.passed >= 4);
+         ++kills) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) PlayUntilKilled(assets.string(), data.string());
-        // Early kills land anywhere from start-up on; later ones give a slow build (sanitizers)
-        // the time to win a level between them too.
-        std::uniform_int_distribution<int> delayMs(5, 300 + 25 * kills);
+        // Kills land anywhere from start-up on; while no level is won between them (a slow
+        // build, a busy machine) they come later and later, so that levels are won too.
+        std::uniform_int_distribution<int> delayMs(5, 300 + 150 * killsSinceProgress);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -181,7 +183,12 @@ TEST_F(CrashSafety, KillingTheGameWhileItWinsLevelsNeverLosesProgress) {
         ASSERT_TRUE(ReadSave(save, now, problem)) << "after kill " << kills << ": " << problem;
         EXPECT_TRUE(now.AtLeast(last)) << "after kill " << kills << ": " << now.ToString() << " after "
                                        << last.ToString();
-        if (now.passed > last.passed) ++livesWithProgress;
+        if (now.passed > last.passed) {
+            ++livesWithProgress;
+            killsSinceProgress = 0;
+        } else {
+            ++killsSinceProgress;
+        }
         last = now;
         // Nothing half-written is left to be mistaken for a save.
         EXPECT_FALSE(fs::exists(data / "prefs.json.corrupt")) << "after kill " << kills;

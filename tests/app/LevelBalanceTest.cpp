@@ -44,8 +44,10 @@ TEST(LevelBalance, EveryLevelIsWonByTheGreedyPlayerAndTheRandomPlayerFollowsTheC
 
     std::vector<AutoplayJob> jobs;
     for (int level = 0; level < catalogue->Count(); ++level) {
-        for (int s = 1; s <= GREEDY_SEEDS; ++s) jobs.push_back({level, static_cast<uint32_t>(s), AutoplayPolicy::Greedy});
-        for (int s = 1; s <= RANDOM_SEEDS; ++s) jobs.push_back({level, static_cast<uint32_t>(s), AutoplayPolicy::Random});
+        for (int s = 1; s <= GREEDY_SEEDS; ++s)
+            jobs.push_back({level, static_cast<uint32_t>(s), AutoplayPolicy::Greedy});
+        for (int s = 1; s <= RANDOM_SEEDS; ++s)
+            jobs.push_back({level, static_cast<uint32_t>(s), AutoplayPolicy::Random});
     }
     AutoplayOptions options;
     options.jobs = std::clamp(AutoplayCoreCount(), 1, 4);
@@ -53,8 +55,8 @@ TEST(LevelBalance, EveryLevelIsWonByTheGreedyPlayerAndTheRandomPlayerFollowsTheC
 
     std::vector<int> greedyWins(catalogue->Count(), 0), randomWins(catalogue->Count(), 0);
     for (const AutoplayRun& run : runs) {
-        ASSERT_NE(run.outcome, AutoplayOutcome::Failed) << "level " << run.level + 1 << ", seed " << run.seed << ": "
-                                                        << run.error;
+        ASSERT_NE(run.outcome, AutoplayOutcome::Failed)
+            << "level " << run.level + 1 << ", seed " << run.seed << ": " << run.error;
         if (run.outcome != AutoplayOutcome::Won) continue;
         (run.policy == AutoplayPolicy::Greedy ? greedyWins : randomWins)[static_cast<size_t>(run.level)]++;
     }
@@ -63,7 +65,8 @@ TEST(LevelBalance, EveryLevelIsWonByTheGreedyPlayerAndTheRandomPlayerFollowsTheC
     for (int level = 0; level < catalogue->Count(); ++level) {
         greedyTotal += greedyWins[static_cast<size_t>(level)];
         EXPECT_GE(greedyWins[static_cast<size_t>(level)], GREEDY_SEEDS - 1)
-            << "level " << level + 1 << " (" << catalogue->GetLevelData(level)->name() << ") lost by the greedy player";
+            << "level " << level + 1 << " (" << catalogue->GetLevelData(level)->name()
+            << ") lost by the greedy player";
     }
     EXPECT_GE(greedyTotal, 0.9 * GREEDY_SEEDS * catalogue->Count());
 

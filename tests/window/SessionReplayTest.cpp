@@ -73,11 +73,12 @@ TEST(SessionReplay, AWindowSessionUnderXvfbReplaysHeadlessToTheSameTrace) {
     if (Shell("command -v xvfb-run >/dev/null").exitCode != 0) GTEST_SKIP() << "xvfb-run is not installed";
     Folder data;
     const std::string recording = data.path + "/session.jsonl";
-    // The first tap presses the home page's play button (its centre: 265 units above the bottom of
-    // the 720 x 1280 layout, half that in this window), the others tap cards.
+    // The first tap (the home screen's play button, above the tab bar) leaves the home screen
+    // for the board, the others tap cards.
     Result play = Shell("xvfb-run -a -s '-screen 0 720x1280x24' " + Huddle(data) +
-                      "play --size 360x640 --frames 80 --tap 180,132@10 --tap 180,280@40 --tap 150,250@60 "
-                      "--tap 210,330@70 --record '" + recording + "'");
+                        "play --size 360x640 --frames 80 --tap 180,132@10 --tap 180,280@40 --tap 150,250@60 "
+                        "--tap 210,330@70 --record '" +
+                        recording + "'");
     ASSERT_EQ(play.exitCode, 0) << play.output;
     ASSERT_EQ(play.output.find("headless"), std::string::npos) << "no display was there:\n" << play.output;
     EXPECT_NE(Read(recording).find("\"window\":true"), std::string::npos);
@@ -87,8 +88,9 @@ TEST(SessionReplay, AWindowSessionUnderXvfbReplaysHeadlessToTheSameTrace) {
 TEST(SessionReplay, AHeadlessSessionReplaysAndTamperingIsCaught) {
     Folder data;
     const std::string recording = data.path + "/session.jsonl";
-    Result play = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + Huddle(data) +
-                      "play --level 1 --frames 300 --tap 360,600@150 --tap 300,520@220 --record '" + recording + "'");
+    Result play =
+        Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + Huddle(data) +
+              "play --level 1 --frames 300 --tap 360,600@150 --tap 300,520@220 --record '" + recording + "'");
     ASSERT_EQ(play.exitCode, 0) << play.output;
     ExpectReplayMatches(data, recording);
     const std::string text = Read(recording);

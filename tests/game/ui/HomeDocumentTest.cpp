@@ -1,6 +1,7 @@
 // The home page and tutorial documents of assets/ui, built through the page loader with the
 // real components: every reference resolves, the level list fills from the catalogue, and the
 // tab bar and play button work through the pointer routing.
+#include <cmath>
 #include <map>
 
 #include "engine/core/Resources.h"
@@ -99,7 +100,7 @@ TEST_F(HomeDocumentTest, AFreshInstallOpensOnTheLevelListWithLevelOneChosen) {
     // Only as many cells as fit plus two exist.
     auto* list = home->GetComponentInChildren<RecyclingList>();
     const float view = list->gameObject()->GetComponent<RectTransform>()->rect().height;
-    EXPECT_LE(list->totalCellViews(), static_cast<int>(view / 200) + 2);
+    EXPECT_LE(list->totalCellViews(), static_cast<int>(std::ceil(view / (selector->cellSize + list->spacing))) + 2);
     auto* manager = home->GetComponentInChildren<UIHomeScreenManager>();
     ASSERT_EQ(manager->pages().size(), 3u);
     EXPECT_EQ(manager->CurrentPage()->gameObject()->name(), "LevelsTab");
@@ -134,4 +135,20 @@ TEST_F(HomeDocumentTest, TutorialsFindTheirLevelsByName) {
     EXPECT_EQ(index["Level01"], 0);
     EXPECT_EQ(index["Level02"], 3);
     EXPECT_EQ(index["Level09"], -2) << "a tutorial whose level is not in the catalogue must never show";
+}
+
+TEST_F(HomeDocumentTest, TheHelpTabsSoundSwitchFlipsTheStoredSetting) {
+    Build(3);
+    Frames(30);
+    TapOn(Find<UIPageSelector>("TabInfo")->gameObject());
+    Frames(40);
+    auto* toggle = home->GetComponentInChildren<SoundToggle>();
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(toggle->IsOn());
+    EXPECT_EQ(toggle->label->text(), "Sound: on");
+    TapOn(toggle->gameObject());
+    EXPECT_EQ(Prefs::GetInt("SoundOn", 1), 0);
+    EXPECT_EQ(toggle->label->text(), "Sound: off");
+    TapOn(toggle->gameObject());
+    EXPECT_EQ(Prefs::GetInt("SoundOn", 0), 1);
 }
