@@ -46,8 +46,9 @@ Trace RunOver(json actions, bool overlay) {
 TEST(InterfaceScenario, ATapOnAButtonOverTheBoardChangesNothingOnTheBoard) {
     // Without the page, a press and release at the screen's centre (the real input path) pops
     // the blue row.
-    Trace bare = RunOver(json::array({{{"at", 1.0}, {"drag", {{"from", {360, 640}}, {"to", {360, 640}}, {"seconds", 0}}}}}),
-                     false);
+    Trace bare = RunOver(
+        json::array({{{"at", 1.0}, {"drag", {{"from", {360, 640}}, {"to", {360, 640}}, {"seconds", 0}}}}}),
+        false);
     ASSERT_EQ(bare.exitCode, 0);
     EXPECT_EQ(bare.Count("PlayerController.OnClickedCard"), 1);
     EXPECT_EQ(bare.Final()["moves"], 9);
@@ -65,8 +66,9 @@ TEST(InterfaceScenario, ATapOnAButtonOverTheBoardChangesNothingOnTheBoard) {
 
     // The page region around the button blocks nothing: a press beside the button, over the
     // row's right card, reaches the board.
-    Trace beside = RunOver(json::array({{{"at", 1.0}, {"drag", {{"from", {415, 640}}, {"to", {415, 640}}, {"seconds", 0}}}}}),
-                       true);
+    Trace beside = RunOver(
+        json::array({{{"at", 1.0}, {"drag", {{"from", {415, 640}}, {"to", {415, 640}}, {"seconds", 0}}}}}),
+        true);
     EXPECT_EQ(beside.Count("Button.Clicked"), 0);
     ASSERT_EQ(beside.Count("PlayerController.OnClickedCard"), 1);
     EXPECT_EQ(beside.Events("PlayerController.OnClickedCard")[0]["card"]["id"], "b2");
@@ -101,17 +103,19 @@ TEST(InterfaceScenario, TargetsByLabelTextAndClassAndDragsThatCancel) {
     EXPECT_EQ(t.Count("PlayerController.OnClickedCard"), 0) << "the drag started on the button";
     std::vector<std::string> warnings = t.Logs("warning");
     ASSERT_EQ(warnings.size(), 3u);
-    EXPECT_EQ(warnings[0], "Scenario: interface element 'Overlay/Hidden' is missing or not visible; its tap is skipped.");
-    EXPECT_EQ(warnings[1],
-              "Scenario: interface element 'text:No such caption' is missing or not visible; its tap is skipped.");
-    EXPECT_EQ(warnings[2], "Scenario: no visible interface element 'HomeCellView' for level 3; its tap is skipped.");
+    EXPECT_EQ(warnings[0],
+              "Scenario: interface element 'Overlay/Hidden' is missing or not visible; its tap is skipped.");
+    EXPECT_EQ(
+        warnings[1],
+        "Scenario: interface element 'text:No such caption' is missing or not visible; its tap is skipped.");
+    EXPECT_EQ(warnings[2],
+              "Scenario: no visible interface element 'HomeCellView' for level 3; its tap is skipped.");
 }
 
 TEST(InterfaceScenario, BadInterfaceActionsAreRefusedWithTheirField) {
     for (json action : {json{{"at", 1}, {"level", 2}}, json{{"at", 1}, {"ui", ""}},
                         json{{"at", 1}, {"drag", {{"from", {0, 0}}, {"seconds", 1}}}}}) {
-        Trace t = RunScenario(
-            {{"catalogue", {"Level01"}}, {"actions", json::array({action})}, {"until", 1}});
+        Trace t = RunScenario({{"catalogue", {"Level01"}}, {"actions", json::array({action})}, {"until", 1}});
         EXPECT_EQ(t.exitCode, ScenarioRunner::MALFORMED) << action.dump();
     }
 }
