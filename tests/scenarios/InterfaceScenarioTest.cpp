@@ -36,7 +36,7 @@ json Overlay() {
 }
 
 Trace RunOver(json actions, bool overlay) {
-    json s = Scenario(InlineLevel(BlueObjective(50), 10), Row(), actions, 2.0);
+    json s = Scenario(InlineLevel(BlueObjective(50), 10), Row(), actions, 4.0);
     if (overlay) s["interface"] = json::array({Overlay()});
     return RunScenario(s);
 }
@@ -76,8 +76,8 @@ TEST(InterfaceScenario, ATapOnAButtonOverTheBoardChangesNothingOnTheBoard) {
 
     // The final "ui" block: the page, its visible label, the active buttons and their flags.
     const json& ui = covered.Final()["ui"];
-    // A bare document is not a page of the game (the game's own in-game page is).
-    for (auto& page : ui["pages"]) EXPECT_NE(page, "Overlay");
+    // A bare document is not a page of the game; the game's own in-game page is up.
+    EXPECT_EQ(ui["pages"], json::array({"InGame"}));
     EXPECT_EQ(ui["labels"]["Overlay/Shield/Caption"], "Pause");
     EXPECT_EQ(ui["buttons"]["Overlay/Shield"], true);
     EXPECT_EQ(ui["buttons"]["Overlay/Locked"], false);
@@ -86,21 +86,26 @@ TEST(InterfaceScenario, ATapOnAButtonOverTheBoardChangesNothingOnTheBoard) {
 }
 
 TEST(InterfaceScenario, TargetsByLabelTextAndClassAndDragsThatCancel) {
-    Trace t =
-        RunOver(json::array({
-                    {{"at", 0.5}, {"ui", "text:Pause"}},
-                    {{"at", 0.6}, {"ui", "Button"}},  // the first active button: the shield
-                    // Pressed on the shield and dragged off before release: no click.
-                    {{"at", 0.8}, {"drag", {{"from", {360, 640}}, {"to", {360, 900}}, {"seconds", 0.2}}}},
-                    {{"at", 1.2}, {"ui", "Overlay/Hidden"}},
-                    {{"at", 1.3}, {"ui", "text:No such caption"}},
-                    {{"at", 1.4}, {"ui", "HomeCellView"}, {"level", 3}},
-                }),
-                true);
+    Trace t = RunOver(json::array({
+                      {{"at", 0.5}, {"ui", "text:Pause"}},
+                      // A class: the first active one, the in-game page's restart (its page takes
+                      // input once the intro is over).
+                      {{"at", 3.6}, {"ui", "InGameRestartButton"}},
+                      // Pressed on the shield and dragged off before release: no click.
+                      {{"at", 0.8}, {"drag", {{"from", {360, 640}}, {"to", {360, 900}}, {"seconds", 0.2}}}},
+                      {{"at", 1.2}, {"ui", "Overlay/Hidden"}},
+                      {{"at", 1.3}, {"ui", "text:No such caption"}},
+                      {{"at", 1.4}, {"ui", "HomeCellView"}, {"level", 3}},
+                  }),
+                  true);
     ASSERT_EQ(t.exitCode, 0);
     EXPECT_EQ(t.Count("Button.Clicked"), 2);
     EXPECT_EQ(t.Count("PlayerController.OnClickedCard"), 0) << "the drag started on the button";
-    std::vector<std::string> warnings = t.Logs("warning");
+    // The runner's own warnings (the game's pages may add theirs, such as tutorials for levels
+    // this scenario's catalogue does not hold).
+    std::vector<std::string> warnings;
+    for (const std::string& w : t.Logs("warning"))
+        if (w.rfind("Scenario:", 0) == 0) warnings.push_back(w);
     ASSERT_EQ(warnings.size(), 3u);
     EXPECT_EQ(warnings[0],
               "Scenario: interface element 'Overlay/Hidden' is missing or not visible; its tap is skipped.");
