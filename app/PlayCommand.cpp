@@ -69,19 +69,19 @@ private:
                 if (page->canvas() && page->canvas()->enabled()) return b->button();
         return nullptr;
     }
-    // The home screen's level list plays its selected level (the one built behind it).
-    UI::Button* LevelListPlayButton() const {
+    // The home page's play button: it plays the level the list has selected (the one built
+    // behind the home page).
+    UI::Button* HomePlayButton() const {
         GameObject* root = _game.interfaceRoot();
         if (!root) return nullptr;
-        for (HomeLevelSelector* s : root->GetComponentsInChildren<HomeLevelSelector>())
-            if (s->playButton && s->playButton->gameObject()->activeInHierarchy()) return s->playButton;
+        for (HomeLevelSelector* selector : root->GetComponentsInChildren<HomeLevelSelector>())
+            if (selector->playButton && selector->playButton->isActiveAndEnabled()) return selector->playButton;
         return nullptr;
     }
     UI::Button* ButtonFor(GameState state) const {
         switch (state) {
             case GameState::Home:
-                if (UI::Button* b = LevelListPlayButton()) return b;
-                return Find<HomePlayButton>();
+                return HomePlayButton();
             case GameState::EndWin:
                 return Find<EndGameContinueButton>();
             case GameState::EndLose:

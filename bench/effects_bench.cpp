@@ -10,6 +10,11 @@
 //   raw_box2d_step_us_150          a raw Box2D step of 150 resting round bodies in walls
 //   particles_over_physics_step    the first over the second
 //
+// With HUDDLE_EFFECTS_SOAK_SECONDS=N it first plays the bundled levels for N game seconds with a
+// greedy player (the largest group each time; wins go on, losses restart), the game's real
+// effects, texts, coins and sounds included, and prints the pools' figures along the way and at
+// the end, once everything has had time to finish.
+//
 // Each timing keeps the fastest of several rounds, which keeps scheduler noise out.
 #include <box2d/box2d.h>
 
@@ -23,13 +28,17 @@
 #include "app/Game.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"
+#include "crossings/Buttons.h"
 #include "crossings/HomeLevelSelector.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/input/TapInput.h"
 #include "engine/render/ParticleDrawer.h"
 #include "engine/render/ParticleSystem.h"
+#include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
 #include "play/LevelController.h"
+#include "presentation/Coins.h"
 #include "presentation/EffectsManager.h"
 #include "presentation/GameSounds.h"
 #include "presentation/MatchFeedbackText.h"
@@ -65,6 +74,111 @@ std::shared_ptr<LevelDataContainer> BenchCatalogue() {
     return std::make_shared<LevelDataContainer>(std::vector<std::shared_ptr<LevelData>>{parsed});
 }
 
+struct PoolFigures {
+    int effects = 0, texts = 0, coins = 0, liveEffects = 0, liveTexts = 0, liveCoins = 0, objects = 0,
+        outstanding = 0;
+};
+
+PoolFigures Measure(Game& game) {
+    PoolFigures f;
+    Scene& scene = game.scene();
+    for (auto* e : scene.FindObjectsOfType<PooledParticleSystem>(true)) {
+        ++f.effects;
+        f.liveEffects += e->gameObject()->activeInHierarchy() ? 1 : 0;
+    }
+    for (auto* t : scene.FindObjectsOfType<MatchFeedbackText>(true)) {
+        ++f.texts;
+        f.liveTexts += t->gameObject()->activeInHierarchy() ? 1 : 0;
+    }
+    for (auto* c : scene.FindObjectsOfType<Coin>(true)) {
+        ++f.coins;
+        f.liveCoins += c->gameObject()->activeInHierarchy() ? 1 : 0;
+    }
+    f.objects = scene.ObjectCount();
+    f.outstanding = game.effects() ? game.effects()->OutstandingCount() : 0;
+    return f;
+}
+
+void Soak(double seconds, json& results) {
+    std::string error;
+    auto game = Game::Create(GameOptions{}, error);
+    if (!game) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        std::exit(2);
+    }
+    game->Tick(FRAME);
+    HomeLevelSelector::ClickedPlayButton.Raise(game->catalogue()->GetLevelData(0));
+    const auto wallStart = Clock::now();
+    double shownSince = 0, lastTap = 0;
+    GameState shown = GameState::None;
+    int taps = 0, wins = 0, losses = 0;
+    PoolFigures most;
+    const int frames = static_cast<int>(seconds / FRAME);
+    for (int frame = 0; frame < frames; ++frame) {
+        const double now = game->scene().time().time;
+        const GameState state = GameManager::CurrentState();
+        if (state != shown) {
+            shown = state;
+            shownSince = now;
+            wins += state == GameState::EndWin ? 1 : 0;
+            losses += state == GameState::EndLose ? 1 : 0;
+        }
+        if (state == GameState::EndWin && now - shownSince > 2.5) EndGameContinueButton::Clicked.Raise();
+        if (state == GameState::EndLose && now - shownSince > 1.5) EndGameRestartButton::Clicked.Raise();
+        if (state == GameState::InGame && now - lastTap > 0.7) {
+            CardBase* best = nullptr;
+            size_t bestSize = 0;
+            for (CardBase* card : game->levelController()->Cards()) {
+                if (!card || !card->IsInteractable()) continue;
+                size_t n = card->CreateMatchGroup().size();
+                if (card->IsExplosive()) n += 100;  // set explosives off: they make the biggest blasts
+                if (n > bestSize) {
+                    bestSize = n;
+                    best = card;
+                }
+            }
+            if (best) {
+                TapInput::InjectTap(game->TapPointOf(best));
+                ++taps;
+                lastTap = now;
+            }
+        }
+        game->Tick(FRAME);
+        if (frame % 600 == 0) {
+            PoolFigures f = Measure(*game);
+            most.effects = std::max(most.effects, f.effects);
+            most.texts = std::max(most.texts, f.texts);
+            most.coins = std::max(most.coins, f.coins);
+            most.liveEffects = std::max(most.liveEffects, f.liveEffects);
+            most.objects = std::max(most.objects, f.objects);
+            std::printf(
+                "soak %5.0f s: %4d effects made (%3d playing), %2d texts (%d up), %2d coins (%d flying), %5d "
+                "objects\n",
+                game->scene().time().time, f.effects, f.liveEffects, f.texts, f.liveTexts, f.coins,
+                f.liveCoins, f.objects);
+        }
+    }
+    // Nobody taps any more: everything on its way finishes and goes back.
+    game->Advance(8.0);
+    PoolFigures end = Measure(*game);
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    std::printf(
+        "soak end after %.0f game s (%.1f wall s), %d taps, %d wins, %d losses: %d effects made, %d still "
+        "playing, %d outstanding; %d texts, %d up; %d coins, %d flying; %d objects (most %d)\n",
+        game->scene().time().time, wall, taps, wins, losses, end.effects, end.liveEffects, end.outstanding,
+        end.texts, end.liveTexts, end.coins, end.liveCoins, end.objects, most.objects);
+    results["soak_game_seconds"] = game->scene().time().time;
+    results["soak_taps"] = taps;
+    results["soak_wins"] = wins;
+    results["soak_effects_made"] = end.effects;
+    results["soak_effects_out_at_end"] = end.liveEffects + end.outstanding;
+    results["soak_texts_made"] = end.texts;
+    results["soak_texts_out_at_end"] = end.liveTexts;
+    results["soak_coins_made"] = end.coins;
+    results["soak_coins_out_at_end"] = end.liveCoins;
+    results["soak_most_objects"] = most.objects;
+}
+
 }  // namespace
 
 int main(int, char** argv) {
@@ -72,6 +186,8 @@ int main(int, char** argv) {
     TemporaryDataFolder folder("huddle-effects-bench");
     DataFolderScope scope(folder.path);
     json results;
+    if (const char* soak = std::getenv("HUDDLE_EFFECTS_SOAK_SECONDS"); soak && std::atof(soak) > 0)
+        Soak(std::atof(soak), results);
 
     // ---- A 150-card match's effects, feedback text and sound.
     {

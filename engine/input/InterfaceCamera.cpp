@@ -23,15 +23,16 @@ void InterfaceCamera::Sync() {
     if (transform()->rotation() != Math::Identity()) transform()->SetRotation(Math::Identity());
 }
 
-bool InterfaceCamera::WorldToInterfacePoint(const Camera* worldCamera, Vector3 world, const UI::RectTransform* parent,
-                                            Vector2& local) {
+bool InterfaceCamera::WorldToInterfacePoint(const Camera* worldCamera, Vector3 world,
+                                            const UI::RectTransform* parent, Vector2& local) {
     if (!worldCamera || !parent) return false;
     Vector3 screen = worldCamera->WorldToScreenPoint(world);
     if (screen.z <= 0) return false;
     return parent->ScreenPointToLocalPoint({screen.x, screen.y}, local);
 }
 
-bool InterfaceCamera::PlaceOverWorldPoint(UI::RectTransform* element, const Camera* worldCamera, Vector3 world) {
+bool InterfaceCamera::PlaceOverWorldPoint(UI::RectTransform* element, const Camera* worldCamera,
+                                          Vector3 world) {
     if (!element || !worldCamera) return false;
     Vector3 screen = worldCamera->WorldToScreenPoint(world);
     if (screen.z <= 0) return false;
@@ -41,8 +42,9 @@ bool InterfaceCamera::PlaceOverWorldPoint(UI::RectTransform* element, const Came
     return true;
 }
 
-Vector3 InterfaceCamera::InterfaceToWorldPoint(const UI::RectTransform* element, const Camera* interfaceCamera,
-                                               const Camera* worldCamera, float depth) {
+Vector3 InterfaceCamera::InterfaceToWorldPoint(const UI::RectTransform* element,
+                                               const Camera* interfaceCamera, const Camera* worldCamera,
+                                               float depth) {
     if (!element || !worldCamera) return Vector3(0);
     Vector3 p = element->position();
     Vector3 screen = interfaceCamera ? interfaceCamera->WorldToScreenPoint(p) : p;

@@ -28,8 +28,8 @@ public:
 
     // The point of `parent`'s own space (origin at its pivot, canvas units) over the world
     // point seen by `worldCamera`; false when the point is behind the camera.
-    static bool WorldToInterfacePoint(const Camera* worldCamera, Vector3 world, const UI::RectTransform* parent,
-                                      Vector2& local);
+    static bool WorldToInterfacePoint(const Camera* worldCamera, Vector3 world,
+                                      const UI::RectTransform* parent, Vector2& local);
     // Places `element` so that its pivot sits over the world point (its anchored position is
     // set); false, and nothing moves, when the point is behind the camera.
     static bool PlaceOverWorldPoint(UI::RectTransform* element, const Camera* worldCamera, Vector3 world);

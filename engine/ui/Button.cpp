@@ -76,8 +76,8 @@ void Button::ApplyLook(bool instant) {
 
     float dt = Time::deltaTime();
     float t = (instant || fadeDuration <= 0 || !_lookApplied) ? 1.0f : std::min(1.0f, dt / fadeDuration);
-    _tint = {_tint.r + (want.r - _tint.r) * t, _tint.g + (want.g - _tint.g) * t, _tint.b + (want.b - _tint.b) * t,
-             _tint.a + (want.a - _tint.a) * t};
+    _tint = {_tint.r + (want.r - _tint.r) * t, _tint.g + (want.g - _tint.g) * t,
+             _tint.b + (want.b - _tint.b) * t, _tint.a + (want.a - _tint.a) * t};
     g->SetStateTint(_tint);
 
     if (transition == ButtonTransition::SpriteSwap && s != _lastState) {

@@ -75,7 +75,8 @@ void Canvas::SyncRoot() {
     if (!gameObject()) return;
     float s = ScaleFor(Screen::size());
     auto* rect = gameObject()->GetComponent<RectTransform>();
-    if (rect && !rect->parentRect() && (s != _scale || _screenVersionSeen != Screen::version())) rect->MarkDirty();
+    if (rect && !rect->parentRect() && (s != _scale || _screenVersionSeen != Screen::version()))
+        rect->MarkDirty();
     _scale = s;
     _screenVersionSeen = Screen::version();
 }

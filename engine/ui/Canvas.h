@@ -31,8 +31,8 @@ enum class RenderMode {
 };
 
 enum class ScaleMode {
-    ConstantPixelSize,     // scaleFactor as set
-    ScaleWithScreenSize,   // from the reference resolution and screenMatchMode
+    ConstantPixelSize,    // scaleFactor as set
+    ScaleWithScreenSize,  // from the reference resolution and screenMatchMode
 };
 
 enum class ScreenMatchMode {

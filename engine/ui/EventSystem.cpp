@@ -77,7 +77,8 @@ void EventSystem::PointerDown(int64_t id, Vector2 position, double now) {
     }
     _pointers.push_back(p);
     Pointer& stored = _pointers.back();
-    if (Component* d = stored.drag.Get()) dynamic_cast<IDragHandler*>(d)->OnInitializePotentialDrag(stored.data);
+    if (Component* d = stored.drag.Get())
+        dynamic_cast<IDragHandler*>(d)->OnInitializePotentialDrag(stored.data);
     if (Component* c = stored.press.Get()) dynamic_cast<IPointerClickHandler*>(c)->OnPointerDown(stored.data);
 }
 
@@ -126,7 +127,8 @@ void EventSystem::PointerCancel(int64_t id) {
     std::erase_if(_pointers, [id](const Pointer& q) { return q.data.id == id; });
     if (p.data.dragging)
         if (Component* d = p.drag.Get()) dynamic_cast<IDragHandler*>(d)->OnEndDrag(p.data);
-    if (Component* c = p.press.Get(); c && !p.pressCancelled) dynamic_cast<IPointerClickHandler*>(c)->OnPointerUp(p.data);
+    if (Component* c = p.press.Get(); c && !p.pressCancelled)
+        dynamic_cast<IPointerClickHandler*>(c)->OnPointerUp(p.data);
 }
 
 void EventSystem::Reset() {

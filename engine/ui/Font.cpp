@@ -153,7 +153,8 @@ Font* Font::Find(std::string_view faceName, int pixelSize) {
         font->_font = TTF_OpenFont(file.c_str(), pixelSize);
         if (!font->_font && file != DefaultFallbackFile) {
             if (Warned().insert("file:" + file).second)
-                Log::Warning("Cannot open the font {0} ({1}); DejaVu Sans is used instead.", file, TTF_GetError());
+                Log::Warning("Cannot open the font {0} ({1}); DejaVu Sans is used instead.", file,
+                             TTF_GetError());
             return Get(DefaultFallbackFile, pixelSize);
         }
         if (!font->_font && Warned().insert("file:" + file).second)

@@ -35,7 +35,8 @@ public:
     static Font* Get(std::string_view face, int pixelSize);
     // Declares a named face: `file` is a TrueType file, `fallbackFile` the face that supplies
     // glyphs it lacks. Fonts already made for the name are kept until the next Get.
-    static void RegisterFace(const std::string& name, const std::string& file, const std::string& fallbackFile);
+    static void RegisterFace(const std::string& name, const std::string& file,
+                             const std::string& fallbackFile);
     // Faces go back to the built-in ones ("display": Comfortaa Bold, "body": DejaVu Sans).
     static void ResetFaces();
     // Closes every font (the next Get opens them again).

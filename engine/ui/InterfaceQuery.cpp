@@ -41,7 +41,8 @@ std::string InterfaceQuery::ClassNameOf(const Component* component) {
     if (!component) return "";
     const std::type_info& type = typeid(*component);
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                std::free);
     std::string s = status == 0 && name ? name.get() : type.name();
     if (auto colon = s.rfind("::"); colon != std::string::npos) s = s.substr(colon + 2);
     return s;
@@ -63,7 +64,8 @@ GameObject* InterfaceQuery::FindByPath(Scene& scene, std::string_view path) {
         if (found) return;
         std::string_view rest = path;
         std::string_view rootName = c->gameObject()->name();
-        if (rest.substr(0, rootName.size()) == rootName && rest.size() > rootName.size() && rest[rootName.size()] == '/')
+        if (rest.substr(0, rootName.size()) == rootName && rest.size() > rootName.size() &&
+            rest[rootName.size()] == '/')
             rest.remove_prefix(rootName.size() + 1);
         GameObject* at = c->gameObject();
         while (at && !rest.empty()) {
@@ -84,7 +86,8 @@ Component* InterfaceQuery::FindByClass(Scene& scene, std::string_view className)
         if (found) return;
         Walk(c->gameObject(), [&](GameObject* go) {
             for (auto& owned : go->components())
-                if (!owned->IsDestroyed() && owned->isActiveAndEnabled() && ClassNameOf(owned.get()) == className) {
+                if (!owned->IsDestroyed() && owned->isActiveAndEnabled() &&
+                    ClassNameOf(owned.get()) == className) {
                     found = owned.get();
                     return true;
                 }

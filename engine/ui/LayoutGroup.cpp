@@ -97,7 +97,8 @@ void LayoutGroup::Rebuild() {
 
     const Vector2 frac = AnchorFraction(childAlignment);
     // Distances from the group's left and top edges.
-    float cursor = _vertical ? padding.top + (inner.y - total) * (1 - frac.y) : padding.left + (inner.x - total) * frac.x;
+    float cursor = _vertical ? padding.top + (inner.y - total) * (1 - frac.y)
+                             : padding.left + (inner.x - total) * frac.x;
     for (int i = 0; i < n; ++i) {
         Item& it = items[i];
         float left, top;

@@ -14,9 +14,9 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
-#include "engine/ui/RecyclingList.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RecyclingList.h"
 #include "engine/ui/SafeArea.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -50,18 +50,27 @@ struct AnchorPreset {
     Vector2 min, max;
 };
 const AnchorPreset kPresets[] = {
-    {"stretch", {0, 0}, {1, 1}},         {"center", {0.5f, 0.5f}, {0.5f, 0.5f}},
-    {"top", {0.5f, 1}, {0.5f, 1}},       {"bottom", {0.5f, 0}, {0.5f, 0}},
-    {"left", {0, 0.5f}, {0, 0.5f}},      {"right", {1, 0.5f}, {1, 0.5f}},
-    {"topLeft", {0, 1}, {0, 1}},         {"topRight", {1, 1}, {1, 1}},
-    {"bottomLeft", {0, 0}, {0, 0}},      {"bottomRight", {1, 0}, {1, 0}},
-    {"stretchTop", {0, 1}, {1, 1}},      {"stretchBottom", {0, 0}, {1, 0}},
-    {"stretchLeft", {0, 0}, {0, 1}},     {"stretchRight", {1, 0}, {1, 1}},
-    {"stretchMiddle", {0, 0.5f}, {1, 0.5f}}, {"stretchCenter", {0.5f, 0}, {0.5f, 1}},
+    {"stretch", {0, 0}, {1, 1}},
+    {"center", {0.5f, 0.5f}, {0.5f, 0.5f}},
+    {"top", {0.5f, 1}, {0.5f, 1}},
+    {"bottom", {0.5f, 0}, {0.5f, 0}},
+    {"left", {0, 0.5f}, {0, 0.5f}},
+    {"right", {1, 0.5f}, {1, 0.5f}},
+    {"topLeft", {0, 1}, {0, 1}},
+    {"topRight", {1, 1}, {1, 1}},
+    {"bottomLeft", {0, 0}, {0, 0}},
+    {"bottomRight", {1, 0}, {1, 0}},
+    {"stretchTop", {0, 1}, {1, 1}},
+    {"stretchBottom", {0, 0}, {1, 0}},
+    {"stretchLeft", {0, 0}, {0, 1}},
+    {"stretchRight", {1, 0}, {1, 1}},
+    {"stretchMiddle", {0, 0.5f}, {1, 0.5f}},
+    {"stretchCenter", {0.5f, 0}, {0.5f, 1}},
 };
 
-const std::vector<const char*> kAnchorNames = {"upperLeft", "upperCenter", "upperRight", "middleLeft", "middleCenter",
-                                               "middleRight", "lowerLeft", "lowerCenter", "lowerRight"};
+const std::vector<const char*> kAnchorNames = {"upperLeft",  "upperCenter",  "upperRight",
+                                               "middleLeft", "middleCenter", "middleRight",
+                                               "lowerLeft",  "lowerCenter",  "lowerRight"};
 
 std::map<std::string, json>& DocumentCache() {
     static std::map<std::string, json> cache;
@@ -123,7 +132,8 @@ void RegisterBuiltIns(std::map<std::string, PageLoader::ComponentReader>& r) {
             std::string sprite;
             if (f.Read("sprite", sprite)) i.SetSprite(sprite);
             ShapeKind shape = i.shape();
-            if (f.ReadEnum("shape", {"none", "roundedRect", "pill", "ring", "circle"}, shape)) i.SetShape(shape);
+            if (f.ReadEnum("shape", {"none", "roundedRect", "pill", "ring", "circle"}, shape))
+                i.SetShape(shape);
             float v = 0;
             if (f.Read("cornerRadius", v)) i.SetCornerRadius(v);
             if (f.Read("borderWidth", v)) i.SetBorderWidth(v);
@@ -167,8 +177,10 @@ void RegisterBuiltIns(std::map<std::string, PageLoader::ComponentReader>& r) {
             TextAnchor a = t.alignment();
             if (f.ReadEnum("alignment", kAnchorNames, a)) t.SetAlignment(a);
             bool b = true;
-            if (f.Read("wrap", b)) t.SetHorizontalOverflow(b ? HorizontalWrap::Wrap : HorizontalWrap::Overflow);
-            if (f.Read("truncate", b)) t.SetVerticalOverflow(b ? VerticalOverflow::Truncate : VerticalOverflow::Overflow);
+            if (f.Read("wrap", b))
+                t.SetHorizontalOverflow(b ? HorizontalWrap::Wrap : HorizontalWrap::Overflow);
+            if (f.Read("truncate", b))
+                t.SetVerticalOverflow(b ? VerticalOverflow::Truncate : VerticalOverflow::Overflow);
             if (f.Read("lineSpacing", v)) t.SetLineSpacing(v);
             float minSize = 10;
             f.Read("minFontSize", minSize);
@@ -225,10 +237,12 @@ void RegisterBuiltIns(std::map<std::string, PageLoader::ComponentReader>& r) {
         f.Read("reverseArrangement", g.reverseArrangement);
     };
     r["HorizontalLayoutGroup"] = [group](GameObject& go, FieldReader& f) -> Component* {
-        return AddWith<HorizontalLayoutGroup>(go, f, [group](HorizontalLayoutGroup& g, FieldReader& f) { group(g, f); });
+        return AddWith<HorizontalLayoutGroup>(
+            go, f, [group](HorizontalLayoutGroup& g, FieldReader& f) { group(g, f); });
     };
     r["VerticalLayoutGroup"] = [group](GameObject& go, FieldReader& f) -> Component* {
-        return AddWith<VerticalLayoutGroup>(go, f, [group](VerticalLayoutGroup& g, FieldReader& f) { group(g, f); });
+        return AddWith<VerticalLayoutGroup>(go, f,
+                                            [group](VerticalLayoutGroup& g, FieldReader& f) { group(g, f); });
     };
     r["LayoutElement"] = [](GameObject& go, FieldReader& f) -> Component* {
         return AddWith<LayoutElement>(go, f, [](LayoutElement& e, FieldReader& f) {
@@ -274,7 +288,6 @@ std::string FieldReader::FieldPath(const std::string& field) const {
 void FieldReader::Error(const std::string& field, const std::string& expectation) {
     _build.Problem(FieldPath(field), expectation);
 }
-
 
 void FieldReader::MarkRead(const char* field) {
     if (std::find(_read.begin(), _read.end(), field) == _read.end()) _read.emplace_back(field);
@@ -339,8 +352,11 @@ bool FieldReader::Read(const char* field, Color& out) {
         else if (v.IsArray())
             out = v.Color();
         else
-            v.Fail("must be a colour: \"#RRGGBB\", \"#RRGGBBAA\", a palette colour of the theme or [r, g, b, a], "
-                   "not " + Json::Quote(v.Raw()));
+            v.Fail(
+                "must be a colour: \"#RRGGBB\", \"#RRGGBBAA\", a palette colour of the theme or [r, g, b, "
+                "a], "
+                "not " +
+                Json::Quote(v.Raw()));
     });
 }
 
@@ -432,7 +448,8 @@ void PageBuild::Problem(const std::string& where, const std::string& expectation
 
 std::string PageBuild::TypeName(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                std::free);
     std::string s = status == 0 && name ? name.get() : type.name();
     if (auto colon = s.rfind("::"); colon != std::string::npos) s = s.substr(colon + 2);
     return s;
@@ -443,7 +460,8 @@ GameObject* PageBuild::Find(std::string_view path) const {
     size_t start = 0;
     while (at && start < path.size()) {
         size_t slash = path.find('/', start);
-        std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view part =
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         Transform* next = at->transform()->Find(part);
         at = next ? next->gameObject() : nullptr;
         if (slash == std::string_view::npos) break;
@@ -512,10 +530,12 @@ void ReportUnread(FieldReader& f, PageBuild& build) {
 
 }  // namespace
 
-GameObject* PageLoader::BuildNode(PageBuild& build, const json& node, const std::string& path, Transform* parent) {
+GameObject* PageLoader::BuildNode(PageBuild& build, const json& node, const std::string& path,
+                                  Transform* parent) {
     if (!node.is_object()) {
-        build.Problem(path, std::string("expected an object (a node with name, rect, components, children), not ") +
-                                KindOf(node));
+        build.Problem(path,
+                      std::string("expected an object (a node with name, rect, components, children), not ") +
+                          KindOf(node));
         return nullptr;
     }
     FieldReader nodeFields(build, node, path);
@@ -561,8 +581,9 @@ GameObject* PageLoader::BuildNode(PageBuild& build, const json& node, const std:
     if (const json* r = node.contains("rect") ? &node["rect"] : nullptr) {
         nodeFields.MarkRead("rect");
         if (!r->is_object()) {
-            nodeFields.Error("rect", "expected an object (anchor, anchorMin, anchorMax, pivot, anchoredPosition, "
-                                     "sizeDelta, scale, rotation)");
+            nodeFields.Error("rect",
+                             "expected an object (anchor, anchorMin, anchorMax, pivot, anchoredPosition, "
+                             "sizeDelta, scale, rotation)");
         } else {
             FieldReader rf(build, *r, path + ".rect");
             ReadRect(*rect, rf);
@@ -578,7 +599,8 @@ GameObject* PageLoader::BuildNode(PageBuild& build, const json& node, const std:
     if (const json* comps = node.contains("components") ? &node["components"] : nullptr) {
         nodeFields.MarkRead("components");
         if (!comps->is_array()) {
-            nodeFields.Error("components", "expected an array of components, each {\"type\": ..., fields...}");
+            nodeFields.Error("components",
+                             "expected an array of components, each {\"type\": ..., fields...}");
         } else {
             for (size_t i = 0; i < comps->size(); ++i) {
                 const json& c = (*comps)[i];
@@ -639,7 +661,8 @@ GameObject* PageLoader::Build(Scene& scene, const json& doc, const std::string& 
     return root;
 }
 
-GameObject* PageLoader::Load(Scene& scene, std::string_view name, Transform* parent, std::vector<std::string>* errors) {
+GameObject* PageLoader::Load(Scene& scene, std::string_view name, Transform* parent,
+                             std::vector<std::string>* errors) {
     std::vector<std::string> local;
     std::vector<std::string>& out = errors ? *errors : local;
     const size_t before = out.size();

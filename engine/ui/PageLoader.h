@@ -170,7 +170,8 @@ public:
     // A template that builds the document (for pools and the recycling list).
     static Template MakeTemplate(const std::string& name);
     // Checks a document by building it in a scratch scene; the problems go to `errors`.
-    static bool Validate(const nlohmann::json& doc, const std::string& source, std::vector<std::string>& errors);
+    static bool Validate(const nlohmann::json& doc, const std::string& source,
+                         std::vector<std::string>& errors);
 
 private:
     static GameObject* BuildNode(PageBuild& build, const nlohmann::json& node, const std::string& path,

@@ -61,15 +61,23 @@ void RectTransform::TellParentGroup() const {
     if (auto* g = p->gameObject()->GetComponent<LayoutGroup>()) g->MarkLayoutDirty();
 }
 
-#define UI_SET(field, value) \
+#define UI_SET(field, value)      \
     if (field == (value)) return; \
-    field = (value); \
+    field = (value);              \
     Changed();
 
-void RectTransform::SetAnchorMin(Vector2 v) { UI_SET(_anchorMin, v) }
-void RectTransform::SetAnchorMax(Vector2 v) { UI_SET(_anchorMax, v) }
-void RectTransform::SetPivot(Vector2 v) { UI_SET(_pivot, v) }
-void RectTransform::SetSizeDelta(Vector2 v) { UI_SET(_sizeDelta, v) }
+void RectTransform::SetAnchorMin(Vector2 v) {
+    UI_SET(_anchorMin, v)
+}
+void RectTransform::SetAnchorMax(Vector2 v) {
+    UI_SET(_anchorMax, v)
+}
+void RectTransform::SetPivot(Vector2 v) {
+    UI_SET(_pivot, v)
+}
+void RectTransform::SetSizeDelta(Vector2 v) {
+    UI_SET(_sizeDelta, v)
+}
 #undef UI_SET
 
 void RectTransform::SetAnchoredPosition(Vector2 v) {

@@ -111,7 +111,7 @@ private:
     friend class LayoutGroup;
     void Recompute(bool parentChanged);
     void RecomputeSubtree();
-    void Changed();       // an authored value changed
+    void Changed();  // an authored value changed
     void TellParentGroup() const;
     bool HasDirtyAncestor() const;
     Canvas* FindCanvas(bool outermost) const;

@@ -96,7 +96,8 @@ void RecyclingList::JumpToDataIndex(int dataIndex, float scrollerOffset, float c
     dataIndex = std::clamp(dataIndex, 0, _count - 1);
     float size = _sizes[static_cast<size_t>(dataIndex)];
     if (useSpacing && cellOffset != 0) size += spacing;
-    float target = _offsets[static_cast<size_t>(dataIndex)] - scrollerOffset * ViewLength() + cellOffset * size;
+    float target =
+        _offsets[static_cast<size_t>(dataIndex)] - scrollerOffset * ViewLength() + cellOffset * size;
     target = std::clamp(target, 0.0f, ScrollSize());
     if (ScrollRect* s = scrollRect()) s->StopMovement();
     SetScrollPosition(target);
@@ -123,8 +124,9 @@ CellView* RecyclingList::GetCellView(const Template& cellTemplate) {
     if (!view) {
         if (std::find(_reported.begin(), _reported.end(), cellTemplate.name) == _reported.end()) {
             _reported.push_back(cellTemplate.name);
-            Log::Error("The list's cell template '{0}' has no cell view on its root object: the cell stays empty.",
-                       cellTemplate.name);
+            Log::Error(
+                "The list's cell template '{0}' has no cell view on its root object: the cell stays empty.",
+                cellTemplate.name);
         }
         if (instance) scene().Destroy(instance);
         return nullptr;
@@ -172,7 +174,9 @@ void RecyclingList::UpdateVisible(bool force) {
         last = static_cast<int>(std::lower_bound(begin, end, pos + view) - begin) - 1;
         last = std::clamp(last, first, _count - 1);
         // A cell wholly above the view (when pos sits in the spacing after it) is not shown.
-        while (first < last && _offsets[static_cast<size_t>(first)] + _sizes[static_cast<size_t>(first)] <= pos) ++first;
+        while (first < last &&
+               _offsets[static_cast<size_t>(first)] + _sizes[static_cast<size_t>(first)] <= pos)
+            ++first;
     }
     _first = first;
     _last = last;

@@ -67,7 +67,8 @@ public:
     // Scrolls at once so that the cell's leading edge (plus cellOffset of its size) sits at
     // scrollerOffset of the viewport's length from the viewport's leading edge, clamped to the
     // scroll range; the scroll view stops.
-    void JumpToDataIndex(int dataIndex, float scrollerOffset = 0, float cellOffset = 0, bool useSpacing = true);
+    void JumpToDataIndex(int dataIndex, float scrollerOffset = 0, float cellOffset = 0,
+                         bool useSpacing = true);
 
     // A view made from `cellTemplate`: a pooled one when there is one, else a new instance
     // under the content. None (with an error) when the template's root has no CellView.

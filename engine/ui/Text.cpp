@@ -55,9 +55,9 @@ void Text::SetBestFit(bool v, float minFontSize) {
     Touch();
 }
 
-void Text::Layout(const std::string& text, const std::string& face, float fontSize, float pixelsPerUnit, float width,
-                  float height, bool wrap, bool truncate, TextAnchor alignment, float lineSpacing, Rect box,
-                  TextLayout& out) {
+void Text::Layout(const std::string& text, const std::string& face, float fontSize, float pixelsPerUnit,
+                  float width, float height, bool wrap, bool truncate, TextAnchor alignment,
+                  float lineSpacing, Rect box, TextLayout& out) {
     out.glyphs.clear();
     out.lines.clear();
     out.truncated = false;
@@ -98,7 +98,8 @@ void Text::Layout(const std::string& text, const std::string& face, float fontSi
             line->glyphCount = breakAt - line->firstGlyph;
             out.lines.push_back({breakAt, 0, 0, 0});
             float shift = breakAt < static_cast<int>(out.glyphs.size()) ? out.glyphs[breakAt].pen.x : penX;
-            for (size_t g = static_cast<size_t>(breakAt); g < out.glyphs.size(); ++g) out.glyphs[g].pen.x -= shift;
+            for (size_t g = static_cast<size_t>(breakAt); g < out.glyphs.size(); ++g)
+                out.glyphs[g].pen.x -= shift;
             penX -= shift;
             lastSpace = -1;
             kern = 0;
@@ -128,7 +129,8 @@ void Text::Layout(const std::string& text, const std::string& face, float fontSi
     const float lineHeight = static_cast<float>(font->lineSkip()) * lineSpacing;
     if (truncate && height >= 0 && out.lines.size() > 1) {
         float heightPx = height * pixelsPerUnit;
-        int fit = 1 + static_cast<int>(std::floor((heightPx - (ascent - descent)) / std::max(lineHeight, 1.0f) + 1e-3f));
+        int fit = 1 + static_cast<int>(
+                          std::floor((heightPx - (ascent - descent)) / std::max(lineHeight, 1.0f) + 1e-3f));
         fit = std::max(fit, 1);
         if (static_cast<int>(out.lines.size()) > fit) {
             out.glyphs.resize(static_cast<size_t>(out.lines[static_cast<size_t>(fit)].firstGlyph));
@@ -167,7 +169,8 @@ const TextLayout& Text::layout() const {
     const bool wrap = _wrap == HorizontalWrap::Wrap && rt;
     const bool truncate = _vertical == VerticalOverflow::Truncate && rt;
     float size = _fontSize;
-    Layout(_text, _font, size, scale, box.width, box.height, wrap, truncate, _alignment, _lineSpacing, box, _layout);
+    Layout(_text, _font, size, scale, box.width, box.height, wrap, truncate, _alignment, _lineSpacing, box,
+           _layout);
     if (_bestFit && rt) {
         auto fits = [&]() {
             if (_layout.truncated || _layout.size.y > box.height + 0.01f) return false;
@@ -177,8 +180,8 @@ const TextLayout& Text::layout() const {
         };
         while (!fits() && size > _minFontSize) {
             size = std::max(_minFontSize, std::floor(size * 0.92f));
-            Layout(_text, _font, size, scale, box.width, box.height, wrap, truncate, _alignment, _lineSpacing, box,
-                   _layout);
+            Layout(_text, _font, size, scale, box.width, box.height, wrap, truncate, _alignment, _lineSpacing,
+                   box, _layout);
         }
     }
     _laidOutVersion = _version;
@@ -191,7 +194,8 @@ Vector2 Text::preferredSize() const {
     RectTransform* rt = rectTransform();
     float scale = rt ? rt->canvasScale() : 1;
     TextLayout scratch;
-    Layout(_text, _font, _fontSize, scale, 0, -1, false, false, TextAnchor::LowerLeft, _lineSpacing, Rect{}, scratch);
+    Layout(_text, _font, _fontSize, scale, 0, -1, false, false, TextAnchor::LowerLeft, _lineSpacing, Rect{},
+           scratch);
     return scratch.size;
 }
 

@@ -95,13 +95,16 @@ bool Theme::Read(const json& doc, const std::string& source, std::vector<std::st
                 auto& value = entry.value();
                 std::string where = "fonts." + name;
                 if (!value.is_object() || !value.contains("file") || !value["file"].is_string()) {
-                    problem(where, "expected {\"file\": \"family/FaceName\"} (a font of the system's TrueType folder)");
+                    problem(
+                        where,
+                        "expected {\"file\": \"family/FaceName\"} (a font of the system's TrueType folder)");
                     continue;
                 }
                 auto fontPath = [&](const std::string& field, std::string& out) {
                     std::string rel = value[field].get<std::string>();
                     if (!Resources::IsPlainPath(rel)) {
-                        problem(where + "." + field, "expected a plain path like \"comfortaa/Comfortaa-Bold\"");
+                        problem(where + "." + field,
+                                "expected a plain path like \"comfortaa/Comfortaa-Bold\"");
                         return false;
                     }
                     out = std::string(FONT_FOLDER) + "/" + rel + ".ttf";
@@ -170,8 +173,10 @@ bool Theme::Read(const json& doc, const std::string& source, std::vector<std::st
                         else
                             s.shadowOffset = {v[0].get<float>(), v[1].get<float>()};
                     } else {
-                        problem(at, "unknown field (font, fontSize, color, outlineColor, outlineWidth, shadowColor, "
-                                    "shadowOffset)");
+                        problem(
+                            at,
+                            "unknown field (font, fontSize, color, outlineColor, outlineWidth, shadowColor, "
+                            "shadowOffset)");
                     }
                 }
                 styles[name] = s;

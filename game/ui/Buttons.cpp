@@ -1,6 +1,5 @@
 #include "ui/Buttons.h"
 
-#include "crossings/HomeLevelSelector.h"
 #include "crossings/LevelAnnouncements.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -38,9 +37,6 @@ void InGameButtonsGate::SetOpen(bool open) {
         if (b) b->SetInteractable(open);
 }
 
-void HomePlayButton::OnButtonClick() {
-    if (LevelData* level = LevelManager::CurrentLevelData()) HomeLevelSelector::ClickedPlayButton.Raise(level);
-}
 
 bool EndGameContinueOrHomeButton::HasNextLevel() {
     LevelManager* manager = LevelManager::Instance();

@@ -58,10 +58,3 @@ public:
 private:
     Orbel::Subscriptions _subscriptions;
 };
-
-// The home placeholder's play button: plays the level built behind the home screen, as the
-// level list's play button does.
-class HomePlayButton : public ButtonWithCallback {
-public:
-    void OnButtonClick() override;
-};

@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ui/Buttons.h"
+#include "ui/HomeExtras.h"
 #include "ui/LeaderboardPopup.h"
 #include "ui/LevelNumberUI.h"
 #include "ui/ObjectivesUI.h"
@@ -90,6 +91,8 @@ void RegisterInterfaceComponents() {
     static bool registered = false;
     if (registered) return;
     registered = true;
+    // The home screen's own pieces (its level list, tabs, leaderboard and information pages).
+    RegisterHomeComponents();
 
     Register<UIManager>("UIManager",
                         [](UIManager& m, FieldReader& f) { f.Read("showFirstPageWithoutTransition", m.showFirstPageWithoutTransition); });
@@ -120,7 +123,6 @@ void RegisterInterfaceComponents() {
     RegisterButton<EndGameRestartButton>("EndGameRestartButton");
     RegisterButton<GoHomeButton>("GoHomeButton");
     RegisterButton<InGameRestartButton>("InGameRestartButton");
-    RegisterButton<HomePlayButton>("HomePlayButton");
     Register<ButtonWithText>("ButtonWithText", [](ButtonWithText& b, FieldReader& f) {
         bool v = true;
         if (f.Read("interactable", v)) b.SetInteractable(v);

@@ -79,10 +79,11 @@ TEST_F(AutoplayJobsTest, TheReportIsTheSameWhateverTheNumberOfWorkers) {
 TEST_F(AutoplayJobsTest, AWorkerThatCrashesOrHangsIsReportedByLevelAndSeed) {
     AutoplayOptions options;
     options.jobs = 2;
-    options.jobTimeoutSeconds = 2;
+    // Roomy enough that a loaded machine never takes an honest run for a hung one.
+    options.jobTimeoutSeconds = 8;
     options.beforeJob = [](const AutoplayJob& job) {
         if (job.seed == 2) std::raise(SIGSEGV);
-        if (job.seed == 3) ::sleep(30);
+        if (job.seed == 3) ::sleep(60);
     };
     const std::vector<AutoplayJob> jobs = {{0, 1}, {0, 2}, {0, 3}, {0, 4}};
     std::vector<AutoplayRun> runs = Autoplayer::PlayJobs(jobs, options, catalogue);

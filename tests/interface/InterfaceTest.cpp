@@ -112,9 +112,8 @@ TEST_F(InterfaceTest, TheGameStartsOnItsHomePageWithEveryPageRegisteredAndNoComp
     for (GameState s : {GameState::InGame, GameState::EndWin, GameState::EndLose})
         EXPECT_FALSE(PageFor(s)->canvas()->enabled()) << ToString(s);
     EXPECT_GT(UIManager::Width(), 0);
-    // A first run reads level 1, and the strip shows 1 to 5 with the first marked.
-    EXPECT_EQ(Get<Text>(GameState::Home, "Safe/Progress/Label")->text(), "Level 1");
-    auto* strip = Find(GameState::Home, "Safe/Progress/Steps")->GetComponent<ProgressionUI>();
+    // A first run: the progression strip (on the lose page) shows 1 to 5 with the first marked.
+    auto* strip = Find(GameState::EndLose, "Safe/Card/Progress/Steps")->GetComponent<ProgressionUI>();
     ASSERT_EQ(strip->elements().size(), 5u);
     EXPECT_EQ(strip->elements()[0]->text->text(), "1");
     EXPECT_EQ(strip->elements()[4]->text->text(), "5");
@@ -313,8 +312,12 @@ TEST_F(InterfaceTest, ContinueGoesOnToTheNextLevelAndHomeAfterTheLastOne) {
     EXPECT_TRUE(TakesInput(PageFor(GameState::Home)));
     EXPECT_FALSE(PageFor(GameState::EndWin)->canvas()->enabled());
     // The strip follows the counter on every state change: two levels won, the third marked.
-    auto* strip = Find(GameState::Home, "Safe/Progress/Steps")->GetComponent<ProgressionUI>();
+    auto* strip = Find(GameState::EndLose, "Safe/Card/Progress/Steps")->GetComponent<ProgressionUI>();
     EXPECT_EQ(strip->arrowParent->transform()->parent(), strip->elements()[2]->transform());
+    EXPECT_EQ(strip->elements()[2]->text->text(), "3");
+    // The level label reads the counter too, from the next load on.
+    HomeLevelSelector::ClickedPlayButton.Raise(catalogue->GetLevelData(0));
+    EXPECT_EQ(Get<Text>(GameState::InGame, "Safe/Objectives/LevelTab/Label")->text(), "Level 3");
 }
 
 }  // namespace

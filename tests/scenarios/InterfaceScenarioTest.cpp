@@ -36,7 +36,7 @@ json Overlay() {
 }
 
 Trace RunOver(json actions, bool overlay) {
-    json s = Scenario(InlineLevel(BlueObjective(50), 10), Row(), actions, 2.0);
+    json s = Scenario(InlineLevel(BlueObjective(50), 10), Row(), actions, 4.0);
     if (overlay) s["interface"] = json::array({Overlay()});
     return RunScenario(s);
 }
@@ -46,8 +46,9 @@ Trace RunOver(json actions, bool overlay) {
 TEST(InterfaceScenario, ATapOnAButtonOverTheBoardChangesNothingOnTheBoard) {
     // Without the page, a press and release at the screen's centre (the real input path) pops
     // the blue row.
-    Trace bare = RunOver(json::array({{{"at", 1.0}, {"drag", {{"from", {360, 640}}, {"to", {360, 640}}, {"seconds", 0}}}}}),
-                     false);
+    Trace bare = RunOver(
+        json::array({{{"at", 1.0}, {"drag", {{"from", {360, 640}}, {"to", {360, 640}}, {"seconds", 0}}}}}),
+        false);
     ASSERT_EQ(bare.exitCode, 0);
     EXPECT_EQ(bare.Count("PlayerController.OnClickedCard"), 1);
     EXPECT_EQ(bare.Final()["moves"], 9);
@@ -65,8 +66,9 @@ TEST(InterfaceScenario, ATapOnAButtonOverTheBoardChangesNothingOnTheBoard) {
 
     // The page region around the button blocks nothing: a press beside the button, over the
     // row's right card, reaches the board.
-    Trace beside = RunOver(json::array({{{"at", 1.0}, {"drag", {{"from", {415, 640}}, {"to", {415, 640}}, {"seconds", 0}}}}}),
-                       true);
+    Trace beside = RunOver(
+        json::array({{{"at", 1.0}, {"drag", {{"from", {415, 640}}, {"to", {415, 640}}, {"seconds", 0}}}}}),
+        true);
     EXPECT_EQ(beside.Count("Button.Clicked"), 0);
     ASSERT_EQ(beside.Count("PlayerController.OnClickedCard"), 1);
     EXPECT_EQ(beside.Events("PlayerController.OnClickedCard")[0]["card"]["id"], "b2");
@@ -74,7 +76,8 @@ TEST(InterfaceScenario, ATapOnAButtonOverTheBoardChangesNothingOnTheBoard) {
 
     // The final "ui" block: the page, its visible label, the active buttons and their flags.
     const json& ui = covered.Final()["ui"];
-    EXPECT_EQ(ui["pages"], json::array());  // a bare document is not a page of the game
+    // A bare document is not a page of the game; the game's own in-game page is up.
+    EXPECT_EQ(ui["pages"], json::array({"InGame"}));
     EXPECT_EQ(ui["labels"]["Overlay/Shield/Caption"], "Pause");
     EXPECT_EQ(ui["buttons"]["Overlay/Shield"], true);
     EXPECT_EQ(ui["buttons"]["Overlay/Locked"], false);
@@ -85,7 +88,9 @@ TEST(InterfaceScenario, ATapOnAButtonOverTheBoardChangesNothingOnTheBoard) {
 TEST(InterfaceScenario, TargetsByLabelTextAndClassAndDragsThatCancel) {
     Trace t = RunOver(json::array({
                       {{"at", 0.5}, {"ui", "text:Pause"}},
-                      {{"at", 0.6}, {"ui", "Button"}},  // the first active button: the shield
+                      // A class: the first active one, the in-game page's restart (its page takes
+                      // input once the intro is over).
+                      {{"at", 3.6}, {"ui", "InGameRestartButton"}},
                       // Pressed on the shield and dragged off before release: no click.
                       {{"at", 0.8}, {"drag", {{"from", {360, 640}}, {"to", {360, 900}}, {"seconds", 0.2}}}},
                       {{"at", 1.2}, {"ui", "Overlay/Hidden"}},
@@ -98,17 +103,19 @@ TEST(InterfaceScenario, TargetsByLabelTextAndClassAndDragsThatCancel) {
     EXPECT_EQ(t.Count("PlayerController.OnClickedCard"), 0) << "the drag started on the button";
     std::vector<std::string> warnings = t.Logs("warning");
     ASSERT_EQ(warnings.size(), 3u);
-    EXPECT_EQ(warnings[0], "Scenario: interface element 'Overlay/Hidden' is missing or not visible; its tap is skipped.");
-    EXPECT_EQ(warnings[1],
-              "Scenario: interface element 'text:No such caption' is missing or not visible; its tap is skipped.");
-    EXPECT_EQ(warnings[2], "Scenario: no visible interface element 'HomeCellView' for level 3; its tap is skipped.");
+    EXPECT_EQ(warnings[0],
+              "Scenario: interface element 'Overlay/Hidden' is missing or not visible; its tap is skipped.");
+    EXPECT_EQ(
+        warnings[1],
+        "Scenario: interface element 'text:No such caption' is missing or not visible; its tap is skipped.");
+    EXPECT_EQ(warnings[2],
+              "Scenario: no visible interface element 'HomeCellView' for level 3; its tap is skipped.");
 }
 
 TEST(InterfaceScenario, BadInterfaceActionsAreRefusedWithTheirField) {
     for (json action : {json{{"at", 1}, {"level", 2}}, json{{"at", 1}, {"ui", ""}},
                         json{{"at", 1}, {"drag", {{"from", {0, 0}}, {"seconds", 1}}}}}) {
-        Trace t = RunScenario(
-            {{"catalogue", {"Level01"}}, {"actions", json::array({action})}, {"until", 1}});
+        Trace t = RunScenario({{"catalogue", {"Level01"}}, {"actions", json::array({action})}, {"until", 1}});
         EXPECT_EQ(t.exitCode, ScenarioRunner::MALFORMED) << action.dump();
     }
 }

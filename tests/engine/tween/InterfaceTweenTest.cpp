@@ -1,9 +1,9 @@
 // Tweens on interface properties drive the layout and the drawn colours.
 #include <gtest/gtest.h>
 
-#include "engine/ui/UiFixture.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/UiFixture.h"
 
 using namespace Orbel;
 using namespace Orbel::UI;
@@ -14,7 +14,8 @@ TEST_F(UiTest, TweensAnimateInterfacePropertiesAndTheLayoutFollows) {
     auto* image = panel->gameObject()->AddComponent<Image>();
     image->SetFilled(true);
     image->SetFillAmount(0);
-    auto* label = Element("Label", {0, 0}, {300, 60}, panel->gameObject())->gameObject()->AddComponent<Text>();
+    auto* label =
+        Element("Label", {0, 0}, {300, 60}, panel->gameObject())->gameObject()->AddComponent<Text>();
     group->SetAlpha(0);
 
     Tween::AnchoredPosition(panel, {0, 0}, 0.5f).SetEase(Ease::Linear);
@@ -38,5 +39,6 @@ TEST_F(UiTest, TweensAnimateInterfacePropertiesAndTheLayoutFollows) {
     EXPECT_FLOAT_EQ(label->alpha(), 0.5f);
     EXPECT_EQ(image->color(), Color(1, 0, 0, 1));
     EXPECT_FLOAT_EQ(image->fillAmount(), 1);
-    EXPECT_NEAR(label->rectTransform()->screenRect().width, 600, 1e-3f) << "children follow the scaled parent";
+    EXPECT_NEAR(label->rectTransform()->screenRect().width, 600, 1e-3f)
+        << "children follow the scaled parent";
 }

@@ -98,7 +98,10 @@ TEST_F(UiTest, ButtonsClickOnReleaseInsideAndDragsCancelThePress) {
     };
     const Case cases[] = {
         {"press and release inside", kCentre + Vector2(10, 5), {}, true},
-        {"wiggle within the tap distance", kCentre, {kCentre + Vector2(20, 0), kCentre + Vector2(-20, 10)}, true},
+        {"wiggle within the tap distance",
+         kCentre,
+         {kCentre + Vector2(20, 0), kCentre + Vector2(-20, 10)},
+         true},
         {"released outside", kCentre + Vector2(200, 0), {}, false},
         {"dragged away and back", kCentre, {kCentre + Vector2(0, 40), kCentre}, false},
     };
@@ -130,7 +133,8 @@ TEST_F(UiTest, ButtonsClickOnReleaseInsideAndDragsCancelThePress) {
     clicks.clear();
     Tap(kCentre);
     EXPECT_TRUE(clicks.empty());
-    EXPECT_TRUE(EventSystem::IsPointerOverInterface(kCentre)) << "a disabled button still covers what is behind it";
+    EXPECT_TRUE(EventSystem::IsPointerOverInterface(kCentre))
+        << "a disabled button still covers what is behind it";
 
     // Sprite swaps restore the sprite the image had.
     play->SetInteractable(true);
@@ -149,7 +153,8 @@ TEST_F(UiTest, ScriptsFindElementsByPathClassAndVisibleText) {
     page->AddComponent<Canvas>();
     GameObject* panel = Element("Panel", {0, 0}, {500, 500}, page)->gameObject();
     Button* next = MakeButton("Continue", {0, -100}, {300, 90}, panel);
-    auto* caption = Element("Caption", {0, 0}, {300, 90}, next->gameObject())->gameObject()->AddComponent<Text>();
+    auto* caption =
+        Element("Caption", {0, 0}, {300, 90}, next->gameObject())->gameObject()->AddComponent<Text>();
     caption->SetText("Next level");
     auto* title = Element("Title", {0, 150}, {400, 80}, panel)->gameObject()->AddComponent<Text>();
     title->SetText("Level 3 cleared!");
@@ -159,7 +164,8 @@ TEST_F(UiTest, ScriptsFindElementsByPathClassAndVisibleText) {
     EXPECT_EQ(InterfaceQuery::FindByPath(scene, "Interface/WinPage/Panel/Continue"), next->gameObject());
     EXPECT_EQ(InterfaceQuery::FindByPath(scene, "WinPage/Panel/Nope"), nullptr);
     EXPECT_EQ(InterfaceQuery::FindByClass(scene, "Button"), next);
-    EXPECT_EQ(InterfaceQuery::FindByText(scene, "Next level"), next->gameObject()) << "the button holding the label";
+    EXPECT_EQ(InterfaceQuery::FindByText(scene, "Next level"), next->gameObject())
+        << "the button holding the label";
     EXPECT_EQ(InterfaceQuery::FindByText(scene, "Level 3 cleared!"), title->gameObject());
     EXPECT_VEC2_NEAR(InterfaceQuery::TapPointOf(next->gameObject()), kCentre - Vector2(0, 100), 1e-3f);
 

@@ -148,13 +148,15 @@ TEST_F(UiTest, LayoutGroupsSkipInactiveChildrenAndRebuildAtOnce) {
     group->spacing = 10;
     group->childAlignment = TextAnchor::UpperCenter;
     RectTransform* slots[3];
-    for (int i = 0; i < 3; ++i) slots[i] = Element("Slot" + std::to_string(i), {0, 0}, {100, 50}, column->gameObject());
+    for (int i = 0; i < 3; ++i)
+        slots[i] = Element("Slot" + std::to_string(i), {0, 0}, {100, 50}, column->gameObject());
     slots[1]->gameObject()->SetActive(false);
 
     LayoutRebuilder::ForceRebuildLayoutImmediate(column);
     float top = 640 + 300;  // the column's top edge on screen
     EXPECT_NEAR(slots[0]->screenRect().yMax(), top - 20, 1e-3f);
-    EXPECT_NEAR(slots[2]->screenRect().yMax(), top - 20 - 50 - 10, 1e-3f) << "the inactive slot takes no room";
+    EXPECT_NEAR(slots[2]->screenRect().yMax(), top - 20 - 50 - 10, 1e-3f)
+        << "the inactive slot takes no room";
     EXPECT_NEAR(slots[0]->screenCenter().x, 360, 1e-3f);
 
     // Switched on again, it is placed at once by an immediate rebuild.
@@ -181,7 +183,8 @@ TEST_F(UiTest, SafeAreaInsetsParseFromTheCommandLineForm) {
     EXPECT_EQ(in, (SafeAreaInsets{132, 102, 0, 0}));
     EXPECT_TRUE(Screen::ParseInsets("10,20,30,40", in));
     EXPECT_EQ(in, (SafeAreaInsets{10, 20, 30, 40}));
-    for (const char* bad : {"", "1", "1,2,3", "a,b", "-1,0", "1,2x"}) EXPECT_FALSE(Screen::ParseInsets(bad, in)) << bad;
+    for (const char* bad : {"", "1", "1,2,3", "a,b", "-1,0", "1,2x"})
+        EXPECT_FALSE(Screen::ParseInsets(bad, in)) << bad;
     // Insets larger than the screen leave an empty safe area, never a negative one.
     Screen::SetInsetsOverride(SafeAreaInsets{1000, 1000, 0, 0});
     EXPECT_GE(Screen::safeArea().height, 0);

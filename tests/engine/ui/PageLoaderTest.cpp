@@ -2,8 +2,8 @@
 // objects, included documents, and one clear error per problem naming file and field.
 #include <gtest/gtest.h>
 
-#include "UiFixture.h"
 #include <unistd.h>
+#include "UiFixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -66,7 +66,8 @@ const char* kPopup = R"({
 TEST_F(UiTest, PageDocumentsBuildTheTreeWithComponentsFieldsAndReferences) {
     RegisterPopupPage();
     std::vector<std::string> errors;
-    GameObject* popup = PageLoader::Build(scene, json::parse(kPopup), "Popup.json", root->transform(), errors);
+    GameObject* popup =
+        PageLoader::Build(scene, json::parse(kPopup), "Popup.json", root->transform(), errors);
     ASSERT_NE(popup, nullptr) << (errors.empty() ? "" : errors[0]);
     EXPECT_TRUE(popup->activeInHierarchy());
     auto* page = popup->GetComponent<PopupPage>();
@@ -110,7 +111,8 @@ TEST_F(UiTest, BadPageDocumentsGiveOneErrorPerProblemAndBuildNothing) {
     std::vector<std::string> expected = {
         "Popup.json: Popup.PopupPage.transitionTime: must be a number from -100000 to 100000, not \"slow\"",
         "Popup.json: Popup/Panel.rect.sizeDelta: must be a list of 2 numbers, not [500]",
-        "Popup.json: Popup/Panel.Image.shape: must be one of none, roundedRect, pill, ring, circle, not \"hexagon\"",
+        "Popup.json: Popup/Panel.Image.shape: must be one of none, roundedRect, pill, ring, circle, not "
+        "\"hexagon\"",
         "Popup.json: Popup/Panel.Image.colour: unknown field",
         "Popup.json: Popup/Panel/Title.components[1].type: unknown component type \"Sparkles\"",
         "Popup.json: Popup.PopupPage.closeButton: no object \"Panel/Missing\" in this document",
@@ -150,7 +152,8 @@ TEST_F(UiTest, IncludedDocumentsBuildInPlaceWithTheirOwnReferences) {
     GameObject* stars = PageLoader::Load(scene, "Stars", root->transform(), &errors);
     EXPECT_EQ(stars, nullptr);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("include: documents include each other too deeply"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("include: documents include each other too deeply"), std::string::npos)
+        << errors[0];
 
     write("Stars.json", R"({"name": "Stars", "components": [{"type": "HorizontalLayoutGroup", "spacing": 10}],
         "children": [{"include": "Star", "name": "First"}, {"include": "Star", "name": "Second", "active": false}]})");

@@ -37,7 +37,8 @@ protected:
 
     // An element under `parent` (the canvas when none) with centre anchors, at `position` with
     // `size`.
-    RectTransform* Element(const std::string& name, Vector2 position, Vector2 size, Orbel::GameObject* parent = nullptr) {
+    RectTransform* Element(const std::string& name, Vector2 position, Vector2 size,
+                           Orbel::GameObject* parent = nullptr) {
         Orbel::GameObject* go = scene.CreateGameObject(name, (parent ? parent : root)->transform());
         auto* r = go->AddComponent<RectTransform>();
         r->SetAnchoredPosition(position);
@@ -45,7 +46,8 @@ protected:
         return r;
     }
     // An element that catches pointer hits (an image).
-    Orbel::UI::Image* Picture(const std::string& name, Vector2 position, Vector2 size, Orbel::GameObject* parent = nullptr) {
+    Orbel::UI::Image* Picture(const std::string& name, Vector2 position, Vector2 size,
+                              Orbel::GameObject* parent = nullptr) {
         return Element(name, position, size, parent)->gameObject()->AddComponent<Orbel::UI::Image>();
     }
     Orbel::UI::Button* MakeButton(const std::string& name, Vector2 position, Vector2 size,
@@ -74,9 +76,9 @@ protected:
 // Screen centre of 720 × 1280.
 inline constexpr Orbel::Vector2 kCentre{360, 640};
 
-#define EXPECT_VEC2_NEAR(a, b, eps)          \
-    do {                                     \
-        Orbel::Vector2 _a = (a), _b = (b);   \
-        EXPECT_NEAR(_a.x, _b.x, eps) << #a;  \
-        EXPECT_NEAR(_a.y, _b.y, eps) << #a;  \
+#define EXPECT_VEC2_NEAR(a, b, eps)         \
+    do {                                    \
+        Orbel::Vector2 _a = (a), _b = (b);  \
+        EXPECT_NEAR(_a.x, _b.x, eps) << #a; \
+        EXPECT_NEAR(_a.y, _b.y, eps) << #a; \
     } while (0)
