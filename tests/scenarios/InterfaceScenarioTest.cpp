@@ -101,7 +101,11 @@ TEST(InterfaceScenario, TargetsByLabelTextAndClassAndDragsThatCancel) {
     ASSERT_EQ(t.exitCode, 0);
     EXPECT_EQ(t.Count("Button.Clicked"), 2);
     EXPECT_EQ(t.Count("PlayerController.OnClickedCard"), 0) << "the drag started on the button";
-    std::vector<std::string> warnings = t.Logs("warning");
+    // The skipped presses (other parts of the game warn about this one-level catalogue apart).
+    std::vector<std::string> warnings;
+    for (const std::string& w : t.Logs("warning"))
+        if (w.rfind("Scenario: interface element", 0) == 0 || w.rfind("Scenario: no visible", 0) == 0)
+            warnings.push_back(w);
     ASSERT_EQ(warnings.size(), 3u);
     EXPECT_EQ(warnings[0],
               "Scenario: interface element 'Overlay/Hidden' is missing or not visible; its tap is skipped.");
