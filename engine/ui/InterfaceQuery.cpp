@@ -86,8 +86,9 @@ Component* InterfaceQuery::FindByClass(Scene& scene, std::string_view className)
         if (found) return;
         Walk(c->gameObject(), [&](GameObject* go) {
             for (auto& owned : go->components())
-                if (!owned->IsDestroyed() && owned->isActiveAndEnabled() &&
-                    ClassNameOf(owned.get()) == className) {
+                // The first one a player could see: hidden pages hold active components too.
+                if (!owned->IsDestroyed() && owned->isActiveAndEnabled() && ClassNameOf(owned.get()) == className &&
+                    IsVisible(go)) {
                     found = owned.get();
                     return true;
                 }

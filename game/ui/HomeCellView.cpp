@@ -36,6 +36,12 @@ void HomeCellView::SetData(HomeCellData* data) {
     _data = data;
     if (_data) _data->SelectedChanged = [this](bool selected) { SelectedChanged(selected); };
     _unselectedSprite = unselectedSprite;
+    if (_data) {
+        // Named after its level ("Level12"), so scripts and traces tell the cells apart.
+        _name.assign("Level");
+        _name.append(_data->numberText);
+        if (gameObject()->name() != _name) gameObject()->SetName(_name);
+    }
     RefreshCellView();
 }
 

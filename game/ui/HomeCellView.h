@@ -54,6 +54,7 @@ public:
 private:
     void HookButton();
     std::string _unselectedSprite;
+    std::string _name;
     HomeCellData* _data = nullptr;
     bool _locked = false;
     Orbel::Subscription _click;

@@ -4,7 +4,6 @@
 
 #include "cards/CardMatchData.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
@@ -29,13 +28,13 @@ void TutorialUI::Start() {
     levelIndex = -2;  // a name the catalogue does not hold matches no level (not even -1)
     if (!manager || !manager->uniqueLevels) return;
     const auto& levels = manager->uniqueLevels->LevelDatas();
+    // A catalogue without that level (a test catalogue, a level taken out) simply has no such
+    // tutorial: nothing to report.
     for (int i = 0; i < static_cast<int>(levels.size()); ++i)
         if (levels[i] && levels[i]->name() == levelName) {
             levelIndex = i;
             return;
         }
-    Orbel::Log::Warning("Tutorial {0}: no level named {1} in the catalogue; it never shows.", gameObject()->name(),
-                        levelName);
 }
 
 void TutorialUI::OnEnable() {
