@@ -5,6 +5,8 @@
 #include "cards/CardMatchData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
 #include "levels/PreferenceKeys.h"
@@ -60,14 +62,25 @@ void TutorialUI::CancelPendingShow() {
 }
 
 void TutorialUI::OnGameStateChanged(GameState gameState) {
+    if (gameState != GameState::InGame) {
+        // Play is over for this tutorial (home, the end pages): it goes at once, even while it
+        // is still appearing, and a show still waiting never comes.
+        CancelPendingShow();
+        if (IsUp()) Hide(false);
+        return;
+    }
+    // Entering play keeps a show that the same press's level load started.
     if (IsVisible()) Hide(false);
-    // Entering play keeps a show that the same press's level load started; any other state
-    // (home, the end pages) means the level is over for this tutorial.
-    if (gameState != GameState::InGame) CancelPendingShow();
+}
+
+bool TutorialUI::IsUp() const {
+    return IsVisible() || (canvas() && canvas()->enabled() && canvasGroup() && canvasGroup()->alpha() > 0);
 }
 
 void TutorialUI::OnLoadLevelData(LevelData* levelData) {
-    if (IsVisible()) Hide(false);
+    // A new load (a restart, the next level) first takes down what the last one showed, even
+    // while it is still appearing.
+    if (IsUp()) Hide(false);
     // A new load restarts the wait: the previous one never fires on top of it.
     CancelPendingShow();
     LevelManager* manager = LevelManager::Instance();

@@ -37,6 +37,8 @@ public:
     void OnGameStateChanged(GameState gameState);
     // Whether a delayed show is waiting.
     bool IsShowPending() const { return _pendingShow.IsActive(); }
+    // Shown or on its way in (appearing).
+    bool IsUp() const;
 
     void Awake() override;
     void Start() override;

@@ -100,6 +100,29 @@ TEST_F(TutorialTest, ARestartStartsTheWaitAgainAndHidesTheShownOne) {
     EXPECT_TRUE(tutorial->IsVisible());
 }
 
+TEST_F(TutorialTest, LeavingPlayTakesItDownEvenWhileItIsAppearing) {
+    BuildWithTutorial(0, 0.5f);
+    // Won while the hint is still fading in: it must not stay over the win page.
+    Play(0);
+    Seconds(0.9f);
+    ASSERT_TRUE(tutorial->canvas()->enabled());
+    ASSERT_FALSE(tutorial->IsVisible());
+    LevelController::LevelClearEnd.Raise();
+    ASSERT_EQ(GameManager::CurrentState(), GameState::EndWin);
+    Seconds(0.5f);
+    EXPECT_FALSE(tutorial->canvas()->enabled());
+    // Lost once fully shown, then home: down at once and nothing comes back.
+    EndGameRestartButton::Clicked.Raise();
+    Seconds(1.5f);
+    ASSERT_TRUE(tutorial->IsVisible());
+    LevelController::LevelFail.Raise();
+    Seconds(0.5f);
+    EXPECT_FALSE(tutorial->canvas()->enabled());
+    GoHomeButton::Clicked.Raise();
+    Seconds(3);
+    EXPECT_FALSE(tutorial->canvas()->enabled());
+}
+
 TEST_F(TutorialTest, WaitsForTheObjectivesIntro) {
     BuildWithTutorial(0, 0.5f, 3);
     Play(0);
