@@ -42,7 +42,9 @@ void ObjectiveUI::Initialize(const Objective& objective, const std::string& spri
     if (image) {
         image->SetSprite(sprite);
         Color tint = Color::White();
-        if (objective.cardData.type == CardType::Default)
+        // A colour card takes its colour; an objective on cards of any colour (value None) has no
+        // one colour to show and keeps the untinted picture, as every other kind does.
+        if (objective.cardData.type == CardType::Default && objective.cardData.value != CardValue::None)
             if (GameSettings* settings = GameSettings::Instance())
                 tint = settings->ValueToRealColor(objective.cardData.value);
         image->SetColor(tint);

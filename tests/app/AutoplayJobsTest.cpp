@@ -82,7 +82,11 @@ TEST_F(AutoplayJobsTest, AWorkerThatCrashesOrHangsIsReportedByLevelAndSeed) {
     // Roomy enough that a loaded machine never takes an honest run for a hung one.
     options.jobTimeoutSeconds = 8;
     options.beforeJob = [](const AutoplayJob& job) {
-        if (job.seed == 2) std::raise(SIGSEGV);
+        // A real crash: the default action, even where a sanitizer has put its own handler in.
+        if (job.seed == 2) {
+            std::signal(SIGSEGV, SIG_DFL);
+            std::raise(SIGSEGV);
+        }
         if (job.seed == 3) ::sleep(60);
     };
     const std::vector<AutoplayJob> jobs = {{0, 1}, {0, 2}, {0, 3}, {0, 4}};

@@ -320,4 +320,18 @@ TEST_F(InterfaceTest, ContinueGoesOnToTheNextLevelAndHomeAfterTheLastOne) {
     EXPECT_EQ(Get<Text>(GameState::InGame, "Safe/Objectives/LevelTab/Label")->text(), "Level 3");
 }
 
+TEST_F(InterfaceTest, AnObjectiveOnCardsOfAnyColourShowsTheUntintedPictureWithoutComplaint) {
+    LevelAssetLoader loader;
+    auto any = levels_test::MakeLevel(loader, "Any", R"({"seed": 5, "boardCardCount": 0, "maxMoveCount": 9,
+        "levelEnvironmentTemplate": "Board", "cardSpawnDatas": [{"cardData": {"type": "Default", "value": "Red"}}],
+        "objectives": [{"cardData": {"type": "Default", "value": "None"}, "targetAmount": 30}]})");
+    Start(std::make_shared<LevelDataContainer>(std::vector<std::shared_ptr<LevelData>>{any}));
+    log.Clear();
+    HomeLevelSelector::ClickedPlayButton.Raise(any.get());
+    auto* panel = Find(GameState::InGame, "Safe/Objectives")->GetComponent<ObjectivesUI>();
+    EXPECT_EQ(panel->objectiveUIs[0]->image->color(), Color::White());
+    EXPECT_EQ(panel->objectiveUIs[0]->image->sprite(), "card_default");
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.Texts(LogLevel::Error).empty() ? "" : log.Texts(LogLevel::Error)[0]);
+}
+
 }  // namespace
