@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/render/GlProgram.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TrailRenderer.h"
 
@@ -110,24 +111,6 @@ void main() {
     fragColor = vec4(col, a);
 }
 )";
-
-GLuint CompileStage(GLenum type, const std::string& source, std::string& error) {
-    GLuint s = glCreateShader(type);
-    const char* src = source.c_str();
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
-        error =
-            std::string("particle ") + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 
 }  // namespace
 
@@ -250,28 +233,11 @@ ParticleDrawer::~ParticleDrawer() = default;
 
 bool ParticleDrawer::Initialize(const std::string& versionLine, std::string& error) {
     if (_gl) return true;
-    GLuint v = CompileStage(GL_VERTEX_SHADER, versionLine + QuadVertex, error);
-    if (!v) return false;
-    GLuint f = CompileStage(GL_FRAGMENT_SHADER, versionLine + QuadFragment, error);
-    if (!f) {
-        glDeleteShader(v);
-        return false;
-    }
+    GLuint program =
+        LinkShaderProgram(versionLine + QuadVertex, versionLine + QuadFragment, "particle ", error);
+    if (!program) return false;
     auto gl = std::make_unique<Gl>();
-    gl->program = glCreateProgram();
-    glAttachShader(gl->program, v);
-    glAttachShader(gl->program, f);
-    glLinkProgram(gl->program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(gl->program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(gl->program, sizeof(log) - 1, nullptr, log);
-        error = std::string("particle shader link: ") + log;
-        return false;
-    }
+    gl->program = program;
     gl->viewProjection = glGetUniformLocation(gl->program, "uViewProjection");
     glGenVertexArrays(static_cast<GLsizei>(gl->vao.size()), gl->vao.data());
     glGenBuffers(static_cast<GLsizei>(gl->vbo.size()), gl->vbo.data());

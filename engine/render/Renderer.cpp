@@ -21,6 +21,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Backdrop.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlProgram.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleDrawer.h"
@@ -58,49 +59,6 @@ void CopyColor(float* out, Color c) {
     out[1] = c.g;
     out[2] = c.b;
     out[3] = c.a;
-}
-
-GLuint Compile(GLenum type, const std::string& source, std::string& error) {
-    GLuint s = glCreateShader(type);
-    const char* src = source.c_str();
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
-        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint Link(const std::string& prefix, const char* vs, const char* fs, std::string& error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, prefix + vs, error);
-    if (!v) return 0;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, prefix + fs, error);
-    if (!f) {
-        glDeleteShader(v);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p, sizeof(log) - 1, nullptr, log);
-        error = std::string("shader link: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
 }
 
 }  // namespace
@@ -200,13 +158,15 @@ struct Renderer::Impl {
 
 bool Renderer::Impl::Initialize(std::string& error) {
     const std::string prefix = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
-    meshProgram = Link(prefix, Shaders::MeshVertex, Shaders::MeshFragment, error);
+    meshProgram = LinkShaderProgram(prefix + Shaders::MeshVertex, prefix + Shaders::MeshFragment, "", error);
     if (!meshProgram) return false;
-    backdropProgram = Link(prefix, Shaders::BackdropVertex, Shaders::BackdropFragment, error);
+    backdropProgram =
+        LinkShaderProgram(prefix + Shaders::BackdropVertex, prefix + Shaders::BackdropFragment, "", error);
     if (!backdropProgram) return false;
-    shadowProgram = Link(prefix, Shaders::ShadowVertex, Shaders::ShadowFragment, error);
+    shadowProgram =
+        LinkShaderProgram(prefix + Shaders::ShadowVertex, prefix + Shaders::ShadowFragment, "", error);
     if (!shadowProgram) return false;
-    textProgram = Link(prefix, Shaders::TextVertex, Shaders::TextFragment, error);
+    textProgram = LinkShaderProgram(prefix + Shaders::TextVertex, prefix + Shaders::TextFragment, "", error);
     if (!textProgram) return false;
     if (!particles.Initialize(prefix, error)) return false;
 
@@ -474,7 +434,8 @@ void Renderer::Impl::DrawTexts(Vector2Int viewport) {
         glBindVertexArray(emptyVao);
         for (const TextItem& item : texts) {
             if (item.text.empty()) continue;
-            TextTexture* t = TextureFor(item.text, std::max(1, static_cast<int>(std::lround(item.pixelHeight))));
+            TextTexture* t =
+                TextureFor(item.text, std::max(1, static_cast<int>(std::lround(item.pixelHeight))));
             if (!t) continue;
             float x0 = item.position.x / viewport.x * 2 - 1, y0 = item.position.y / viewport.y * 2 - 1;
             float w = static_cast<float>(t->size.x) / viewport.x * 2,

@@ -6,33 +6,12 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/render/GlProgram.h"
 #include "engine/render/UIAtlas.h"
 #include "engine/render/UIBatch.h"
 #include "engine/render/UIShaders.h"
 
 namespace Orbel {
-
-namespace {
-
-GLuint CompileStage(GLenum type, const std::string& source, std::string& error) {
-    GLuint s = glCreateShader(type);
-    const char* src = source.c_str();
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
-        error = std::string("interface ") + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-                " shader: " + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-}  // namespace
 
 struct UIRenderer::Impl {
     bool initialized = false;
@@ -107,29 +86,9 @@ bool UIRenderer::Initialize(std::string& error) {
     Impl& d = *_impl;
     if (d.initialized) return true;
     const std::string prefix = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
-    GLuint v = CompileStage(GL_VERTEX_SHADER, prefix + Shaders::UIVertex, error);
-    if (!v) return false;
-    GLuint f = CompileStage(GL_FRAGMENT_SHADER, prefix + Shaders::UIFragment, error);
-    if (!f) {
-        glDeleteShader(v);
-        return false;
-    }
-    d.program = glCreateProgram();
-    glAttachShader(d.program, v);
-    glAttachShader(d.program, f);
-    glLinkProgram(d.program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(d.program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(d.program, sizeof(log) - 1, nullptr, log);
-        error = std::string("interface shader link: ") + log;
-        glDeleteProgram(d.program);
-        d.program = 0;
-        return false;
-    }
+    d.program =
+        LinkShaderProgram(prefix + Shaders::UIVertex, prefix + Shaders::UIFragment, "interface ", error);
+    if (!d.program) return false;
     d.viewportUniform = glGetUniformLocation(d.program, "uViewport");
     d.atlasUniform = glGetUniformLocation(d.program, "uAtlas");
 
