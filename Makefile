@@ -41,7 +41,7 @@ setup:
 # against the release build's compile commands. Takes a few minutes; CI does not run it.
 lint: configure
 	@bash scripts/setup lint
-	run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet '$(CURDIR)/(engine|game|app)/.*\.cpp$$' 2>&1 \
+	run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet -extra-arg=-Wno-unknown-warning-option '$(CURDIR)/(engine|game|app)/.*\.cpp$$' 2>&1 \
 		| sed 's/\x1b\[[0-9;]*m//g' > $(BUILD_DIR)/lint.log; \
 	status=$${PIPESTATUS[0]}; grep -E '(warning|error):' $(BUILD_DIR)/lint.log | sort -u; \
 	if [ $$status -ne 0 ]; then echo "lint: clang-tidy found faults (full output in $(BUILD_DIR)/lint.log)"; exit 1; fi; \
