@@ -213,7 +213,8 @@ GameObject* BuildGallery(Scene& scene) {
     Heading(scene, t, "Icons", 654);
     const std::vector<std::string> names = UIAtlas::IconNamesIn(Application::AssetsPath() + "/ui/icons");
     for (size_t i = 0; i < names.size(); ++i) {
-        const float x = 24 + static_cast<float>(i % 11) * 61.0f, y = 694 + static_cast<float>(i / 11) * 61.0f;
+        const size_t column = i % 11, row = i / 11;
+        const float x = 24 + static_cast<float>(column) * 61.0f, y = 694 + static_cast<float>(row) * 61.0f;
         GameObject* tile = Place(scene, t, "Tile_" + names[i], x, y, 56, 56);
         Shape(tile, ShapeKind::RoundedRect, {0.38f, 0.36f, 0.52f, 1}, 14)->SetRaycastTarget(false);
         Icon(scene, tile->transform(), names[i], 8, 8, 40);

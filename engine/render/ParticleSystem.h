@@ -203,7 +203,6 @@ private:
     Random _random;
     int _registrySlot = -1;
     mutable ParticleSystemRenderer* _renderer = nullptr;
-    mutable bool _rendererLooked = false;
 };
 
 }  // namespace Orbel

@@ -74,7 +74,8 @@ Vector3 TurnRandomly(Vector3 dir, float degrees) {
 
 }  // namespace
 
-TweenManager::TweenManager(Scene& scene) : _scene(scene) {
+// The scene only names whose tweens these are; the manager keeps no reference to it.
+TweenManager::TweenManager(Scene&) {
     _serial = g_nextSerial++;
     Registry().push_back({_serial, this});
     SetCapacity(DefaultTweenCapacity, DefaultSequenceCapacity);

@@ -169,7 +169,6 @@ private:
     void BuildPath(Node& n);
     void BuildShake(Node& n);
 
-    Scene& _scene;
     uint32_t _serial = 0;
     std::deque<Node> _nodes;  // a deque keeps slots in place while it grows
     std::vector<uint32_t> _free;

@@ -79,8 +79,8 @@ enum class TextAnchor {
 
 // 0, 0.5 or 1 across (x) and up (y) for an anchor.
 inline Vector2 AnchorFraction(TextAnchor a) {
-    int i = static_cast<int>(a);
-    return {(i % 3) * 0.5f, 1.0f - (i / 3) * 0.5f};
+    const int i = static_cast<int>(a), column = i % 3, row = i / 3;
+    return {static_cast<float>(column) * 0.5f, 1.0f - static_cast<float>(row) * 0.5f};
 }
 
 }  // namespace Orbel::UI
