@@ -253,6 +253,9 @@ bool Game::Build(const GameOptions& options, std::string& error) {
         cameraObject->SetTag(Camera::MainCameraTag);
         _camera = cameraObject->AddComponent<Camera>();
         _camera->SetFieldOfView(settings.fieldOfView);
+        // The board is framed for the portrait reference screen; a taller phone sees more above
+        // and below it instead of losing the cards at its sides.
+        _camera->SetFitWidthAspect(720.0f / 1280.0f);
         _camera->SetNearClipPlane(settings.nearClip);
         _camera->SetFarClipPlane(settings.farClip);
         _cameraController = rig->AddComponent<CameraController>();

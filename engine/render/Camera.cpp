@@ -46,6 +46,14 @@ float Camera::aspect() const {
     return static_cast<float>(_screenSize.x) / static_cast<float>(std::max(_screenSize.y, 1));
 }
 
+float Camera::effectiveFieldOfView() const {
+    const float a = aspect();
+    if (_fitWidthAspect <= 0 || a >= _fitWidthAspect) return _fieldOfView;
+    // Keep the horizontal half-angle the framed aspect gives: tan(h) = tan(v / 2) * aspect.
+    const float tanHalf = std::tan(_fieldOfView * Math::Deg2Rad * 0.5f) * _fitWidthAspect / a;
+    return std::min(2.0f * std::atan(tanHalf) * Math::Rad2Deg, 170.0f);
+}
+
 Matrix4 Camera::worldToCameraMatrix() const {
     // The camera's placement without scale, inverted: a scaled rig does not squash the view.
     const Transform* t = transform();
@@ -58,7 +66,7 @@ Matrix4 Camera::projectionMatrix() const {
         float h = _orthographicSize, w = h * aspect();
         return glm::orthoLH_NO(-w, w, -h, h, _near, _far);
     }
-    return glm::perspectiveLH_NO(_fieldOfView * Math::Deg2Rad, aspect(), _near, _far);
+    return glm::perspectiveLH_NO(effectiveFieldOfView() * Math::Deg2Rad, aspect(), _near, _far);
 }
 
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
@@ -76,7 +84,7 @@ Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
         float h = _orthographicSize, w = h * aspect();
         viewPoint = Vector3(ndc.x * w, ndc.y * h, viewport.z);
     } else {
-        float tanHalf = std::tan(_fieldOfView * Math::Deg2Rad * 0.5f);
+        float tanHalf = std::tan(effectiveFieldOfView() * Math::Deg2Rad * 0.5f);
         viewPoint =
             Vector3(ndc.x * tanHalf * aspect() * viewport.z, ndc.y * tanHalf * viewport.z, viewport.z);
     }

@@ -32,6 +32,13 @@ public:
     // Vertical field of view in degrees (perspective).
     float fieldOfView() const { return _fieldOfView; }
     void SetFieldOfView(float degrees) { _fieldOfView = degrees; }
+    // The narrowest width over height for which fieldOfView was chosen. On a narrower (taller)
+    // screen the view opens up vertically instead, so the sides of what it frames stay on
+    // screen; 0, the default, keeps the vertical field of view whatever the screen.
+    float fitWidthAspect() const { return _fitWidthAspect; }
+    void SetFitWidthAspect(float aspect) { _fitWidthAspect = aspect; }
+    // The vertical field of view in use on the current screen, in degrees.
+    float effectiveFieldOfView() const;
     float nearClipPlane() const { return _near; }
     void SetNearClipPlane(float d) { _near = d; }
     float farClipPlane() const { return _far; }
@@ -78,6 +85,7 @@ private:
     float _far = 1000;
     bool _orthographic = false;
     float _orthographicSize = 5;
+    float _fitWidthAspect = 0;
     Color _background{0.58f, 0.80f, 0.93f, 1};
 };
 

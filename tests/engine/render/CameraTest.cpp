@@ -106,3 +106,34 @@ TEST_F(CameraTest, FieldOfViewIsVerticalAndAspectFollowsTheScreen) {
     // A point behind the camera has a negative depth, so callers can tell it is not on screen.
     EXPECT_LT(cam->WorldToScreenPoint({0, 0, -5}).z, 0);
 }
+
+TEST_F(CameraTest, ATallerScreenThanTheFramedOneKeepsTheSidesInView) {
+    Scene scene;
+    Camera* camera = BoardCamera(scene);
+    camera->SetFieldOfView(40);
+    camera->SetFitWidthAspect(720.0f / 1280.0f);
+    const float tanHalfWidth = std::tan(20.0f * Math::Deg2Rad) * 720.0f / 1280.0f;
+    struct Case {
+        Vector2Int screen;
+        bool widened;
+    };
+    for (Case c : {Case{{720, 1280}, false}, Case{{1536, 2048}, false}, Case{{1080, 2340}, true}}) {
+        SCOPED_TRACE(std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y));
+        Camera::SetScreenSize(c.screen);
+        if (!c.widened) {
+            EXPECT_FLOAT_EQ(camera->effectiveFieldOfView(), 40.0f);
+            continue;
+        }
+        EXPECT_GT(camera->effectiveFieldOfView(), 40.0f);
+        // The same horizontal half-angle as on the framed screen, in the projection and in the
+        // rays that taps cast alike.
+        EXPECT_NEAR(std::tan(camera->effectiveFieldOfView() * Math::Deg2Rad * 0.5f) * camera->aspect(),
+                    tanHalfWidth, 1e-5f);
+        Vector3 edge = camera->ViewportToWorldPoint({1, 0.5f, 10});
+        Vector3 local =
+            glm::inverse(camera->transform()->rotation()) * (edge - camera->transform()->position());
+        EXPECT_NEAR(local.x / local.z, tanHalfWidth, 1e-4f);
+        Vector3 back = camera->WorldToViewportPoint(edge);
+        EXPECT_NEAR(back.x, 1.0f, 1e-4f);
+    }
+}
