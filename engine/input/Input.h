@@ -23,17 +23,19 @@ struct PointerEvent {
     int button = 0;  // mouse button (0 left, 1 right, 2 middle); 0 for fingers
 };
 
+// A finger on the screen now.
 struct Touch {
     int64_t id = 0;
     Vector2 position{0};
-    Vector2 startPosition{0};
-    double startTime = 0;
+    Vector2 startPosition{0};  // where it went down
+    double startTime = 0;      // game time it went down
 };
 
+// Static state, one per process; only the main thread touches it.
 class Input {
 public:
-    static constexpr int64_t MouseId = -1;
-    static constexpr int ButtonCount = 3;
+    static constexpr int64_t MouseId = -1;  // pointer id of the mouse
+    static constexpr int ButtonCount = 3;   // buttons tracked; others are ignored
 
     // Queued now, applied at the next frame's start (or by ProcessQueued).
     static void QueueEvent(const PointerEvent& e);
@@ -45,12 +47,17 @@ public:
     // Forgets every pointer and queued event (a lost focus, a new scene, a test's set-up).
     static void Reset();
 
+    // The primary pointer's position (the mouse, else the oldest finger down).
     static Vector2 mousePosition() { return _mousePosition; }
+    // Held now; false for a button outside 0..ButtonCount-1.
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);  // pressed during this frame
     static bool GetMouseButtonUp(int button);    // released during this frame
 
+    // Fingers down now, oldest first.
     static int touchCount() { return static_cast<int>(_touches.size()); }
+    // Warning: throws std::out_of_range unless 0 <= index < touchCount(); the reference is
+    // only good until the next ProcessQueued or Reset.
     static const Touch& GetTouch(int index) { return _touches.at(static_cast<size_t>(index)); }
 
 private:
@@ -70,7 +77,9 @@ private:
 // before the frame's pointer events reach the interface.
 class InputSystem : public SceneSystem {
 public:
+    // Warning: the scene must outlive the system (the scene owns it).
     explicit InputSystem(Scene& scene) : _scene(scene) {}
+    // Syncs the interface's screen size and drag threshold, then applies the queued events.
     void OnBeginFrame(float) override;
 
 private:

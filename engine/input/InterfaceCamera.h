@@ -23,18 +23,21 @@ public:
 
     // Puts the camera on this object where it shows the interface 1:1 (also done every frame).
     void Sync();
+    // Syncs once so the first frame already shows the interface 1:1.
     void Awake() override;
     void LateUpdate() override { Sync(); }
 
     // The point of `parent`'s own space (origin at its pivot, canvas units) over the world
     // point seen by `worldCamera`; false when the point is behind the camera.
+    // A null camera or parent also gives false.
     static bool WorldToInterfacePoint(const Camera* worldCamera, Vector3 world,
                                       const UI::RectTransform* parent, Vector2& local);
     // Places `element` so that its pivot sits over the world point (its anchored position is
     // set); false, and nothing moves, when the point is behind the camera.
     static bool PlaceOverWorldPoint(UI::RectTransform* element, const Camera* worldCamera, Vector3 world);
     // The world point, at `depth` in front of `worldCamera`, under an interface element's pivot
-    // (through the interface camera `interfaceCamera` when given, else straight from the screen).
+    // (through the interface camera `interfaceCamera` when given, else straight from the screen);
+    // the origin without an element or world camera.
     static Vector3 InterfaceToWorldPoint(const UI::RectTransform* element, const Camera* interfaceCamera,
                                          const Camera* worldCamera, float depth);
 };

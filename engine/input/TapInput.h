@@ -22,9 +22,9 @@ struct Finger {
     int64_t index = 0;               // pointer id (Input::MouseId for the mouse)
     Vector2 screenPosition{0};       // where it was released, pixels from bottom-left
     Vector2 startScreenPosition{0};  // where it went down
-    bool startedOverGui = false;
-    bool isOverGui = false;
-    float age = 0;  // seconds between press and release
+    bool startedOverGui = false;     // went down over the interface
+    bool isOverGui = false;          // released over the interface
+    float age = 0;                   // seconds between press and release
 
     // The ray from `camera` through the finger; false without a camera.
     bool TryGetRay(Ray& ray, const Camera* camera) const;
@@ -34,6 +34,7 @@ struct Finger {
 
 class TapInput {
 public:
+    // Raised once per tap, on the main thread, while the frame's input is applied.
     static Event<const Finger&> OnFingerTap;
 
     // A tap at once at `screenPoint` (tests, scripted runs): pressed and released there.
@@ -44,6 +45,7 @@ public:
     // another answer (none restores the default).
     using OverInterfaceQuery = std::function<bool(Vector2 screenPoint)>;
     static void SetOverInterfaceQuery(OverInterfaceQuery query) { _overInterface = std::move(query); }
+    // Asks the installed query, else the interface's hit test.
     static bool IsOverInterface(Vector2 screenPoint);
 
     // Longest press that still counts as a tap.
@@ -51,13 +53,16 @@ public:
     // Furthest a finger may travel and still tap, as a share of the screen's shorter side
     // (0.04 is about 29 pixels on a 720-pixel-wide phone), so it means the same at every DPI.
     static inline float maxTapTravel = 0.04f;
+    // maxTapTravel in pixels for the current screen size.
     static float MaxTapDistancePixels();
 
-    // Called by Input as pointers go down and up.
+    // Called by Input as pointers go down and up; a game does not call these itself. A new
+    // press of an id already down replaces the old one; cancel drops a press with no tap.
     static void OnPointerDown(int64_t id, Vector2 position, double now);
     static void OnPointerMove(int64_t id, Vector2 position);
     static void OnPointerUp(int64_t id, Vector2 position, double now);
     static void OnPointerCancel(int64_t id);
+    // Drops every press in progress (the query and the handlers stay).
     static void Reset();
 
 private:

@@ -26,28 +26,35 @@ struct PlatformSettings {
     std::string title = "Huddle";
     bool headless = false;  // ask for no window at all
     bool hidden = false;    // a real window that is never shown (screenshots, benchmarks)
-    bool vsync = true;
+    bool vsync = true;      // ask the display to sync presents (ignored where it cannot)
     // Whether the window waits out the rest of each frame to hold the target frame rate.
     bool paced = true;
-    float headlessFrameSeconds = 1.0f / 60.0f;
+    float headlessFrameSeconds = 1.0f / 60.0f;  // game time of each headless frame
     // When positive, a window also steps this much game time per frame instead of real time,
     // so frame N of a screenshot run shows the same moment however slowly the machine draws.
     float fixedFrameSeconds = 0;
 };
 
+// Owns the window, its GL context and the renderer; one per process, on the main thread.
+// Warning: destroy every scene object holding GL resources (meshes, atlases, programs) before
+// the platform, since its destructor tears the context down.
 class Platform {
 public:
     virtual ~Platform() = default;
 
     // A window when one can be made (and was asked for), else the headless backend.
     static std::unique_ptr<Platform> Create(const PlatformSettings& settings);
+    // The headless backend whatever the display; never fails.
     static std::unique_ptr<Platform> CreateHeadless(const PlatformSettings& settings = {});
 
+    // True when nothing is drawn (no window or GL context).
     virtual bool IsHeadless() const = 0;
     // Drawable size in pixels (the window's, high-DPI included; the settings' size headless).
     virtual Vector2Int DrawableSize() const = 0;
+    // The window's title bar text; ignored headless.
     virtual void SetTitle(std::string_view title) = 0;
     // The renderer drawing the window (none headless): for text, lighting and statistics.
+    // The platform owns it; null headless.
     virtual Renderer* renderer() = 0;
 
     // Reads the system's events; false once the player closed the window (or Quit was called).
@@ -62,9 +69,12 @@ public:
 
     // Called in every frame after the events are read and before the tick, with the frame's
     // seconds (a session recorder listens here).
+    // Warning: whatever it captures must stay alive while frames run, or clear it first.
     std::function<void(float frameSeconds)> frameObserver;
 
+    // Asks the loop to stop after the current frame.
     void Quit() { _quit = true; }
+    // Whether Quit was called or the player closed the window.
     bool quitRequested() const { return _quit; }
 
     // One frame: events → Tick → present → pacing. False once the game should stop.
@@ -74,6 +84,7 @@ public:
     int Run(Scene& scene, int maxFrames = -1, const std::function<void(int frame)>& beforeFrame = {});
 
 protected:
+    // Sleeps out the rest of the frame when paced (the window); headless returns at once.
     virtual void WaitForNextFrame() {}
     bool _quit = false;
 };

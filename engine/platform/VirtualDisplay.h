@@ -8,6 +8,7 @@ namespace Orbel {
 class VirtualDisplay {
 public:
     VirtualDisplay() = default;
+    // Stops the X server this object started and restores DISPLAY as it was.
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -17,6 +18,7 @@ public:
     bool Ensure(std::string& error);
     // Whether this object started (and will stop) an X server.
     bool started() const { return _pid > 0; }
+    // Warning: keep this object alive while anything uses the window; the server goes with it.
 
 private:
     int _pid = -1;

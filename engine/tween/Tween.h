@@ -29,6 +29,12 @@
 // - A sequence's children complete before the sequence; within a sequence, items are handled
 //   in order of their start time (then in the order they were added).
 // - Tweens added to a sequence belong to it: the sequence alone plays, pauses and kills them.
+// - With no current scene, or a null target, nothing is made: one error is logged and the
+//   handle returned is inactive.
+//
+// Warning: a callback or getter/setter that captures `this` must not outlive it. Tie the
+// animation to the object with SetTarget, or give it SetOwner(this) and KillOwner(this) when
+// the object goes; handles alone do not stop anything.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -65,7 +71,9 @@ class Tween {
 public:
     Tween() = default;
 
-    // ---- Making tweens (on the current scene). Durations in seconds.
+    // ---- Making tweens (on the current scene). Durations in seconds. `snapping` rounds each
+    // written value to whole units.
+    // To a world or local position.
     static Tween Position(Transform* target, Vector3 to, float duration, bool snapping = false);
     static Tween LocalPosition(Transform* target, Vector3 to, float duration, bool snapping = false);
     // To a world rotation (Euler degrees or a quaternion), the short way round.
@@ -75,11 +83,14 @@ public:
     // Adds `eulerBy` degrees to the local rotation over the duration, on top of whatever else turns
     // the object (blendable); angles beyond 360 make full turns.
     static Tween LocalRotateBy(Transform* target, Vector3 eulerBy, float duration);
+    // To a local scale (per axis, or the same on all three).
     static Tween LocalScale(Transform* target, Vector3 to, float duration);
     static Tween LocalScale(Transform* target, float uniformTo, float duration);
+    // An interface element's anchored position and size delta, in canvas units.
     static Tween AnchoredPosition(UI::RectTransform* target, Vector2 to, float duration,
                                   bool snapping = false);
     static Tween SizeDelta(UI::RectTransform* target, Vector2 to, float duration, bool snapping = false);
+    // A group's alpha (fades everything under it), an image's alpha or its whole colour.
     static Tween Alpha(UI::CanvasGroup* target, float to, float duration);
     static Tween Alpha(UI::Image* target, float to, float duration);
     static Tween ImageColor(UI::Image* target, Color to, float duration);
@@ -143,10 +154,12 @@ public:
     static int KillTarget(const Object* target, bool complete = false);
     // Kills every top-level tween and sequence given SetOwner(owner).
     static int KillOwner(const void* owner, bool complete = false);
+    // Kills every top-level tween and sequence of the scene.
     static int KillAll(bool complete = false);
     // Room for this many tweens and sequences is made now; using more grows the storage and logs a
     // warning.
     static void SetCapacity(int tweens, int sequences);
+    // The curve of tweens made without SetEase (sequences stay linear).
     static void SetDefaultEase(Ease ease);
     // Tweens and sequences alive (playing, paused or kept), nested ones included.
     static int ActiveCount();
@@ -156,12 +169,12 @@ public:
     explicit operator bool() const { return IsActive(); }
     bool IsPlaying() const;   // active, started playing, not paused, not complete
     bool IsComplete() const;  // reached its end (kept animations stay complete until restarted)
-    bool IsSequence() const;
-    bool IsNested() const;  // belongs to a sequence
-    float Delay() const;
+    bool IsSequence() const;  // a Sequence rather than a single tween
+    bool IsNested() const;    // belongs to a sequence
+    float Delay() const;      // seconds before it starts
     float Duration(bool includeLoops = true) const;  // one loop, or all loops (-1 when endless)
     float Elapsed(bool includeLoops = true) const;   // time played after the delay
-    int CompletedLoops() const;
+    int CompletedLoops() const;                      // loops played to their end so far
 
     // ---- Settings (chainable). Timing settings must be made before the tween goes into a
     // sequence; afterwards they are refused with a warning.
@@ -182,6 +195,7 @@ public:
     Tween& OnKill(std::function<void()> callback);          // when killed or discarded
 
     // ---- Control. On a tween inside a sequence these do nothing (the sequence controls it).
+    // Resumes a paused animation, or holds it where it is.
     Tween& Play();
     Tween& Pause();
     // Replays from the beginning (from the start values it recorded when it first ran), also when
@@ -192,6 +206,7 @@ public:
     // Kills it (after jumping to its end when `complete`). Handles read as inactive afterwards.
     void Kill(bool complete = false);
 
+    // Handles of the same animation.
     bool operator==(const Tween& o) const {
         return _manager == o._manager && _index == o._index && _generation == o._generation;
     }
@@ -219,7 +234,9 @@ public:
     Sequence& Join(const Tween& tween);
     // Adds at `time` seconds from the start of the sequence.
     Sequence& Insert(float time, const Tween& tween);
+    // Adds an empty stretch of time at the end.
     Sequence& AppendInterval(float seconds);
+    // Runs `callback` when the timeline reaches the end (so far), or `time` seconds in.
     Sequence& AppendCallback(std::function<void()> callback);
     Sequence& InsertCallback(float time, std::function<void()> callback);
 

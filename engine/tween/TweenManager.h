@@ -18,35 +18,46 @@
 
 namespace Orbel {
 
+// Owned by its scene; every animation's state lives here, handles only name a slot.
 class TweenManager : public SceneSystem {
 public:
+    // Slots made by the constructor, before any SetCapacity.
     static constexpr int DefaultTweenCapacity = 200;
     static constexpr int DefaultSequenceCapacity = 50;
 
     explicit TweenManager(Scene& scene);
+    // Drops every animation without running its callbacks; handles to them read as inactive.
     ~TweenManager() override;
 
     // The manager of the current scene (made on first use); none without a scene.
     static TweenManager* Current();
 
+    // Calls Update once per frame, after the components' Update.
     void OnAfterUpdate(float frameSeconds) override;
     // Advances every playing top-level animation by `seconds` (what the frame loop calls).
+    // A call from inside a callback does nothing.
     void Update(float seconds);
 
+    // As Tween::SetCapacity, for this scene.
     void SetCapacity(int tweens, int sequences);
     int TweenCapacity() const { return _tweenCapacity; }
     int SequenceCapacity() const { return _sequenceCapacity; }
+    // Unset restores OutQuad.
     void SetDefaultEase(Ease ease) { _defaultEase = ease == Ease::Unset ? Ease::OutQuad : ease; }
     Ease DefaultEase() const { return _defaultEase; }
 
+    // Live slots of each kind (playing, paused or kept), nested ones included.
     int ActiveTweens() const { return _liveTweens; }
     int ActiveSequences() const { return _liveSequences; }
 
+    // As the Tween statics of the same names, for this scene.
     int KillTarget(const Object* target, bool complete);
     int KillOwner(const void* owner, bool complete);
     int KillAll(bool complete);
 
-    // ---- Used by the handles of Tween.h.
+    // ---- Used by the handles of Tween.h; game code does not call these.
+    // Warning: a Node& never moves, but a killed animation's slot is reused by the next Create;
+    // after anything that can run callbacks, look the node up again with Get.
     enum class Kind : uint8_t { Free, Tween, Sequence };
     enum class Plugin : uint8_t {
         Value,
@@ -133,20 +144,27 @@ public:
 
     // Makes a tween slot (kind Tween or Sequence) and returns its index.
     uint32_t Create(Kind kind);
+    // The slot when the generation still matches, else null.
     Node* Get(uint32_t index, uint32_t generation);
     const Node* Get(uint32_t index, uint32_t generation) const;
+    // Warning: no check; the index must come from Create or a checked handle.
     Node& At(uint32_t index) { return _nodes[index]; }
+    // This manager's number in handles (never reused in a process).
     uint32_t Serial() const { return _serial; }
+    // A handle to the slot's current animation.
     Tween HandleOf(uint32_t index) const { return Tween(_serial, index, _nodes[index].generation); }
     Orbel::Sequence SequenceHandleOf(uint32_t index) const {
         return Orbel::Sequence(_serial, index, _nodes[index].generation);
     }
+    // The live manager with that serial; null once its scene is gone.
     static TweenManager* FromSerial(uint32_t serial);
 
     // Operations behind the handles (index and generation already checked).
     void Restart(uint32_t index, bool includeDelay);
     void Complete(uint32_t index);
     void Kill(uint32_t index, bool complete);
+    // False, with one error and nothing added, when the sequence has started or the child is
+    // gone or already in a sequence.
     bool AddToSequence(uint32_t sequence, double start, uint32_t child, uint32_t childGeneration);
     double Span(const Node& n) const;  // delay + all loops (endless counts as one loop)
 

@@ -27,31 +27,38 @@ public:
     // Raised for every click of every button (for traces), with the button.
     static inline Event<Button*> AnyClicked;
 
+    // Its own flag, apart from the groups above it.
     bool interactable() const { return _interactable; }
     void SetInteractable(bool v);
     // Own flag and every canvas group above it.
     bool IsInteractable() const;
 
+    // How its looks change between states.
     ButtonTransition transition = ButtonTransition::ColorTint;
     // Graphic whose looks change (the Image on the same object when none is set).
     Graphic* targetGraphic() const;
+    // Held weakly: a destroyed graphic falls back to the Image on the same object.
     void SetTargetGraphic(Graphic* g);
 
     // Colour tints, multiplied into the target's colour.
     Color normalColor = Color::White();
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
-    float fadeDuration = 0.1f;
+    float fadeDuration = 0.1f;  // seconds a tint takes to change
     // Sprite swaps (the target must be an Image; "" keeps the normal sprite).
     std::string pressedSprite;
     std::string disabledSprite;
 
+    // The state its looks show now.
     ButtonState state() const;
+    // Held down by a pointer that has not dragged away.
     bool isPressed() const { return _pressed; }
 
     // Clicks it as a finger would (a scripted press and release).
+    // Does nothing unless it is interactable.
     void Click();
 
+    // Called by the EventSystem; a game does not call these itself.
     void OnPointerDown(const PointerData&) override;
     void OnPointerUp(const PointerData&) override;
     void OnPointerClick(const PointerData&) override;

@@ -22,6 +22,7 @@ class RectTransform;
 class InterfaceLayoutSystem : public SceneSystem {
 public:
     explicit InterfaceLayoutSystem(Scene&) {}
+    // Lays out every dirty interface tree of the scene.
     void OnEndFrame() override;
 };
 
@@ -47,26 +48,30 @@ enum class ScreenMatchMode {
 
 class Canvas : public Component {
 public:
+    // Register and unregister the canvas in AllCanvases.
     Canvas();
     ~Canvas() override;
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     // Nested canvases draw by their own sort order only when they override the sorting.
     bool overrideSorting = false;
+    // Higher draws later (on top) and is hit first.
     int sortingOrder() const { return _sortingOrder; }
     void SetSortingOrder(int order);
 
     // ---- Scaler (root canvases only).
     ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
-    Vector2 referenceResolution{720, 1280};
+    Vector2 referenceResolution{720, 1280};  // canvas units the layouts are authored for
     ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
-    float matchWidthOrHeight = 0.5f;
+    float matchWidthOrHeight = 0.5f;  // 0 = match width, 1 = height (MatchWidthOrHeight only)
+    // The scale used with ConstantPixelSize.
     void SetConstantScaleFactor(float f);
     // Screen pixels per canvas unit (a nested canvas reports its root's).
     float scaleFactor() const;
     // The scale a root canvas would get on a screen of `pixels`.
     float ScaleFor(Vector2Int pixels) const;
 
+    // Whether no canvas is above it; the top-most canvas above it (itself when root).
     bool isRootCanvas() const;
     Canvas* rootCanvas() const;
     // On, active, and every canvas above it on too: its subtree is drawn and hit.
@@ -75,6 +80,8 @@ public:
     uint64_t enableSerial() const { return _enableSerial; }
 
     // The enabled canvases of every scene, in the order they were switched on.
+    // Warning: the lists change as canvases are made, switched or destroyed; do not keep an
+    // iterator or pointer across anything that can do so.
     static const std::vector<Canvas*>& EnabledCanvases() { return _enabled; }
     // Every canvas that exists, on or off.
     static const std::vector<Canvas*>& AllCanvases() { return _all; }

@@ -13,12 +13,16 @@ namespace Orbel::UI {
 
 class CanvasGroup : public Component {
 public:
+    // This group's own alpha, clamped to 0..1 (see effective for the combined one).
     float alpha() const { return _alpha; }
     void SetAlpha(float a) { _alpha = a < 0 ? 0 : (a > 1 ? 1 : a); }
+    // False: buttons below are not interactable (they still catch presses).
     bool interactable() const { return _interactable; }
     void SetInteractable(bool v) { _interactable = v; }
+    // False: nothing below catches pointer hits; touches go through to what is behind.
     bool blocksRaycasts() const { return _blocksRaycasts; }
     void SetBlocksRaycasts(bool v) { _blocksRaycasts = v; }
+    // True: the groups above it have no effect on it or below.
     bool ignoreParentGroups() const { return _ignoreParentGroups; }
     void SetIgnoreParentGroups(bool v) { _ignoreParentGroups = v; }
 

@@ -25,13 +25,13 @@ class Canvas;
 
 struct DrawItem {
     Graphic* graphic = nullptr;
-    Canvas* canvas = nullptr;  // the (root or sorting) canvas it is drawn with
-    float groupAlpha = 1;      // product of the canvas groups above it
-    bool blocksRaycasts = true;
-    bool interactable = true;
-    bool clipped = false;  // a mask above it: draw and hit only inside `clip`
-    Rect clip{};           // screen pixels
-    int maskDepth = 0;     // how many masks are above it
+    Canvas* canvas = nullptr;    // the (root or sorting) canvas it is drawn with
+    float groupAlpha = 1;        // product of the canvas groups above it
+    bool blocksRaycasts = true;  // every group above lets hits through to it
+    bool interactable = true;    // every group above is interactable
+    bool clipped = false;        // a mask above it: draw and hit only inside `clip`
+    Rect clip{};                 // screen pixels
+    int maskDepth = 0;           // how many masks are above it
     // Outside its clip, or fully transparent: not drawn (still listed for hit tests when it
     // catches raycasts).
     bool culled = false;
@@ -40,9 +40,12 @@ struct DrawItem {
 class DrawList {
 public:
     // Fills `items` for the scene (the current one when none).
+    // Warning: the items point at live graphics and canvases; they are good only until the
+    // scene's objects change (collect again each frame).
     void Collect(Scene* scene = nullptr);
+    // Back to front.
     const std::vector<DrawItem>& items() const { return _items; }
-    // How many canvases were drawn (in sorted order), for the drawing pass.
+    // The canvases drawn, in sorted order, for the drawing pass.
     const std::vector<Canvas*>& canvases() const { return _canvases; }
 
 private:

@@ -29,22 +29,25 @@ namespace Orbel::UI {
 
 class Graphic;
 
+// One pointer's state as handlers see it.
 struct PointerData {
-    int64_t id = 0;
+    int64_t id = 0;            // Input::MouseId for the mouse, else the finger's id
     Vector2 position{0};       // now, screen pixels
     Vector2 pressPosition{0};  // where it went down
     Vector2 delta{0};          // since the last event
-    double pressTime = 0;
-    bool dragging = false;
+    double pressTime = 0;      // game time it went down
+    bool dragging = false;     // past dragThreshold: a drag handler has it
 };
 
 // Components that take presses and clicks (buttons).
 class IPointerClickHandler {
 public:
     virtual ~IPointerClickHandler() = default;
+    // A press over it (it is the nearest click handler above the hit graphic).
     virtual void OnPointerDown(const PointerData&) {}
     // The press ended without a click: released elsewhere, or cancelled by a drag.
     virtual void OnPointerUp(const PointerData&) {}
+    // Released over it after a press that was not cancelled.
     virtual void OnPointerClick(const PointerData&) = 0;
 };
 
@@ -54,11 +57,14 @@ public:
     virtual ~IDragHandler() = default;
     // A pointer went down over it (a drag may follow): a scroll view stops coasting.
     virtual void OnInitializePotentialDrag(const PointerData&) {}
+    // The pointer passed dragThreshold; then every move; then the release or cancel.
     virtual void OnBeginDrag(const PointerData&) {}
     virtual void OnDrag(const PointerData&) = 0;
     virtual void OnEndDrag(const PointerData&) {}
 };
 
+// Static, one per process, main thread only. Handlers are held weakly: one destroyed mid-press
+// gets no further events.
 class EventSystem {
 public:
     // Furthest a pointer may travel and still press or click, in screen pixels (the input
@@ -71,11 +77,13 @@ public:
     static Graphic* RaycastTop(Vector2 screenPoint, Scene* scene = nullptr);
     // Every raycast target under the point, front first.
     static void RaycastAll(Vector2 screenPoint, std::vector<Graphic*>& hits, Scene* scene = nullptr);
+    // Whether any element that catches pointer hits is under the point.
     static bool IsPointerOverInterface(Vector2 screenPoint, Scene* scene = nullptr) {
         return RaycastTop(screenPoint, scene) != nullptr;
     }
 
     // ---- Pointer events, screen pixels from the bottom-left, game time in seconds.
+    // Called by the input layer; a cancel ends the press and the drag with no click.
     static void PointerDown(int64_t id, Vector2 position, double now);
     static void PointerMove(int64_t id, Vector2 position);
     static void PointerUp(int64_t id, Vector2 position);

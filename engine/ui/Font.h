@@ -20,7 +20,7 @@ namespace Orbel::UI {
 struct GlyphMetrics {
     // Pixel box of the glyph's ink relative to the pen on the baseline (y up).
     int minX = 0, maxX = 0, minY = 0, maxY = 0;
-    int advance = 0;
+    int advance = 0;  // pixels the pen moves on after it
 };
 
 class Font {
@@ -32,6 +32,9 @@ public:
     // The face `face` (a theme name such as "display", or a file path) at `pixelSize`;
     // cached for the run. Never none: the built-in fallback answers when all else fails (and
     // when even that cannot be opened, a font that measures every glyph as empty).
+    // The cache owns the font.
+    // Warning: the pointer dangles after CloseAll (and after ResetFaces or RegisterFace for
+    // that name); fetch it again rather than keep it across those.
     static Font* Get(std::string_view face, int pixelSize);
     // Declares a named face: `file` is a TrueType file, `fallbackFile` the face that supplies
     // glyphs it lacks. Fonts already made for the name are kept until the next Get.
@@ -41,10 +44,12 @@ public:
     static void ResetFaces();
     // Closes every font (the next Get opens them again).
     static void CloseAll();
+    // The face every other one falls back to.
     static constexpr const char* DefaultFallbackFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
     // The SDL_ttf handle (none when no file could be opened): the renderer rasterises with it.
     _TTF_Font* handle() const { return _font; }
+    // The TrueType file actually opened, and the size asked for.
     const std::string& file() const { return _file; }
     int pixelSize() const { return _pixelSize; }
     // Pixels above and below the baseline, and the distance between baselines.
@@ -52,6 +57,7 @@ public:
     int descent() const { return _descent; }  // negative: below the baseline
     int lineSkip() const { return _lineSkip; }
 
+    // Whether this face itself (not its fallback) has the glyph.
     bool HasGlyph(uint32_t codepoint) const;
     // Metrics of a glyph of this face (zeros when it has none).
     GlyphMetrics Metrics(uint32_t codepoint) const;
@@ -62,6 +68,7 @@ public:
     // Width in pixels of a run of UTF-8 text on one line (with fallback glyphs and kerning).
     int MeasureWidth(std::string_view utf8) const;
 
+    // The face that supplies missing glyphs (none for the last resort).
     const Font* fallback() const { return _fallback; }
 
 private:

@@ -14,10 +14,13 @@ class Canvas;
 
 class Graphic : public Component {
 public:
+    // The authored tint (what tweens animate).
     Color color() const { return _color; }
     void SetColor(Color c) { _color = c; }
+    // The tint's alpha alone.
     float alpha() const { return _color.a; }
     void SetAlpha(float a) { _color.a = a; }
+    // Whether it catches pointer hits inside its rectangle.
     bool raycastTarget() const { return _raycastTarget; }
     void SetRaycastTarget(bool v) { _raycastTarget = v; }
 
@@ -29,6 +32,7 @@ public:
 
     // The element's rectangle (the RectTransform on the same object; none without one).
     RectTransform* rectTransform() const;
+    // The nearest canvas above it (none outside a canvas).
     Canvas* canvas() const;
 
     // Drawn this frame: active, on, under drawn canvases, and not fully transparent.

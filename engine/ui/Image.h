@@ -29,6 +29,7 @@ public:
     const std::string& sprite() const { return _sprite; }
     void SetSprite(std::string name) { _sprite = std::move(name); }
 
+    // Drawn by the shape shader instead of as a plain rectangle.
     ShapeKind shape() const { return _shape; }
     void SetShape(ShapeKind s) { _shape = s; }
     // Rounded-rectangle corner radius in canvas units.
@@ -48,6 +49,7 @@ public:
     void SetFillAmount(float f) { _fillAmount = f < 0 ? 0 : (f > 1 ? 1 : f); }
     FillMethod fillMethod() const { return _fillMethod; }
     void SetFillMethod(FillMethod m) { _fillMethod = m; }
+    // Which end a bar fills from (see FillMethod).
     int fillOrigin() const { return _fillOrigin; }
     void SetFillOrigin(int o) { _fillOrigin = o; }
 

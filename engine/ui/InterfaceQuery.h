@@ -45,6 +45,8 @@ struct InterfaceQuery {
     // Every visible label, and every active button under drawn canvases, in hierarchy order.
     static void VisibleLabels(Scene& scene, std::vector<Text*>& out);
     static void ActiveButtons(Scene& scene, std::vector<Button*>& out);
+    // Warning: the pointers these return are good only until the interface next changes;
+    // look the element up again after a frame runs.
 };
 
 }  // namespace Orbel::UI

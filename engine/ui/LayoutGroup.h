@@ -23,7 +23,7 @@ struct Padding {
 // Per-child settings for a layout group (optional).
 class LayoutElement : public Component {
 public:
-    bool ignoreLayout = false;
+    bool ignoreLayout = false;  // the group leaves this child where it is
     // Used instead of the child's current size when 0 or more.
     float preferredWidth = -1;
     float preferredHeight = -1;
@@ -35,8 +35,9 @@ public:
 
 class LayoutGroup : public Component {
 public:
-    Padding padding;
-    float spacing = 0;
+    Padding padding;    // canvas units between the group's edges and the children
+    float spacing = 0;  // canvas units between neighbours
+    // Where the row or column sits when it is smaller than the group.
     TextAnchor childAlignment = TextAnchor::UpperLeft;
     // The group sets the children's width / height (to fill it across, or to share the room
     // along, when forced to expand); otherwise it keeps their own sizes.
@@ -44,21 +45,24 @@ public:
     bool childControlHeight = false;
     bool childForceExpandWidth = false;
     bool childForceExpandHeight = false;
-    bool reverseArrangement = false;
+    bool reverseArrangement = false;  // last child first
 
     // Asks for a rebuild at the next layout flush.
     void MarkLayoutDirty();
     // Places the children now.
     void Rebuild();
+    // A column (VerticalLayoutGroup) rather than a row.
     bool isVertical() const { return _vertical; }
 
+    // Switching the group on asks for a rebuild.
     void OnEnable() override;
     void OnDisable() override;
     bool WantsFrameCallbacks() const override { return false; }
 
-    // Rebuilds the groups that asked for it (RectTransform::FlushLayout calls this).
+    // Rebuilds the groups that asked for it (RectTransform::FlushLayout calls this); true when
+    // any was rebuilt.
     static bool RebuildDirty();
-    static bool HasDirty() { return !_dirty.empty(); }
+    static bool HasDirty() { return !_dirty.empty(); }  // any group waiting for a rebuild
 
 protected:
     explicit LayoutGroup(bool vertical) : _vertical(vertical) {}

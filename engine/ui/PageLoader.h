@@ -55,10 +55,14 @@ inline constexpr Range InterfaceNumber{-100000, 100000};
 // a document never passes silently.
 class FieldReader {
 public:
+    // Warning: keeps references to `build` and `fields`; both must outlive the reader (the
+    // loader makes one per component and drops it before the build ends).
     FieldReader(PageBuild& build, const nlohmann::json& fields, std::string path);
 
+    // The component's raw fields, and its path in the document (for messages).
     const nlohmann::json& fields() const { return _fields; }
     const std::string& path() const { return _path; }
+    // Whether the field is present (it then counts as read).
     bool Has(const char* field);
 
     // Each reads an optional field into `out` (left as it is when absent); a present field of
@@ -74,6 +78,7 @@ public:
     bool Read(const char* field, std::vector<float>& out);
     // One of `names` (the index into names).
     bool ReadChoice(const char* field, const std::vector<const char*>& names, int& out);
+    // ReadChoice into an enum whose values follow `names` in order.
     template <typename E>
     bool ReadEnum(const char* field, const std::vector<const char*>& names, E& out) {
         int i = static_cast<int>(out);
@@ -85,10 +90,13 @@ public:
     // A reference to another object of the document (its path from the document's root),
     // resolved once the tree is built; `bind` is given the object (a missing path is reported
     // and `bind` is not run).
+    // Warning: `bind` runs after this reader is gone; capture the component, never the reader.
     void Reference(const char* field, std::function<void(GameObject*)> bind);
     // A list of references.
     void References(const char* field, std::function<void(std::vector<GameObject*>)> bind);
     // A reference resolved to a component of the named object (reported when it has none).
+    // Warning: `out` is written after the reader is gone, so it must be a field of the
+    // component being built (or otherwise outlive the build).
     template <typename T>
     void ReferenceComponent(const char* field, T*& out);
     template <typename T>
@@ -107,14 +115,17 @@ public:
             return false;
         }
     }
+    // The document's file, and how a shared reader's failure becomes one reported problem.
     const std::string& SourceFile() const;
     void ReportFailure(const Json::Failure& f);
 
     // Reports a problem with a field of this component.
     void Error(const std::string& field, const std::string& expectation);
+    // "<component path>.<field>", as messages name it.
     std::string FieldPath(const std::string& field) const;
     // Fields present that no Read, Has or Reference looked at.
     std::vector<std::string> UnreadFields() const;
+    // Counts a field as read without reading it (a reader that handles it by hand).
     void MarkRead(const char* field);
 
 private:
@@ -125,12 +136,14 @@ private:
     std::vector<std::string> _read;
 };
 
-// One document being built.
+// One document being built; the loader owns it for the length of one Load or Build.
 class PageBuild {
 public:
-    const std::string& source() const { return _source; }
+    const std::string& source() const { return _source; }  // the file named in messages
     Scene& scene() { return _scene; }
+    // The document's root object (none until it is made).
     GameObject* root() const { return _root; }
+    // Problems so far; any at all and the whole build is thrown away.
     std::vector<std::string>& errors() { return _errors; }
     // The object at a path from the document's root ("" is the root itself).
     GameObject* Find(std::string_view path) const;
@@ -157,6 +170,8 @@ public:
     // Adds the component `type` to `object` from its authored fields; returns it (or none when
     // the fields are unusable, after reporting why).
     using ComponentReader = std::function<Component*(GameObject& object, FieldReader& fields)>;
+    // Makes `type` usable in documents (a second registration replaces the first).
+    // Warning: whatever `reader` captures must outlive every later Load.
     static void RegisterComponent(const std::string& type, ComponentReader reader);
     static bool IsRegistered(const std::string& type);
 

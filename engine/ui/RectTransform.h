@@ -28,6 +28,7 @@ class LayoutGroup;
 
 class RectTransform : public Component {
 public:
+    // The destructor takes the element off the dirty list.
     RectTransform();
     ~RectTransform() override;
 
@@ -39,14 +40,14 @@ public:
     Vector2 sizeDelta() const { return _sizeDelta; }
     void SetAnchorMin(Vector2 v);
     void SetAnchorMax(Vector2 v);
-    void SetAnchors(Vector2 min, Vector2 max);
+    void SetAnchors(Vector2 min, Vector2 max);  // both at once, one dirty mark
     void SetPivot(Vector2 v);
     void SetAnchoredPosition(Vector2 v);
     void SetSizeDelta(Vector2 v);
     // Anchors over the whole parent, no offsets: the element covers its parent.
     void Stretch();
     // Width or height of the element's own rectangle, changing sizeDelta only.
-    void SetSizeWithCurrentAnchors(int axis, float size);
+    void SetSizeWithCurrentAnchors(int axis, float size);  // axis 0 = width, 1 = height
 
     // Local scale (x, y) and rotation (degrees about z, counter-clockwise) from the transform.
     Vector2 localScale() const;
@@ -61,14 +62,15 @@ public:
     // ---- Resolved placement (recomputed on demand when dirty).
     // The element's rectangle in its own space: the origin is the pivot, canvas units.
     Rect rect() const;
-    Vector2 size() const { return rect().size(); }
+    Vector2 size() const { return rect().size(); }  // in canvas units
     // Own space → screen pixels (bottom-left origin).
+    // Warning: the reference is to the cache; copy it if a layout change may come before use.
     const Affine2& localToScreen() const;
     // The four corners on screen: bottom-left, top-left, top-right, bottom-right.
     void GetWorldCorners(Vector2 out[4]) const;
     // The smallest screen rectangle holding the corners.
     Rect screenRect() const;
-    Vector2 screenCenter() const;
+    Vector2 screenCenter() const;  // the centre of screenRect
     // The pivot in interface world space: screen pixels, z = 0.
     Vector3 position() const;
     // Scale of canvas units to pixels here (canvas scale times the local scales above).
@@ -83,6 +85,7 @@ public:
     // A point of the parent's own space at screen point `screenPoint`.
     bool ScreenPointToParentPoint(Vector2 screenPoint, Vector2& local) const;
 
+    // The RectTransform of the parent object (none at the top of an interface tree).
     RectTransform* parentRect() const;
     // The nearest canvas on this object or above it, and the outermost one.
     Canvas* canvas() const;
@@ -97,8 +100,9 @@ public:
     static uint64_t RecomputeCount() { return _recomputeCount; }
     // Marks this element and its subtree for recomputation.
     void MarkDirty();
-    bool IsDirty() const { return _dirty; }
+    bool IsDirty() const { return _dirty; }  // waiting for a recompute
 
+    // Switching on or off tells the parent's layout group; moving the Transform marks it dirty.
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -22,10 +22,11 @@ class RectTransform;
 // Base of a list's cell views (put on the root of the cell template).
 class CellView : public Component {
 public:
-    int dataIndex = -1;
-    int cellIndex = -1;
+    int dataIndex = -1;  // the item it was last bound to (-1 before the first)
+    int cellIndex = -1;  // as passed to GetCellView
     // The template the view was made from.
     const std::string& cellIdentifier() const { return _identifier; }
+    // Shown in the list rather than waiting in the pool.
     bool active() const { return _active; }
     // Re-reads what the view shows for its data index (called by RefreshActiveCellViews).
     virtual void RefreshCellView() {}
@@ -43,7 +44,9 @@ private:
 class IRecyclingListDataSource {
 public:
     virtual ~IRecyclingListDataSource() = default;
+    // How many items the list shows.
     virtual int GetNumberOfCells(RecyclingList& list) = 0;
+    // An item's length along the list, canvas units.
     virtual float GetCellViewSize(RecyclingList& list, int dataIndex) = 0;
     // A view (from list.GetCellView) filled for the data index; none to leave the cell empty.
     virtual CellView* GetCellView(RecyclingList& list, int dataIndex, int cellIndex) = 0;
@@ -51,6 +54,8 @@ public:
 
 class RecyclingList : public Component {
 public:
+    // Not owned. Warning: the source must outlive the list or be cleared first; the list asks
+    // it again on every ReloadData and scroll.
     IRecyclingListDataSource* dataSource() const { return _dataSource; }
     void SetDataSource(IRecyclingListDataSource* source) { _dataSource = source; }
 
@@ -72,13 +77,15 @@ public:
 
     // A view made from `cellTemplate`: a pooled one when there is one, else a new instance
     // under the content. None (with an error) when the template's root has no CellView.
+    // The list owns its views (children of the content); do not destroy one yourself.
     CellView* GetCellView(const Template& cellTemplate);
 
+    // The count from the last ReloadData.
     int numberOfCells() const { return _count; }
     // Scroll position along the axis, canvas units from the start (0 .. ScrollSize()).
     float scrollPosition() const;
     void SetScrollPosition(float position);
-    float ScrollSize() const;
+    float ScrollSize() const;  // content length beyond the viewport (0 when it fits)
     // Leading edge of a cell from the content's start.
     float GetCellOffset(int dataIndex) const;
     // The first and last data index in view (-1 when none).
@@ -90,10 +97,12 @@ public:
     // The shown view bound to a data index; none when it is out of view.
     CellView* GetCellViewAtDataIndex(int dataIndex) const;
 
+    // The scroll view on the same object, and whether it scrolls up and down.
     ScrollRect* scrollRect() const;
     bool vertical() const;
 
     void Awake() override;
+    // Swaps views in and out for the frame's scroll position.
     void LateUpdate() override;
 
 private:

@@ -11,11 +11,14 @@ namespace Orbel::UI {
 
 class SafeArea : public Component {
 public:
+    // Joins and leaves the list ApplyAll walks.
     ~SafeArea() override;
     void Awake() override;
+    // Anchors the element to the screen's safe area now (it needs a RectTransform).
     void Apply();
     bool WantsFrameCallbacks() const override { return false; }
 
+    // Applies every safe area that exists.
     static void ApplyAll();
 
 private:

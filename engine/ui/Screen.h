@@ -18,8 +18,10 @@ struct SafeAreaInsets {
     bool operator==(const SafeAreaInsets&) const = default;
 };
 
+// Static, one per process, main thread only.
 class Screen {
 public:
+    // Drawable pixels (720 x 1280 until the platform says otherwise).
     static Vector2Int size() { return _size; }
     static void SetSize(Vector2Int pixels);
 
@@ -27,6 +29,7 @@ public:
     static void SetPlatformInsets(SafeAreaInsets insets);
     // Replaces the platform's insets while set (tests, `--safe-area`); nullopt gives them back.
     static void SetInsetsOverride(std::optional<SafeAreaInsets> insets);
+    // The insets in effect: the override when set, else the platform's.
     static SafeAreaInsets insets();
     // The safe area in screen pixels (bottom-left origin), never larger than the screen.
     static Rect safeArea();

@@ -23,24 +23,27 @@ enum class MovementType {
 
 class ScrollRect : public Component, public IDragHandler {
 public:
+    // Not owned. Warning: both must outlive the scroll view (in pages they are its descendants).
     RectTransform* content = nullptr;
     RectTransform* viewport = nullptr;  // this object's rectangle when none
-    bool horizontal = false;
+    bool horizontal = false;            // axes the content may move along
     bool vertical = true;
     MovementType movementType = MovementType::Elastic;
     // Seconds the spring-back takes, roughly (smaller is stiffer).
     float elasticity = 0.1f;
-    bool inertia = true;
+    bool inertia = true;  // keep moving after release
     // Share of the velocity kept after one second of coasting.
     float decelerationRate = 0.135f;
 
     // Raised whenever the content moved, with the normalized position.
     Event<Vector2> onValueChanged;
 
+    // Coasting speed, canvas units per second.
     Vector2 velocity() const { return _velocity; }
     void SetVelocity(Vector2 v) { _velocity = v; }
+    // Ends a fling at once (an overscroll still springs back).
     void StopMovement() { _velocity = {0, 0}; }
-    bool isDragging() const { return _dragging; }
+    bool isDragging() const { return _dragging; }  // a finger is moving it now
     // Content position in canvas units (its anchored position).
     Vector2 contentPosition() const;
     void SetContentPosition(Vector2 p);
@@ -51,11 +54,14 @@ public:
     // The viewport's rectangle.
     RectTransform* viewRect() const;
 
+    // Called by the EventSystem; a game does not call these itself.
     void OnInitializePotentialDrag(const PointerData&) override;
     void OnBeginDrag(const PointerData&) override;
     void OnDrag(const PointerData&) override;
     void OnEndDrag(const PointerData&) override;
+    // Coasts, springs back and raises onValueChanged.
     void LateUpdate() override;
+    // Drops any drag or fling in progress.
     void OnDisable() override;
 
 private:

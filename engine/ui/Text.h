@@ -25,6 +25,7 @@ struct PlacedGlyph {
     float advance = 0;  // canvas units
 };
 
+// One laid-out line: a run of the layout's glyphs.
 struct TextLine {
     int firstGlyph = 0;
     int glyphCount = 0;
@@ -32,6 +33,7 @@ struct TextLine {
     float baseline = 0;  // y of the baseline in the label's own space
 };
 
+// A label's whole layout.
 struct TextLayout {
     std::vector<PlacedGlyph> glyphs;
     std::vector<TextLine> lines;
@@ -42,13 +44,17 @@ struct TextLayout {
     bool truncated = false;      // lines that did not fit the height were dropped
 };
 
+// Wrap breaks lines at the rectangle's width; Overflow keeps each line whole.
 enum class HorizontalWrap { Wrap, Overflow };
+// Truncate drops the lines that do not fit the height; Overflow draws them past it.
 enum class VerticalOverflow { Truncate, Overflow };
 
 class Text : public Graphic {
 public:
+    // A label takes no pointer hits unless told to.
     Text();
 
+    // UTF-8.
     const std::string& text() const { return _text; }
     void SetText(std::string s);
     // Face name of the theme ("display", "body") or a font file.
@@ -57,8 +63,10 @@ public:
     // Size in canvas units (the height of a line of text, roughly).
     float fontSize() const { return _fontSize; }
     void SetFontSize(float size);
+    // Where the block of lines sits in the rectangle.
     TextAnchor alignment() const { return _alignment; }
     void SetAlignment(TextAnchor a);
+    // What happens to text wider or taller than the rectangle.
     HorizontalWrap horizontalOverflow() const { return _wrap; }
     void SetHorizontalOverflow(HorizontalWrap w);
     VerticalOverflow verticalOverflow() const { return _vertical; }
@@ -85,10 +93,13 @@ public:
     }
 
     // The lines and glyphs, laid out now if anything changed.
+    // Warning: the reference is to the label's cache; a later change and call rewrites it, and
+    // its Font pointers dangle after Font::CloseAll.
     const TextLayout& layout() const;
     // The size the text wants on one line with no wrapping, canvas units.
     Vector2 preferredSize() const;
-    // Lays `text` out in a box of `width` canvas units (wrapping when `wrap`), standalone.
+    // Lays `text` out in a box of `width` canvas units (wrapping when `wrap`), standalone;
+    // `truncate` drops lines past `height`, and `box` is where the block is aligned.
     static void Layout(const std::string& text, const std::string& face, float fontSize, float pixelsPerUnit,
                        float width, float height, bool wrap, bool truncate, TextAnchor alignment,
                        float lineSpacing, Rect box, TextLayout& out);

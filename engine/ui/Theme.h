@@ -12,6 +12,7 @@
 
 namespace Orbel::UI {
 
+// A named text look ("title", "body", ...) that a label takes as a whole.
 struct TextStyle {
     std::string font = "body";
     float fontSize = 32;
@@ -22,20 +23,25 @@ struct TextStyle {
     Vector2 shadowOffset{2, -2};
 };
 
+// Static, one per process, main thread only.
 class Theme {
 public:
-    static constexpr const char* ASSET = "ui/theme";
+    static constexpr const char* ASSET = "ui/theme";  // the asset name Load reads
 
     // Loads assets/ui/theme.json (registers its faces with Font); false with the problems in
     // `errors` (the built-in theme stays).
     static bool Load(std::vector<std::string>* errors = nullptr);
     // Reads a theme document; false with one message per problem.
     static bool Read(const nlohmann::json& doc, const std::string& source, std::vector<std::string>& errors);
+    // Forgets the palette and styles and puts the font faces back to the built-in ones.
     static void Reset();
 
     // A palette colour by name.
     static std::optional<Color> PaletteColor(const std::string& name);
+    // A text style by name; null when unknown.
+    // Warning: the pointer dangles after Load, Read or Reset.
     static const TextStyle* Style(const std::string& name);
+    // Every named colour.
     static const std::map<std::string, Color>& palette() { return _palette; }
 
     // "#RRGGBB", "#RRGGBBAA" or a palette name.
