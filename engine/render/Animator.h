@@ -17,13 +17,16 @@ namespace Orbel {
 
 class Animator : public Component {
 public:
+    // The parameter id of a name (see above).
     static int StringToHash(std::string_view name);
 
+    // Sets or reads a float parameter by id or by name (0 when never set).
     void SetFloat(int id, float value);
     void SetFloat(std::string_view name, float value) { SetFloat(StringToHash(name), value); }
     float GetFloat(int id) const;
     float GetFloat(std::string_view name) const { return GetFloat(StringToHash(name)); }
 
+    // The same for bool parameters (false when never set).
     void SetBool(int id, bool value);
     void SetBool(std::string_view name, bool value) { SetBool(StringToHash(name), value); }
     bool GetBool(int id) const;
@@ -36,14 +39,17 @@ public:
     // Switches to the named state and restarts its clock (also when it is the current state,
     // as a replay does).
     void Play(std::string_view stateName);
+    // "" until the first Play.
     const std::string& currentStateName() const { return _stateName; }
     bool IsInState(std::string_view stateName) const { return _stateName == stateName; }
     // Game seconds spent in the current state, scaled by speed(); frozen while disabled.
     float stateTime() const { return _stateTime; }
 
+    // How fast stateTime runs (1 = game time).
     float speed() const { return _speed; }
     void SetSpeed(float speed) { _speed = speed; }
 
+    // Advances stateTime by the frame's game time.
     void Update() override;
 
 private:

@@ -14,6 +14,7 @@ public:
     Color top{0.58f, 0.80f, 0.93f, 1};
     Color bottom{0.99f, 0.89f, 0.80f, 1};
 
+    // The backdrop enabled last, of any scene; none when no backdrop is enabled.
     static const Backdrop* Current() { return List().empty() ? nullptr : List().back(); }
     void OnEnable() override { List().push_back(this); }
     void OnDisable() override { std::erase(List(), this); }

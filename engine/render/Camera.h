@@ -18,6 +18,7 @@ namespace Orbel {
 
 class Camera : public Component {
 public:
+    // Leaves the enabled list.
     ~Camera() override;
 
     // The enabled camera of the current scene whose object is tagged "MainCamera" (the first
@@ -27,6 +28,7 @@ public:
 
     // Viewport size in pixels shared by every camera (the window's drawable size).
     static Vector2Int ScreenSize() { return _screenSize; }
+    // The platform calls it on every resize; sizes below 1 pixel count as 1.
     static void SetScreenSize(Vector2Int pixels);
 
     // Vertical field of view in degrees (perspective).
@@ -39,6 +41,7 @@ public:
     void SetFitWidthAspect(float aspect) { _fitWidthAspect = aspect; }
     // The vertical field of view in use on the current screen, in degrees.
     float effectiveFieldOfView() const;
+    // Nearest and furthest drawn depth, world units in front of the camera.
     float nearClipPlane() const { return _near; }
     void SetNearClipPlane(float d) { _near = d; }
     float farClipPlane() const { return _far; }
@@ -55,6 +58,7 @@ public:
 
     // Width over height of the viewport.
     float aspect() const;
+    // The shared viewport size.
     int pixelWidth() const { return _screenSize.x; }
     int pixelHeight() const { return _screenSize.y; }
 
@@ -66,12 +70,14 @@ public:
     // Ray from the camera through a screen pixel (for a perspective camera it starts at the
     // camera's position; for an orthographic one on the near plane).
     Ray ScreenPointToRay(Vector2 pixel) const;
+    // World point to (pixel x, pixel y, depth) and back (see above).
     Vector3 WorldToScreenPoint(Vector3 world) const;
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
     // Viewport points: (0, 0) bottom-left to (1, 1) top-right, z as for screen points.
     Vector3 WorldToViewportPoint(Vector3 world) const;
     Vector3 ViewportToWorldPoint(Vector3 viewport) const;
 
+    // Join and leave the list Main() picks from.
     void OnEnable() override;
     void OnDisable() override;
     bool WantsFrameCallbacks() const override { return false; }

@@ -23,13 +23,16 @@ public:
     explicit Material(Color color, std::string look = std::string(Lit), std::string name = {})
         : _color(color), _look(std::move(look)), _name(std::move(name)) {}
 
+    // The base colour; alpha below 1 draws it see-through.
     Color color() const { return _color; }
     void SetColor(Color c) { _color = c; }
     // Added on top of the lit colour (a bomb about to go off glows); black means none.
     Color emission() const { return _emission; }
     void SetEmission(Color c) { _emission = c; }
+    // Lit or Unlit; an unknown look draws as Lit.
     const std::string& look() const { return _look; }
     void SetLook(std::string look) { _look = std::move(look); }
+    // For logs and tests only; drawing ignores it.
     const std::string& name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
 

@@ -26,14 +26,16 @@ struct MeshVertex {
     float slot;  // material slot, 0 or 1
 };
 
+// A mesh as built, before upload.
 struct MeshData {
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;
-    Bounds bounds;
+    Bounds bounds;  // of the vertices
 };
 
 class Mesh {
 public:
+    // The names above, in that order.
     static std::span<const std::string_view> Names();
     static bool IsKnown(std::string_view name);
     // The mesh of that name; none for an unknown name.

@@ -23,6 +23,7 @@ public:
     explicit MeshRenderer(std::string mesh, std::vector<Material> materials = {Material()})
         : _mesh(std::move(mesh)), _materials(std::move(materials)) {}
 
+    // A name of Mesh::Names(); an unknown one draws nothing.
     const std::string& mesh() const { return _mesh; }
     void SetMesh(std::string mesh) { _mesh = std::move(mesh); }
 
@@ -31,6 +32,7 @@ public:
     const std::vector<Material>& materials() const { return _materials; }
     void SetMaterials(std::vector<Material> materials) { _materials = std::move(materials); }
     // The first material (none when the list is empty).
+    // Warning: the pointer (like a reference into materials()) dangles when the list changes.
     Material* material() { return _materials.empty() ? nullptr : &_materials.front(); }
     const Material* material() const { return _materials.empty() ? nullptr : &_materials.front(); }
 
@@ -38,12 +40,15 @@ public:
     bool castShadows() const { return _castShadows; }
     void SetCastShadows(bool v) { _castShadows = v; }
 
+    // Enabled and its object active in the hierarchy.
     bool isVisible() const { return enabled() && gameObject() && gameObject()->activeInHierarchy(); }
 
     // Every renderer between its OnEnable and OnDisable, of every scene, in no set order: the
     // renderer draws from this list instead of walking the scene.
+    // Warning: the list changes as renderers are switched on or off; do not keep it across that.
     static const std::vector<MeshRenderer*>& Active() { return ActiveList(); }
 
+    // Join and leave Active.
     ~MeshRenderer() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -9,14 +9,20 @@ namespace Orbel {
 template <typename T>
 class ParticleRegistry {
 public:
+    // Every enabled one, of every scene, in no set order.
+    // Warning: Add and Remove reorder the list; do not keep an iterator across them.
     static const std::vector<T*>& Active() { return List(); }
 
+    // Registers `item` and records its index in `slot` (nothing when already registered).
+    // Warning: `slot` must be the item's own `_registrySlot`, which Remove rewrites for the
+    // entry it moves; an item must be removed before it is destroyed.
     static void Add(T* item, int& slot) {
         if (slot >= 0) return;
         auto& list = List();
         slot = static_cast<int>(list.size());
         list.push_back(item);
     }
+    // Unregisters the item at `slot` and sets it to -1 (nothing when already -1).
     static void Remove(int& slot) {
         if (slot < 0) return;
         auto& list = List();

@@ -37,6 +37,7 @@ struct ParticleRange {
     constexpr ParticleRange() = default;
     constexpr ParticleRange(float v) : min(v), max(v) {}
     constexpr ParticleRange(float lo, float hi) : min(lo), max(hi) {}
+    // One value for a new particle.
     float Pick(Random& random) const { return min + (max - min) * static_cast<float>(random.NextDouble()); }
 };
 
@@ -50,17 +51,22 @@ struct ParticleGradient {
     std::array<Key, 4> keys{};
     int count = 0;
 
+    // Keys must be added in order of time; a fifth and later are ignored.
     void Add(float time, Color color) {
         if (count < static_cast<int>(keys.size())) keys[static_cast<size_t>(count++)] = {time, color};
     }
-    Color Evaluate(float t) const;
+    Color Evaluate(float t) const;  // the colour at share of life t
 };
 
 enum class ParticleEmitterShape { Sphere, Hemisphere, Cone, Line };
 enum class ParticleStopBehavior { StopEmitting, StopEmittingAndClear };
+// What a system does once it has stopped: nothing, switch its object off, or tell its
+// IParticleSystemStopListener components.
 enum class ParticleStopAction { None, Disable, Callback };
+// Particles move in the world (they stay behind a moving emitter), or with the object.
 enum class ParticleSimulationSpace { World, Local };
 
+// `count` particles at once, `time` seconds after Play.
 struct ParticleBurst {
     float time = 0;
     int count = 0;
@@ -69,20 +75,20 @@ struct ParticleBurst {
 // Authored settings of one system.
 struct ParticleSettings {
     // Main.
-    float duration = 1;
+    float duration = 1;  // seconds of emission per loop
     bool looping = false;
     bool playOnAwake = true;
-    ParticleRange startDelay{0};
-    ParticleRange startLifetime{1};
-    ParticleRange startSpeed{5};
-    ParticleRange startSize{1};
+    ParticleRange startDelay{0};         // seconds from Play to the first emission
+    ParticleRange startLifetime{1};      // seconds
+    ParticleRange startSpeed{5};         // world units per second
+    ParticleRange startSize{1};          // world units (pixels on the interface layer)
     ParticleRange startRotation{0};      // degrees, in the picture plane
     ParticleRange angularVelocity{0};    // degrees per second
     Color startColorA = Color::White();  // each particle's colour lies between A and B
     Color startColorB = Color::White();
     float gravityModifier = 0;  // times (0, -9.81, 0)
     float drag = 0;             // share of the speed lost per second
-    int maxParticles = 100;
+    int maxParticles = 100;     // the buffer's size; a change takes effect at the next Play
     ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::World;
     ParticleStopAction stopAction = ParticleStopAction::None;
     // Sizes, speeds and emitter sizes follow the object's scale (x of its world scale).
@@ -112,6 +118,7 @@ struct ParticleSettings {
     float flutterPerSecond = 0;
 };
 
+// One live particle, in simulation space (see SimulationToWorld).
 struct Particle {
     Vector3 position{0};
     Vector3 velocity{0};
@@ -141,21 +148,28 @@ public:
     explicit ParticleSystem(ParticleSettings s) : settings(std::move(s)) {}
     ~ParticleSystem() override;
 
+    // Changed freely between plays; see maxParticles.
     ParticleSettings settings;
 
+    // Starts emitting from time 0; nothing while already emitting or while its object is inactive.
     void Play(bool withChildren = true);
+    // See "Life of a system" above.
     void Stop(bool withChildren = true, ParticleStopBehavior behavior = ParticleStopBehavior::StopEmitting);
+    // Removes every live particle; emission carries on if playing.
     void Clear(bool withChildren = true);
     // Emits `count` particles now (beyond the buffer's room they are dropped).
     void Emit(int count);
 
     // Playing: started and not stopped (its particles may still be finishing after its duration).
     bool IsPlaying(bool withChildren = true) const;
+    // Playing and still making particles.
     bool IsEmitting() const { return _state == State::Playing && _emitting; }
     // Particles alive (or still to come), here or in the children.
     bool IsAlive(bool withChildren = true) const;
     bool IsStopped() const { return _state == State::Stopped; }
     int ParticleCount() const { return _count; }
+    // The live particles, ParticleCount() of them.
+    // Warning: the pointer dangles when a Play remakes the buffer for a new maxParticles.
     const Particle* Particles() const { return _particles.data(); }
     int Capacity() const { return static_cast<int>(_particles.size()); }
     // Seconds since Play within the current loop.
@@ -174,11 +188,14 @@ public:
     // Where particles live: world positions, or positions under the transform (Local).
     Matrix4 SimulationToWorld() const;
 
+    // Enabling joins Active (and plays with playOnAwake); disabling clears without notice.
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    // Simulates the frame's game time.
     void Update() override;
 
+    // The enabled systems of every scene (see ParticleRegistry).
     static const std::vector<ParticleSystem*>& Active() { return ParticleRegistry<ParticleSystem>::Active(); }
 
 private:

@@ -26,7 +26,9 @@ enum class ParticleShape {
     Glow,    // soft glow fading from the centre (additive flashes)
     Coin,    // gold disc with a rim and a shine
 };
+// Alpha paints over what is behind; Additive brightens it (flashes, glows).
 enum class ParticleBlend { Alpha, Additive };
+// See Layers above.
 enum class ParticleLayer { World, Interface };
 
 // Names as written in effect files ("Circle", "Additive", "Interface"); false when unknown.
@@ -47,12 +49,14 @@ public:
     ParticleSystemRenderer() = default;
     explicit ParticleSystemRenderer(ParticleLook look) : _look(std::move(look)) {}
 
+    // Shape, blend, layer and material; changed in place, seen from the next frame.
     ParticleLook& look() { return _look; }
     const ParticleLook& look() const { return _look; }
     // The material that tints the particles (this renderer's own: tinting it tints no other).
     Material& material() { return _look.material; }
     const Material& material() const { return _look.material; }
 
+    // Enabled and its object active in the hierarchy.
     bool isVisible() const { return enabled() && gameObject() && gameObject()->activeInHierarchy(); }
     bool WantsFrameCallbacks() const override { return false; }
 

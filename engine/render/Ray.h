@@ -15,6 +15,7 @@ struct Ray {
         direction = l > Math::Epsilon ? direction_ / l : Vector3(0, 0, 1);
     }
 
+    // The point `distance` world units along the ray.
     Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 

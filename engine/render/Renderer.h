@@ -25,6 +25,7 @@ class Camera;
 class UIAtlas;
 class UIBatch;
 
+// What the last frame cost, for the statistics overlay and benchmarks.
 struct RenderStats {
     int drawCalls = 0;           // GL draw calls issued for the frame (the interface's included)
     int batches = 0;             // instanced mesh batches among them
@@ -38,6 +39,7 @@ struct RenderStats {
     double interfaceMs = 0;      // CPU time spent painting the interface into its batch
 };
 
+// The scene's one light, its ambient and its floor shadows.
 struct Lighting {
     Vector3 directionToLight = Math::Normalized(Vector3(-0.55f, 1.0f, -0.2f));
     Color lightColor{1.0f, 0.97f, 0.92f};
@@ -49,14 +51,20 @@ struct Lighting {
     Color backgroundBottom{0.99f, 0.89f, 0.80f};
 };
 
+// Owned by the platform (one per window); it owns every GL object it makes.
 class Renderer {
 public:
+    // Makes no GL call; Initialize does the GL work.
     Renderer();
+    // Warning: deletes GL objects, so the context must still be current (the platform resets
+    // the renderer before it deletes the context).
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
     // Compiles the shaders and uploads the meshes; false with the reason when GL refuses.
+    // Warning: needs a current GL context, and every call below that draws, reads pixels or
+    // touches the atlas is valid only after it succeeded, on the context's thread.
     bool Initialize(std::string& error);
     bool IsInitialized() const;
 
@@ -65,6 +73,7 @@ public:
     void Render(Scene& scene, const Camera* camera, Vector2Int viewport);
     const RenderStats& lastFrameStats() const;
 
+    // Changed in place; takes effect from the next Render.
     Lighting& lighting();
 
     // The interface's atlas of icons and glyphs, and the batch the last frame drew.
@@ -83,7 +92,8 @@ public:
     // a frame apart from the drawing itself).
     void Finish() const;
 
-    // Reads the pixels last drawn (before the frame is presented) as RGBA rows, top row first.
+    // Reads the pixels last drawn (before the frame is presented) as RGBA rows, top row first;
+    // false when not initialized.
     bool ReadPixels(Vector2Int size, std::vector<uint8_t>& rgba) const;
 
 private:

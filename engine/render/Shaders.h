@@ -5,6 +5,7 @@
 
 namespace Orbel::Shaders {
 
+// Instanced meshes: per instance a model matrix, its normal matrix, two slot colours and a glow.
 inline constexpr const char* MeshVertex = R"(
 precision highp float;
 layout(location = 0) in vec3 aPosition;

@@ -23,18 +23,18 @@ public:
     };
 
     // Authored.
-    float time = 0.35f;  // seconds a point stays
-    float startWidth = 0.5f;
+    float time = 0.35f;       // seconds a point stays
+    float startWidth = 0.5f;  // world units at the head, narrowing to endWidth at the tail
     float endWidth = 0.05f;
-    Color startColor = Color::White();
+    Color startColor = Color::White();  // head to tail
     Color endColor{1, 1, 1, 0};
-    float minVertexDistance = 0.05f;
-    int maxPoints = 64;
+    float minVertexDistance = 0.05f;  // a new point only after moving this far
+    int maxPoints = 64;               // the ring made in Awake; the oldest point goes when it is full
     ParticleLook look;
 
     void Clear() { _count = 0; }
     int PointCount() const { return _count; }
-    // Point i, 0 the newest.
+    // Point i, 0 the newest. Warning: i must be below PointCount() (beyond it come stale points).
     const Point& PointAt(int i) const;
     // Seconds of game time now (what the ages are measured against).
     double Now() const;
@@ -42,9 +42,11 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    // Records the object's position for the frame.
     void LateUpdate() override;
     ~TrailRenderer() override;
 
+    // The enabled trails of every scene.
     static const std::vector<TrailRenderer*>& Active() { return ParticleRegistry<TrailRenderer>::Active(); }
 
 private:
@@ -63,10 +65,11 @@ private:
 class SpriteRenderer : public Component {
 public:
     ParticleLook look;
-    Color color = Color::White();
+    Color color = Color::White();  // times the look's material colour
     Vector2 size{1, 1};
     bool faceCamera = true;
 
+    // Enabled and its object active in the hierarchy.
     bool isVisible() const { return enabled() && gameObject() && gameObject()->activeInHierarchy(); }
     void OnEnable() override { ParticleRegistry<SpriteRenderer>::Add(this, _registrySlot); }
     void OnDisable() override { ParticleRegistry<SpriteRenderer>::Remove(_registrySlot); }
@@ -93,6 +96,7 @@ public:
     ParticleLayer layer = ParticleLayer::World;
 
     void SetText(std::string t) { text = std::move(t); }
+    // Enabled and its object active in the hierarchy.
     bool isVisible() const { return enabled() && gameObject() && gameObject()->activeInHierarchy(); }
     void OnEnable() override { ParticleRegistry<WorldText>::Add(this, _registrySlot); }
     void OnDisable() override { ParticleRegistry<WorldText>::Remove(_registrySlot); }

@@ -45,22 +45,25 @@ public:
         std::vector<uint8_t> rgba;              // premultiplied, rows top first
         int dirtyMinRow = 0, dirtyMaxRow = -1;  // rows changed since the last upload
         uint64_t version = 0;                   // grows with each change
-        std::unique_ptr<stbrp_context> packer;
+        std::unique_ptr<stbrp_context> packer;  // where free room is left
         std::vector<stbrp_node> nodes;
         Vector2 whiteUv{0};  // a texel of solid white (untextured shapes sample it)
     };
 
     // `pageSize` pixels square; at most `maxPages` pages before the atlas starts over.
     explicit UIAtlas(int pageSize = 2048, int maxPages = 4);
+    // Owned by the Renderer; holds no GL object (the drawing pass owns the textures).
     ~UIAtlas();
     UIAtlas(const UIAtlas&) = delete;
     UIAtlas& operator=(const UIAtlas&) = delete;
 
     // The folder of the icon files (default: <assets>/ui/icons).
     void SetIconFolder(std::string folder);
+    // The folder as set ("" for the default).
     const std::string& iconFolder() const { return _iconFolder; }
     // The icon names found in the folder (file names without ".svg"), sorted.
     std::vector<std::string> IconNames() const { return IconNamesIn(IconFolder()); }
+    // The same for any folder (empty when it cannot be read).
     static std::vector<std::string> IconNamesIn(const std::string& folder);
     // The icon folder in use: the one set, else <assets>/ui/icons.
     std::string IconFolder() const;
@@ -69,6 +72,8 @@ public:
     static int IconStep(float pixels);
     // The icon `name` for drawing `pixels` large (rasterised now when not yet there); an invalid
     // region, with one error logged per name, when there is no such icon or it cannot be read.
+    // Warning: the reference is into the atlas's tables; copy the region, since a later Icon,
+    // Glyph or Clear may move or stale it (check generation()).
     const UIAtlasRegion& Icon(const std::string& name, float pixels);
     // Rasterises every icon of the folder for drawing at `pixels` (the canvas scale times the
     // icons' authored size) so the first frames find them in place.
@@ -76,6 +81,8 @@ public:
 
     // The white glyph `codepoint` of `font` (with an outline `outline` pixels wide when > 0).
     // An invalid region for glyphs without ink (spaces) or fonts that could not be opened.
+    // Warning: `font` is keyed by address; after Font::CloseAll call Clear, or a new font at the
+    // same address gets the old glyphs.
     const UIAtlasRegion& Glyph(_TTF_Font* font, uint32_t codepoint, int outline = 0);
 
     // Packs a picture (straight-alpha RGBA, rows top first) and returns where it went; an
@@ -83,8 +90,10 @@ public:
     UIAtlasRegion Add(const uint8_t* rgba, Vector2Int size, int pitchBytes);
 
     int pageSize() const { return _pageSize; }
+    // The drawing pass reads the pixels and resets the dirty rows after an upload.
     const std::vector<Page>& pages() const { return _pages; }
     std::vector<Page>& pages() { return _pages; }
+    // Warning: no check; `page` must be a valid region's page.
     Vector2 WhiteUv(int page) const { return _pages[static_cast<size_t>(page)].whiteUv; }
     // Grows whenever the atlas starts over (every region handed out before is stale).
     uint64_t generation() const { return _generation; }

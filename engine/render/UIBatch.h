@@ -30,17 +30,19 @@ enum class UIShape : uint8_t {
 // Which part of a filled quad shows (values shared with the shader source).
 enum class UIFill : uint8_t { None = 0, Horizontal = 1, Vertical = 2, Radial360 = 3 };
 
+// One corner of a quad as the shader reads it.
 struct UIVertex {
     float x, y;            // screen pixels, origin bottom-left
     float u, v;            // atlas
     uint8_t color[4];      // tint, straight alpha
     float localX, localY;  // the point relative to the shape's centre, pixels of the shape's own axes
     float halfW, halfH;    // the shape's half size, pixels
-    float shape, radius, border, softness;
-    uint8_t borderColor[4];
-    float fill, fillAmount, fillOrigin, pad;
+    float shape, radius, border, softness;    // UIQuadStyle's, in pixels (shape as UIShape)
+    uint8_t borderColor[4];                   // straight alpha
+    float fill, fillAmount, fillOrigin, pad;  // UIQuadStyle's (fill as UIFill); pad unused
 };
 
+// How one quad is shaped, bordered and filled.
 struct UIQuadStyle {
     UIShape shape = UIShape::None;
     float radius = 0;    // pixels
@@ -48,15 +50,16 @@ struct UIQuadStyle {
     float softness = 0;  // pixels (shadows)
     Color borderColor = Color::Clear();
     UIFill fill = UIFill::None;
-    float fillAmount = 1;
-    int fillOrigin = 0;
+    float fillAmount = 1;  // 0..1 shown
+    int fillOrigin = 0;    // as Image::fillOrigin
 };
 
+// One GL draw: a run of indices with one page and one clip.
 struct UIDrawCommand {
     int page = 0;                // atlas page to bind
     bool clipped = false;        // scissor to `clip`
     int clip[4] = {0, 0, 0, 0};  // x, y, width, height in pixels (bottom-left origin)
-    int firstIndex = 0;
+    int firstIndex = 0;          // into the QuadIndices pattern
     int indexCount = 0;
 };
 
@@ -77,10 +80,11 @@ public:
     void AddRect(Vector2 min, Vector2 max, int page, Vector2 uvMin, Vector2 uvMax, Color tint,
                  const UIQuadStyle& style = {});
 
+    // Four vertices per quad, in drawing order, and the draws that cover them.
     const std::vector<UIVertex>& vertices() const { return _vertices; }
     const std::vector<UIDrawCommand>& commands() const { return _commands; }
     int quadCount() const { return static_cast<int>(_vertices.size() / 4); }
-    Vector2Int viewport() const { return _viewport; }
+    Vector2Int viewport() const { return _viewport; }  // as given to Begin
 
     // Index pattern for `quads` quads (two triangles each), shared by every frame.
     static void QuadIndices(int quads, std::vector<uint32_t>& out);

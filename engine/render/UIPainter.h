@@ -34,7 +34,9 @@ class UIPainter {
 public:
     // Fills `batch` with the interface of `scene` (the current one when none) on a screen of
     // `viewport` pixels.
+    // Begins the batch itself; rasterises into `atlas` whatever is not there yet.
     void Paint(Scene* scene, Vector2Int viewport, UIAtlas& atlas, UIBatch& batch);
+    // Counts of the last Paint.
     const UIPaintStats& stats() const { return _stats; }
     // The list painted last (items in drawing order).
     const UI::DrawList& drawList() const { return _list; }

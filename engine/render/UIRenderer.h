@@ -16,17 +16,21 @@ class UIBatch;
 
 class UIRenderer {
 public:
+    // Owned by the Renderer; makes no GL call until Initialize.
+    // Warning: the destructor deletes GL objects, so the context must still be current.
     UIRenderer();
     ~UIRenderer();
     UIRenderer(const UIRenderer&) = delete;
     UIRenderer& operator=(const UIRenderer&) = delete;
 
     // Compiles the shader and makes the buffers; false with the reason when GL refuses.
+    // Warning: needs a current GL context; Draw is valid only after it succeeded.
     bool Initialize(std::string& error);
     bool IsInitialized() const;
 
     // Draws `batch` into the current framebuffer (its viewport set to the batch's) and returns
     // the number of draw calls.
+    // Uploads the atlas's dirty rows first and marks them clean.
     int Draw(const UIBatch& batch, UIAtlas& atlas);
 
 private:

@@ -6,6 +6,7 @@
 
 namespace Orbel::Shaders {
 
+// Takes the UIVertex layout of UIBatch.h, attribute by attribute.
 inline constexpr const char* UIVertex = R"(
 precision highp float;
 layout(location = 0) in vec2 aPosition;
