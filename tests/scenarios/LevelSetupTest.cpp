@@ -1,6 +1,7 @@
 // Level setup on the bundled content: board size, the same board on every load, mirroring,
 // the initial delay, and the choices made where level play leaves room.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -205,7 +206,9 @@ TEST(TapInput, TapsOffPlayOrOnTheInterfaceRaiseNothing) {
 }
 
 TEST(ScenarioCommand, TheExampleScenarioWinsThroughTheCommandLine) {
-    const std::string trace = (std::filesystem::temp_directory_path() / "huddle-quick-win.jsonl").string();
+    const std::string trace = (std::filesystem::temp_directory_path() /
+                               ("huddle-quick-win-" + std::to_string(::getpid()) + ".jsonl"))
+                                  .string();
     const std::string command = std::string(HUDDLE_BINARY) + " scenario " + HUDDLE_TESTS_DIR +
                                 "/../docs/scenarios/quick-win.json --out " + trace + " 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -224,7 +227,9 @@ TEST(ScenarioCommand, TheExampleScenarioWinsThroughTheCommandLine) {
 }
 
 TEST(ScenarioCommand, AMalformedScenarioFileExitsWithTwo) {
-    const std::string file = (std::filesystem::temp_directory_path() / "huddle-bad-scenario.json").string();
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("huddle-bad-scenario-" + std::to_string(::getpid()) + ".json"))
+                                 .string();
     std::ofstream(file) << R"({"until": 1, "actions": [{"at": 0.5, "button": "Nope"}]})";
     const std::string command = std::string(HUDDLE_BINARY) + " scenario " + file + " >/dev/null 2>&1";
     int status = std::system(command.c_str());

@@ -1,6 +1,7 @@
 // The mixer without a device: voices, pitch, volume, stealing the oldest voice, muting, and the
 // synthesis helpers' promises (no click at either end, the peak kept where it was asked).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -76,7 +77,8 @@ TEST_F(AudioTest, FinishedClipsStartAndEndSilentAtTheAskedPeakAndWriteAsWav) {
     // The first and last millisecond rise and fall smoothly (no step bigger than a quiet sample).
     for (size_t i = 1; i < 44; ++i) EXPECT_LT(std::abs(s[i] - s[i - 1]), 0.05f) << i;
 
-    const auto path = std::filesystem::temp_directory_path() / "huddle_audio_test.wav";
+    const auto path =
+        std::filesystem::temp_directory_path() / ("huddle_audio_test_" + std::to_string(::getpid()) + ".wav");
     std::string error;
     ASSERT_TRUE(Synth::WriteWav(path.string(), s, error)) << error;
     EXPECT_EQ(std::filesystem::file_size(path), 44 + s.size() * 2);

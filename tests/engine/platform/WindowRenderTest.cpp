@@ -2,6 +2,7 @@
 // coloured renderers end up in the screenshot, hidden ones do not, draw calls stay flat as the
 // board fills, and text lands on screen. Skipped with a message when no display can be had.
 #include <gtest/gtest.h>
+#include <unistd.h>
 // The test reads the screenshots back with the matching PNG reader.
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -109,7 +110,9 @@ TEST_F(WindowRenderTest, ScreenshotShowsTheColouredRenderersAndNotTheHiddenOne) 
 
     EXPECT_EQ(platform->Run(scene, 3), 3);
     EXPECT_EQ(platform->DrawableSize(), Camera::ScreenSize());
-    auto path = (std::filesystem::temp_directory_path() / "huddle_render_test.png").string();
+    auto path = (std::filesystem::temp_directory_path() /
+                 ("huddle_render_test_" + std::to_string(::getpid()) + ".png"))
+                    .string();
     ASSERT_TRUE(platform->SaveScreenshot(scene, path));
     Picture pic = LoadPng(path);
     if (!std::getenv("HUDDLE_KEEP_SCREENSHOT")) std::filesystem::remove(path);

@@ -1,6 +1,7 @@
 // The coin flight: how many coins, when they start, the bent path, each arrival bumping the
 // counter and raising the event once before the coin goes back to the pool, and the wallet.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -117,7 +118,8 @@ TEST_F(CoinsTest, NoCounterNoCoins) {
 }
 
 TEST_F(CoinsTest, AWinFliesCoinsIntoTheWalletShownOnTheCounter) {
-    const auto folder = std::filesystem::temp_directory_path() / "huddle_coins_test";
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("huddle_coins_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     Prefs::Open(folder.string());
     reward->settings = settings;

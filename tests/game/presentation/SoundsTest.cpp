@@ -1,6 +1,7 @@
 // The game's sounds: each one distinct, silent at both ends, under full scale; the pop climbing
 // with the match; the switch kept in the preference store; and the level's events heard.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 
@@ -75,7 +76,8 @@ class SoundEffectsTest : public CardTestScene {
 protected:
     void SetUp() override {
         CardTestScene::SetUp();
-        folder = std::filesystem::temp_directory_path() / "huddle_sounds_test";
+        folder =
+            std::filesystem::temp_directory_path() / ("huddle_sounds_test_" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         Prefs::Open(folder.string());
         GameSounds::Load();
