@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/ui/Screen.h"
+#include "levels/PreferenceKeys.h"
 
 using namespace Orbel;
 
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
         return ScenarioRunner::RunFile(scenarioFile, out, {scenarioVerbose});
     }
 
+    PreferenceKeys::DeclareRanges();
     Prefs::Open(Application::DataPath());
     if (*screenshotCommand) {
         if (!ParseSize(shotSize, shot.size)) {
