@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/ui/Screen.h"
+#include "levels/PreferenceKeys.h"
 
 using namespace Orbel;
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     const Command* chosen = &commands.front();
     for (const Command& command : commands)
         if (*command.cli) chosen = &command;
+    PreferenceKeys::DeclareRanges();
     if (chosen->opensPrefs) Prefs::Open(Application::DataPath());
     return chosen->run();
 }

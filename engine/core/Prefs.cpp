@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -23,7 +24,11 @@ struct Store {
     bool open = false;
     std::string folder;
     std::map<std::string, int> values;
+    std::vector<Prefs::KeyRange> ranges;
     bool sync = true;
+    int batches = 0;       // open batches
+    bool pending = false;  // a change waits for the outermost batch to end
+    std::function<void()> afterSave;
 };
 Store& S() {
     static Store s;
@@ -73,6 +78,33 @@ void SetAside(const std::string& path, const std::string& problem) {
         "Preference file {0} is unreadable ({1}); it was kept aside as {2} and play starts from "
         "defaults.",
         path, Json::SafeText(problem, 300), aside);
+}
+
+// Writes the file now, or when the outermost batch ends.
+void Commit() {
+    if (S().batches > 0) {
+        S().pending = true;
+        return;
+    }
+    Prefs::Save();
+}
+
+// Whether `key` matches `pattern` (one '*' stands for any text, possibly empty).
+bool Matches(const std::string& pattern, const std::string& key) {
+    const size_t star = pattern.find('*');
+    if (star == std::string::npos) return pattern == key;
+    const size_t tail = pattern.size() - star - 1;
+    return key.size() >= pattern.size() - 1 && key.compare(0, star, pattern, 0, star) == 0 &&
+           key.compare(key.size() - tail, tail, pattern, star + 1, tail) == 0;
+}
+
+// Whether `value` may be kept under `key`; warns (naming both) when not.
+bool Admissible(const std::string& key, int value) {
+    const Prefs::KeyRange* range = Prefs::RangeOf(key);
+    if (!range || (value >= range->min && value <= range->max)) return true;
+    Log::Warning("Preference {0} holds {1}, outside {2} to {3}; it reads as its default {4}.",
+                 Json::SafeText(key, 200), value, range->min, range->max, range->fallback);
+    return false;
 }
 
 bool WriteAll(int fd, const std::string& data) {
@@ -126,6 +158,8 @@ void Prefs::Open(const std::string& folder) {
         });
         if (!problem.empty()) s.values.clear();
     }
+    for (auto it = s.values.begin(); it != s.values.end();)
+        it = Admissible(it->first, it->second) ? std::next(it) : s.values.erase(it);
     if (!problem.empty()) SetAside(path, problem);
 }
 
@@ -156,6 +190,8 @@ bool Prefs::Save() {
             ::close(dir);
         }
     }
+    s.pending = false;
+    if (s.afterSave) s.afterSave();
     return true;
 }
 
@@ -165,14 +201,43 @@ int Prefs::GetInt(const std::string& key, int defaultValue) {
     return it == S().values.end() ? defaultValue : it->second;
 }
 
-void Prefs::SetInt(const std::string& key, int value) {
+bool Prefs::SetInt(const std::string& key, int value) {
     EnsureOpen();
+    if (!Admissible(key, value)) {
+        DeleteKey(key);
+        return false;
+    }
     auto [it, inserted] = S().values.try_emplace(key, value);
     if (!inserted) {
-        if (it->second == value) return;
+        if (it->second == value) return true;
         it->second = value;
     }
-    Save();
+    Commit();
+    return true;
+}
+
+int Prefs::AddInt(const std::string& key, int delta, int defaultValue) {
+    const KeyRange* range = RangeOf(key);
+    const int64_t low = range ? range->min : std::numeric_limits<int>::min();
+    const int64_t high = range ? range->max : std::numeric_limits<int>::max();
+    const int64_t sum = static_cast<int64_t>(GetInt(key, defaultValue)) + delta;
+    const int value = static_cast<int>(std::clamp(sum, low, high));
+    SetInt(key, value);
+    return value;
+}
+
+void Prefs::SetRanges(std::vector<KeyRange> ranges) {
+    Store& s = S();
+    s.ranges = std::move(ranges);
+    if (!s.open) return;  // Open checks the file's values
+    for (auto it = s.values.begin(); it != s.values.end();)
+        it = Admissible(it->first, it->second) ? std::next(it) : s.values.erase(it);
+}
+
+const Prefs::KeyRange* Prefs::RangeOf(const std::string& key) {
+    for (const KeyRange& range : S().ranges)
+        if (Matches(range.key, key)) return &range;
+    return nullptr;
 }
 
 bool Prefs::HasKey(const std::string& key) {
@@ -182,13 +247,13 @@ bool Prefs::HasKey(const std::string& key) {
 
 void Prefs::DeleteKey(const std::string& key) {
     EnsureOpen();
-    if (S().values.erase(key) > 0) Save();
+    if (S().values.erase(key) > 0) Commit();
 }
 
 void Prefs::DeleteAll() {
     EnsureOpen();
     S().values.clear();
-    Save();
+    Commit();
 }
 
 std::map<std::string, int> Prefs::All() {
@@ -198,6 +263,20 @@ std::map<std::string, int> Prefs::All() {
 
 void Prefs::SetSyncWrites(bool sync) {
     S().sync = sync;
+}
+
+void Prefs::SetAfterSaveHook(std::function<void()> hook) {
+    S().afterSave = std::move(hook);
+}
+
+Prefs::Batch::Batch() {
+    EnsureOpen();
+    ++S().batches;
+}
+
+Prefs::Batch::~Batch() {
+    Store& s = S();
+    if (--s.batches == 0 && s.pending) Save();
 }
 
 }  // namespace Orbel

@@ -131,6 +131,34 @@ const char* LateTapScenario = R"({
   "until": 4
 })";
 
+// One level won by one tap, with a wallet already full and a star count no win can give.
+const char* FullWalletWinScenario = R"({
+  "levels": { "QuickWin": { "seed": 3, "boardCardCount": 0, "maxMoveCount": 2, "levelEnvironmentTemplate": "Board",
+      "cardSpawnDatas": [{ "cardData": { "type": "Default", "value": "Red" } }],
+      "objectives": [{ "cardData": { "type": "Default", "value": "Blue" }, "targetAmount": 3 }] } },
+  "catalogue": ["QuickWin"],
+  "prefs": { "Coins": 2147483647, "ProgressionData_QuickWin__StarCount": 7 },
+  "physics": { "gravity": [0, 0] },
+  "actions": [
+    { "at": 0.1, "play": 0 },
+    { "at": 0.2, "place": { "id": "b0", "type": "Default", "value": "Blue", "position": [-1, 8] } },
+    { "at": 0.2, "place": { "id": "b1", "type": "Default", "value": "Blue", "position": [0, 8] } },
+    { "at": 0.2, "place": { "id": "b2", "type": "Default", "value": "Blue", "position": [1, 8] } },
+    { "at": 1.0, "tap": "b1" }
+  ],
+  "until": 8
+})";
+
+// The "final" line of a scenario trace.
+nlohmann::json FinalLine(const fs::path& trace) {
+    std::ifstream in(trace);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (line.find("\"final\"") != std::string::npos) last = line;
+    auto j = nlohmann::json::parse(last, nullptr, false);
+    return j.is_object() && j.contains("final") ? j["final"] : nlohmann::json::object();
+}
+
 TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
     struct Row {
         const char* fault;
@@ -278,6 +306,31 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
          },
          "validate",
          {"levels/catalogue.json: level: unknown field"}},
+        {"a negative level index in the preferences (and one beyond any catalogue)",
+         [](BadInput& t) {
+             WriteFile(t.data / "prefs.json", R"({"GlobalLevelIndex": -1, "LastLoadedLevelIndex": 2147483647})");
+         },
+         "play --headless --frames 30",
+         {"Preference GlobalLevelIndex holds -1, outside 0 to 10000; it reads as its default 0.",
+          "Preference LastLoadedLevelIndex holds 2147483647"},
+         {"prefs.json"},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_EQ(run.code, 0);
+             EXPECT_FALSE(fs::exists(t.data / "prefs.json.corrupt")) << "the other keys are kept";
+         }},
+        {"a win with the wallet at the integer limit, and a scenario's star count out of range",
+         [](BadInput& t) { WriteFile(t.scenario, FullWalletWinScenario); },
+         "scenario SCENARIO --out TRACE",
+         {"Preference ProgressionData_QuickWin__StarCount holds 7, outside 0 to 3"},
+         {},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_EQ(run.code, 0);
+             nlohmann::json final = FinalLine(t.data.parent_path() / "trace.jsonl");
+             EXPECT_EQ(final.value("state", ""), "EndWin");
+             nlohmann::json prefs = final.value("prefs", nlohmann::json::object());
+             EXPECT_EQ(prefs.value("Coins", 0), 2147483647) << "coins saturate, never wrap";
+             EXPECT_EQ(prefs.value("ProgressionData_QuickWin__StarCount", 0), 3);
+         }},
         {"a late tap on a card that has left the board",
          [](BadInput& t) { WriteFile(t.scenario, LateTapScenario); },
          "scenario SCENARIO --out TRACE",
