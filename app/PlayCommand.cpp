@@ -164,7 +164,7 @@ int RunPlay(const PlayOptions& options) {
         if (platform->IsHeadless() && options.frames < 0)
             std::this_thread::sleep_until(frameClock += std::chrono::microseconds(16667));
     });
-    if (session) session->Ended(frames);
+    if (session && !session->Ended(frames)) return 1;
     if (!options.screenshot.empty()) {
         if (!platform->SaveScreenshot(game->scene(), options.screenshot)) return 1;
         Log::Write(LogLevel::Warning,

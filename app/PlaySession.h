@@ -14,6 +14,7 @@ public:
     virtual std::unique_ptr<Orbel::Platform> MakePlatform(const Orbel::PlatformSettings&) { return nullptr; }
     // The game is built and the first frame is about to run.
     virtual void Started(Game& game, Orbel::Platform& platform, bool autoPilot) = 0;
-    // The loop is over after `frames` frames.
-    virtual void Ended(int frames) = 0;
+    // The loop is over after `frames` frames. False when the session failed (a recording that
+    // could not be written), with its error logged: the play then exits with failure.
+    virtual bool Ended(int frames) = 0;
 };

@@ -1,11 +1,11 @@
 // `huddle scenario`: a scripted scenario run headless, its trace written.
 #include <CLI/CLI.hpp>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "app/Scenario.h"
 #include "app/cli/Cli.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 using namespace Orbel;
@@ -24,12 +24,17 @@ Command AddScenarioCommand(CLI::App& app, GlobalOptions&) {
         ScenarioOptions options;
         options.verbose = args->verbose;
         if (args->trace.empty()) return ScenarioRunner::RunFile(args->file, std::cout, options);
-        std::ofstream out(args->trace);
-        if (!out) {
-            Log::Error("Cannot write the trace to {0}.", args->trace);
+        Files::OutputFile out(args->trace);
+        if (!out.IsOpen()) {
+            Log::Error("Cannot write the trace: {0}.", out.Error());
             return 2;
         }
-        return ScenarioRunner::RunFile(args->file, out, options);
+        const int status = ScenarioRunner::RunFile(args->file, out, options);
+        if (!out.Close()) {
+            Log::Error("Cannot write the trace: {0}.", out.Error());
+            return 2;
+        }
+        return status;
     };
     return {cli, run};
 }

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "engine/core/Application.h"
+#include "engine/core/Files.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 
@@ -39,39 +40,13 @@ void EnsureOpen() {
     if (!S().open) Prefs::Open();
 }
 
-// How many unreadable preference files are kept aside; past that the oldest makes room.
-constexpr int MaxSetAside = 10;
-
-// "prefs.json.corrupt", then "prefs.json.corrupt.2" and on: every unreadable file is kept.
-std::string SetAsideName(const std::string& path, int n) {
-    return n == 1 ? path + ".corrupt" : path + ".corrupt." + std::to_string(n);
-}
-
 void SetAside(const std::string& path, const std::string& problem) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::string aside;
-    fs::file_time_type oldestTime = fs::file_time_type::max();
-    std::string oldest;
-    for (int n = 1; n <= MaxSetAside && aside.empty(); ++n) {
-        std::string candidate = SetAsideName(path, n);
-        if (!fs::exists(fs::symlink_status(candidate, ec))) {
-            aside = candidate;
-            break;
-        }
-        auto time = fs::last_write_time(candidate, ec);
-        if (!ec && time < oldestTime) {
-            oldestTime = time;
-            oldest = candidate;
-        }
-    }
-    if (aside.empty()) aside = oldest.empty() ? SetAsideName(path, MaxSetAside) : oldest;
-    fs::rename(path, aside, ec);
-    if (ec) {
+    std::string aside, error;
+    if (!Files::SetAside(path, aside, error)) {
         Log::Warning(
             "Preference file {0} is unreadable ({1}); it could not be kept aside as {2} ({3}), so play starts "
             "from defaults and the next save replaces it.",
-            path, Json::SafeText(problem, 300), aside, ec.message());
+            path, Json::SafeText(problem, 300), aside, error);
         return;
     }
     Log::Warning(
@@ -107,20 +82,6 @@ bool Admissible(const std::string& key, int value) {
     return false;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
 }  // namespace
 
 std::string Prefs::FilePath() {
@@ -170,25 +131,10 @@ bool Prefs::Save() {
     for (auto& [k, v] : s.values) j[k] = v;
     std::string data = j.dump(2) + "\n";
     std::string path = s.folder + "/prefs.json";
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Log::Error("Cannot save preferences to {0}: {1}", path, std::strerror(errno));
+    std::string error;
+    if (!Files::WriteAtomically(path, data, s.sync, error)) {
+        Log::Error("Cannot save preferences to {0}: {1}", path, error);
         return false;
-    }
-    bool ok = WriteAll(fd, data) && (!s.sync || ::fsync(fd) == 0);
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        Log::Error("Cannot save preferences to {0}: {1}", path, std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (s.sync) {
-        int dir = ::open(s.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
     }
     s.pending = false;
     if (s.afterSave) s.afterSave();
