@@ -111,13 +111,10 @@ private:
         bool operator==(const GlyphKey&) const = default;
     };
     struct GlyphKeyHash {
-        // Mixed in 64 bits whatever the width of size_t (32 bits in the web build, where the
-        // outline's shift would otherwise be undefined).
         size_t operator()(const GlyphKey& k) const {
-            const uint64_t h = static_cast<uint64_t>(std::hash<const void*>()(k.font)) ^
-                               (static_cast<uint64_t>(k.codepoint) * 0x9E3779B97F4A7C15ull) ^
-                               (static_cast<uint64_t>(static_cast<uint32_t>(k.outline)) << 48);
-            return static_cast<size_t>(h ^ (h >> 32));
+            return std::hash<const void*>()(k.font) ^
+                   (static_cast<size_t>(k.codepoint) * 0x9E3779B97F4A7C15ull) ^
+                   (static_cast<size_t>(k.outline) << 48);
         }
     };
     struct IconEntry {

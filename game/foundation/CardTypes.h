@@ -158,14 +158,11 @@ struct CardData {
     constexpr bool operator==(const CardData&) const = default;
 };
 
-// Kind and colour as one 64-bit key, mixed down to the width of size_t (32 bits in the web
-// build, where shifting a size_t by 32 would be undefined and drop the kind).
 template <>
 struct std::hash<CardData> {
     size_t operator()(const CardData& d) const noexcept {
-        const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(d.type)) << 32) |
-                             static_cast<uint64_t>(static_cast<uint32_t>(d.value));
-        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - 8 * sizeof(size_t)));
+        return (static_cast<size_t>(static_cast<uint32_t>(d.type)) << 32) ^
+               static_cast<size_t>(static_cast<uint32_t>(d.value));
     }
 };
 
