@@ -1,5 +1,7 @@
 #include "ui/LevelNumberUI.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/CanvasGroup.h"
@@ -56,6 +58,7 @@ void ProgressionUI::OnGameStateChanged(GameState) { UpdateView(LevelManager::Glo
 void ProgressionUI::UpdateView(int index) {
     const int n = static_cast<int>(_elements.size());
     if (n == 0) return;
+    index = std::max(0, index);
     const int current = index % n;
     for (int i = 0; i < n; ++i) {
         _elements[static_cast<size_t>(i)]->SetNumberText(index - current + 1 + i);
