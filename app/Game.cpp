@@ -207,7 +207,6 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     // faces stay. Then the game's own components, which its page documents name.
     UI::Theme::Load();
     RegisterInterfaceComponents();
-    RegisterHomeComponents();
 
     scene.Build([&]() -> GameObject* {
         GameObject* root = scene.CreateGameObject("Game");

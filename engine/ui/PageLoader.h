@@ -15,9 +15,10 @@
 //
 // Every node becomes a game object with a RectTransform; "include" builds another document in
 // its place (the node's own name, rect and active flag then override the included root's).
-// Components are read by type name from a registry: the engine's interface components are
-// built in; the game registers its own (pages, buttons with callbacks, cells) with the fields
-// it authors. A field that names another object of the document holds its path from the
+// Components are read by type name from one registry (ComponentReaders.h): the engine's
+// interface components are built in; the game registers its own (pages, buttons with
+// callbacks, cells) beside their classes, a derived component's reader being its base's plus
+// its own fields. A field that names another object of the document holds its path from the
 // document's root ("Panel/Close"); references are resolved once the whole tree exists.
 //
 // A bad document gives one error per problem, each naming the file, the field path and what
@@ -170,7 +171,8 @@ public:
     // Adds the component `type` to `object` from its authored fields; returns it (or none when
     // the fields are unusable, after reporting why).
     using ComponentReader = std::function<Component*(GameObject& object, FieldReader& fields)>;
-    // Makes `type` usable in documents (a second registration replaces the first).
+    // Makes `type` usable in documents (a second registration replaces the first). Components
+    // register through ComponentReaders, which builds the reader from their fields by type.
     // Warning: whatever `reader` captures must outlive every later Load.
     static void RegisterComponent(const std::string& type, ComponentReader reader);
     static bool IsRegistered(const std::string& type);
