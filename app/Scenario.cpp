@@ -33,6 +33,7 @@
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
 #include "levels/LevelManager.h"
+#include "levels/PreferenceKeys.h"
 #include "levels/ObjectivesController.h"
 #include "play/LevelController.h"
 #include "play/PlayerController.h"
@@ -365,6 +366,7 @@ public:
         // A fresh store, a fixed start time and a fixed shared random source make every run of a
         // scenario the same.
         StartFreshRun(_script.randomSeed);
+        PreferenceKeys::DeclareRanges();
         for (auto& [key, value] : _script.prefs) Prefs::SetInt(key, value);
         _sink = Log::AddSink([this](const LogLine& l) { _trace.Line(l); });
 

@@ -369,7 +369,6 @@ private:
         addAll(errors);
         // The game's components, by the names documents give them.
         RegisterInterfaceComponents();
-        RegisterHomeComponents();
         for (const std::string& asset : DocumentsIn("ui")) {
             if (asset == UI::Theme::ASSET) continue;
             auto doc = Resources::TryLoad(asset, error);

@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/TrailRenderer.h"
 #include "levels/GameManager.h"
+#include "levels/PreferenceKeys.h"
 #include "presentation/CameraController.h"
 #include "presentation/EffectPool.h"
 #include "presentation/EffectTemplates.h"
@@ -21,6 +22,8 @@
 
 using namespace Orbel;
 using nlohmann::json;
+
+static_assert(std::string_view(CoinWallet::PREFS_KEY) == PreferenceKeys::COINS);
 
 namespace {
 
@@ -227,7 +230,7 @@ int CoinWallet::Coins() {
 }
 
 void CoinWallet::Add(int coins) {
-    Prefs::SetInt(PREFS_KEY, std::max(0, Coins() + coins));
+    Prefs::AddInt(PREFS_KEY, coins);
 }
 
 void CoinReward::OnEnable() {
@@ -240,8 +243,8 @@ void CoinReward::OnEnable() {
 void CoinReward::Bind() {
     if (spawner && isActiveAndEnabled() && !_arrivals.active())
         _arrivals = spawner->CoinArrivedToUI.Subscribe([this](Coin*) {
-            CoinWallet::Add(1);
-            ++_shown;
+            // The coins were kept when the level was won; a landing coin only counts up to them.
+            _shown = std::min(_shown + 1, CoinWallet::Coins());
             RefreshLabel();
             GameSounds::Play(GameSound::Coin, 0.6f, 1.0f + 0.04f * static_cast<float>(_shown % 5));
         });
@@ -261,7 +264,9 @@ void CoinReward::OnGameStateChanged(GameState state) {
     if (counter) counter->SetActive(won);
     _shown = CoinWallet::Coins();
     RefreshLabel();
-    if (won && spawner) spawner->SpawnCoins(spawnPosition, settings);
+    // The reward is kept at once, with the win (the state change writes both together); the
+    // flying coins then show it arriving.
+    if (won && spawner) CoinWallet::Add(spawner->SpawnCoins(spawnPosition, settings));
 }
 
 namespace CoinSetup {

@@ -11,6 +11,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/Prefs.h"
+#include "levels/PreferenceKeys.h"
 #include "engine/core/Scene.h"
 #include "levels/GameManager.h"
 #include "levels/LevelData.h"
@@ -19,6 +20,8 @@
 
 using namespace Orbel;
 using namespace Orbel::Synth;
+
+static_assert(std::string_view(SoundSettings::PREFS_KEY) == PreferenceKeys::SOUND_ON);
 
 namespace {
 

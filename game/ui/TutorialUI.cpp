@@ -7,10 +7,13 @@
 #include "engine/core/Prefs.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ComponentReaders.h"
+#include "engine/ui/PageLoader.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
 #include "levels/PreferenceKeys.h"
 #include "play/LevelController.h"
+#include "ui/InterfaceComponents.h"
 #include "ui/UIMultiPageInformationMenu.h"
 
 TutorialUI::TutorialUI() {
@@ -125,4 +128,15 @@ void DrawCardTutorial::OnBoardUpdate(const std::vector<CardMatchData>& matchData
     if (GameManager::CurrentState() != GameState::InGame || !matchDatas.empty() || DidShowTutorial()) return;
     SetDidShowTutorial(true);
     if (auto* menu = GetComponent<UIMultiPageInformationMenu>()) menu->Show(false);
+}
+
+void RegisterTutorialReaders() {
+    using namespace Orbel::UI;
+    ComponentReaders::Register<TutorialUI, UIPageFade>("TutorialUI", [](TutorialUI& t, FieldReader& f) {
+        f.Read("levelIndex", t.levelIndex);
+        f.Read("levelName", t.levelName);
+        f.Read("showDelay", t.showDelay);
+        f.Read("introDuration", t.introDuration);
+    });
+    ComponentReaders::Register<TapToBlastTutorialUI, TutorialUI>("TapToBlastTutorialUI");
 }
