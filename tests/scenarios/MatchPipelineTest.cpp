@@ -61,6 +61,7 @@ TEST(MatchPipeline, AcceptedTapRaisesItsEventsInOrder) {
                                          "LevelController.OnDespawnCard",
                                          "LevelController.OnDespawnCard",
                                          "LevelController.OnCardMatchPostAnimation",
+                                         "GameSounds.Played",  // the pop
                                          "ObjectivesController.OnUpdate"};
     EXPECT_EQ(names, expected);
     auto despawns = t.Events("LevelController.OnDespawnCard");
