@@ -15,6 +15,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Storage.h"
 
 namespace Orbel {
 
@@ -156,6 +157,7 @@ bool Prefs::Save() {
             ::close(dir);
         }
     }
+    Storage::Written();
     return true;
 }
 

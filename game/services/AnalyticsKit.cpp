@@ -10,6 +10,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Storage.h"
 #include "services/UtcTime.h"
 
 FileAnalyticsKit::FileAnalyticsKit(std::string folder) {
@@ -60,4 +61,5 @@ void FileAnalyticsKit::Append(const std::string& line) {
         Orbel::Log::Error("Cannot write analytics report to {0}: {1}", _path, std::strerror(errno));
     }
     if (ok) _reportedFailure = false;
+    if (ok) Orbel::Storage::Written();
 }

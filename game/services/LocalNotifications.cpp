@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/core/Storage.h"
 #include "services/UtcTime.h"
 
 FileLocalNotifications::FileLocalNotifications(std::string folder) : _folder(std::move(folder)) {
@@ -102,5 +103,6 @@ bool FileLocalNotifications::Write() {
         ::unlink(tmp.c_str());
         return false;
     }
+    Orbel::Storage::Written();
     return true;
 }
