@@ -4,7 +4,7 @@ PRESET ?= release
 JOBS ?= $(shell nproc)
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: play test bench build setup configure test-dev clean format lint fuzz
+.PHONY: play test bench build setup configure test-dev clean format lint fuzz web web-serve web-test web-bench
 
 play: build
 	./$(BUILD_DIR)/huddle $(if $(ARGS),$(ARGS),play)
@@ -61,3 +61,30 @@ fuzz: setup
 	@if [ ! -f build/fuzz/build.ninja ]; then cmake --preset fuzz; fi
 	cmake --build build/fuzz -j $(JOBS) --target huddle_fuzzers
 	bash fuzz/run.sh build/fuzz $(FUZZ_TIME)
+
+# The browser build in build/web/ (emscripten; the libraries come from `scripts/setup web`):
+# index.html, huddle.js, huddle.wasm, huddle.data, the service worker, manifest and icon, and
+# huddle-node.js (the same game for node). `make web-serve` serves it on 127.0.0.1:8080
+# (HOST=0.0.0.0 to open it from a phone on the same network, PORT= for another port).
+# Debian's emscripten finds its JavaScript tools (acorn) through NODE_PATH.
+WEB_ENV = NODE_PATH=/usr/share/nodejs HUDDLE_WEB_PREFIX=$$(bash scripts/setup-web-libs --print-prefix)
+web:
+	@bash scripts/setup web
+	@if [ ! -f build/web-cmake/build.ninja ]; then $(WEB_ENV) cmake --preset web >/dev/null; fi
+	$(WEB_ENV) cmake --build build/web-cmake -j $(JOBS)
+
+HOST ?= 127.0.0.1
+PORT ?= 8080
+web-serve: web
+	python3 scripts/web-serve.py --host $(HOST) --port $(PORT) build/web
+
+# Headless Chromium plays the page through the DevTools protocol (scripts/web-test.py):
+# screenshots and logs in build/web-test/.
+web-test: web
+	/usr/bin/python3 scripts/web-test.py build/web build/web-test
+
+# The page's frame rate under software GL and the gzip size of what a phone downloads, merged
+# into the bench report (build/release/bench/report.json) when one exists.
+web-bench: web
+	/usr/bin/python3 scripts/web-test.py build/web build/web-test --bench build/web-test/bench.json
+	/usr/bin/python3 scripts/web-bench-merge.py build/web-test/bench.json build/release/bench/report.json

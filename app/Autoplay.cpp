@@ -842,3 +842,13 @@ int Autoplayer::Run(const AutoplayOptions& options, std::ostream& out) {
         << (options.jobs > 0 ? std::to_string(options.jobs) + " workers" : std::string("no workers")) << "\n";
     return 0;
 }
+
+bool SuggestTap(const Game& game, Orbel::Vector2& point) {
+    const LevelController* level = game.levelController();
+    if (!level || level->IsClearingLevelAfterWin()) return false;
+    Random rng(1);
+    CardBase* target = ChooseTap(*level, AutoplayPolicy::Greedy, rng);
+    if (!target) return false;
+    point = game.TapPointOf(target);
+    return true;
+}

@@ -27,6 +27,11 @@ enum class AutoplayPolicy {
 };
 
 bool TryParseAutoplayPolicy(const std::string& name, AutoplayPolicy& policy);
+
+// Where the greedy player would tap now (screen pixels, from the bottom left): the largest
+// group on the board. False when no level is in play or nothing would match. The browser
+// build answers its page's tests with it.
+bool SuggestTap(const Game& game, Orbel::Vector2& point);
 const char* ToString(AutoplayPolicy policy);
 
 // How a run ended.

@@ -27,6 +27,43 @@ using namespace Orbel;
 
 namespace {
 
+template <typename T>
+UI::Button* FindOnShownPage(Game& game) {
+    GameObject* root = game.interfaceRoot();
+    if (!root) return nullptr;
+    for (T* b : root->GetComponentsInChildren<T>())
+        if (UIPage* page = b->gameObject()->template GetComponentInParent<UIPage>())
+            if (page->canvas() && page->canvas()->enabled()) return b->button();
+    return nullptr;
+}
+
+// The home page's play button: it plays the level the list has selected (the one built behind
+// the home page).
+UI::Button* HomePlayButton(Game& game) {
+    GameObject* root = game.interfaceRoot();
+    if (!root) return nullptr;
+    for (HomeLevelSelector* selector : root->GetComponentsInChildren<HomeLevelSelector>())
+        if (selector->playButton && selector->playButton->isActiveAndEnabled()) return selector->playButton;
+    return nullptr;
+}
+
+}  // namespace
+
+UI::Button* PageButton(Game& game, GameState state) {
+    switch (state) {
+        case GameState::Home:
+            return HomePlayButton(game);
+        case GameState::EndWin:
+            return FindOnShownPage<EndGameContinueButton>(game);
+        case GameState::EndLose:
+            return FindOnShownPage<EndGameRestartButton>(game);
+        default:
+            return nullptr;
+    }
+}
+
+namespace {
+
 // With nobody at the screen (headless, or a screenshot run) the autopilot turns the pages by
 // pressing their real buttons, through the input path a finger takes: the home page's play
 // button, the win page's continue and the lose page's restart. It presses a button once the
@@ -47,7 +84,7 @@ public:
         // The home page goes at once; an end page stays long enough to be seen.
         const double wait = state == GameState::Home ? 0.3 : 2.5;
         if (now - _since < wait) return;
-        UI::Button* button = ButtonFor(state);
+        UI::Button* button = PageButton(_game, state);
         if (!button || !button->IsInteractable()) return;
         UI::RectTransform* rect = button->gameObject()->GetComponent<UI::RectTransform>();
         if (!rect) return;
@@ -60,37 +97,6 @@ public:
     }
 
 private:
-    template <typename T>
-    UI::Button* Find() const {
-        GameObject* root = _game.interfaceRoot();
-        if (!root) return nullptr;
-        for (T* b : root->GetComponentsInChildren<T>())
-            if (UIPage* page = b->gameObject()->template GetComponentInParent<UIPage>())
-                if (page->canvas() && page->canvas()->enabled()) return b->button();
-        return nullptr;
-    }
-    // The home page's play button: it plays the level the list has selected (the one built
-    // behind the home page).
-    UI::Button* HomePlayButton() const {
-        GameObject* root = _game.interfaceRoot();
-        if (!root) return nullptr;
-        for (HomeLevelSelector* selector : root->GetComponentsInChildren<HomeLevelSelector>())
-            if (selector->playButton && selector->playButton->isActiveAndEnabled()) return selector->playButton;
-        return nullptr;
-    }
-    UI::Button* ButtonFor(GameState state) const {
-        switch (state) {
-            case GameState::Home:
-                return HomePlayButton();
-            case GameState::EndWin:
-                return Find<EndGameContinueButton>();
-            case GameState::EndLose:
-                return Find<EndGameRestartButton>();
-            default:
-                return nullptr;
-        }
-    }
-
     Game& _game;
     bool _enabled;
     bool _playAtOnce;
@@ -101,6 +107,10 @@ private:
 }  // namespace
 
 int RunPlay(const PlayOptions& options) {
+#ifdef __EMSCRIPTEN__
+    // The browser owns the frame loop: the game is handed to it (app/WebPlay.cpp).
+    return RunPlayInBrowser(options);
+#endif
     PlatformSettings settings;
     settings.windowSize = options.size;
     settings.headless = options.headless;

@@ -24,3 +24,16 @@ struct PlayOptions {
 };
 
 int RunPlay(const PlayOptions& options);
+
+class Game;
+enum class GameState : int;
+namespace Orbel::UI {
+class Button;
+}
+// The button that turns the page shown in `state`: the home page's play button, the win
+// page's continue, the lose page's restart; none in other states or while the page is not up.
+Orbel::UI::Button* PageButton(Game& game, GameState state);
+
+// The browser's `play`: builds the game, hands its frames to the browser's loop and returns at
+// once (the game lives on in the page). Only in the web build.
+int RunPlayInBrowser(const PlayOptions& options);

@@ -37,6 +37,18 @@ for p in "${programs[@]}"; do
   fi
 done
 
+# The browser build's figures (frame rate under SwiftShader, download size) when a web build
+# exists beside this one and the browser driver can run; `make web-bench` runs this step alone.
+web_dir="$(dirname "$build_dir")/web"
+if [ -f "$web_dir/huddle.wasm" ] && /usr/bin/python3 -c 'import websocket' 2>/dev/null; then
+  echo "bench: running the web build in headless Chromium"
+  if ! /usr/bin/python3 "$(dirname "$0")/../scripts/web-test.py" "$web_dir" "$(dirname "$build_dir")/web-test" \
+      --bench "$bench_dir/web.json"; then
+    echo "bench: the web bench failed" >&2
+    failed+=("web")
+  fi
+fi
+
 # Merge with python3 when there is one (it checks every file); else a plain shell merge, which
 # trusts each file to be one JSON value.
 shell_merge() {

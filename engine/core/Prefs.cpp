@@ -17,6 +17,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Storage.h"
 
 namespace Orbel {
 
@@ -138,6 +139,7 @@ bool Prefs::Save() {
     }
     s.pending = false;
     if (s.afterSave) s.afterSave();
+    Storage::Written();
     return true;
 }
 

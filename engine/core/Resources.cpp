@@ -52,7 +52,7 @@ std::string Resources::Stamp(std::string_view name) {
     auto size = std::filesystem::file_size(path, ec);
     auto time = std::filesystem::last_write_time(path, ec);
     return path + " " + std::to_string(ec ? 0 : size) + " " +
-           std::to_string(ec ? 0 : time.time_since_epoch().count());
+           std::to_string(ec ? 0 : static_cast<long long>(time.time_since_epoch().count()));
 }
 
 std::optional<nlohmann::json> Resources::TryLoad(std::string_view name, std::string& error, bool* missing) {

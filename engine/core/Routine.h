@@ -17,7 +17,7 @@
 // Warning: a routine's parameters and captures live as long as the routine. Pass pointers to
 // objects that outlive it (its owner component, which stops it), never references to locals of
 // the caller.
-#include <coroutine>
+#include "engine/core/Coroutine.h"
 #include <exception>
 #include <functional>
 #include <utility>

@@ -43,15 +43,29 @@ public:
         if ((driverName == "offscreen" || driverName == "dummy") && !(asked && driverName == asked))
             return "no display server found (set DISPLAY, or run under xvfb-run)";
 
+#ifdef __EMSCRIPTEN__
+        // WebGL2, which is GLES 3.0.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (s.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
         // Smooth edges when the display offers them; plain otherwise.
-        for (int samples : {4, 0}) {
+#ifdef __EMSCRIPTEN__
+        // The page draws at the device's pixel ratio, where edges are already fine; multisampling
+        // at three times the pixels is what a phone's GPU (and software GL) can least afford.
+        const int sampleChoices[] = {0};
+#else
+        const int sampleChoices[] = {4, 0};
+#endif
+        for (int samples : sampleChoices) {
             SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
             SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
             _window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

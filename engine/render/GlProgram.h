@@ -1,7 +1,7 @@
 #pragma once
 // Building a GL shader program from its two stages, shared by every pass of the renderer.
 // Only engine/render includes GL headers; call these with a current GL context.
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <string>
 

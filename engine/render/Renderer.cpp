@@ -3,7 +3,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <algorithm>
 #include <array>
@@ -184,7 +184,7 @@ struct Renderer::Impl {
 };
 
 bool Renderer::Impl::Initialize(std::string& error) {
-    const std::string prefix = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
+    const std::string prefix = Gl::ShaderVersionLine();
     meshProgram = LinkShaderProgram(prefix + Shaders::MeshVertex, prefix + Shaders::MeshFragment, "", error);
     if (!meshProgram) return false;
     backdropProgram =

@@ -112,9 +112,12 @@ private:
     };
     struct GlyphKeyHash {
         size_t operator()(const GlyphKey& k) const {
-            return std::hash<const void*>()(k.font) ^
-                   (static_cast<size_t>(k.codepoint) * 0x9E3779B97F4A7C15ull) ^
-                   (static_cast<size_t>(k.outline) << 48);
+            // Mixed in 64 bits and folded to size_t by the library, so a 32-bit size_t keeps the
+            // outline and the codepoint's high bits too.
+            const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(k.font)) ^
+                                 (static_cast<uint64_t>(k.codepoint) * 0x9E3779B97F4A7C15ull) ^
+                                 (static_cast<uint64_t>(static_cast<uint32_t>(k.outline)) << 48);
+            return std::hash<uint64_t>()(key);
         }
     };
     struct IconEntry {

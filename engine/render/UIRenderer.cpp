@@ -1,6 +1,6 @@
 #include "engine/render/UIRenderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -85,7 +85,7 @@ bool UIRenderer::IsInitialized() const {
 bool UIRenderer::Initialize(std::string& error) {
     Impl& d = *_impl;
     if (d.initialized) return true;
-    const std::string prefix = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
+    const std::string prefix = Gl::ShaderVersionLine();
     d.program =
         LinkShaderProgram(prefix + Shaders::UIVertex, prefix + Shaders::UIFragment, "interface ", error);
     if (!d.program) return false;

@@ -161,8 +161,10 @@ struct CardData {
 template <>
 struct std::hash<CardData> {
     size_t operator()(const CardData& d) const noexcept {
-        return (static_cast<size_t>(static_cast<uint32_t>(d.type)) << 32) ^
-               static_cast<size_t>(static_cast<uint32_t>(d.value));
+        // Both halves in 64 bits, folded to size_t by the library (whole on 64-bit platforms).
+        const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(d.type)) << 32) ^
+                             static_cast<uint64_t>(static_cast<uint32_t>(d.value));
+        return std::hash<uint64_t>()(key);
     }
 };
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <ranges>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -73,8 +74,10 @@ public:
     static Orbel::Routine IterateCount(int count, IteratorSettings settings,
                                        std::function<void(const int&)> onIteration,
                                        std::function<void()> onEnd = {}) {
-        return Run(std::views::iota(0, count < 0 ? 0 : count), settings, std::move(onIteration),
-                   std::move(onEnd));
+        // A list of the indices rather than a view: every standard library we build with has it.
+        std::vector<int> indices(static_cast<size_t>(count < 0 ? 0 : count));
+        for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<int>(i);
+        return Run(std::move(indices), settings, std::move(onIteration), std::move(onEnd));
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/Storage.h"
 #include "services/UtcTime.h"
 
 FileAnalyticsKit::FileAnalyticsKit(std::string folder) {
@@ -46,4 +47,5 @@ void FileAnalyticsKit::Append(const std::string& line) {
         Orbel::Log::Error("Cannot write analytics report to {0}: {1}", _path, error);
     }
     if (ok) _reportedFailure = false;
+    if (ok) Orbel::Storage::Written();
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Storage.h"
 #include "services/UtcTime.h"
 
 FileLocalNotifications::FileLocalNotifications(std::string folder) : _folder(std::move(folder)) {
@@ -80,5 +81,6 @@ bool FileLocalNotifications::Write() {
         Orbel::Log::Error("Cannot save the notification schedule to {0}: {1}", _path, error);
         return false;
     }
+    Orbel::Storage::Written();
     return true;
 }

@@ -1,0 +1,190 @@
+// The game in a browser page: the browser runs the frames (requestAnimationFrame through
+// emscripten_set_main_loop), so everything a frame needs lives in one object on the heap that
+// outlives main(). The page (web/index.html, web/huddle-pre.js) talks to it through the
+// huddle_web_* functions below; the game talks back through console lines starting "huddle:".
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/Autoplay.h"
+#include "app/Game.h"
+#include "app/PlayCommand.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Application.h"
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Storage.h"
+#include "engine/input/TapInput.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "levels/GameManager.h"
+#include "levels/LevelData.h"
+#include "levels/LevelManager.h"
+#include "levels/PreferenceKeys.h"
+#include "play/LevelController.h"
+#include "play/PlayerController.h"
+#include "ui/HomeLevelSelector.h"
+
+using namespace Orbel;
+using nlohmann::json;
+
+namespace {
+
+// One console line the page's tests read: "huddle:event {...}".
+void Announce(const char* kind, const json& fields) {
+    std::printf("huddle:%s %s\n", kind, fields.dump().c_str());
+    std::fflush(stdout);
+}
+
+struct BrowserGame {
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Game> game;
+    Subscriptions traced;
+    int frames = 0;
+    // Milliseconds spent inside the game's frames (events, tick, issuing the draw), in total:
+    // set against the frames' own spacing it tells the game's work from the browser's drawing.
+    double workMs = 0;
+
+    void Trace() {
+        traced += GameManager::GameStateChanged.Subscribe(
+            [](GameState s) { Announce("event", {{"event", "GameStateChanged"}, {"state", ToString(s)}}); });
+        traced += HomeLevelSelector::ClickedPlayButton.Subscribe([](LevelData* l) {
+            Announce("event", {{"event", "ClickedPlayButton"}, {"level", l ? l->name() : ""}});
+        });
+        traced += TapInput::OnFingerTap.Subscribe([](const Finger& f) {
+            Announce("event", {{"event", "Tap"},
+                               {"at", {f.screenPosition.x, f.screenPosition.y}},
+                               {"overInterface", f.startedOverGui || f.isOverGui},
+                               {"seconds", f.age}});
+        });
+        traced += PlayerController::OnClickedCard.Subscribe(
+            [](CardBase*) { Announce("event", {{"event", "ClickedCard"}}); });
+        traced += LevelController::OnCardMatchPostAnimation.Subscribe([](CardBase*, const CardMatchData& m) {
+            Announce("event", {{"event", "Match"}, {"count", m.TotalCardCount()}});
+            // A short buzz in the hand where the browser offers it.
+            EM_ASM({ if (navigator.vibrate) navigator.vibrate(30); });
+        });
+        traced += LevelController::LevelClearEnd.Subscribe(
+            [] { Announce("event", {{"event", "LevelClearEnd"}}); });
+        traced += LevelController::LevelFail.Subscribe([] { Announce("event", {{"event", "LevelFail"}}); });
+    }
+};
+
+std::unique_ptr<BrowserGame>& Running() {
+    static std::unique_ptr<BrowserGame> game;
+    return game;
+}
+
+void Frame(void*) {
+    BrowserGame& g = *Running();
+    const double start = emscripten_get_now();
+    const bool going = g.platform->RunFrame(g.game->scene());
+    g.workMs += emscripten_get_now() - start;
+    if (!going) {
+        // The page is going away (SDL reports it as a quit): nothing more to draw.
+        emscripten_cancel_main_loop();
+        return;
+    }
+    if (++g.frames == 1) Announce("ready", {{"size", {g.platform->DrawableSize().x, g.platform->DrawableSize().y}}});
+}
+
+// Screen pixels (bottom-left origin) to the canvas's CSS pixels (top-left origin).
+json CssPoint(Vector2 p) {
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const Vector2Int size = UI::Screen::size();
+    return {{"x", p.x / ratio}, {"y", (static_cast<double>(size.y) - p.y) / ratio}};
+}
+
+}  // namespace
+
+int RunPlayInBrowser(const PlayOptions& options) {
+    auto g = std::make_unique<BrowserGame>();
+    PlatformSettings settings;
+    settings.windowSize = options.size;
+    settings.paced = false;  // the browser paces the frames
+    g->platform = Platform::Create(settings);
+    if (g->platform->IsHeadless()) {
+        Log::Error("No WebGL2: the game cannot draw in this browser.");
+        EM_ASM({ if (Module.huddleNoWebGL) Module.huddleNoWebGL(); });
+        return 1;
+    }
+    // Browsers start sound only after a touch: SDL resumes the audio context on the first one.
+    Audio::Open(true);
+    if (options.level >= 0) LevelManager::SetLastLoadedLevelIndex(options.level);
+    GameOptions gameOptions;
+    gameOptions.screenSize = g->platform->DrawableSize();
+    std::string error;
+    g->game = Game::Create(gameOptions, error);
+    if (!g->game) {
+        Log::Error("{0}", error);
+        return 1;
+    }
+    // Every completed save goes on to the browser's storage at once.
+    Storage::SetWrittenHandler([] { EM_ASM({ if (Module.huddlePersist) Module.huddlePersist(); }); });
+    g->Trace();
+    Running() = std::move(g);
+    emscripten_set_main_loop_arg(Frame, nullptr, 0, 0);
+    return 0;
+}
+
+extern "C" {
+
+// The page was hidden (another tab, the phone's home screen) or shown again.
+EMSCRIPTEN_KEEPALIVE void huddle_web_set_focus(int visible) {
+    if (Application::HasFocus() != (visible != 0)) Application::SetFocus(visible != 0);
+}
+
+// The CSS safe-area insets, already in canvas pixels.
+EMSCRIPTEN_KEEPALIVE void huddle_web_set_insets(float top, float bottom, float left, float right) {
+    UI::SafeAreaInsets insets;
+    insets.top = top;
+    insets.bottom = bottom;
+    insets.left = left;
+    insets.right = right;
+    UI::Screen::SetPlatformInsets(insets);
+}
+
+// What the page's tests need to play: the state, the levels unlocked, and where a player would
+// tap next in CSS pixels (the page's play or continue button, or the largest group on the
+// board); the caller frees the text.
+EMSCRIPTEN_KEEPALIVE char* huddle_web_status() {
+    json status = {{"state", ToString(GameManager::CurrentState())}};
+    json unlocked = json::array();
+    for (const auto& [key, value] : Prefs::All())
+        if (value != 0 && key.rfind(PreferenceKeys::LEVEL_PREFIX, 0) == 0 &&
+            key.size() > std::string(PreferenceKeys::LEVEL_UNLOCKED_SUFFIX).size() &&
+            key.ends_with(PreferenceKeys::LEVEL_UNLOCKED_SUFFIX))
+            unlocked.push_back(key);
+    status["unlocked"] = unlocked;
+    status["size"] = {UI::Screen::size().x, UI::Screen::size().y};
+    if (BrowserGame* g = Running().get()) {
+        status["frames"] = g->frames;
+        status["workMs"] = g->workMs;
+        Vector2 point;
+        if (UI::Button* button = PageButton(*g->game, GameManager::CurrentState())) {
+            if (button->IsInteractable())
+                if (auto* rect = button->gameObject()->GetComponent<UI::RectTransform>())
+                    status["tap"] = CssPoint(rect->screenCenter());
+        } else if (GameManager::CurrentState() == GameState::InGame && SuggestTap(*g->game, point)) {
+            // Not while a banner or a page covers the board: the tap would land on it.
+            if (!TapInput::IsOverInterface(point)) status["tap"] = CssPoint(point);
+        }
+    }
+    std::string text = status.dump();
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+}  // extern "C"
+#endif

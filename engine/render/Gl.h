@@ -1,0 +1,21 @@
+#pragma once
+// The GL entry points the renderer calls. On the desktop they come through libepoxy (OpenGL 3.3
+// core or GLES 3.0, whichever context the platform made); in the browser straight from the
+// WebGL2 binding, which is GLES 3.0. Only engine/render includes this.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+namespace Orbel::Gl {
+// Whether the context is desktop OpenGL (shaders then start "#version 330 core").
+inline bool IsDesktop() { return false; }
+}  // namespace Orbel::Gl
+#else
+#include <epoxy/gl.h>
+namespace Orbel::Gl {
+inline bool IsDesktop() { return epoxy_is_desktop_gl(); }
+}  // namespace Orbel::Gl
+#endif
+
+namespace Orbel::Gl {
+// The line each shader source starts with for this context.
+inline const char* ShaderVersionLine() { return IsDesktop() ? "#version 330 core\n" : "#version 300 es\n"; }
+}  // namespace Orbel::Gl

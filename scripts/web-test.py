@@ -1,0 +1,572 @@
+#!/usr/bin/python3
+"""Plays the web build in headless Chromium through the DevTools protocol (`make web-test`).
+
+Serves the build folder on 127.0.0.1, starts Chromium with software GL (SwiftShader) and a
+fresh profile, and checks, each step bounded in time:
+  1. the home page is drawn (not blank) at 720x1280 CSS pixels and on a 1080x2340 phone
+     (devicePixelRatio 3); the screenshots stay in the output folder;
+  2. touch events press Play and pop a group, seen in the game's event lines on the console;
+  3. the level is won in the page, and after a reload level 2 is still unlocked;
+  4. with the network off (the server stopped and the page offline), a reload still opens
+     the game from the service worker's copy.
+With --bench FILE it measures the page's frame rate in play under SwiftShader and the gzip
+size of what a phone downloads instead, and writes them to FILE as JSON.
+
+The game talks to the test through console lines ("huddle:ready", "huddle:event {...}",
+"huddle:saved") and window.huddleStatus() (its state, the levels unlocked, where to tap).
+"""
+import argparse
+import base64
+import gzip
+import importlib.util
+import json
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+import zlib
+
+try:
+    import websocket  # python3-websocket, installed by scripts/setup web
+except ImportError:
+    sys.exit("web-test: the python3-websocket package is missing: run scripts/setup web")
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Failure(Exception):
+    pass
+
+
+def log(text):
+    print(f"web-test: {text}", flush=True)
+
+
+# ------------------------------------------------------------------ the server
+
+def start_server(folder):
+    spec = importlib.util.spec_from_file_location("web_serve", os.path.join(HERE, "web-serve.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    server = module.make_server(folder, "127.0.0.1", 0, quiet=True)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    return server
+
+
+# ------------------------------------------------------------------ the browser
+
+def find_chromium():
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        path = shutil.which(name)
+        if path:
+            return path
+    raise Failure("no Chromium found (expected /usr/bin/chromium: run scripts/setup web)")
+
+
+class Browser:
+    def __init__(self, profile):
+        args = [find_chromium(), "--headless=new",
+                "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
+                f"--user-data-dir={profile}",
+                # This machine's network is closed: nothing of Chromium's own may wait on it.
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--no-first-run", "--no-default-browser-check", "--disable-extensions",
+                "--disable-default-apps", "--disable-breakpad", "--metrics-recording-only",
+                "--autoplay-policy=no-user-gesture-required", "--mute-audio",
+                "--window-size=720,1280", "about:blank"]
+        if os.geteuid() == 0:
+            args.insert(2, "--no-sandbox")
+        # Extra switches for an experiment (HUDDLE_CHROMIUM_FLAGS="--a --b").
+        args[1:1] = os.environ.get("HUDDLE_CHROMIUM_FLAGS", "").split()  # Chromium refuses to run its sandbox as root
+        self.log_path = os.path.join(profile, "..", "chromium.log")
+        self.log_file = open(self.log_path, "wb")
+        self.process = subprocess.Popen(args, stdout=self.log_file, stderr=subprocess.STDOUT,
+                                        stdin=subprocess.DEVNULL, start_new_session=True)
+        port_file = os.path.join(profile, "DevToolsActivePort")
+        deadline = time.monotonic() + 60
+        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
+            if self.process.poll() is not None:
+                raise Failure(f"Chromium exited at start (code {self.process.returncode}); see {self.log_path}")
+            if time.monotonic() > deadline:
+                raise Failure(f"Chromium did not open its DevTools port within 60 s; see {self.log_path}")
+            time.sleep(0.1)
+        time.sleep(0.2)
+        with open(port_file) as f:
+            self.port = int(f.readline().strip())
+
+    def page_socket_url(self):
+        deadline = time.monotonic() + 20
+        while True:
+            try:
+                with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list", timeout=5) as r:
+                    targets = json.load(r)
+                for t in targets:
+                    if t.get("type") == "page" and t.get("webSocketDebuggerUrl"):
+                        return t["webSocketDebuggerUrl"]
+            except OSError:
+                pass
+            if time.monotonic() > deadline:
+                raise Failure("Chromium offered no page to drive within 20 s")
+            time.sleep(0.2)
+
+    def close(self):
+        if self.process.poll() is None:
+            try:
+                os.killpg(self.process.pid, signal.SIGTERM)
+                self.process.wait(timeout=10)
+            except (subprocess.TimeoutExpired, ProcessLookupError):
+                try:
+                    os.killpg(self.process.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                self.process.wait(timeout=10)
+        self.log_file.close()
+
+
+class Page:
+    """One page over the DevTools protocol: calls with answers, events kept in order."""
+
+    def __init__(self, url):
+        self.ws = websocket.create_connection(url, timeout=30, suppress_origin=True)
+        self.next_id = 0
+        self.console = []  # every console line, in order
+        self.events = []   # the game's "huddle:event" objects, in order
+        self.answers = {}  # answers read while waiting for another one
+
+    def _take(self, message):
+        if message.get("method") == "Runtime.consoleAPICalled":
+            parts = []
+            for a in message["params"].get("args", []):
+                parts.append(str(a.get("value", a.get("description", ""))))
+            self._line(" ".join(parts))
+        elif message.get("method") == "Runtime.exceptionThrown":
+            d = message["params"]["exceptionDetails"]
+            self._line("exception: " + d.get("exception", {}).get("description", d.get("text", "")))
+
+    def _line(self, text):
+        self.console.append(text)
+        if text.startswith("huddle:event "):
+            try:
+                self.events.append(json.loads(text[len("huddle:event "):]))
+            except ValueError:
+                pass
+
+    def _read(self, timeout):
+        self.ws.settimeout(max(0.05, timeout))
+        try:
+            raw = self.ws.recv()
+        except websocket.WebSocketTimeoutException:
+            return None
+        message = json.loads(raw)
+        self._take(message)
+        if "id" in message:
+            self.answers[message["id"]] = message
+        return message
+
+    def send(self, method, params=None):
+        self.next_id += 1
+        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params or {}}))
+        return self.next_id
+
+    def call(self, method, params=None, timeout=30):
+        return self.answer(self.send(method, params), method, timeout)
+
+    def answer(self, mid, method, timeout=30):
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Failure(f"no answer to {method} within {timeout} s")
+            m = self.answers.pop(mid, None) or self._read(left)
+            if m and m.get("id") == mid:
+                self.answers.pop(mid, None)
+                if "error" in m:
+                    raise Failure(f"{method} failed: {m['error'].get('message')}")
+                return m.get("result", {})
+
+    def pump(self, seconds):
+        """Reads events for `seconds`."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self._read(deadline - time.monotonic())
+
+    def evaluate(self, expression, timeout=30, await_promise=False):
+        r = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                           "awaitPromise": await_promise}, timeout)
+        if "exceptionDetails" in r:
+            raise Failure(f"page script '{expression}' failed: {r['exceptionDetails'].get('text')}")
+        return r.get("result", {}).get("value")
+
+    def status(self):
+        return self.evaluate("window.huddleStatus ? window.huddleStatus() : null")
+
+    def wait_until(self, what, check, timeout, poll=0.25):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = check()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                tail = "\n    ".join(self.console[-15:])
+                raise Failure(f"expected {what} within {timeout} s; it did not come. Last console lines:\n    {tail}")
+            self.pump(poll)
+
+    def wait_event(self, what, predicate, timeout, since=0):
+        return self.wait_until(what, lambda: next((e for e in self.events[since:] if predicate(e)), None), timeout)
+
+    def screenshot(self, path):
+        data = self.call("Page.captureScreenshot", {"format": "png"}, timeout=60)["data"]
+        png = base64.b64decode(data)
+        with open(path, "wb") as f:
+            f.write(png)
+        return png
+
+    def frames(self):
+        return (self.status() or {}).get("frames", 0)
+
+    def touch(self, x, y):
+        """A finger down and straight up again at CSS pixel (x, y). Chromium hands touches to
+        the page with its frames, so both come in one frame or two: a tap however slowly the
+        page draws (a press held over several slow frames would no longer count as one)."""
+        point = {"x": x, "y": y, "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}
+        # Both sent before either is answered: Chromium answers a touch only once the page
+        # handled it, which waits for a frame.
+        down = self.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
+        up = self.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        self.answer(down, "Input.dispatchTouchEvent")
+        self.answer(up, "Input.dispatchTouchEvent")
+
+    def close(self):
+        try:
+            self.ws.close()
+        except OSError:
+            pass
+
+
+# ------------------------------------------------------------------ pictures
+
+def png_pixels(png):
+    """Width, height and rows of (r, g, b) of an 8-bit RGB or RGBA PNG (what Chromium writes)."""
+    if png[:8] != b"\x89PNG\r\n\x1a\n":
+        raise Failure("the screenshot is not a PNG")
+    pos, idat, width, height, channels = 8, b"", 0, 0, 0
+    while pos < len(png):
+        length, kind = struct.unpack(">I4s", png[pos:pos + 8])
+        body = png[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour not in (2, 6) or interlace:
+                raise Failure(f"unexpected PNG layout (depth {depth}, colour {colour})")
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prev[i]
+            c = prev[i - channels] if i >= channels else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + ((a + b) >> 1)) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return width, height, rows, channels
+
+
+def check_drawn(png, name, size):
+    """The picture has the expected size and looks like a drawn game, not one flat colour."""
+    width, height, rows, channels = png_pixels(png)
+    if (width, height) != size:
+        raise Failure(f"{name}: expected a {size[0]}x{size[1]} screenshot, got {width}x{height}")
+    colours, samples = {}, 0
+    for y in range(0, height, max(1, height // 120)):
+        row = rows[y]
+        for x in range(0, width, max(1, width // 80)):
+            i = x * channels
+            key = (row[i] >> 3, row[i + 1] >> 3, row[i + 2] >> 3)
+            colours[key] = colours.get(key, 0) + 1
+            samples += 1
+    commonest = max(colours.values()) / samples
+    if len(colours) < 16 or commonest > 0.9:
+        raise Failure(f"{name}: the page looks blank ({len(colours)} colours, the commonest covers "
+                      f"{commonest:.0%} of it); expected the game drawn")
+    return len(colours)
+
+
+# ------------------------------------------------------------------ the steps
+
+def open_game(page, url, css, ratio, timeout=120):
+    page.call("Emulation.setDeviceMetricsOverride",
+              {"width": css[0], "height": css[1], "deviceScaleFactor": ratio, "mobile": True})
+    page.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    start = len(page.console)
+    page.call("Page.navigate", {"url": url})
+    page.wait_until("the game's first frame (a 'huddle:ready' console line)",
+                    lambda: any(l.startswith("huddle:ready") for l in page.console[start:]), timeout)
+
+
+def wait_home(page, timeout=60):
+    """The home page is up and its play button takes touches."""
+    return page.wait_until("the home page with its play button ready",
+                           lambda: (lambda s: s if s and s["state"] == "Home" and "tap" in s else None)(page.status()),
+                           timeout)
+
+
+def resize(page, css, ratio):
+    page.call("Emulation.setDeviceMetricsOverride",
+              {"width": css[0], "height": css[1], "deviceScaleFactor": ratio, "mobile": True})
+    want = [css[0] * ratio, css[1] * ratio]
+    page.wait_until(f"the game to draw at {want[0]}x{want[1]} pixels after the resize",
+                    lambda: (page.status() or {}).get("size") == want, 30)
+
+
+def play_until_won(page, timeout):
+    """Taps where a player would (the largest group) until the win page is up."""
+    since = len(page.events)
+    deadline = time.monotonic() + timeout
+    taps = 0
+    while True:
+        if any(e.get("event") == "GameStateChanged" and e.get("state") == "EndWin" for e in page.events[since:]):
+            return taps
+        if any(e.get("event") == "GameStateChanged" and e.get("state") == "EndLose" for e in page.events[since:]):
+            raise Failure(f"expected level 1 won; it was lost after {taps} taps")
+        if time.monotonic() > deadline:
+            raise Failure(f"expected level 1 won within {timeout} s; after {taps} taps it was not")
+        s = page.status() or {}
+        if s.get("state") == "InGame" and "tap" in s:
+            before = len(page.events)
+            page.touch(s["tap"]["x"], s["tap"]["y"])
+            taps += 1
+            # The match plays out before the next look at the board; a tap the board did not
+            # take (cards still settling) is simply tried again.
+            limit = time.monotonic() + 20
+            while time.monotonic() < min(limit, deadline) and not any(
+                    e.get("event") in ("Match", "GameStateChanged") for e in page.events[before:]):
+                page.pump(0.25)
+        page.pump(0.5)
+
+
+def run_tests(folder, out, url_of, server):
+    results = []
+
+    def step(name, fn):
+        t = time.monotonic()
+        try:
+            fn()
+        except Failure as e:
+            results.append((name, False, time.monotonic() - t))
+            log(f"FAIL {name} ({time.monotonic() - t:.1f} s): {e}")
+            try:  # what the page showed when the step gave up
+                page.screenshot(os.path.join(out, f"failed-step-{name.split()[0]}.png"))
+                log(f"     the page at that moment: {json.dumps(page.status())}")
+            except (Failure, OSError, websocket.WebSocketException):
+                pass
+            raise
+        results.append((name, True, time.monotonic() - t))
+        log(f"ok   {name} ({time.monotonic() - t:.1f} s)")
+
+    profile = tempfile.mkdtemp(prefix="profile-", dir=out)
+    browser = Browser(profile)
+    page = None
+    try:
+        page = Page(browser.page_socket_url())
+        page.call("Runtime.enable")
+        page.call("Page.enable")
+        url = url_of("index.html")
+
+        def home_both_sizes():
+            open_game(page, url, (720, 1280), 1)
+            wait_home(page)
+            page.pump(1.0)  # the page's fade-in
+            check_drawn(page.screenshot(os.path.join(out, "home-720x1280.png")), "home at 720x1280", (720, 1280))
+            resize(page, (360, 780), 3)
+            wait_home(page)
+            page.pump(1.0)
+            check_drawn(page.screenshot(os.path.join(out, "home-1080x2340.png")), "home at 1080x2340", (1080, 2340))
+
+        def touch_play_and_pop():
+            s = wait_home(page)
+            since = len(page.events)
+            page.touch(s["tap"]["x"], s["tap"]["y"])
+            page.wait_event("a 'ClickedPlayButton' event after touching Play",
+                            lambda e: e.get("event") == "ClickedPlayButton", 20, since)
+            # A tap the board did not take (its cards still settling) is made again, as a
+            # player would; three tries.
+            for attempt in range(3):
+                s = page.wait_until("a group to tap on the board",
+                                    lambda: (lambda s: s if s and s["state"] == "InGame" and "tap" in s else None)(
+                                        page.status()), 60)
+                since = len(page.events)
+                page.touch(s["tap"]["x"], s["tap"]["y"])
+                try:
+                    page.wait_event("a 'ClickedCard' event after touching a group",
+                                    lambda e: e.get("event") == "ClickedCard", 15, since)
+                    break
+                except Failure:
+                    if attempt == 2:
+                        raise
+                    log(f"     the board did not take the tap at {s['tap']}; trying again")
+            page.wait_event("a 'Match' event (the group popped)", lambda e: e.get("event") == "Match", 30, since)
+            page.pump(3.0)  # the popped group's effects and any banner it raised
+            check_drawn(page.screenshot(os.path.join(out, "level-1080x2340.png")), "level in play", (1080, 2340))
+
+        def win_and_reload():
+            taps = play_until_won(page, 300)
+            log(f"     level won after {taps} more taps")
+            page.pump(2.0)  # the win page slides in
+            check_drawn(page.screenshot(os.path.join(out, "win-1080x2340.png")), "win page", (1080, 2340))
+            s = page.wait_until("level 2 unlocked after the win",
+                                lambda: (lambda s: s if s and len(s["unlocked"]) >= 2 else None)(page.status()), 20)
+            page.wait_until("the progress stored in the browser (a 'huddle:saved' line)",
+                            lambda: any(l.startswith("huddle:saved") for l in page.console), 20)
+            unlocked = s["unlocked"]
+            open_game(page, url, (720, 1280), 1)
+            s = wait_home(page)
+            if len(s["unlocked"]) < 2:
+                raise Failure(f"expected level 2 still unlocked after the reload; unlocked: {s['unlocked']} "
+                              f"(before it: {unlocked})")
+            page.pump(1.0)
+            check_drawn(page.screenshot(os.path.join(out, "home-after-win-720x1280.png")), "home after the win",
+                        (720, 1280))
+
+        def offline():
+            cached = page.evaluate(
+                "navigator.serviceWorker.ready.then(() => caches.keys()).then(keys => Promise.all(keys.map("
+                "k => caches.open(k).then(c => c.keys()).then(r => r.map(q => q.url))))).then(l => [].concat(...l))",
+                timeout=60, await_promise=True) or []
+            missing = [f for f in ("huddle.js", "huddle.wasm", "huddle.data", "index.html")
+                       if not any(u.endswith("/" + f) for u in cached)]
+            if missing:
+                raise Failure(f"expected the service worker to hold the game's files; missing: {missing}")
+            page.wait_until("the service worker to control the page",
+                            lambda: page.evaluate("!!navigator.serviceWorker.controller"), 30)
+            server.shutdown()
+            server.server_close()
+            page.call("Network.enable")
+            page.call("Network.emulateNetworkConditions",
+                      {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+            open_game(page, url, (720, 1280), 1)
+            wait_home(page)
+            page.pump(1.0)
+            check_drawn(page.screenshot(os.path.join(out, "home-offline-720x1280.png")), "home offline", (720, 1280))
+
+        step("1 home page drawn at 720x1280 and 1080x2340", home_both_sizes)
+        step("2 touch presses Play and pops a group", touch_play_and_pop)
+        step("3 level won, level 2 unlocked after a reload", win_and_reload)
+        step("4 offline reload opens the game", offline)
+    finally:
+        with open(os.path.join(out, "console.log"), "w") as f:
+            f.write("\n".join(page.console if page else []) + "\n")
+        if page:
+            page.close()
+        browser.close()
+        shutil.rmtree(profile, ignore_errors=True)
+    return results
+
+
+def run_bench(folder, out, url_of, bench_file, seconds=10):
+    profile = tempfile.mkdtemp(prefix="profile-", dir=out)
+    browser = Browser(profile)
+    page = None
+    try:
+        page = Page(browser.page_socket_url())
+        page.call("Runtime.enable")
+        page.call("Page.enable")
+        open_game(page, url_of("index.html"), (720, 1280), 1)
+        s = wait_home(page)
+        page.touch(s["tap"]["x"], s["tap"]["y"])
+        page.wait_until("level 1 in play", lambda: (page.status() or {}).get("state") == "InGame", 30)
+        page.pump(2.0)
+        s0, t0 = page.status(), time.monotonic()
+        page.pump(seconds)
+        s1, t1 = page.status(), time.monotonic()
+        frames = max(1, s1["frames"] - s0["frames"])
+        fps = (s1["frames"] - s0["frames"]) / (t1 - t0)
+        work_ms = (s1["workMs"] - s0["workMs"]) / frames
+    finally:
+        if page:
+            page.close()
+        browser.close()
+        shutil.rmtree(profile, ignore_errors=True)
+    sizes = {}
+    for name in ("huddle.wasm", "huddle.js", "huddle.data"):
+        with open(os.path.join(folder, name), "rb") as f:
+            raw = f.read()
+        sizes[name] = {"bytes": len(raw), "gzip": len(gzip.compress(raw, 9))}
+    report = {
+        "web_frames_per_second_software": {"value": round(fps, 2), "goal": ">= 30",
+                                           "unit": "frames/s", "met": fps >= 30,
+                                           "frame_ms": round(1000 / fps, 1) if fps else None,
+                                           "game_work_ms_per_frame": round(work_ms, 1),
+                                           "note": f"level 1 at 720x1280, headless Chromium, SwiftShader, {seconds} s"},
+        "web_download_bytes_gz": {"value": sum(v["gzip"] for v in sizes.values()), "goal": "<= 3000000",
+                                  "unit": "bytes", "met": sum(v["gzip"] for v in sizes.values()) <= 3_000_000,
+                                  "files": sizes},
+    }
+    with open(bench_file, "w") as f:
+        json.dump(report, f, indent=2)
+    log(f"{fps:.1f} frames/s in play ({work_ms:.1f} ms of each frame in the game's own code); download {report['web_download_bytes_gz']['value']} bytes gzip")
+    return report
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("folder", help="the web build (build/web)")
+    parser.add_argument("out", help="where screenshots and logs go (build/web-test)")
+    parser.add_argument("--bench", metavar="FILE", help="measure instead of testing; write JSON here")
+    args = parser.parse_args()
+    for name in ("index.html", "huddle.js", "huddle.wasm", "huddle.data", "sw.js"):
+        if not os.path.exists(os.path.join(args.folder, name)):
+            sys.exit(f"web-test: {args.folder}/{name} is missing: run make web first")
+    os.makedirs(args.out, exist_ok=True)
+    # Nothing here may hang the build: the whole run has a hard limit too.
+    signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(Failure("the whole run took over 15 minutes")))
+    signal.alarm(900)
+    server = start_server(args.folder)
+    port = server.server_address[1]
+
+    def url_of(name):
+        return f"http://127.0.0.1:{port}/{name}"
+
+    start = time.monotonic()
+    try:
+        if args.bench:
+            run_bench(args.folder, args.out, url_of, args.bench)
+            return 0
+        results = run_tests(args.folder, args.out, url_of, server)
+    except Failure as e:
+        log(f"failed: {e}")
+        log(f"screenshots, console.log and chromium.log are in {args.out}")
+        return 1
+    finally:
+        try:
+            server.shutdown()
+        except Exception:
+            pass
+    log(f"all {len(results)} steps passed in {time.monotonic() - start:.0f} s; screenshots in {args.out}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,53 @@
+# The browser build (build/web/): huddle.js + huddle.wasm + huddle.data (the assets and the
+# fonts the theme names, at the paths the desktop reads them from), and our page, manifest,
+# icon and service worker from web/. Also huddle-node.js, the same game for node reading and
+# writing the host's files (`node build/web/huddle-node.js scenario FILE --out TRACE`).
+set(HUDDLE_WEB_OUT "${CMAKE_SOURCE_DIR}/build/web" CACHE PATH "Folder the web build is written to")
+set(HUDDLE_FONT_DIR /usr/share/fonts/truetype)
+# The faces of assets/ui/theme.json and the engine's fallback (the web has no system fonts).
+set(HUDDLE_WEB_FONTS dejavu/DejaVuSans.ttf dejavu/DejaVuSans-Bold.ttf comfortaa/Comfortaa-Bold.ttf)
+
+set(web_common_flags
+  -sALLOW_MEMORY_GROWTH=1
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json")
+
+set(web_page_flags
+  -sENVIRONMENT=web
+  -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
+  -sEXIT_RUNTIME=0
+  -lidbfs.js
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/huddle-pre.js"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "-sEXPORTED_FUNCTIONS=['_main','_free','_huddle_web_set_focus','_huddle_web_set_insets','_huddle_web_status']"
+  "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']")
+set(web_data_inputs "")
+foreach(font ${HUDDLE_WEB_FONTS})
+  if(NOT EXISTS "${HUDDLE_FONT_DIR}/${font}")
+    message(FATAL_ERROR "The web build packs ${HUDDLE_FONT_DIR}/${font}: install the fonts (scripts/setup).")
+  endif()
+  list(APPEND web_page_flags "SHELL:--preload-file ${HUDDLE_FONT_DIR}/${font}@${HUDDLE_FONT_DIR}/${font}")
+  list(APPEND web_data_inputs "${HUDDLE_FONT_DIR}/${font}")
+endforeach()
+file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+list(APPEND web_data_inputs ${web_assets} ${CMAKE_SOURCE_DIR}/web/huddle-pre.js ${CMAKE_SOURCE_DIR}/web/library-funcs.json)
+
+set_target_properties(huddle PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${HUDDLE_WEB_OUT}" SUFFIX ".js"
+  LINK_DEPENDS "${web_data_inputs}")
+target_link_options(huddle PRIVATE ${web_common_flags} ${web_page_flags})
+
+# The same program for node: the host's file system as its own, standard output as the console.
+add_executable(huddle-node app/main.cpp)
+target_link_libraries(huddle-node PRIVATE huddle_app huddle_warnings)
+set_target_properties(huddle-node PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${HUDDLE_WEB_OUT}" SUFFIX ".js")
+target_link_options(huddle-node PRIVATE ${web_common_flags} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+  -sWASM_ASYNC_COMPILATION=0)
+
+# The page and its companions, copied beside the program; the service worker's cache name
+# carries a digest of the build so a new build replaces the old files.
+file(GLOB web_static CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.webmanifest
+  ${CMAKE_SOURCE_DIR}/web/*.svg ${CMAKE_SOURCE_DIR}/web/sw.js)
+add_custom_target(huddle_web_page ALL
+  COMMAND ${CMAKE_COMMAND} -DOUT=${HUDDLE_WEB_OUT} "-DFILES=${web_static}"
+          -P ${CMAKE_SOURCE_DIR}/web/Stamp.cmake
+  DEPENDS huddle ${web_static} ${CMAKE_SOURCE_DIR}/web/Stamp.cmake
+  COMMENT "Web page and service worker" VERBATIM)
