@@ -80,11 +80,16 @@ web-serve: web
 
 # Headless Chromium plays the page through the DevTools protocol (scripts/web-test.py):
 # screenshots and logs in build/web-test/.
+# Then (scripts/web-trace-compare.py) every scenario of the scenario tests gives the same trace
+# under node (build/web/huddle-node.js) as with the desktop binary, byte for byte.
 web-test: web
 	/usr/bin/python3 scripts/web-test.py build/web build/web-test
+	$(MAKE) build PRESET=release JOBS=$(JOBS) && /usr/bin/python3 scripts/web-trace-compare.py build/release build/web build/web-test/traces --jobs $(JOBS)
 
-# The page's frame rate under software GL and the gzip size of what a phone downloads, merged
-# into the bench report (build/release/bench/report.json) when one exists.
+# The page's frame rate under software GL and the gzip size of what a phone downloads, and
+# web_step_ratio (the bot's catalogue run under node against the desktop binary), merged into
+# the bench report (build/release/bench/report.json) when one exists.
 web-bench: web
 	/usr/bin/python3 scripts/web-test.py build/web build/web-test --bench build/web-test/bench.json
 	/usr/bin/python3 scripts/web-bench-merge.py build/web-test/bench.json build/release/bench/report.json
+	$(MAKE) build PRESET=release JOBS=$(JOBS) && /usr/bin/python3 scripts/web-step-bench.py build/release build/web build/web-test/web_step.json --report build/release/bench/report.json
