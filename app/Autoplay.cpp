@@ -24,6 +24,7 @@
 #include "cards/CardExplosive.h"
 #include "cards/CardLockKey.h"
 #include "engine/core/Application.h"
+#include "engine/core/Files.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -786,20 +787,18 @@ int Autoplayer::Run(const AutoplayOptions& options, std::ostream& out) {
                       << ToString(run.policy) << "): " << run.error << ".\n";
     std::vector<AutoplayLevelReport> reports = ReportsOf(levels, runs, options.run.policy, *catalogue);
     if (!options.scenarioOutFile.empty() && !runs.empty()) {
-        std::ofstream file(options.scenarioOutFile);
-        file << ScenarioOf(runs.front()).dump(2) << "\n";
-        if (!file) {
-            Log::Error("Autoplay: cannot write the scenario to {0}.", options.scenarioOutFile);
+        std::string error;
+        if (!Files::WriteWhole(options.scenarioOutFile, ScenarioOf(runs.front()).dump(2) + "\n", error)) {
+            Log::Error("Autoplay: cannot write the scenario: {0}.", error);
             return 2;
         }
     }
     if (both) {
         std::vector<AutoplayLevelReport> greedy = ReportsOf(levels, runs, AutoplayPolicy::Greedy, *catalogue);
         std::vector<AutoplayLevelReport> random = ReportsOf(levels, runs, AutoplayPolicy::Random, *catalogue);
-        std::ofstream file(options.htmlFile);
-        file << AutoplayHtml(greedy, random, options);
-        if (!file) {
-            Log::Error("Autoplay: cannot write the page to {0}.", options.htmlFile);
+        std::string error;
+        if (!Files::WriteWhole(options.htmlFile, AutoplayHtml(greedy, random, options), error)) {
+            Log::Error("Autoplay: cannot write the page: {0}.", error);
             return 2;
         }
     }

@@ -20,6 +20,7 @@
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
 #include "levels/LevelManager.h"
+#include "levels/PreferenceKeys.h"
 #include "play/LevelController.h"
 #include "play/PlayerController.h"
 #include "presentation/CameraController.h"
@@ -172,6 +173,7 @@ std::unique_ptr<Game> Game::Create(const GameOptions& options, std::string& erro
 }
 
 bool Game::Build(const GameOptions& options, std::string& error) {
+    PreferenceKeys::DeclareRanges();
     std::string loadError;
     SceneSettings settings;
     if (!SceneSettings::Load(settings, loadError)) {
@@ -205,7 +207,6 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     // faces stay. Then the game's own components, which its page documents name.
     UI::Theme::Load();
     RegisterInterfaceComponents();
-    RegisterHomeComponents();
 
     scene.Build([&]() -> GameObject* {
         GameObject* root = scene.CreateGameObject("Game");

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "app/Game.h"
-#include "app/Replay.h"
+#include "app/PlaySession.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -119,9 +119,11 @@ int RunPlay(const PlayOptions& options) {
         settings.fixedFrameSeconds = 1.0f / 60.0f;
         settings.paced = false;
     }
-    std::shared_ptr<PlaySession> session = options.session;
-    if (!session && !options.record.empty() && !(session = StartRecording(options.record, options))) return 1;
+    const std::shared_ptr<PlaySession>& session = options.session;
     std::unique_ptr<Platform> platform = session ? session->MakePlatform(settings) : nullptr;
+    // A session that brings its own platform (the replayer) feeds the presses that were
+    // recorded, the autopilot's among them: the autopilot then watches without pressing.
+    const bool replaying = platform != nullptr;
     if (!platform) platform = Platform::Create(settings);
     if (platform->IsHeadless()) {
         if (!options.screenshot.empty()) {
@@ -147,9 +149,6 @@ int RunPlay(const PlayOptions& options) {
     }
 
     const bool autoPilot = platform->IsHeadless() || !options.screenshot.empty();
-    // A session handed in (the replayer) feeds the presses that were recorded, the autopilot's
-    // among them: the autopilot then watches without pressing.
-    const bool replaying = options.session != nullptr;
     AutoPilot pilot(*game, autoPilot && !replaying, options.level >= 0 && !replaying);
     // Headless, the console is the only screen there is: it names each page as it comes up.
     std::string lastPage;
@@ -175,7 +174,7 @@ int RunPlay(const PlayOptions& options) {
         if (platform->IsHeadless() && options.frames < 0)
             std::this_thread::sleep_until(frameClock += std::chrono::microseconds(16667));
     });
-    if (session) session->Ended(frames);
+    if (session && !session->Ended(frames)) return 1;
     if (!options.screenshot.empty()) {
         if (!platform->SaveScreenshot(game->scene(), options.screenshot)) return 1;
         Log::Write(LogLevel::Warning,

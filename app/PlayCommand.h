@@ -19,7 +19,7 @@ struct PlayOptions {
         int frame = 0;
     };
     std::vector<Tap> taps;                       // a finger down and up at the point, as a player's would
-    std::string record;                          // record the session to this file (see Replay.h)
+    std::string record;  // the file the session is recorded to (the caller starts the recorder)
     std::shared_ptr<class PlaySession> session;  // watches the session (the recorder, the replayer)
 };
 

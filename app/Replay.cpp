@@ -16,6 +16,7 @@
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"
 #include "engine/core/Application.h"
+#include "engine/core/Files.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -138,8 +139,8 @@ json EventJson(const PointerEvent& e) {
 class Recorder : public PlaySession {
 public:
     // The player's progress as the session starts: the replay starts from it too.
-    Recorder(std::ofstream file, const PlayOptions& options)
-        : _file(std::move(file)), _options(options), _prefs(Prefs::All()) {}
+    Recorder(std::unique_ptr<Files::OutputFile> file, const PlayOptions& options)
+        : _out(std::move(file)), _file(*_out), _options(options), _prefs(Prefs::All()) {}
 
     void Started(Game& game, Platform& platform, bool autoPilot) override {
         const BuildIdentity id = BuildIdentity::OfThisRun();
@@ -178,16 +179,19 @@ public:
         };
         _platform = &platform;
     }
-    void Ended(int frames) override {
+    bool Ended(int frames) override {
         if (_tracer) _tracer->Board();
         _file << json{{"end", frames}}.dump() << "\n";
-        _file.flush();
         if (_platform) _platform->frameObserver = nullptr;
         _tracer.reset();
+        if (_out->Close()) return true;
+        Log::Error("Cannot write the recording: {0}.", _out->Error());
+        return false;
     }
 
 private:
-    std::ofstream _file;
+    std::unique_ptr<Files::OutputFile> _out;
+    std::ostream& _file;
     PlayOptions _options;
     std::map<std::string, int> _prefs;
     std::unique_ptr<Tracer> _tracer;
@@ -262,13 +266,14 @@ public:
         platform.frameObserver = [this](float) { _tracer->Frame(_frame++); };
         _platform = &platform;
     }
-    void Ended(int) override {
+    bool Ended(int) override {
         if (_tracer) {
             _tracer->Board();
             lines = _tracer->lines;
         }
         if (_platform) _platform->frameObserver = nullptr;
         _tracer.reset();
+        return true;
     }
     std::vector<std::pair<int, std::string>> lines;
 
@@ -381,9 +386,9 @@ std::string FolderChecksum(const std::string& folder) {
 }
 
 std::unique_ptr<PlaySession> StartRecording(const std::string& path, const PlayOptions& options) {
-    std::ofstream file(path);
-    if (!file) {
-        Log::Error("Cannot write the recording to {0}.", path);
+    auto file = std::make_unique<Files::OutputFile>(path);
+    if (!file->IsOpen()) {
+        Log::Error("Cannot write the recording: {0}.", file->Error());
         return nullptr;
     }
     return std::make_unique<Recorder>(std::move(file), options);
@@ -448,9 +453,12 @@ int RunReplay(const std::string& path, std::ostream& out, const std::string& tra
         }
         if (status != 0) return status;
         if (!traceOut.empty()) {
-            std::ofstream file(traceOut);
-            for (auto& [frame, text] : replayer->lines)
-                file << json{{"f", frame}, {"trace", text}}.dump() << "\n";
+            std::string text, error;
+            for (auto& [frame, line] : replayer->lines) text += json{{"f", frame}, {"trace", line}}.dump() + "\n";
+            if (!Files::WriteWhole(traceOut, text, error)) {
+                Log::Error("Replay: cannot write the trace: {0}.", error);
+                return 2;
+            }
         }
         const auto& a = recording.trace;
         const auto& b = replayer->lines;

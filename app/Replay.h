@@ -12,23 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Math.h"
-#include "engine/platform/Platform.h"
+#include "app/PlaySession.h"
 
-class Game;
 struct PlayOptions;
-
-// Watches one run of the play loop (RunPlay): the recorder and the replayer.
-class PlaySession {
-public:
-    virtual ~PlaySession() = default;
-    // The platform to play on instead of the window or the headless backend (the replayer's).
-    virtual std::unique_ptr<Orbel::Platform> MakePlatform(const Orbel::PlatformSettings&) { return nullptr; }
-    // The game is built and the first frame is about to run.
-    virtual void Started(Game& game, Orbel::Platform& platform, bool autoPilot) = 0;
-    // The loop is over after `frames` frames.
-    virtual void Ended(int frames) = 0;
-};
 
 struct BuildIdentity {
     std::string version;  // the game's version

@@ -71,7 +71,6 @@ int main(int, char** argv) {
     Screen::SetSize({720, 1280});
     Theme::Load();
     RegisterInterfaceComponents();
-    RegisterHomeComponents();
 
     auto catalogue = std::make_shared<Catalogue>(LEVELS);
     for (int i = 0; i < LEVELS / 2; ++i) {

@@ -1,5 +1,7 @@
 #include "engine/core/JsonReader.h"
 
+#include "engine/core/Files.h"
+
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -213,44 +215,11 @@ std::optional<json> Parse(std::string_view text, std::string_view source, std::s
 
 std::optional<json> ParseFile(const std::string& path, std::string& error, bool* missing) {
     if (missing) *missing = false;
-    namespace fs = std::filesystem;
-    const std::string shown = SafeText(path, 400);
-    std::error_code ec;
-    fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) {
-        if (!ec || ec == std::errc::no_such_file_or_directory) {
-            if (missing) *missing = true;
-            error = shown + ": file not found";
-        } else {
-            error = shown + ": cannot be read: " + SafeText(ec.message());
-        }
-        return std::nullopt;
-    }
-    if (!fs::is_regular_file(status)) {
-        error = shown + ": cannot be read: not a regular file";
-        return std::nullopt;
-    }
-    std::uintmax_t size = fs::file_size(path, ec);
-    if (!ec && size > MaxFileBytes) {
-        error = shown + fmt::format(": cannot be read: larger than {0} bytes", MaxFileBytes);
-        return std::nullopt;
-    }
-    std::string text;
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = shown + ": cannot be read: " + SafeText(std::strerror(errno));
-            return std::nullopt;
-        }
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        if (in.bad()) {
-            error = shown + ": cannot be read";
-            return std::nullopt;
-        }
-        text = std::move(buffer).str();
-    } catch (const std::exception& e) {
-        error = shown + ": cannot be read: " + SafeText(e.what());
+    std::string text, problem;
+    const Files::ReadResult read = Files::ReadRegular(path, MaxFileBytes, text, problem);
+    if (read != Files::ReadResult::Ok) {
+        if (missing) *missing = read == Files::ReadResult::Missing;
+        error = SafeText(path, 400) + ": " + SafeText(problem);
         return std::nullopt;
     }
     return Parse(text, path, error);

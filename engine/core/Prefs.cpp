@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <sstream>
 
 #include "engine/core/Application.h"
+#include "engine/core/Files.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Storage.h"
@@ -24,7 +26,11 @@ struct Store {
     bool open = false;
     std::string folder;
     std::map<std::string, int> values;
+    std::vector<Prefs::KeyRange> ranges;
     bool sync = true;
+    int batches = 0;       // open batches
+    bool pending = false;  // a change waits for the outermost batch to end
+    std::function<void()> afterSave;
 };
 Store& S() {
     static Store s;
@@ -35,39 +41,13 @@ void EnsureOpen() {
     if (!S().open) Prefs::Open();
 }
 
-// How many unreadable preference files are kept aside; past that the oldest makes room.
-constexpr int MaxSetAside = 10;
-
-// "prefs.json.corrupt", then "prefs.json.corrupt.2" and on: every unreadable file is kept.
-std::string SetAsideName(const std::string& path, int n) {
-    return n == 1 ? path + ".corrupt" : path + ".corrupt." + std::to_string(n);
-}
-
 void SetAside(const std::string& path, const std::string& problem) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::string aside;
-    fs::file_time_type oldestTime = fs::file_time_type::max();
-    std::string oldest;
-    for (int n = 1; n <= MaxSetAside && aside.empty(); ++n) {
-        std::string candidate = SetAsideName(path, n);
-        if (!fs::exists(fs::symlink_status(candidate, ec))) {
-            aside = candidate;
-            break;
-        }
-        auto time = fs::last_write_time(candidate, ec);
-        if (!ec && time < oldestTime) {
-            oldestTime = time;
-            oldest = candidate;
-        }
-    }
-    if (aside.empty()) aside = oldest.empty() ? SetAsideName(path, MaxSetAside) : oldest;
-    fs::rename(path, aside, ec);
-    if (ec) {
+    std::string aside, error;
+    if (!Files::SetAside(path, aside, error)) {
         Log::Warning(
             "Preference file {0} is unreadable ({1}); it could not be kept aside as {2} ({3}), so play starts "
             "from defaults and the next save replaces it.",
-            path, Json::SafeText(problem, 300), aside, ec.message());
+            path, Json::SafeText(problem, 300), aside, error);
         return;
     }
     Log::Warning(
@@ -76,20 +56,33 @@ void SetAside(const std::string& path, const std::string& problem) {
         path, Json::SafeText(problem, 300), aside);
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+// Writes the file now, or when the outermost batch ends.
+void Commit() {
+    if (S().batches > 0) {
+        S().pending = true;
+        return;
     }
-    return true;
+    Prefs::Save();
 }
+
+// Whether `key` matches `pattern` (one '*' stands for any text, possibly empty).
+bool Matches(const std::string& pattern, const std::string& key) {
+    const size_t star = pattern.find('*');
+    if (star == std::string::npos) return pattern == key;
+    const size_t tail = pattern.size() - star - 1;
+    return key.size() >= pattern.size() - 1 && key.compare(0, star, pattern, 0, star) == 0 &&
+           key.compare(key.size() - tail, tail, pattern, star + 1, tail) == 0;
+}
+
+// Whether `value` may be kept under `key`; warns (naming both) when not.
+bool Admissible(const std::string& key, int value) {
+    const Prefs::KeyRange* range = Prefs::RangeOf(key);
+    if (!range || (value >= range->min && value <= range->max)) return true;
+    Log::Warning("Preference {0} holds {1}, outside {2} to {3}; it reads as its default {4}.",
+                 Json::SafeText(key, 200), value, range->min, range->max, range->fallback);
+    return false;
+}
+
 }  // namespace
 
 std::string Prefs::FilePath() {
@@ -127,6 +120,8 @@ void Prefs::Open(const std::string& folder) {
         });
         if (!problem.empty()) s.values.clear();
     }
+    for (auto it = s.values.begin(); it != s.values.end();)
+        it = Admissible(it->first, it->second) ? std::next(it) : s.values.erase(it);
     if (!problem.empty()) SetAside(path, problem);
 }
 
@@ -137,26 +132,13 @@ bool Prefs::Save() {
     for (auto& [k, v] : s.values) j[k] = v;
     std::string data = j.dump(2) + "\n";
     std::string path = s.folder + "/prefs.json";
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Log::Error("Cannot save preferences to {0}: {1}", path, std::strerror(errno));
+    std::string error;
+    if (!Files::WriteAtomically(path, data, s.sync, error)) {
+        Log::Error("Cannot save preferences to {0}: {1}", path, error);
         return false;
     }
-    bool ok = WriteAll(fd, data) && (!s.sync || ::fsync(fd) == 0);
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        Log::Error("Cannot save preferences to {0}: {1}", path, std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (s.sync) {
-        int dir = ::open(s.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
+    s.pending = false;
+    if (s.afterSave) s.afterSave();
     Storage::Written();
     return true;
 }
@@ -167,14 +149,43 @@ int Prefs::GetInt(const std::string& key, int defaultValue) {
     return it == S().values.end() ? defaultValue : it->second;
 }
 
-void Prefs::SetInt(const std::string& key, int value) {
+bool Prefs::SetInt(const std::string& key, int value) {
     EnsureOpen();
+    if (!Admissible(key, value)) {
+        DeleteKey(key);
+        return false;
+    }
     auto [it, inserted] = S().values.try_emplace(key, value);
     if (!inserted) {
-        if (it->second == value) return;
+        if (it->second == value) return true;
         it->second = value;
     }
-    Save();
+    Commit();
+    return true;
+}
+
+int Prefs::AddInt(const std::string& key, int delta, int defaultValue) {
+    const KeyRange* range = RangeOf(key);
+    const int64_t low = range ? range->min : std::numeric_limits<int>::min();
+    const int64_t high = range ? range->max : std::numeric_limits<int>::max();
+    const int64_t sum = static_cast<int64_t>(GetInt(key, defaultValue)) + delta;
+    const int value = static_cast<int>(std::clamp(sum, low, high));
+    SetInt(key, value);
+    return value;
+}
+
+void Prefs::SetRanges(std::vector<KeyRange> ranges) {
+    Store& s = S();
+    s.ranges = std::move(ranges);
+    if (!s.open) return;  // Open checks the file's values
+    for (auto it = s.values.begin(); it != s.values.end();)
+        it = Admissible(it->first, it->second) ? std::next(it) : s.values.erase(it);
+}
+
+const Prefs::KeyRange* Prefs::RangeOf(const std::string& key) {
+    for (const KeyRange& range : S().ranges)
+        if (Matches(range.key, key)) return &range;
+    return nullptr;
 }
 
 bool Prefs::HasKey(const std::string& key) {
@@ -184,13 +195,13 @@ bool Prefs::HasKey(const std::string& key) {
 
 void Prefs::DeleteKey(const std::string& key) {
     EnsureOpen();
-    if (S().values.erase(key) > 0) Save();
+    if (S().values.erase(key) > 0) Commit();
 }
 
 void Prefs::DeleteAll() {
     EnsureOpen();
     S().values.clear();
-    Save();
+    Commit();
 }
 
 std::map<std::string, int> Prefs::All() {
@@ -200,6 +211,20 @@ std::map<std::string, int> Prefs::All() {
 
 void Prefs::SetSyncWrites(bool sync) {
     S().sync = sync;
+}
+
+void Prefs::SetAfterSaveHook(std::function<void()> hook) {
+    S().afterSave = std::move(hook);
+}
+
+Prefs::Batch::Batch() {
+    EnsureOpen();
+    ++S().batches;
+}
+
+Prefs::Batch::~Batch() {
+    Store& s = S();
+    if (--s.batches == 0 && s.pending) Save();
 }
 
 }  // namespace Orbel

@@ -9,17 +9,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/LayoutGroup.h"
-#include "engine/ui/RectMask.h"
+#include "engine/ui/BuiltInReaders.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/RecyclingList.h"
-#include "engine/ui/SafeArea.h"
-#include "engine/ui/ScrollRect.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/Theme.h"
 
 namespace Orbel::UI {
@@ -68,210 +59,9 @@ const AnchorPreset kPresets[] = {
     {"stretchCenter", {0.5f, 0}, {0.5f, 1}},
 };
 
-const std::vector<const char*> kAnchorNames = {"upperLeft",  "upperCenter",  "upperRight",
-                                               "middleLeft", "middleCenter", "middleRight",
-                                               "lowerLeft",  "lowerCenter",  "lowerRight"};
-
 std::map<std::string, json>& DocumentCache() {
     static std::map<std::string, json> cache;
     return cache;
-}
-
-// Reads the fields every component shares, then its own.
-template <typename T>
-T* AddWith(GameObject& go, FieldReader& f, const std::function<void(T&, FieldReader&)>& read) {
-    T* c = go.AddComponent<T>();
-    read(*c, f);
-    bool enabled = true;
-    if (f.Read("enabled", enabled)) c->SetEnabled(enabled);
-    return c;
-}
-
-void ReadGraphic(Graphic& g, FieldReader& f) {
-    Color c = g.color();
-    if (f.Read("color", c)) g.SetColor(c);
-    float alpha = 1;
-    if (f.Read("alpha", alpha)) g.SetAlpha(alpha);
-    bool rt = g.raycastTarget();
-    if (f.Read("raycastTarget", rt)) g.SetRaycastTarget(rt);
-}
-
-void RegisterBuiltIns(std::map<std::string, PageLoader::ComponentReader>& r) {
-    r["Canvas"] = [](GameObject& go, FieldReader& f) -> Component* {
-        return AddWith<Canvas>(go, f, [](Canvas& c, FieldReader& f) {
-            int order = 0;
-            if (f.Read("sortingOrder", order)) c.SetSortingOrder(order);
-            f.Read("overrideSorting", c.overrideSorting);
-            f.ReadEnum("renderMode", {"overlay", "camera"}, c.renderMode);
-            f.ReadEnum("scaleMode", {"constantPixelSize", "scaleWithScreenSize"}, c.scaleMode);
-            float factor = 1;
-            if (f.Read("scaleFactor", factor)) {
-                if (factor <= 0)
-                    f.Error("scaleFactor", "expected a number above 0");
-                else
-                    c.SetConstantScaleFactor(factor);
-            }
-            f.Read("referenceResolution", c.referenceResolution);
-            f.ReadEnum("screenMatchMode", {"matchWidthOrHeight", "expand", "shrink"}, c.screenMatchMode);
-            f.Read("matchWidthOrHeight", c.matchWidthOrHeight);
-        });
-    };
-    r["CanvasGroup"] = [](GameObject& go, FieldReader& f) -> Component* {
-        return AddWith<CanvasGroup>(go, f, [](CanvasGroup& g, FieldReader& f) {
-            float a = 1;
-            bool b = true;
-            if (f.Read("alpha", a)) g.SetAlpha(a);
-            if (f.Read("interactable", b)) g.SetInteractable(b);
-            if (f.Read("blocksRaycasts", b)) g.SetBlocksRaycasts(b);
-            if (f.Read("ignoreParentGroups", b)) g.SetIgnoreParentGroups(b);
-        });
-    };
-    r["Image"] = [](GameObject& go, FieldReader& f) -> Component* {
-        return AddWith<Image>(go, f, [](Image& i, FieldReader& f) {
-            ReadGraphic(i, f);
-            std::string sprite;
-            if (f.Read("sprite", sprite)) i.SetSprite(sprite);
-            ShapeKind shape = i.shape();
-            if (f.ReadEnum("shape", {"none", "roundedRect", "pill", "ring", "circle"}, shape))
-                i.SetShape(shape);
-            float v = 0;
-            if (f.Read("cornerRadius", v)) i.SetCornerRadius(v);
-            if (f.Read("borderWidth", v)) i.SetBorderWidth(v);
-            Color c;
-            if (f.Read("borderColor", c)) i.SetBorderColor(c);
-            bool b = false;
-            if (f.Read("filled", b)) i.SetFilled(b);
-            if (f.Read("fillAmount", v)) i.SetFillAmount(v);
-            FillMethod m = i.fillMethod();
-            if (f.ReadEnum("fillMethod", {"horizontal", "vertical", "radial360"}, m)) i.SetFillMethod(m);
-            int origin = 0;
-            if (f.Read("fillOrigin", origin)) i.SetFillOrigin(origin);
-            if (f.Read("preserveAspect", b)) i.SetPreserveAspect(b);
-        });
-    };
-    r["Text"] = [](GameObject& go, FieldReader& f) -> Component* {
-        return AddWith<Text>(go, f, [](Text& t, FieldReader& f) {
-            std::string style;
-            if (f.Read("style", style)) {
-                if (const TextStyle* s = Theme::Style(style)) {
-                    t.SetFont(s->font);
-                    t.SetFontSize(s->fontSize);
-                    t.SetColor(s->color);
-                    t.SetOutline(s->outlineColor, s->outlineWidth);
-                    t.SetShadow(s->shadowColor, s->shadowOffset);
-                } else {
-                    f.Error("style", "expected a text style of the theme (assets/ui/theme.json)");
-                }
-            }
-            ReadGraphic(t, f);
-            std::string s;
-            if (f.Read("text", s)) t.SetText(s);
-            if (f.Read("font", s)) t.SetFont(s);
-            float v = 0;
-            if (f.Read("fontSize", v)) {
-                if (v < 1)
-                    f.Error("fontSize", "expected a size of 1 or more");
-                else
-                    t.SetFontSize(v);
-            }
-            TextAnchor a = t.alignment();
-            if (f.ReadEnum("alignment", kAnchorNames, a)) t.SetAlignment(a);
-            bool b = true;
-            if (f.Read("wrap", b))
-                t.SetHorizontalOverflow(b ? HorizontalWrap::Wrap : HorizontalWrap::Overflow);
-            if (f.Read("truncate", b))
-                t.SetVerticalOverflow(b ? VerticalOverflow::Truncate : VerticalOverflow::Overflow);
-            if (f.Read("lineSpacing", v)) t.SetLineSpacing(v);
-            float minSize = 10;
-            f.Read("minFontSize", minSize);
-            if (f.Read("bestFit", b)) t.SetBestFit(b, minSize);
-            Color oc = t.outlineColor();
-            float ow = t.outlineWidth();
-            bool outline = f.Read("outlineColor", oc);
-            outline = f.Read("outlineWidth", ow) || outline;
-            if (outline) t.SetOutline(oc, ow);
-            Color sc = t.shadowColor();
-            Vector2 so = t.shadowOffset();
-            bool shadow = f.Read("shadowColor", sc);
-            shadow = f.Read("shadowOffset", so) || shadow;
-            if (shadow) t.SetShadow(sc, so);
-        });
-    };
-    r["Button"] = [](GameObject& go, FieldReader& f) -> Component* {
-        return AddWith<Button>(go, f, [](Button& b, FieldReader& f) {
-            bool v = true;
-            if (f.Read("interactable", v)) b.SetInteractable(v);
-            f.ReadEnum("transition", {"none", "colorTint", "spriteSwap"}, b.transition);
-            Button* self = &b;
-            f.Reference("targetGraphic", [self](GameObject* g) {
-                if (auto* graphic = g->GetComponent<Graphic>()) self->SetTargetGraphic(graphic);
-            });
-            f.Read("normalColor", b.normalColor);
-            f.Read("pressedColor", b.pressedColor);
-            f.Read("disabledColor", b.disabledColor);
-            f.Read("fadeDuration", b.fadeDuration);
-            f.Read("pressedSprite", b.pressedSprite);
-            f.Read("disabledSprite", b.disabledSprite);
-        });
-    };
-    r["RectMask"] = [](GameObject& go, FieldReader& f) -> Component* {
-        return AddWith<RectMask>(go, f, [](RectMask&, FieldReader&) {});
-    };
-    r["SafeArea"] = [](GameObject& go, FieldReader& f) -> Component* {
-        return AddWith<SafeArea>(go, f, [](SafeArea&, FieldReader&) {});
-    };
-    auto group = [](LayoutGroup& g, FieldReader& f) {
-        std::vector<float> pad;
-        if (f.Read("padding", pad)) {
-            if (pad.size() == 4)
-                g.padding = {pad[0], pad[1], pad[2], pad[3]};
-            else
-                f.Error("padding", "expected [left, right, top, bottom]");
-        }
-        f.Read("spacing", g.spacing);
-        f.ReadEnum("childAlignment", kAnchorNames, g.childAlignment);
-        f.Read("childControlWidth", g.childControlWidth);
-        f.Read("childControlHeight", g.childControlHeight);
-        f.Read("childForceExpandWidth", g.childForceExpandWidth);
-        f.Read("childForceExpandHeight", g.childForceExpandHeight);
-        f.Read("reverseArrangement", g.reverseArrangement);
-    };
-    r["HorizontalLayoutGroup"] = [group](GameObject& go, FieldReader& f) -> Component* {
-        return AddWith<HorizontalLayoutGroup>(
-            go, f, [group](HorizontalLayoutGroup& g, FieldReader& f) { group(g, f); });
-    };
-    r["VerticalLayoutGroup"] = [group](GameObject& go, FieldReader& f) -> Component* {
-        return AddWith<VerticalLayoutGroup>(go, f,
-                                            [group](VerticalLayoutGroup& g, FieldReader& f) { group(g, f); });
-    };
-    r["LayoutElement"] = [](GameObject& go, FieldReader& f) -> Component* {
-        return AddWith<LayoutElement>(go, f, [](LayoutElement& e, FieldReader& f) {
-            f.Read("ignoreLayout", e.ignoreLayout);
-            f.Read("preferredWidth", e.preferredWidth);
-            f.Read("preferredHeight", e.preferredHeight);
-            f.Read("flexibleWidth", e.flexibleWidth);
-            f.Read("flexibleHeight", e.flexibleHeight);
-        });
-    };
-    r["ScrollRect"] = [](GameObject& go, FieldReader& f) -> Component* {
-        return AddWith<ScrollRect>(go, f, [](ScrollRect& s, FieldReader& f) {
-            f.ReferenceComponent("content", s.content);
-            f.ReferenceComponent("viewport", s.viewport);
-            f.Read("horizontal", s.horizontal);
-            f.Read("vertical", s.vertical);
-            f.ReadEnum("movementType", {"unrestricted", "elastic", "clamped"}, s.movementType);
-            f.Read("elasticity", s.elasticity);
-            f.Read("inertia", s.inertia);
-            f.Read("decelerationRate", s.decelerationRate);
-        });
-    };
-    r["RecyclingList"] = [](GameObject& go, FieldReader& f) -> Component* {
-        return AddWith<RecyclingList>(go, f, [](RecyclingList& l, FieldReader& f) {
-            f.Read("spacing", l.spacing);
-            f.Read("paddingStart", l.paddingStart);
-            f.Read("paddingEnd", l.paddingEnd);
-        });
-    };
 }
 
 }  // namespace
@@ -443,7 +233,8 @@ void FieldReader::References(const char* field, std::function<void(std::vector<G
 // ---------------------------------------------------------------- PageBuild
 
 void PageBuild::Problem(const std::string& where, const std::string& expectation) {
-    _errors.push_back(_source + ": " + where + ": " + expectation);
+    std::string text = _source + ": " + where + ": " + expectation;
+    if (_expansion->problems.insert(text).second) _errors.push_back(std::move(text));
 }
 
 std::string PageBuild::TypeName(const std::type_info& type) {
@@ -473,11 +264,13 @@ GameObject* PageBuild::Find(std::string_view path) const {
 // ---------------------------------------------------------------- PageLoader
 
 std::map<std::string, PageLoader::ComponentReader>& PageLoader::Registry() {
-    static std::map<std::string, ComponentReader> registry = [] {
-        std::map<std::string, ComponentReader> r;
-        RegisterBuiltIns(r);
-        return r;
-    }();
+    static std::map<std::string, ComponentReader> registry;
+    // The engine's own components, once, on first use (their registration comes back here).
+    static bool builtIns = false;
+    if (!builtIns) {
+        builtIns = true;
+        RegisterBuiltInReaders();
+    }
     return registry;
 }
 
@@ -538,6 +331,14 @@ GameObject* PageLoader::BuildNode(PageBuild& build, const json& node, const std:
                           KindOf(node));
         return nullptr;
     }
+    PageBuild::Expansion& expansion = *build._expansion;
+    if (++expansion.nodes > MaxPageNodes) {
+        if (!expansion.overflowed)
+            build.Problem(path, "the page grows beyond " + std::to_string(MaxPageNodes) +
+                                    " objects with its includes (documents including each other?)");
+        expansion.overflowed = true;
+        return nullptr;
+    }
     FieldReader nodeFields(build, node, path);
     std::string name = "Object";
     nodeFields.Read("name", name);
@@ -548,17 +349,39 @@ GameObject* PageLoader::BuildNode(PageBuild& build, const json& node, const std:
     if (nodeFields.Read("include", include)) {
         if (!Resources::IsPlainPath(include)) {
             nodeFields.Error("include", "expected the plain name of a document of assets/ui");
-        } else if (build._includeDepth >= 8) {
-            nodeFields.Error("include", "documents include each other too deeply (a cycle?)");
+        } else if (const std::string file = Resources::PathOf("ui/" + include);
+                   std::find(build._includedFrom.begin(), build._includedFrom.end(), file) !=
+                       build._includedFrom.end() ||
+                   file == build._source) {
+            std::string chain;
+            for (const std::string& f : build._includedFrom) chain += Json::SafeText(f, 300) + " → ";
+            nodeFields.Error("include", "documents include each other in a cycle: " + chain +
+                                            Json::SafeText(build._source, 300) + " → " + Json::SafeText(file, 300));
+        } else if (build._includeDepth >= MaxIncludeDepth) {
+            nodeFields.Error("include", "documents include each other more than " +
+                                            std::to_string(MaxIncludeDepth) + " deep");
         } else {
-            std::string asset = "ui/" + include, error;
-            auto doc = Resources::TryLoad(asset, error);
+            std::string asset = "ui/" + include;
+            auto cached = expansion.documents.find(file);
+            if (cached == expansion.documents.end()) {
+                std::string error;
+                cached = expansion.documents.emplace(file, Resources::TryLoad(asset, error)).first;
+                expansion.documentErrors[file] = error;
+            }
+            const std::optional<json>& doc = cached->second;
             if (!doc) {
-                nodeFields.Error("include", error);
+                nodeFields.Error("include", expansion.documentErrors[file]);
             } else {
-                PageBuild sub(build._scene, Resources::PathOf(asset));
+                PageBuild sub(build._scene, file);
                 sub._includeDepth = build._includeDepth + 1;
-                sub._root = BuildNode(sub, *doc, doc->value("name", include), parent);
+                sub._expansion = build._expansion;
+                sub._includedFrom = build._includedFrom;
+                sub._includedFrom.push_back(build._source);
+                const auto docName = doc->is_object() ? doc->find("name") : doc->end();
+                sub._root = BuildNode(sub, *doc,
+                                      docName != doc->end() && docName->is_string() ? docName->get<std::string>()
+                                                                                    : include,
+                                      parent);
                 for (auto& d : sub._deferred) d();
                 for (auto& e : sub._errors) build._errors.push_back(e);
                 go = sub._root;

@@ -15,16 +15,20 @@
 //
 // Every node becomes a game object with a RectTransform; "include" builds another document in
 // its place (the node's own name, rect and active flag then override the included root's).
-// Components are read by type name from a registry: the engine's interface components are
-// built in; the game registers its own (pages, buttons with callbacks, cells) with the fields
-// it authors. A field that names another object of the document holds its path from the
+// Components are read by type name from one registry (ComponentReaders.h): the engine's
+// interface components are built in; the game registers its own (pages, buttons with
+// callbacks, cells) beside their classes, a derived component's reader being its base's plus
+// its own fields. A field that names another object of the document holds its path from the
 // document's root ("Panel/Close"); references are resolved once the whole tree exists.
 //
 // A bad document gives one error per problem, each naming the file, the field path and what
 // was expected; nothing is built from it.
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -163,14 +167,33 @@ private:
     std::vector<std::function<void()>> _deferred;
     int _includeDepth = 0;
     bool _rootActive = true;
+    // What the whole page has grown to with its includes, shared by every document of it: its
+    // nodes (bounded, so documents including each other with fan-out cannot explode) and the
+    // documents read for it (each read once per page).
+    struct Expansion {
+        int nodes = 0;
+        bool overflowed = false;
+        std::map<std::string, std::optional<nlohmann::json>> documents;
+        std::map<std::string, std::string> documentErrors;
+        // Problems given so far: a document included many times reports each of its own once.
+        std::set<std::string> problems;
+    };
+    std::shared_ptr<Expansion> _expansion = std::make_shared<Expansion>();
+    // The files of the documents that include this one, outermost first.
+    std::vector<std::string> _includedFrom;
 };
+
+// Bounds of one page with everything it includes.
+inline constexpr int MaxIncludeDepth = 8;
+inline constexpr int MaxPageNodes = 10000;
 
 class PageLoader {
 public:
     // Adds the component `type` to `object` from its authored fields; returns it (or none when
     // the fields are unusable, after reporting why).
     using ComponentReader = std::function<Component*(GameObject& object, FieldReader& fields)>;
-    // Makes `type` usable in documents (a second registration replaces the first).
+    // Makes `type` usable in documents (a second registration replaces the first). Components
+    // register through ComponentReaders, which builds the reader from their fields by type.
     // Warning: whatever `reader` captures must outlive every later Load.
     static void RegisterComponent(const std::string& type, ComponentReader reader);
     static bool IsRegistered(const std::string& type);

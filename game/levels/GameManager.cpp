@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/tween/TweenManager.h"
 #include "crossings/Buttons.h"
 #include "crossings/HomeLevelSelector.h"
@@ -47,6 +48,9 @@ void GameManager::SetGameState(GameState gameState) {
         return;
     }
     _currentState = gameState;
+    // Whatever the new state records (a won level, its stars, the next level unlocked, the
+    // coins it earned) is written in one go: a process stopped at any moment keeps all or none.
+    Orbel::Prefs::Batch batch;
     GameStateChanged.Raise(gameState);
 }
 

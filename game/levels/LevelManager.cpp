@@ -147,5 +147,5 @@ void LevelManager::RecordWin() {
     int index = GetIndex(current);
     if (index >= 0 && uniqueLevels->GetLastIndex() >= index + 1)
         uniqueLevels->GetLevelData(index + 1)->SetUnlocked(true);
-    if (index >= GlobalLevelIndex()) SetGlobalLevelIndex(GlobalLevelIndex() + 1);
+    if (index >= GlobalLevelIndex()) Orbel::Prefs::AddInt(PreferenceKeys::GLOBAL_LEVEL_INDEX, 1);
 }

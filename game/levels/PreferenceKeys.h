@@ -1,15 +1,23 @@
 #pragma once
-// Every key the game keeps in the preference store. All values are integers; an absent key
-// reads as 0. The per-level unlock flag and star count are built from the level's asset name
-// (see LevelDataBase).
+// Every key the game keeps in the preference store, and the values each may hold. All values
+// are integers; an absent key reads as its default (0 unless said otherwise). The per-level
+// unlock flag and star count are built from the level's asset name (see LevelDataBase).
 namespace PreferenceKeys {
 
 constexpr const char* LEVEL_PREFIX = "ProgressionData_";
-constexpr const char* LEVEL_UNLOCKED_SUFFIX = "_Unlocked";
-constexpr const char* LEVEL_STAR_COUNT_SUFFIX = "_StarCount";
-constexpr const char* GLOBAL_LEVEL_INDEX = "GlobalLevelIndex";
-constexpr const char* LAST_LOADED_LEVEL_INDEX = "LastLoadedLevelIndex";
-constexpr const char* DID_SHOW_DRAW_CARD_TUTORIAL = "DidShowDrawCardTutorial";
-constexpr const char* DID_SHOW_LEADERBOARD_ONBOARDING = "DidShowLeaderboardOnboarding";
+constexpr const char* LEVEL_UNLOCKED_SUFFIX = "_Unlocked";      // 0 or 1
+constexpr const char* LEVEL_STAR_COUNT_SUFFIX = "_StarCount";   // 0 to 3
+constexpr const char* GLOBAL_LEVEL_INDEX = "GlobalLevelIndex";  // levels passed, 0 up
+constexpr const char* LAST_LOADED_LEVEL_INDEX = "LastLoadedLevelIndex";  // a catalogue index, 0 up
+constexpr const char* DID_SHOW_DRAW_CARD_TUTORIAL = "DidShowDrawCardTutorial";  // 0 or 1
+constexpr const char* DID_SHOW_LEADERBOARD_ONBOARDING = "DidShowLeaderboardOnboarding";  // 0 or 1
+constexpr const char* COINS = "Coins";                          // 0 up, saturating
+constexpr const char* SOUND_ON = "SoundOn";                     // 0 or 1, default 1
+constexpr const char* LEADERBOARD_PLAYER_RANK = "LeaderboardPlayerRank";  // 1 to 5000, default 5000
+constexpr int LEADERBOARD_PLAYER_COUNT = 5000;
+
+// Hands the preference store the range of every key above; a stored value outside its range
+// then reads as the key's default (with one warning). Called before the store is read.
+void DeclareRanges();
 
 }  // namespace PreferenceKeys

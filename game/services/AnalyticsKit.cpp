@@ -1,14 +1,10 @@
 #include "services/AnalyticsKit.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Storage.h"
 #include "services/UtcTime.h"
@@ -42,23 +38,13 @@ void FileAnalyticsKit::LevelFinished(bool completed, float score, const std::str
 }
 
 void FileAnalyticsKit::Append(const std::string& line) {
-    // One write of a whole line in append mode, so a crash never leaves half a report in the
-    // middle of the file.
-    std::string data = line + "\n";
-    int fd = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    if (ok) {
-        ssize_t n;
-        do {
-            n = ::write(fd, data.data(), data.size());
-        } while (n < 0 && errno == EINTR);
-        ok = n == static_cast<ssize_t>(data.size());
-        ok = (::close(fd) == 0) && ok;
-    }
+    // A whole line or nothing: a full disk never leaves half a report in the file.
+    std::string error;
+    const bool ok = Orbel::Files::AppendWhole(_path, line + "\n", MAX_FILE_BYTES, error);
     if (!ok && !_reportedFailure) {
         // Once per kit: a full disk must not fill the log as well.
         _reportedFailure = true;
-        Orbel::Log::Error("Cannot write analytics report to {0}: {1}", _path, std::strerror(errno));
+        Orbel::Log::Error("Cannot write analytics report to {0}: {1}", _path, error);
     }
     if (ok) _reportedFailure = false;
     if (ok) Orbel::Storage::Written();

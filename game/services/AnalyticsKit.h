@@ -2,6 +2,7 @@
 // The analytics kit the game reports to: level started and level finished. The default kit
 // appends each report as one JSON line to analytics.jsonl in the data folder, from where a
 // deployment forwards them; tests and tools put in their own kit.
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,8 @@ public:
 class FileAnalyticsKit : public IAnalyticsKit {
 public:
     static constexpr const char* FILE_NAME = "analytics.jsonl";
+    // Largest the report file grows; past that reports are refused (with one error), not cut.
+    static constexpr std::size_t MAX_FILE_BYTES = 64u << 20;
 
     // Reports go to `folder`/analytics.jsonl; the data folder when none is given.
     explicit FileAnalyticsKit(std::string folder = {});

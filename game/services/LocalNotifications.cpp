@@ -1,16 +1,10 @@
 #include "services/LocalNotifications.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <stdexcept>
 
+#include "engine/core/Files.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Storage.h"
 #include "services/UtcTime.h"
@@ -38,37 +32,42 @@ void FileLocalNotifications::Schedule(const std::string& title, const std::strin
 }
 
 void FileLocalNotifications::Read() {
-    std::error_code ec;
-    if (!std::filesystem::exists(_path, ec)) return;
     std::string problem;
-    try {
-        std::ifstream in(_path, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot be read");
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        auto j = nlohmann::json::parse(buffer.str());
-        const auto& list = j.at("pending");
-        if (!list.is_array()) throw std::runtime_error("'pending' is not a list");
+    bool missing = false;
+    auto j = Orbel::Json::ParseFile(_path, problem, &missing);
+    if (missing) return;
+    if (j) {
         std::vector<PendingNotification> pending;
-        for (const auto& item : list) {
-            PendingNotification n;
-            n.title = item.at("title").get<std::string>();
-            n.text = item.at("text").get<std::string>();
-            if (!TryParseUtc(item.at("due").get<std::string>(), n.due))
-                throw std::runtime_error("a due time is not a UTC time");
-            pending.push_back(std::move(n));
+        Orbel::Json::Catch(problem, [&] {
+            Orbel::Json::Object root(*j, _path);
+            root.AllowOnly({"pending"});
+            for (const Orbel::Json::Value& item : root.Require("pending").List(MAX_PENDING)) {
+                Orbel::Json::Object o = item.AsObject();
+                o.AllowOnly({"title", "text", "due"});
+                PendingNotification n;
+                n.title = o.Require("title").String();
+                n.text = o.Require("text").String();
+                const Orbel::Json::Value due = o.Require("due");
+                if (!TryParseUtc(due.String(64), n.due)) due.Fail("must be a UTC time (2026-01-31T18:00:00Z)");
+                pending.push_back(std::move(n));
+            }
+        });
+        if (problem.empty()) {
+            _pending = std::move(pending);
+            return;
         }
-        _pending = std::move(pending);
-    } catch (const std::exception& e) {
-        problem = e.what();
     }
-    if (!problem.empty()) {
-        std::string aside = _path + ".corrupt";
-        std::filesystem::rename(_path, aside, ec);
-        _pending.clear();
-        Orbel::Log::Warning("Notification schedule {0} is unreadable ({1}); it was kept aside as {2}.", _path,
-                            problem, aside);
+    _pending.clear();
+    std::string aside, error;
+    if (!Orbel::Files::SetAside(_path, aside, error)) {
+        Orbel::Log::Warning(
+            "Notification schedule {0} is unreadable ({1}); it could not be kept aside as {2} ({3}), so the "
+            "next save replaces it.",
+            _path, Orbel::Json::SafeText(problem, 300), aside, error);
+        return;
     }
+    Orbel::Log::Warning("Notification schedule {0} is unreadable ({1}); it was kept aside as {2}.", _path,
+                        Orbel::Json::SafeText(problem, 300), aside);
 }
 
 bool FileLocalNotifications::Write() {
@@ -76,31 +75,10 @@ bool FileLocalNotifications::Write() {
     j["pending"] = nlohmann::ordered_json::array();
     for (const auto& n : _pending)
         j["pending"].push_back({{"title", n.title}, {"text", n.text}, {"due", FormatUtc(n.due)}});
-    std::string data = j.dump(2) + "\n";
-
     // Temporary file, flush, rename: a crash leaves the old schedule or the new one.
-    std::string tmp = _path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    if (ok) {
-        const char* p = data.data();
-        size_t left = data.size();
-        while (ok && left > 0) {
-            ssize_t n = ::write(fd, p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = false;
-                break;
-            }
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
-        ok = ok && ::fsync(fd) == 0;
-        ok = (::close(fd) == 0) && ok;
-    }
-    if (!ok || ::rename(tmp.c_str(), _path.c_str()) != 0) {
-        Orbel::Log::Error("Cannot save the notification schedule to {0}: {1}", _path, std::strerror(errno));
-        ::unlink(tmp.c_str());
+    std::string error;
+    if (!Orbel::Files::WriteAtomically(_path, Orbel::Json::Dump(nlohmann::json(j), 2) + "\n", true, error)) {
+        Orbel::Log::Error("Cannot save the notification schedule to {0}: {1}", _path, error);
         return false;
     }
     Orbel::Storage::Written();

@@ -3,6 +3,7 @@
 // notifications.json in the data folder (title, text and due UTC time of each reminder),
 // written atomically like the preference file; tests and tools put in their own.
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,13 @@ struct PendingNotification {
 class FileLocalNotifications : public ILocalNotifications {
 public:
     static constexpr const char* FILE_NAME = "notifications.json";
+    // Most reminders one schedule holds.
+    static constexpr std::size_t MAX_PENDING = 1000;
 
     // The schedule lives in `folder`/notifications.json; the data folder when none is given.
     // A schedule left by an earlier run is read back; an unreadable one is kept aside as
-    // notifications.json.corrupt and the schedule starts empty.
+    // notifications.json.corrupt (a later one as .corrupt.2 and on, like the preference file)
+    // and the schedule starts empty.
     explicit FileLocalNotifications(std::string folder = {});
 
     void Initialize(bool cancelPending) override;

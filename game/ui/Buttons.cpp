@@ -3,10 +3,13 @@
 #include "crossings/LevelAnnouncements.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/ui/ComponentReaders.h"
+#include "engine/ui/PageLoader.h"
 #include "engine/ui/Text.h"
 #include "levels/GameManager.h"
 #include "levels/LevelData.h"
 #include "levels/LevelManager.h"
+#include "ui/InterfaceComponents.h"
 
 using namespace Orbel;
 
@@ -37,7 +40,6 @@ void InGameButtonsGate::SetOpen(bool open) {
         if (b) b->SetInteractable(open);
 }
 
-
 bool EndGameContinueOrHomeButton::HasNextLevel() {
     LevelManager* manager = LevelManager::Instance();
     LevelData* level = LevelManager::CurrentLevelData();
@@ -61,3 +63,15 @@ void EndGameContinueOrHomeButton::OnEnable() {
 }
 
 void EndGameContinueOrHomeButton::OnDisable() { _subscriptions.Clear(); }
+
+void RegisterButtonReaders() {
+    using namespace Orbel::UI;
+    ComponentReaders::RegisterOnButton<EndGameContinueButton>("EndGameContinueButton");
+    ComponentReaders::RegisterOnButton<EndGameContinueOrHomeButton>("EndGameContinueOrHomeButton");
+    ComponentReaders::RegisterOnButton<EndGameRestartButton>("EndGameRestartButton");
+    ComponentReaders::RegisterOnButton<GoHomeButton>("GoHomeButton");
+    ComponentReaders::RegisterOnButton<InGameRestartButton>("InGameRestartButton");
+    ComponentReaders::Register<ButtonWithText, Button>("ButtonWithText");
+    ComponentReaders::Register<InGameButtonsGate>(
+        "InGameButtonsGate", [](InGameButtonsGate& g, FieldReader& f) { f.ReferenceComponents("buttons", g.buttons); });
+}

@@ -3,9 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ComponentReaders.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PageLoader.h"
 #include "engine/ui/Text.h"
 #include "ui/HomeCellData.h"
+#include "ui/InterfaceComponents.h"
 #include "ui/UIStarsView.h"
 
 bool HomeCellData::IsUnlocked() const {
@@ -82,4 +85,21 @@ void HomeCellView::SelectedChanged(bool selected) {
 void HomeCellView::OnButtonClick() {
     // A locked cell's button is not interactable, so this only runs for an unlocked level.
     if (Selected) Selected(this);
+}
+
+void RegisterHomeCellViewReader() {
+    using namespace Orbel::UI;
+    ComponentReaders::Register<HomeCellView>("HomeCellView", [](HomeCellView& v, FieldReader& f) {
+        f.ReferenceComponent("selectButton", v.selectButton);
+        f.ReferenceComponent("selfImage", v.selfImage);
+        f.Read("selectedSprite", v.selectedSprite);
+        f.Read("unselectedSprite", v.unselectedSprite);
+        f.Read("selectedColor", v.selectedColor);
+        f.Read("unselectedColor", v.unselectedColor);
+        f.Read("lockedColor", v.lockedColor);
+        f.ReferenceComponent("selectedImage", v.selectedImage);
+        f.ReferenceComponent("lockImage", v.lockImage);
+        f.ReferenceComponent("levelNumberText", v.levelNumberText);
+        f.ReferenceComponent("starsView", v.starsView);
+    });
 }

@@ -51,6 +51,3 @@ private:
     Orbel::Subscription _click;
 };
 
-// Registers the home screen's components with the page documents ("HomeLevelSelector",
-// "HomeCellView", "UIPageSelector", "TutorialUI" ...). Safe to call more than once.
-void RegisterHomeComponents();

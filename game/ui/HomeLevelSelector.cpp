@@ -4,12 +4,15 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/ui/ComponentReaders.h"
+#include "engine/ui/PageLoader.h"
 #include "levels/GameManager.h"
 #include "levels/LevelData.h"
 #include "levels/LevelDataContainer.h"
 #include "levels/LevelManager.h"
 #include "play/LevelController.h"
 #include "ui/Buttons.h"
+#include "ui/InterfaceComponents.h"
 
 namespace {
 constexpr const char* PLAY_LEVEL_TEXT = "Play level ";
@@ -170,4 +173,18 @@ void HomeLevelSelector::OnLoadLevelData(LevelData*) {
 
 void HomeLevelSelector::OnLevelClearEnd() {
     _didClearLevel = true;
+}
+
+void RegisterHomeLevelSelectorReader() {
+    using namespace Orbel::UI;
+    ComponentReaders::Register<HomeLevelSelector>("HomeLevelSelector", [](HomeLevelSelector& s, FieldReader& f) {
+        f.Read("cellSize", s.cellSize);
+        f.ReferenceComponent("scroller", s.scroller);
+        f.ReferenceComponent("playButton", s.playButton);
+        std::string cell;
+        if (f.Read("cellTemplate", cell))
+            s.homeCellViewTemplate = PageLoader::MakeTemplate(cell);
+        else
+            f.Error("cellTemplate", "expected the page document of a level cell, like \"home/cell\"");
+    });
 }

@@ -3,3 +3,23 @@
 // "ObjectivesUI", "EndGameContinueButton" …), with the fields the documents author. Register
 // them once before building or checking a page document.
 void RegisterInterfaceComponents();
+
+// Each registers the readers of the components defined beside it (see
+// engine/ui/ComponentReaders.h); RegisterInterfaceComponents calls them all.
+void RegisterPageReaders();                    // UIPage.cpp
+void RegisterUIManagerReader();                // UIManager.cpp
+void RegisterButtonReaders();                  // Buttons.cpp
+void RegisterObjectivesReaders();              // ObjectivesUI.cpp
+void RegisterLevelNumberReaders();             // LevelNumberUI.cpp
+void RegisterEndWinReaders();                  // UIEndWinController.cpp
+void RegisterHomeLevelSelectorReader();        // HomeLevelSelector.cpp
+void RegisterHomeCellViewReader();             // HomeCellView.cpp
+void RegisterStarsViewReader();                // UIStarsView.cpp
+void RegisterHomeScreenManagerReader();        // UIHomeScreenManager.cpp
+void RegisterPageSelectorReader();             // UIPageSelector.cpp
+void RegisterPageSelectionControllerReader();  // UIPageSelectionController.cpp
+void RegisterStartPlayingButtonReader();       // StartPlayingButton.cpp
+void RegisterTutorialReaders();                // TutorialUI.cpp
+void RegisterInformationMenuReaders();         // UIMultiPageInformationMenu.cpp
+void RegisterLeaderboardPageManagerReader();   // LeaderboardPageManager.cpp
+void RegisterHomeExtrasReaders();              // HomeExtras.cpp

@@ -2,11 +2,13 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
+#include "engine/ui/ComponentReaders.h"
+#include "engine/ui/PageLoader.h"
 #include "levels/LevelManager.h"
 #include "levels/PreferenceKeys.h"
 #include "play/LevelController.h"
+#include "ui/InterfaceComponents.h"
 #include "ui/LeaderboardPopup.h"
-#include "ui/UIPage.h"
 #include "ui/UIPage.h"
 
 bool LeaderboardPageManager::DidShowLeaderboardOnboarding() {
@@ -55,4 +57,17 @@ void LeaderboardPageManager::HidePage() {
 
 void LeaderboardPageManager::LevelClearEnd() {
     if (leaderboardButtonNotificationBubble) leaderboardButtonNotificationBubble->SetActive(true);
+}
+
+void RegisterLeaderboardPageManagerReader() {
+    using namespace Orbel::UI;
+    ComponentReaders::Register<LeaderboardPageManager>("LeaderboardPageManager", [](LeaderboardPageManager& m, FieldReader& f) {
+        f.ReferenceComponent("page", m.page);
+        f.ReferenceComponent("onboardingPopup", m.onboardingPopup);
+        LeaderboardPageManager* self = &m;
+        f.Reference("leaderboardTransformParent",
+                    [self](Orbel::GameObject* go) { self->leaderboardTransformParent = go->transform(); });
+        f.Reference("leaderboardButtonNotificationBubble",
+                    [self](Orbel::GameObject* go) { self->leaderboardButtonNotificationBubble = go; });
+    });
 }

@@ -10,8 +10,12 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "levels/PreferenceKeys.h"
 
 using namespace Orbel;
+
+static_assert(std::string_view(LeaderboardPopup::PLAYER_RANK_KEY) == PreferenceKeys::LEADERBOARD_PLAYER_RANK);
+static_assert(LeaderboardPopup::PLAYER_COUNT == PreferenceKeys::LEADERBOARD_PLAYER_COUNT);
 
 namespace {
 

@@ -1,12 +1,17 @@
 #include "ui/LevelNumberUI.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ComponentReaders.h"
+#include "engine/ui/PageLoader.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
+#include "ui/InterfaceComponents.h"
 
 using namespace Orbel;
 
@@ -56,6 +61,7 @@ void ProgressionUI::OnGameStateChanged(GameState) { UpdateView(LevelManager::Glo
 void ProgressionUI::UpdateView(int index) {
     const int n = static_cast<int>(_elements.size());
     if (n == 0) return;
+    index = std::max(0, index);
     const int current = index % n;
     for (int i = 0; i < n; ++i) {
         _elements[static_cast<size_t>(i)]->SetNumberText(index - current + 1 + i);
@@ -83,3 +89,16 @@ void DebugLevelName::OnEnable() {
 void DebugLevelName::OnDisable() { _subscriptions.Clear(); }
 
 }  // namespace Orbel::Scripts::UI
+
+void RegisterLevelNumberReaders() {
+    using namespace Orbel::UI;
+    ComponentReaders::Register<LevelNumberUI>("LevelNumberUI", [](LevelNumberUI& l, FieldReader& f) { f.Read("prefix", l.prefix); });
+    ComponentReaders::Register<ProgressionUI>(
+        "ProgressionUI", [](ProgressionUI& p, FieldReader& f) { f.ReferenceComponent("arrowParent", p.arrowParent); });
+    ComponentReaders::Register<ProgressionUIElement>("ProgressionUIElement", [](ProgressionUIElement& e, FieldReader& f) {
+        f.Read("selectedScale", e.selectedScale);
+        f.Read("scaleDuration", e.scaleDuration);
+        f.ReferenceComponent("text", e.text);
+    });
+    ComponentReaders::Register<Orbel::Scripts::UI::DebugLevelName>("DebugLevelName");
+}

@@ -5,7 +5,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ComponentReaders.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PageLoader.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/GameSettings.h"
@@ -13,6 +15,7 @@
 #include "levels/LevelData.h"
 #include "levels/LevelManager.h"
 #include "levels/ObjectivesController.h"
+#include "ui/InterfaceComponents.h"
 
 using namespace Orbel;
 
@@ -210,4 +213,71 @@ void UIMovesLeftWarning::OnDestroy() {
 void UIMovesLeftWarning::MoveCountUpdated(int moveCount) {
     if (GameManager::CurrentState() == GameState::InGame && moveCount == triggerMoveCount && _sequence)
         _sequence.Restart();
+}
+
+namespace {
+
+// "Blue, Default" style card identities: {"type": "Default", "value": "Blue"}.
+void ReadSprites(CardDataToObjectiveSprite& map, Orbel::UI::FieldReader& f) {
+    if (!f.Has("sprites")) return;
+    const nlohmann::json& list = f.fields()["sprites"];
+    f.MarkRead("sprites");
+    if (!list.is_array()) {
+        f.Error("sprites", "expected an array of {\"type\": kind, \"value\": colour, \"sprite\": name}");
+        return;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        const nlohmann::json& e = list[i];
+        const std::string where = "sprites[" + std::to_string(i) + "]";
+        if (!e.is_object() || !e.contains("sprite") || !e["sprite"].is_string()) {
+            f.Error(where, "expected {\"type\": kind, \"value\": colour, \"sprite\": name}");
+            continue;
+        }
+        CardData key;
+        if (e.contains("type")) {
+            if (!e["type"].is_string() || !TryParseCardType(e["type"].get<std::string>(), key.type)) {
+                f.Error(where + ".type", "expected a card kind name, like \"Default\" or \"Bomb\"");
+                continue;
+            }
+        }
+        if (e.contains("value")) {
+            if (!e["value"].is_string() || !TryParseCardValue(e["value"].get<std::string>(), key.value)) {
+                f.Error(where + ".value", "expected a card colour name, like \"Blue\" or \"None\"");
+                continue;
+            }
+        }
+        map.Add(key, e["sprite"].get<std::string>());
+    }
+}
+
+}  // namespace
+
+void RegisterObjectivesReaders() {
+    using namespace Orbel::UI;
+    ComponentReaders::Register<ObjectiveUI>("ObjectiveUI", [](ObjectiveUI& o, FieldReader& f) {
+        f.ReferenceComponent("image", o.image);
+        f.ReferenceComponent("amountText", o.amountText);
+        f.ReferenceComponent("checkmark", o.checkmark);
+    });
+    ComponentReaders::Register<ObjectivesUI>("ObjectivesUI", [](ObjectivesUI& o, FieldReader& f) {
+        f.Read("initialPosition", o.initialPosition);
+        f.Read("middlePosition", o.middlePosition);
+        f.Read("finalPosition", o.finalPosition);
+        f.Read("initialToMiddleDuration", o.initialToMiddleDuration);
+        f.Read("middleToFinalDuration", o.middleToFinalDuration);
+        f.ReferenceComponent("background", o.background);
+        f.ReferenceComponent("objBackground", o.objBackground);
+        f.ReferenceComponent("homeButton", o.homeButton);
+        f.ReferenceComponent("replayButton", o.replayButton);
+        f.ReferenceComponent("moveCountText", o.moveCountText);
+        f.ReferenceComponents("objectiveUIs", o.objectiveUIs);
+        ReadSprites(o.cardDataToObjectiveSprite, f);
+    });
+    ComponentReaders::Register<UIMovesLeftWarning>("UIMovesLeftWarning", [](UIMovesLeftWarning& w, FieldReader& f) {
+        f.Read("triggerMoveCount", w.triggerMoveCount);
+        f.Read("middlePosition", w.middlePosition);
+        f.Read("initialToMiddleDuration", w.initialToMiddleDuration);
+        f.Read("middleToFinalDuration", w.middleToFinalDuration);
+        f.ReferenceComponent("text", w.text);
+    });
 }

@@ -2,10 +2,13 @@
 
 #include "crossings/LevelAnnouncements.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/ComponentReaders.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PageLoader.h"
 #include "engine/ui/Text.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
+#include "ui/InterfaceComponents.h"
 #include "ui/LeaderboardPopup.h"
 
 using namespace Orbel;
@@ -90,4 +93,22 @@ void UIEndWinController::GameManagerOnGameStateChanged(GameState gameState) {
         board->SetPopupKind(LeaderboardPopupKind::Small);
         board->ShowWithProgress();
     }
+}
+
+void RegisterEndWinReaders() {
+    using namespace Orbel::UI;
+    ComponentReaders::Register<UIStar>("UIStar", [](UIStar& s, FieldReader& f) {
+        f.Read("apparitionTime", s.apparitionTime);
+        f.ReferenceComponent("onImage", s.onImage);
+        f.ReferenceComponent("offImage", s.offImage);
+        f.Read("optionalSliderPosition", s.optionalSliderPosition);
+    });
+    ComponentReaders::Register<UIEndWinController>("UIEndWinController", [](UIEndWinController& w, FieldReader& f) {
+        f.ReferenceComponents("starControllers", w.starControllers);
+        f.ReferenceComponent("winText", w.winText);
+        f.ReferenceComponent("remainingMovesText", w.remainingMovesText);
+        UIEndWinController* self = &w;
+        f.Reference("leaderboardParent", [self](Orbel::GameObject* go) { self->leaderboardParent = go->transform(); });
+        w.leaderBoardData = std::make_shared<LeaderboardData>();
+    });
 }

@@ -4,8 +4,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
-#include "ui/UIPageSelector.h"
+#include "engine/ui/ComponentReaders.h"
+#include "engine/ui/PageLoader.h"
+#include "ui/InterfaceComponents.h"
 #include "ui/UIPage.h"
+#include "ui/UIPageSelector.h"
 
 namespace Orbel::Scripts::UI {
 
@@ -68,3 +71,11 @@ void UIHomeScreenManager::SwitchPage(UIPageSlide* page) {
 }
 
 }  // namespace Orbel::Scripts::UI
+
+void RegisterHomeScreenManagerReader() {
+    using namespace Orbel::UI;
+    using Orbel::Scripts::UI::UIHomeScreenManager;
+    ComponentReaders::Register<UIHomeScreenManager>("UIHomeScreenManager", [](UIHomeScreenManager& m, FieldReader& f) {
+        f.ReferenceComponent("defaultPage", m.defaultPage);
+    });
+}

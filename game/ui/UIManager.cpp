@@ -4,8 +4,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/ui/ComponentReaders.h"
+#include "engine/ui/PageLoader.h"
 #include "engine/ui/RectTransform.h"
 #include "levels/GameManager.h"
+#include "ui/InterfaceComponents.h"
 
 namespace Orbel::UI {
 
@@ -82,3 +85,10 @@ void UIManager::SwitchPage(UIGameStatePage* page, bool immediate) {
 }
 
 }  // namespace Orbel::UI
+
+void RegisterUIManagerReader() {
+    using namespace Orbel::UI;
+    ComponentReaders::Register<UIManager>("UIManager", [](UIManager& m, FieldReader& f) {
+        f.Read("showFirstPageWithoutTransition", m.showFirstPageWithoutTransition);
+    });
+}

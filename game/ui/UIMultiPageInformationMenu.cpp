@@ -3,6 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ComponentReaders.h"
+#include "engine/ui/PageLoader.h"
+#include "ui/InterfaceComponents.h"
 
 bool UIMultiPageInformationMenuPage::HookButton() {
     if (_hooked) return _click.active();
@@ -59,4 +62,12 @@ void UIMultiPageInformationMenu::OnPageButtonClick() {
     ++_pageIndex;
     ShowCurrentPage();
     if (_pageIndex >= static_cast<int>(_pages.size())) Hide(false);
+}
+
+void RegisterInformationMenuReaders() {
+    using namespace Orbel::UI;
+    ComponentReaders::Register<UIMultiPageInformationMenu, UIPageFade>("UIMultiPageInformationMenu");
+    ComponentReaders::Register<UIMultiPageInformationMenuPage, UIPageFade>(
+        "UIMultiPageInformationMenuPage",
+        [](UIMultiPageInformationMenuPage& p, FieldReader& f) { f.ReferenceComponent("button", p.button); });
 }

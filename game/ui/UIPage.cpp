@@ -5,8 +5,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ComponentReaders.h"
+#include "engine/ui/PageLoader.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/Helpers.h"
+#include "ui/InterfaceComponents.h"
 #include "ui/UIManager.h"
 
 using namespace Orbel;
@@ -246,4 +249,33 @@ void UIPagePopup::OnDestroy() {
     UIPage::OnDestroy();
     if (_showSequence) _showSequence.Kill();
     if (_hideSequence) _hideSequence.Kill();
+}
+
+void RegisterPageReaders() {
+    using namespace Orbel::UI;
+    ComponentReaders::Fields<UIPage>([](UIPage& p, FieldReader& f) {
+        float t = p.TransitionTime();
+        if (f.Read("transitionTime", t)) p.SetTransitionTime(t);
+        f.Read("delayBeforeShowing", p.delayBeforeShowing);
+        f.Read("interactable", p.interactable);
+        f.Read("clickableAfter", p.clickableAfter);
+    });
+    ComponentReaders::Register<UIPageFade, UIPage>("UIPageFade");
+    ComponentReaders::Register<UIGameStatePage, UIPageFade>("UIGameStatePage", [](UIGameStatePage& p, FieldReader& f) {
+        // None is no page's state: the page would never initialise.
+        int state = -1;
+        if (f.ReadChoice("gameState", {"Home", "InGame", "EndWin", "EndLose"}, state))
+            p.SetGameState(static_cast<GameState>(state + 1));
+        else if (!f.Has("gameState"))
+            f.Error("gameState", "expected the page's game state: \"Home\", \"InGame\", \"EndWin\" or \"EndLose\"");
+    });
+    ComponentReaders::Register<UIPageSlide, UIPage>("UIPageSlide", [](UIPageSlide& p, FieldReader& f) {
+        Direction d = p.SlideDirection();
+        if (f.ReadEnum("slideDirection", {"Right", "Down", "Left", "Up"}, d)) p.SetSlideDirection(d);
+    });
+    ComponentReaders::Register<UIPagePopup, UIPage>("UIPagePopup", [](UIPagePopup& p, FieldReader& f) {
+        UIPagePopup* self = &p;
+        f.Reference("popup", [self](Orbel::GameObject* go) { self->popup = go->transform(); });
+        f.ReferenceComponent("closeButton", p.closeButton);
+    });
 }

@@ -1,6 +1,9 @@
 #include "ui/UIPageSelectionController.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/ComponentReaders.h"
+#include "engine/ui/PageLoader.h"
+#include "ui/InterfaceComponents.h"
 #include "ui/UIPageSelector.h"
 
 void UIPageSelectionController::Awake() {
@@ -18,4 +21,9 @@ void UIPageSelectionController::OnDisable() {
 
 void UIPageSelectionController::ClickedPageSelector(UIPageSelector* pressed) {
     for (UIPageSelector* selector : _pageSelectors) selector->SetSelected(selector == pressed);
+}
+
+void RegisterPageSelectionControllerReader() {
+    using namespace Orbel::UI;
+    ComponentReaders::Register<UIPageSelectionController>("UIPageSelectionController");
 }

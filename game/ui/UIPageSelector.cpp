@@ -4,8 +4,11 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ComponentReaders.h"
+#include "engine/ui/PageLoader.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "ui/InterfaceComponents.h"
 #include "ui/UIHomeScreenManager.h"
 #include "ui/UIPage.h"
 
@@ -63,4 +66,18 @@ void UIPageSelector::SetSelected(bool value) {
                                  animationDuration)
             .SetOwner(this);
     if (background) Orbel::Tween::Alpha(background, value ? 1.0f : 0.0f, animationDuration).SetOwner(this);
+}
+
+void RegisterPageSelectorReader() {
+    using namespace Orbel::UI;
+    ComponentReaders::Register<UIPageSelector>("UIPageSelector", [](UIPageSelector& s, FieldReader& f) {
+        f.ReferenceComponent("correspondingPage", s.correspondingPage);
+        f.ReferenceComponent("text", s.text);
+        f.ReferenceComponent("iconParent", s.iconParent);
+        f.ReferenceComponent("background", s.background);
+        f.Read("selectedSize", s.selectedSize);
+        f.Read("animationDuration", s.animationDuration);
+        f.Read("iconParentSelectedPos", s.iconParentSelectedPos);
+        f.Read("iconParentSelectedScale", s.iconParentSelectedScale);
+    });
 }

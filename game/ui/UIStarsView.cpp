@@ -1,5 +1,8 @@
 #include "ui/UIStarsView.h"
 
+#include "engine/ui/ComponentReaders.h"
+#include "engine/ui/PageLoader.h"
+#include "ui/InterfaceComponents.h"
 #include "ui/UIEndWinController.h"
 
 void UIStarsView::UpdateStars(int starCount) {
@@ -10,4 +13,10 @@ void UIStarsView::UpdateStars(int starCount) {
 void UIStarsView::Hide() {
     for (UIStar* star : starControllers)
         if (star) star->Hide();
+}
+
+void RegisterStarsViewReader() {
+    using namespace Orbel::UI;
+    ComponentReaders::Register<UIStarsView>(
+        "UIStarsView", [](UIStarsView& s, FieldReader& f) { f.ReferenceComponents("starControllers", s.starControllers); });
 }

@@ -131,6 +131,34 @@ const char* LateTapScenario = R"({
   "until": 4
 })";
 
+// One level won by one tap, with a wallet already full and a star count no win can give.
+const char* FullWalletWinScenario = R"({
+  "levels": { "QuickWin": { "seed": 3, "boardCardCount": 0, "maxMoveCount": 2, "levelEnvironmentTemplate": "Board",
+      "cardSpawnDatas": [{ "cardData": { "type": "Default", "value": "Red" } }],
+      "objectives": [{ "cardData": { "type": "Default", "value": "Blue" }, "targetAmount": 3 }] } },
+  "catalogue": ["QuickWin"],
+  "prefs": { "Coins": 2147483647, "ProgressionData_QuickWin__StarCount": 7 },
+  "physics": { "gravity": [0, 0] },
+  "actions": [
+    { "at": 0.1, "play": 0 },
+    { "at": 0.2, "place": { "id": "b0", "type": "Default", "value": "Blue", "position": [-1, 8] } },
+    { "at": 0.2, "place": { "id": "b1", "type": "Default", "value": "Blue", "position": [0, 8] } },
+    { "at": 0.2, "place": { "id": "b2", "type": "Default", "value": "Blue", "position": [1, 8] } },
+    { "at": 1.0, "tap": "b1" }
+  ],
+  "until": 8
+})";
+
+// The "final" line of a scenario trace.
+nlohmann::json FinalLine(const fs::path& trace) {
+    std::ifstream in(trace);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (line.find("\"final\"") != std::string::npos) last = line;
+    auto j = nlohmann::json::parse(last, nullptr, false);
+    return j.is_object() && j.contains("final") ? j["final"] : nlohmann::json::object();
+}
+
 TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
     struct Row {
         const char* fault;
@@ -139,7 +167,10 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
         std::vector<std::string> expected;   // parts of the output: file, field, what was expected
         std::vector<std::string> mayChange;  // files the game may rewrite (relative to the data folder)
         std::function<void(BadInput&, const RunResult&)> extra;  // further checks of the row
+        std::string shell;                   // shell commands run before the binary (limits)
     };
+    // A failed write must end the run with an error, not success.
+    auto failed = [](BadInput&, const RunResult& run) { EXPECT_NE(run.code, 0) << run.output; };
     const Row rows[] = {
         {"a number a float cannot hold",
          [](BadInput& t) {
@@ -278,6 +309,143 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
          },
          "validate",
          {"levels/catalogue.json: level: unknown field"}},
+        {"a negative level index in the preferences (and one beyond any catalogue)",
+         [](BadInput& t) {
+             WriteFile(t.data / "prefs.json", R"({"GlobalLevelIndex": -1, "LastLoadedLevelIndex": 2147483647})");
+         },
+         "play --headless --frames 30",
+         {"Preference GlobalLevelIndex holds -1, outside 0 to 10000; it reads as its default 0.",
+          "Preference LastLoadedLevelIndex holds 2147483647"},
+         {"prefs.json"},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_EQ(run.code, 0);
+             EXPECT_FALSE(fs::exists(t.data / "prefs.json.corrupt")) << "the other keys are kept";
+         }},
+        {"a win with the wallet at the integer limit, and a scenario's star count out of range",
+         [](BadInput& t) { WriteFile(t.scenario, FullWalletWinScenario); },
+         "scenario SCENARIO --out TRACE",
+         {"Preference ProgressionData_QuickWin__StarCount holds 7, outside 0 to 3"},
+         {},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_EQ(run.code, 0);
+             nlohmann::json final = FinalLine(t.data.parent_path() / "trace.jsonl");
+             EXPECT_EQ(final.value("state", ""), "EndWin");
+             nlohmann::json prefs = final.value("prefs", nlohmann::json::object());
+             EXPECT_EQ(prefs.value("Coins", 0), 2147483647) << "coins saturate, never wrap";
+             EXPECT_EQ(prefs.value("ProgressionData_QuickWin__StarCount", 0), 3);
+         }},
+        {"a recording written to a full device",
+         [](BadInput&) {},
+         "play --headless --frames 10 --record /dev/full",
+         {"Cannot write the recording: /dev/full: No space left on device"},
+         {"prefs.json"},
+         failed},
+        {"a scenario trace written to a full device",
+         [](BadInput& t) { WriteFile(t.scenario, FullWalletWinScenario); },
+         "scenario SCENARIO --out /dev/full",
+         {"Cannot write the trace: /dev/full: No space left on device"},
+         {},
+         failed},
+        {"an autoplayer's scenario written to a full device",
+         [](BadInput&) {},
+         "autoplay --level 0 --jobs 0 --scenario-out /dev/full",
+         {"Autoplay: cannot write the scenario: /dev/full: No space left on device"},
+         {},
+         failed},
+        {"a replay's trace written to a full device",
+         [](BadInput& t) {
+             RunResult recorded = RunCommand(t.Huddle() + "play --headless --frames 20 --level 0 --record '" +
+                                             (t.data.parent_path() / "session.rec").string() + "'");
+             ASSERT_EQ(recorded.code, 0) << recorded.output;
+         },
+         "replay RECORDING --trace-out /dev/full",
+         {"Replay: cannot write the trace: /dev/full: No space left on device"},
+         {},
+         failed},
+        {"a report appended to a file at the size limit (a full disk)",
+         [](BadInput& t) {
+             // Whole report lines up to 30 bytes short of 8 KiB; the shell then caps files at 8 KiB
+             // (sh counts the limit in blocks of 512 bytes).
+             std::string line = R"({"report":"LevelStarted","levelKey":"x","utc":"2026-12-25T17:25:33.065Z"})";
+             std::string text;
+             while (text.size() + line.size() + 1 < 8192 - 30) text += line + "\n";
+             text += std::string(8192 - 30 - text.size() - 1, 'x') + "\n";
+             WriteFile(t.data / "analytics.jsonl", text);
+         },
+         "play --headless --frames 30 --level 0",
+         {"Cannot write analytics report to", "analytics.jsonl: File too large"},
+         {"prefs.json", "analytics.jsonl"},
+         [](BadInput& t, const RunResult&) {
+             std::string text = ReadFile(t.data / "analytics.jsonl");
+             EXPECT_EQ(text.size(), 8192u - 30) << "nothing of the report that did not fit is left";
+             EXPECT_EQ(text.back(), '\n');
+         },
+         "trap '' XFSZ; ulimit -f 16; "},
+        {"a second corrupt notification schedule",
+         [](BadInput& t) {
+             WriteFile(t.data / "notifications.json.corrupt", "the first one");
+             WriteFile(t.data / "notifications.json", R"({"pending": [{"title": 5}]})");
+         },
+         "play --headless --frames 5",
+         {"notifications.json is unreadable", "pending[0].title: must be a text", "notifications.json.corrupt.2"},
+         {"prefs.json", "notifications.json"},
+         [](BadInput& t, const RunResult&) {
+             EXPECT_EQ(ReadFile(t.data / "notifications.json.corrupt"), "the first one");
+             EXPECT_EQ(ReadFile(t.data / "notifications.json.corrupt.2"), R"({"pending": [{"title": 5}]})");
+         }},
+        {"a page that includes itself, and pages that include each other with fan-out",
+         [](BadInput& t) {
+             auto four = [](const std::string& include) {
+                 nlohmann::json child = {{"include", include}};
+                 return nlohmann::json::array({child, child, child, child});
+             };
+             WriteFile(t.assets / "ui" / "pages" / "loop.json",
+                       nlohmann::json{{"name", "Loop"}, {"children", four("pages/loop")}}.dump());
+             for (int i = 0; i < 12; ++i)
+                 WriteFile(t.assets / "ui" / "pages" / ("fan" + std::to_string(i) + ".json"),
+                           nlohmann::json{{"name", "Fan"}, {"children", four("pages/fan" + std::to_string(i + 1))}}
+                               .dump());
+             WriteFile(t.assets / "ui" / "pages" / "fan12.json", R"({"name": "Leaf"})");
+         },
+         "validate",
+         {"pages/loop.json: Loop/children[0].include: documents include each other in a cycle: ",
+          "pages/loop.json → ", "include: documents include each other more than 8 deep",
+          "the page grows beyond 10000 objects with its includes"}},
+        {"an included page whose name is a number",
+         [](BadInput& t) {
+             WriteFile(t.assets / "ui" / "pages" / "named.json", R"({"name": 5})");
+             WriteFile(t.assets / "ui" / "pages" / "usesnamed.json",
+                       R"({"name": "UsesNamed", "children": [{"include": "pages/named"}]})");
+         },
+         "validate",
+         {"ui/pages/named.json: pages/named.name: must be a text, not 5"},
+         {},
+         [](BadInput&, const RunResult& run) {
+             EXPECT_EQ(run.output.find("validation stopped"), std::string::npos) << "the other files are checked";
+         }},
+        {"a field of the wrong kind in the backgrounds file, played",
+         [](BadInput& t) {
+             auto skins = nlohmann::json::parse(ReadFile(t.assets / "skins" / "Backgrounds.json"));
+             skins["backgrounds"][0]["props"][0]["name"] = 5;
+             WriteFile(t.assets / "skins" / "Backgrounds.json", skins.dump(1));
+         },
+         "play --headless --frames 30",
+         {"skins/Backgrounds.json: backgrounds[0].props[0].name: must be a text, not 5"},
+         {"prefs.json"}},
+        {"bad backgrounds and a bad effect, validated with the rest",
+         [](BadInput& t) {
+             auto skins = nlohmann::json::parse(ReadFile(t.assets / "skins" / "Backgrounds.json"));
+             skins["backgrounds"][1]["sky"] = nlohmann::json::array({1, 2});
+             WriteFile(t.assets / "skins" / "Backgrounds.json", skins.dump(1));
+             auto pop = nlohmann::json::parse(ReadFile(t.assets / "effects" / "pop_default.json"));
+             pop["rateOverTime"] = 1e30;
+             WriteFile(t.assets / "effects" / "pop_default.json", pop.dump(1));
+             WriteFile(t.Level("Level01"), R"({"boardCardCount": -1})");
+         },
+         "validate",
+         {"skins/Backgrounds.json: backgrounds[1].sky: must be a colour",
+          "effects/pop_default.json: rateOverTime: must be a number from 0 to 10000, not 1e+30",
+          "Level01.json: boardCardCount: must be a whole number from 0 to 1000"}},
         {"a late tap on a card that has left the board",
          [](BadInput& t) { WriteFile(t.scenario, LateTapScenario); },
          "scenario SCENARIO --out TRACE",
@@ -309,7 +477,8 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
         };
         put("SCENARIO", "'" + scenario.string() + "'");
         put("TRACE", "'" + (data.parent_path() / "trace.jsonl").string() + "'");
-        RunResult run = RunCommand(Huddle() + command);
+        put("RECORDING", "'" + (data.parent_path() / "session.rec").string() + "'");
+        RunResult run = RunCommand(row.shell + Huddle() + command);
 
         EXPECT_TRUE(run.exited) << "the process must end by itself, code " << run.code << "\n" << run.output;
         for (const std::string& part : row.expected)

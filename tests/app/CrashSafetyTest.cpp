@@ -201,4 +201,74 @@ TEST_F(CrashSafety, KillingTheGameWhileItWinsLevelsNeverLosesProgress) {
     EXPECT_GE(livesWithProgress, 1);
 }
 
+// The child: the game on a fresh data folder plays the first level and taps once (which wins
+// it); from that tap on it counts the writes of the save and kills itself right after the
+// `killAfter`-th. Exits 0 when the win and its coin flight are over with fewer writes than that.
+[[noreturn]] void WinOnceKilledAfterSave(const std::string& assets, const std::string& data, int killAfter) {
+    Orbel::Log::SetConsole(false);
+    Orbel::Application::SetAssetsPath(assets);
+    Orbel::Application::SetDataPath(data);
+    Orbel::Prefs::Open(data);
+    Orbel::Prefs::SetSyncWrites(false);
+    std::string error;
+    std::unique_ptr<Game> game = Game::Create(GameOptions{}, error);
+    if (!game) std::_Exit(3);
+    bool tapped = false;
+    int writes = 0;
+    int framesAfterWin = 0;
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+        if (GameManager::CurrentState() == GameState::Home) {
+            HomeLevelSelector::ClickedPlayButton.Raise(game->catalogue()->GetLevelData(0));
+        } else if (GameManager::CurrentState() == GameState::EndWin) {
+            if (++framesAfterWin > 5 * 60) std::_Exit(0);  // every coin has landed long since
+        } else if (!tapped && frame > 30 && !game->levelController()->Cards().empty()) {
+            Orbel::Prefs::SetAfterSaveHook([&] {
+                if (++writes == killAfter) ::raise(SIGKILL);
+            });
+            Orbel::TapInput::InjectTap(game->TapPointOf(game->levelController()->Cards().front()));
+            tapped = true;
+        }
+        game->Tick();
+    }
+    std::_Exit(4);  // never won
+}
+
+TEST_F(CrashSafety, AWinAndItsCoinsAreKeptTogetherWhereverTheProcessStops) {
+    // A fixed reward, so the coins tell how many wins were kept.
+    constexpr int Reward = 10;
+    std::ofstream(assets / "effects" / "CoinSpawnSettings.json")
+        << R"({"minCoinAmount": )" << Reward << R"(, "maxCoinAmount": )" << Reward << "}";
+    const fs::path save = data / "prefs.json";
+    int kills = 0;
+    for (int killAfter = 1; killAfter <= 40; ++killAfter) {
+        std::error_code ec;
+        fs::remove_all(data, ec);
+        fs::create_directories(data);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) WinOnceKilledAfterSave(assets.string(), data.string(), killAfter);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "the child never won its level";
+            break;  // fewer writes than killAfter: every one has been tried
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ++kills;
+        std::ifstream in(save);
+        std::stringstream text;
+        text << in.rdbuf();
+        auto j = nlohmann::json::parse(text.str(), nullptr, false);
+        ASSERT_TRUE(j.is_object()) << "after write " << killAfter << ": " << text.str();
+        int stars = 0;
+        for (auto& [key, value] : j.items())
+            if (key.ends_with("_StarCount")) stars += value.get<int>();
+        const int coins = j.value("Coins", 0);
+        EXPECT_EQ(coins, stars == 3 ? Reward : 0)
+            << "after write " << killAfter << ": " << stars << " stars and " << coins << " coins: " << text.str();
+    }
+    std::printf("killed after each of the %d writes from the winning tap on\n", kills);
+    EXPECT_GE(kills, 1);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -56,6 +57,8 @@ protected:
         Prefs::Open(dir.path());
     }
     void TearDown() override {
+        Prefs::SetRanges({});
+        Prefs::SetAfterSaveHook(nullptr);
         Prefs::SetSyncWrites(true);
         Log::SetConsole(true);
     }
@@ -88,6 +91,63 @@ TEST_F(PrefsTest, ValuesAreKeptAcrossReopening) {
     EXPECT_TRUE(Prefs::All().empty());
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_FALSE(fs::exists(dir.file("prefs.json.tmp")));
+}
+
+TEST_F(PrefsTest, AValueOutsideItsKeyRangeReadsAsTheDefaultWithOneWarningAndTheRestIsKept) {
+    WriteAll(dir.file("prefs.json"),
+             R"({"Index": -1, "Level_A_Stars": 4, "Level_B_Stars": 2, "Sound": 7, "Free": -9})");
+    Prefs::SetRanges({{"Index", 0, 100, 0}, {"Level_*_Stars", 0, 3, 0}, {"Sound", 0, 1, 1}});
+    LogCapture log;
+    Prefs::Open(dir.path());
+    EXPECT_EQ(log.Lines().size(), 3u);
+    EXPECT_TRUE(log.Contains("Preference Index holds -1, outside 0 to 100; it reads as its default 0."));
+    EXPECT_TRUE(log.Contains("Preference Level_A_Stars holds 4, outside 0 to 3"));
+    EXPECT_TRUE(log.Contains("Preference Sound holds 7, outside 0 to 1; it reads as its default 1."));
+    EXPECT_EQ(Prefs::All(), (std::map<std::string, int>{{"Free", -9}, {"Level_B_Stars", 2}}));
+    EXPECT_FALSE(fs::exists(dir.file("prefs.json.corrupt"))) << "one bad key never sets the file aside";
+
+    // A value handed in from outside (a scenario, a recording) is held to the same range.
+    log.Clear();
+    EXPECT_FALSE(Prefs::SetInt("Level_B_Stars", 9));
+    EXPECT_TRUE(log.Contains("Preference Level_B_Stars holds 9"));
+    EXPECT_FALSE(Prefs::HasKey("Level_B_Stars"));
+    EXPECT_TRUE(Prefs::SetInt("Level_B_Stars", 3));
+
+    // Ranges declared after the store was read apply to what it holds.
+    Prefs::SetRanges({{"Free", 0, 5, 0}});
+    EXPECT_FALSE(Prefs::HasKey("Free"));
+}
+
+TEST_F(PrefsTest, CountersSaturateAtTheEndsOfTheirRange) {
+    Prefs::SetRanges({{"Coins", 0, INT32_MAX, 0}});
+    Prefs::SetInt("Coins", INT32_MAX - 1);
+    EXPECT_EQ(Prefs::AddInt("Coins", 5), INT32_MAX);
+    EXPECT_EQ(Prefs::AddInt("Coins", INT32_MAX), INT32_MAX);
+    EXPECT_EQ(Prefs::AddInt("Coins", INT32_MIN), 0);
+    EXPECT_EQ(Prefs::AddInt("Unranged", INT32_MIN, INT32_MIN), INT32_MIN);
+    Prefs::Open(dir.path());
+    EXPECT_EQ(Prefs::GetInt("Coins"), 0);
+}
+
+TEST_F(PrefsTest, ABatchWritesItsChangesInOneSave) {
+    int saves = 0;
+    Prefs::SetAfterSaveHook([&] { ++saves; });
+    {
+        Prefs::Batch outer;
+        Prefs::SetInt("A", 1);
+        {
+            Prefs::Batch inner;
+            Prefs::SetInt("B", 2);
+        }
+        Prefs::AddInt("C", 3);
+        EXPECT_EQ(saves, 0);
+        EXPECT_FALSE(fs::exists(dir.file("prefs.json")));
+    }
+    EXPECT_EQ(saves, 1);
+    Prefs::Open(dir.path());
+    EXPECT_EQ(Prefs::All(), (std::map<std::string, int>{{"A", 1}, {"B", 2}, {"C", 3}}));
+    { Prefs::Batch nothing; }
+    EXPECT_EQ(saves, 1) << "a batch with no change writes nothing";
 }
 
 TEST_F(PrefsTest, CorruptFileIsKeptAsideWithOneWarningAndPlayStartsFromDefaults) {

@@ -11,6 +11,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/ComponentReaders.h"
 #include "engine/ui/PageLoader.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Theme.h"
@@ -152,8 +153,10 @@ TEST_F(UiTest, IncludedDocumentsBuildInPlaceWithTheirOwnReferences) {
     GameObject* stars = PageLoader::Load(scene, "Stars", root->transform(), &errors);
     EXPECT_EQ(stars, nullptr);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("include: documents include each other too deeply"), std::string::npos)
+    EXPECT_NE(errors[0].find("Loop.json: Loop/children[0].include: documents include each other in a cycle: "),
+              std::string::npos)
         << errors[0];
+    EXPECT_NE(errors[0].find("Stars.json → "), std::string::npos) << "the chain from the page on: " << errors[0];
 
     write("Stars.json", R"({"name": "Stars", "components": [{"type": "HorizontalLayoutGroup", "spacing": 10}],
         "children": [{"include": "Star", "name": "First"}, {"include": "Star", "name": "Second", "active": false}]})");
@@ -168,4 +171,49 @@ TEST_F(UiTest, IncludedDocumentsBuildInPlaceWithTheirOwnReferences) {
     EXPECT_FALSE(second->activeSelf());
     auto* on = first->transform()->Find("On")->gameObject()->GetComponent<Image>();
     EXPECT_EQ(first->GetComponent<Button>()->targetGraphic(), on) << "resolved inside the included document";
+}
+
+namespace {
+
+// A derived component and the base it shares fields with, registered by type.
+class Panel : public Component {
+public:
+    float fade = 0;
+    bool WantsFrameCallbacks() const override { return false; }
+};
+class TitledPanel : public Panel {
+public:
+    std::string title;
+};
+
+}  // namespace
+
+TEST_F(UiTest, ComponentReadersComposeByTypeAndEveryComponentTakesEnabled) {
+    ComponentReaders::Fields<Panel>([](Panel& p, FieldReader& f) { f.Read("fade", p.fade); });
+    ComponentReaders::Register<TitledPanel, Panel>("TitledPanel",
+                                                   [](TitledPanel& p, FieldReader& f) { f.Read("title", p.title); });
+    ComponentReaders::RegisterOnButton<Panel>("PanelOnButton");
+    json doc = json::parse(R"({"name": "Root", "children": [
+        {"name": "A", "components": [{"type": "TitledPanel", "fade": 0.5, "title": "Hi", "enabled": false}]},
+        {"name": "B", "components": [{"type": "Button"}, {"type": "PanelOnButton", "fade": 2}]}]})");
+    std::vector<std::string> errors;
+    GameObject* built = PageLoader::Build(scene, doc, "Panels.json", root->transform(), errors);
+    ASSERT_NE(built, nullptr) << (errors.empty() ? "" : errors[0]);
+    auto* titled = built->transform()->Find("A")->gameObject()->GetComponent<TitledPanel>();
+    ASSERT_NE(titled, nullptr);
+    EXPECT_FLOAT_EQ(titled->fade, 0.5f) << "the base's fields";
+    EXPECT_EQ(titled->title, "Hi") << "its own";
+    EXPECT_FALSE(titled->enabled());
+    EXPECT_FLOAT_EQ(built->transform()->Find("B")->gameObject()->GetComponent<Panel>()->fade, 2.0f);
+
+    // A typo among the base's fields is still reported, and so is a missing Button.
+    doc = json::parse(R"({"name": "Root", "children": [
+        {"name": "A", "components": [{"type": "TitledPanel", "fad": 0.5}]},
+        {"name": "B", "components": [{"type": "PanelOnButton"}]}]})");
+    errors.clear();
+    EXPECT_EQ(PageLoader::Build(scene, doc, "Panels.json", root->transform(), errors), nullptr);
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "Panels.json: Root/A.TitledPanel.fad: unknown field",
+                          "Panels.json: Root/B.PanelOnButton.type: a PanelOnButton needs a Button listed before it on the same object",
+                      }));
 }

@@ -117,7 +117,7 @@ TEST_F(CoinsTest, NoCounterNoCoins) {
     EXPECT_TRUE(scene.FindObjectsOfType<Coin>().empty());
 }
 
-TEST_F(CoinsTest, AWinFliesCoinsIntoTheWalletShownOnTheCounter) {
+TEST_F(CoinsTest, AWinKeepsItsCoinsAtOnceAndTheFlightCountsUpToThem) {
     const auto folder =
         std::filesystem::temp_directory_path() / ("huddle_coins_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
@@ -126,6 +126,7 @@ TEST_F(CoinsTest, AWinFliesCoinsIntoTheWalletShownOnTheCounter) {
     GameManager::GameStateChanged.Raise(GameState::EndWin);
     EXPECT_TRUE(reward->counter->activeSelf());
     EXPECT_EQ(reward->counterLabel->text, "0");
+    EXPECT_EQ(Prefs::GetInt("Coins"), 4) << "kept with the win, before any coin lands";
     scene.Advance(2);
     EXPECT_EQ(CoinWallet::Coins(), 4);
     EXPECT_EQ(Prefs::GetInt("Coins"), 4);

@@ -17,6 +17,7 @@
 #include "ui/UIManager.h"
 #include "ui/UIPage.h"
 #include "ui/UIPageSelector.h"
+#include "ui/UIStarsView.h"
 
 using namespace home_test;
 using Orbel::Scripts::UI::UIHomeScreenManager;
@@ -31,7 +32,6 @@ protected:
         EventSystem::Reset();
         Theme::Load();
         RegisterInterfaceComponents();
-        RegisterHomeComponents();
     }
     void TearDown() override {
         scene.reset();
@@ -151,4 +151,15 @@ TEST_F(HomeDocumentTest, TheHelpTabsSoundSwitchFlipsTheStoredSetting) {
     EXPECT_EQ(toggle->label->text(), "Sound: off");
     TapOn(toggle->gameObject());
     EXPECT_EQ(Prefs::GetInt("SoundOn", 0), 1);
+}
+
+TEST_F(HomeDocumentTest, HomeComponentsTakeTheFieldsEveryComponentTakes) {
+    Scene scratch;
+    nlohmann::json doc = nlohmann::json::parse(R"({"name": "Cell", "components": [
+        {"type": "Button"}, {"type": "UIStarsView", "enabled": false}, {"type": "OpenPageButton", "enabled": false}]})");
+    std::vector<std::string> errors;
+    GameObject* cell = PageLoader::Build(scratch, doc, "Cell.json", nullptr, errors);
+    ASSERT_NE(cell, nullptr) << (errors.empty() ? "" : errors[0]);
+    EXPECT_FALSE(cell->GetComponent<UIStarsView>()->enabled());
+    EXPECT_FALSE(cell->GetComponent<OpenPageButton>()->enabled());
 }

@@ -1,0 +1,49 @@
+// `huddle autoplay`: levels played headless by a bot, win rates reported.
+#include <unistd.h>
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+
+#include "app/Autoplay.h"
+#include "app/cli/Cli.h"
+
+Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
+    struct Args {
+        AutoplayOptions autoplay;
+        int level = 0;
+        bool all = false;
+        std::string policy = "greedy";
+        CLI::Option* runs = nullptr;
+    };
+    auto args = std::make_shared<Args>();
+    AutoplayOptions& autoplay = args->autoplay;
+    auto* cli = app.add_subcommand("autoplay", "Play levels headless with a bot and report win rates");
+    auto* level = cli->add_option("--level", args->level, "Catalogue index to play (default 0)");
+    cli->add_flag("--all", args->all, "Play every level of the catalogue")->excludes(level);
+    args->runs = cli->add_option("--runs", autoplay.runs, "Runs per level, one seed each (default 5)");
+    cli->add_option("--seed", autoplay.seed, "Seed of the first run (default 1)");
+    cli->add_option("--policy", args->policy, "greedy (largest group) or random")
+        ->check(CLI::IsMember({"greedy", "random"}));
+    cli->add_flag("--json", autoplay.json, "Print one JSON object instead of the table");
+    autoplay.jobs = AutoplayCoreCount();
+    cli->add_option("--jobs", autoplay.jobs,
+                    "Worker processes, one run each at a time (default: the number of cores; 0: no workers)")
+        ->check(CLI::Range(0, 512));
+    cli->add_option("--job-timeout", autoplay.jobTimeoutSeconds,
+                    "Wall seconds a worker may take over one run before it is stopped (default 300)")
+        ->check(CLI::PositiveNumber);
+    cli->add_option("--html", autoplay.htmlFile,
+                    "Also write a page with both players' results and the difficulty curve");
+    cli->add_option("--scenario-out", autoplay.scenarioOutFile,
+                    "Write the run's taps as a scenario that plays it again (one level, one run)");
+    auto run = [args, &global] {
+        AutoplayOptions& autoplay = args->autoplay;
+        if (!args->all) autoplay.levels = {args->level};
+        if (!autoplay.scenarioOutFile.empty() && args->runs->count() == 0) autoplay.runs = 1;
+        TryParseAutoplayPolicy(args->policy, autoplay.run.policy);
+        autoplay.progress = ::isatty(2) == 1;
+        autoplay.verbose = global.verbose;
+        return Autoplayer::Run(autoplay, std::cout);
+    };
+    return {cli, run};
+}
