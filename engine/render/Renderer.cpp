@@ -728,7 +728,7 @@ void Renderer::DrawReferencePass(Vector2Int viewport) {
     if (!d.initialized) return;
     viewport = glm::max(viewport, Vector2Int(1, 1));
     if (!d.referenceProgram) {
-        const std::string prefix = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
+        const std::string prefix = Gl::ShaderVersionLine();
         std::string error;
         d.referenceProgram = LinkShaderProgram(prefix + Shaders::BackdropVertex, prefix + Shaders::ReferenceFragment,
                                                "reference ", error);
