@@ -1,6 +1,7 @@
 #include "presentation/GameSounds.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "cards/CardBase.h"
@@ -161,7 +162,12 @@ void GameSounds::Load() {
     for (int i = 0; i < Count; ++i) {
         if (_ids[static_cast<size_t>(i)] >= 0 && Audio::Clip(_ids[static_cast<size_t>(i)])) continue;
         const auto sound = static_cast<GameSound>(i);
-        _ids[static_cast<size_t>(i)] = Audio::Add(AudioClip{Name(sound), Make(sound)});
+        // Synthesis gives the same samples every time: a process that builds the game again
+        // and again (the autoplayer) makes each sound once.
+        static std::array<std::vector<float>, Count> made;
+        std::vector<float>& samples = made[static_cast<size_t>(i)];
+        if (samples.empty()) samples = Make(sound);
+        _ids[static_cast<size_t>(i)] = Audio::Add(AudioClip{Name(sound), samples});
     }
     Audio::SetMuted(!SoundSettings::IsOn());
 }
@@ -169,6 +175,7 @@ void GameSounds::Load() {
 void GameSounds::Play(GameSound sound, float volume, float pitch) {
     const int i = static_cast<int>(sound);
     if (i < 0 || i >= Count) return;
+    Played.Raise(sound, volume);
     Audio::Play(_ids[static_cast<size_t>(i)], volume, pitch);
 }
 
@@ -229,7 +236,7 @@ void SoundEffects::OnClickedCard(CardBase* card) {
     // The level controller heard the tap first (it was enabled first): a tap that cost no move
     // on an ordinary card was refused, and the card wobbles.
     const bool counted = _moveFrame == Time::frameCount();
-    if (card && !counted && card->Data().type == CardType::Default) GameSounds::Play(GameSound::Wobble, 0.7f);
+    if (card && !counted && card->Data().type == CardType::Default) GameSounds::Play(GameSound::Wobble, 0.5f);
 }
 
 void SoundEffects::OnKeyInLock(CardLockKey*, CardLockKey*) {

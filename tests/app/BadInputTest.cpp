@@ -393,6 +393,59 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
              EXPECT_EQ(ReadFile(t.data / "notifications.json.corrupt"), "the first one");
              EXPECT_EQ(ReadFile(t.data / "notifications.json.corrupt.2"), R"({"pending": [{"title": 5}]})");
          }},
+        {"a page that includes itself, and pages that include each other with fan-out",
+         [](BadInput& t) {
+             auto four = [](const std::string& include) {
+                 nlohmann::json child = {{"include", include}};
+                 return nlohmann::json::array({child, child, child, child});
+             };
+             WriteFile(t.assets / "ui" / "pages" / "loop.json",
+                       nlohmann::json{{"name", "Loop"}, {"children", four("pages/loop")}}.dump());
+             for (int i = 0; i < 12; ++i)
+                 WriteFile(t.assets / "ui" / "pages" / ("fan" + std::to_string(i) + ".json"),
+                           nlohmann::json{{"name", "Fan"}, {"children", four("pages/fan" + std::to_string(i + 1))}}
+                               .dump());
+             WriteFile(t.assets / "ui" / "pages" / "fan12.json", R"({"name": "Leaf"})");
+         },
+         "validate",
+         {"pages/loop.json: Loop/children[0].include: documents include each other in a cycle: ",
+          "pages/loop.json → ", "include: documents include each other more than 8 deep",
+          "the page grows beyond 10000 objects with its includes"}},
+        {"an included page whose name is a number",
+         [](BadInput& t) {
+             WriteFile(t.assets / "ui" / "pages" / "named.json", R"({"name": 5})");
+             WriteFile(t.assets / "ui" / "pages" / "usesnamed.json",
+                       R"({"name": "UsesNamed", "children": [{"include": "pages/named"}]})");
+         },
+         "validate",
+         {"ui/pages/named.json: pages/named.name: must be a text, not 5"},
+         {},
+         [](BadInput&, const RunResult& run) {
+             EXPECT_EQ(run.output.find("validation stopped"), std::string::npos) << "the other files are checked";
+         }},
+        {"a field of the wrong kind in the backgrounds file, played",
+         [](BadInput& t) {
+             auto skins = nlohmann::json::parse(ReadFile(t.assets / "skins" / "Backgrounds.json"));
+             skins["backgrounds"][0]["props"][0]["name"] = 5;
+             WriteFile(t.assets / "skins" / "Backgrounds.json", skins.dump(1));
+         },
+         "play --headless --frames 30",
+         {"skins/Backgrounds.json: backgrounds[0].props[0].name: must be a text, not 5"},
+         {"prefs.json"}},
+        {"bad backgrounds and a bad effect, validated with the rest",
+         [](BadInput& t) {
+             auto skins = nlohmann::json::parse(ReadFile(t.assets / "skins" / "Backgrounds.json"));
+             skins["backgrounds"][1]["sky"] = nlohmann::json::array({1, 2});
+             WriteFile(t.assets / "skins" / "Backgrounds.json", skins.dump(1));
+             auto pop = nlohmann::json::parse(ReadFile(t.assets / "effects" / "pop_default.json"));
+             pop["rateOverTime"] = 1e30;
+             WriteFile(t.assets / "effects" / "pop_default.json", pop.dump(1));
+             WriteFile(t.Level("Level01"), R"({"boardCardCount": -1})");
+         },
+         "validate",
+         {"skins/Backgrounds.json: backgrounds[1].sky: must be a colour",
+          "effects/pop_default.json: rateOverTime: must be a number from 0 to 10000, not 1e+30",
+          "Level01.json: boardCardCount: must be a whole number from 0 to 1000"}},
         {"a late tap on a card that has left the board",
          [](BadInput& t) { WriteFile(t.scenario, LateTapScenario); },
          "scenario SCENARIO --out TRACE",

@@ -38,6 +38,14 @@ TEST(MatchPipeline, TwoCardGroupOnlyWobbles) {
     EXPECT_EQ(t.Count("LevelController.OnDespawnCard"), 0);
     EXPECT_EQ(t.Count("ObjectivesController.OnUpdate"), 0);
     EXPECT_EQ(t.Board("Default"), 2);
+    // The player hears that the tap was taken: a soft wobble, in the same frame as the tap.
+    std::vector<json> sounds;
+    for (auto& e : t.Events("GameSounds.Played"))
+        if (e["t"].get<double>() >= 1.0) sounds.push_back(e);  // after the play button's click
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0]["sound"], "wobble");
+    EXPECT_LT(sounds[0]["volume"].get<double>(), 0.75);
+    EXPECT_EQ(sounds[0]["t"], t.Events("PlayerController.OnClickedCard")[0]["t"]);
 }
 
 TEST(MatchPipeline, AcceptedTapRaisesItsEventsInOrder) {
@@ -53,6 +61,7 @@ TEST(MatchPipeline, AcceptedTapRaisesItsEventsInOrder) {
                                          "LevelController.OnDespawnCard",
                                          "LevelController.OnDespawnCard",
                                          "LevelController.OnCardMatchPostAnimation",
+                                         "GameSounds.Played",  // the pop
                                          "ObjectivesController.OnUpdate"};
     EXPECT_EQ(names, expected);
     auto despawns = t.Events("LevelController.OnDespawnCard");
@@ -61,6 +70,22 @@ TEST(MatchPipeline, AcceptedTapRaisesItsEventsInOrder) {
     EXPECT_EQ(despawns[3]["card"]["id"], "box");  // default cards first, then the box
     EXPECT_EQ(t.Board("Default"), 4);             // four random replacements
     EXPECT_EQ(t.Board("SimpleBox"), 0);
+}
+
+TEST(MatchPipeline, PlacedCardsKeepTheirIdsThroughTheirMatchAndLoseThemWhenRespawned) {
+    Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(50), 10), Row("b", "Blue", 3, -1, 8),
+                                   json::array({{{"at", 1.0}, {"tap", "b1"}}, {{"at", 2.0}, {"tap", "b1"}}}), 2.5));
+    ASSERT_EQ(t.exitCode, 0);
+    auto post = t.Events("LevelController.OnCardMatchPostAnimation");
+    ASSERT_EQ(post.size(), 1u);
+    EXPECT_EQ(post[0]["card"]["id"], "b1");  // after every card of the match went back to the pool
+    std::vector<json> despawned;
+    for (auto& e : t.Events("LevelController.OnDespawnCard")) despawned.push_back(e["card"]["id"]);
+    EXPECT_EQ(despawned, (std::vector<json>{"b1", "b0", "b2"}));  // the tapped card first
+    // The pooled bodies came back as the replacements: the late tap on the old id reaches none.
+    EXPECT_EQ(t.Count("PlayerController.OnClickedCard"), 1);
+    ASSERT_EQ(t.Logs("warning").size(), 1u);
+    EXPECT_NE(t.Logs("warning")[0].find("'\"b1\"' is not on the board"), std::string::npos) << t.Logs("warning")[0];
 }
 
 TEST(MatchPipeline, SecondTapDuringTheAnimationCountsNothingTwice) {
