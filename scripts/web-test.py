@@ -80,7 +80,7 @@ class Browser:
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--no-first-run", "--no-default-browser-check", "--disable-extensions",
                 "--disable-default-apps", "--disable-breakpad", "--metrics-recording-only",
-                "--autoplay-policy=no-user-gesture-required", "--mute-audio",
+                "--mute-audio",
                 "--window-size=720,1280", "about:blank"]
         if os.geteuid() == 0:
             args.insert(2, "--no-sandbox")
@@ -405,12 +405,19 @@ def run_tests(folder, out, url_of, server):
             page.pump(1.0)
             check_drawn(page.screenshot(os.path.join(out, "home-1080x2340.png")), "home at 1080x2340", (1080, 2340))
 
+        audio_state = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+
         def touch_play_and_pop():
             s = wait_home(page)
+            before_touch = page.evaluate(audio_state)
             since = len(page.events)
             page.touch(s["tap"]["x"], s["tap"]["y"])
             page.wait_event("a 'ClickedPlayButton' event after touching Play",
                             lambda e: e.get("event") == "ClickedPlayButton", 20, since)
+            # Browsers hold sound back until a gesture: the first touch starts it.
+            page.wait_until(f"the sound running after the first touch (it was '{before_touch}' before)",
+                            lambda: page.evaluate(audio_state) == "running", 10)
+            log(f"     sound: '{before_touch}' before the first touch, 'running' after it")
             # A tap the board did not take (its cards still settling) is made again, as a
             # player would; three tries.
             for attempt in range(3):

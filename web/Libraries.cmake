@@ -32,3 +32,7 @@ set(HUDDLE_STB_DIR "${HUDDLE_WEB_PREFIX}/include/stb")
 # Exceptions are thrown and caught (data readers, the command line).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# The interface query walks the base classes in the compiler's type information; libc++abi
+# declares those classes in a header of its sources, which emscripten ships.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/ui/InterfaceQuery.cpp PROPERTIES
+  INCLUDE_DIRECTORIES /usr/share/emscripten/system/lib/libcxxabi/src)

@@ -1,6 +1,9 @@
 #include "engine/ui/InterfaceQuery.h"
 
 #include <cxxabi.h>
+#if defined(__EMSCRIPTEN__)
+#include <private_typeinfo.h>  // libc++abi's type-information classes (the web build)
+#endif
 
 #include <cstdlib>
 #include <memory>
