@@ -7,7 +7,8 @@ the desktop binary, over the same headless catalogue run.
 The run is `huddle autoplay --all --runs 1 --policy greedy --jobs 0 --json`: every level of the
 bundled catalogue played once by the greedy bot, headless, in one process (no worker processes,
 which node cannot start). The two builds run in turn, desktop then node, N times; the figure is
-the median of the pairs' wall-time ratios (pairing keeps it fair when the machine's speed drifts).
+the median of the pairs' wall-time ratios (pairing keeps it fair when the machine's speed drifts);
+the ratio of processor time (user + system) is reported beside it.
 Both builds must also agree on every level's outcome (the same game), or the bench fails.
 The figure and its parts go to OUT_JSON and, with --report, into that bench report as
 "web_step".
@@ -15,6 +16,7 @@ The figure and its parts go to OUT_JSON and, with --report, into that bench repo
 import argparse
 import json
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -33,19 +35,22 @@ def fail(message):
 
 def timed(program, arguments, data_dir):
     command = program + ["--data-dir", data_dir] + arguments
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     started = time.monotonic()
     try:
         p = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=RUN_SECONDS)
     except subprocess.TimeoutExpired:
         fail(f"{' '.join(command)} did not finish within {RUN_SECONDS} s")
     seconds = time.monotonic() - started
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     if p.returncode != 0:
         fail(f"{' '.join(command)} exited {p.returncode}: {p.stderr.decode('utf-8', 'replace')[-2000:]}")
     try:
         result = json.loads(p.stdout)
     except ValueError:
         fail(f"{' '.join(command)} printed no JSON report: {p.stdout[:500]!r}")
-    return seconds, result
+    return seconds, cpu, result
 
 
 def outcomes(report):
@@ -73,19 +78,20 @@ def main():
             "--jobs", "0", "--json"]
     builds = {"native": [huddle], "node": [node, node_js]}
 
-    ratios, seconds = [], {"native": [], "node": []}
+    ratios, cpu_ratios, seconds = [], [], {"native": [], "node": []}
     results = {}
     with tempfile.TemporaryDirectory(prefix="huddle-web-step-") as scratch:
         for i in range(max(1, args.runs)):
-            pair = {}
+            pair, cpu = {}, {}
             for build, program in builds.items():
                 data = os.path.join(scratch, f"{build}-{i}")
                 os.makedirs(data)
-                pair[build], results[build] = timed(program, play, data)
+                pair[build], cpu[build], results[build] = timed(program, play, data)
                 seconds[build].append(pair[build])
             ratios.append(pair["node"] / pair["native"])
+            cpu_ratios.append(cpu["node"] / max(cpu["native"], 1e-6))
             print(f"  run {i + 1}: desktop {pair['native']:.2f} s, node {pair['node']:.2f} s, "
-                  f"ratio {ratios[-1]:.2f}")
+                  f"ratio {ratios[-1]:.2f} (processor time {cpu_ratios[-1]:.2f})")
     if outcomes(results["native"]) != outcomes(results["node"]):
         fail("the desktop and node builds disagree on the levels' outcomes of the same catalogue run")
 
@@ -96,6 +102,8 @@ def main():
         "native_seconds_median": round(statistics.median(seconds["native"]), 3),
         "node_seconds_median": round(statistics.median(seconds["node"]), 3),
         "ratios": [round(r, 3) for r in ratios],
+        # For reading beside the figure: user + system time, node's wasm compiler threads included.
+        "cpu_ratio": round(statistics.median(cpu_ratios), 3),
         "levels": len(results["native"].get("levels", [])),
         "command": "huddle " + " ".join(play[2:]),
     }
