@@ -802,12 +802,14 @@ int Autoplayer::Run(const AutoplayOptions& options, std::ostream& out) {
             return 2;
         }
     }
+    const auto failedRuns = std::count_if(runs.begin(), runs.end(),
+                                          [](const AutoplayRun& r) { return r.outcome == AutoplayOutcome::Failed; });
     if (options.json) {
         json report = ReportJson(reports, options.run.policy);
         report["jobs"] = options.jobs;
         report["wall_seconds"] = elapsed;
         out << report.dump() << "\n";
-        return 0;
+        return failedRuns > 0 ? 1 : 0;
     }
     out << std::left << std::setw(6) << "level" << std::setw(10) << "name" << std::right << std::setw(5)
         << "runs" << std::setw(6) << "wins" << std::setw(7) << "win%" << std::setw(10) << "moves"
@@ -840,5 +842,6 @@ int Autoplayer::Run(const AutoplayOptions& options, std::ostream& out) {
         << " game seconds per wall second in one process; " << runs.size() << " runs in " << Fixed(elapsed, 1)
         << " s with "
         << (options.jobs > 0 ? std::to_string(options.jobs) + " workers" : std::string("no workers")) << "\n";
-    return 0;
+    // A run whose jobs failed (a crashed or stopped worker) is not a result.
+    return failedRuns > 0 ? 1 : 0;
 }
