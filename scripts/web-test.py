@@ -516,6 +516,7 @@ def run_bench(folder, out, url_of, bench_file, seconds=10):
         frames = max(1, s1["frames"] - s0["frames"])
         fps = (s1["frames"] - s0["frames"]) / (t1 - t0)
         work_ms = (s1["workMs"] - s0["workMs"]) / frames
+        page.screenshot(os.path.join(out, "level-720x1280.png"))
     finally:
         if page:
             page.close()
