@@ -2,6 +2,7 @@
 // scenario played in the window with a picture at each of the given game times.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -86,7 +87,8 @@ Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
     cli->add_option("--out", args->shot.screenshot,
                     "PNG file to write (with --at, one per time: OUT-T.png, e.g. shot-2.5.png)")
         ->required();
-    cli->add_option("--frames", args->shot.frames, "Frames to run (default 120)");
+    cli->add_option("--frames", args->shot.frames, "Frames to run (default 120)")
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()));
     cli->add_option("--level", args->shot.level, "Catalogue index to play");
     cli->add_option("--tap", args->taps, "A tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");
     cli->add_option("--size", args->size, "Window size WxH (default 720x1280)");
