@@ -576,28 +576,21 @@ private:
 
     // ---- the interface
 
-    // A finger's scripted events, each queued for the input of the frame it is due in.
-    struct PendingPointer {
-        int frame;
-        PointerEvent event;
-    };
+    // A finger's scripted events, each queued for the input of the frame it is due in: kept
+    // by frame (events of one frame in the order queued), so a frame takes only its own events
+    // and an action costs the same however many came before it.
     static constexpr int64_t SCRIPT_FINGER = 1;
 
     void QueuePointer(int framesFromNow, PointerPhase phase, Vector2 position) {
-        _pointer.push_back({_frame + framesFromNow, {SCRIPT_FINGER, phase, position, 0}});
+        _pointer.emplace(_frame + framesFromNow, PointerEvent{SCRIPT_FINGER, phase, position, 0});
     }
 
     // Before each frame: the scripted pointer events due in it go to the input queue, which the
     // frame applies first (the real path: screen point → hit test → button, then the tap input).
     void FeedPointer() {
-        for (auto it = _pointer.begin(); it != _pointer.end();) {
-            if (it->frame <= _frame) {
-                Input::QueueEvent(it->event);
-                it = _pointer.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        auto due = _pointer.upper_bound(_frame);
+        for (auto it = _pointer.begin(); it != due; ++it) Input::QueueEvent(it->second);
+        _pointer.erase(_pointer.begin(), due);
         ++_frame;
     }
 
@@ -763,7 +756,7 @@ private:
     std::optional<int> _sink;
     Subscriptions _traced;
     std::unique_ptr<Game> _game;
-    std::vector<PendingPointer> _pointer;
+    std::multimap<int, PointerEvent> _pointer;
     int _frame = 0;
     UI::UIGameStatePage* _lastPage = nullptr;
 };

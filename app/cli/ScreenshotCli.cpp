@@ -1,5 +1,6 @@
 // `huddle screenshot`: N frames in a real window, the last one saved as a PNG.
 #include <CLI/CLI.hpp>
+#include <limits>
 #include <memory>
 
 #include "app/Gallery.h"
@@ -17,7 +18,8 @@ Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
     args->shot.frames = 120;
     auto* cli = app.add_subcommand("screenshot", "Run N frames in a real window and save the last one");
     cli->add_option("--out", args->shot.screenshot, "PNG file to write")->required();
-    cli->add_option("--frames", args->shot.frames, "Frames to run (default 120)");
+    cli->add_option("--frames", args->shot.frames, "Frames to run (default 120)")
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()));
     cli->add_option("--level", args->shot.level, "Catalogue index to play");
     cli->add_option("--tap", args->taps, "A tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");
     cli->add_option("--size", args->size, "Window size WxH (default 720x1280)");
