@@ -839,12 +839,14 @@ int Autoplayer::Report(const std::vector<AutoplayRun>& runs, const AutoplayOptio
             return 2;
         }
     }
+    const auto failedRuns = std::count_if(runs.begin(), runs.end(),
+                                          [](const AutoplayRun& r) { return r.outcome == AutoplayOutcome::Failed; });
     if (options.json) {
         json report = ReportJson(reports, options.run.policy);
         report["jobs"] = timing.workers;
         report["wall_seconds"] = elapsed;
         out << report.dump() << "\n";
-        return 0;
+        return failedRuns > 0 ? 1 : 0;
     }
     out << std::left << std::setw(6) << "level" << std::setw(10) << "name" << std::right << std::setw(5)
         << "runs" << std::setw(6) << "wins" << std::setw(7) << "win%" << std::setw(10) << "moves"
@@ -877,5 +879,6 @@ int Autoplayer::Report(const std::vector<AutoplayRun>& runs, const AutoplayOptio
         << " game seconds per wall second in one process; " << runs.size() << " runs in " << Fixed(elapsed, 1)
         << " s with "
         << (timing.workers > 0 ? std::to_string(timing.workers) + " workers" : std::string("no workers")) << "\n";
-    return 0;
+    // A run whose jobs failed (a crashed or stopped worker) is not a result.
+    return failedRuns > 0 ? 1 : 0;
 }
