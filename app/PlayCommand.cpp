@@ -157,8 +157,8 @@ int RunPlay(const PlayOptions& options) {
         return 1;
     }
 
-    const bool autoPilot = platform->IsHeadless() || !options.screenshot.empty();
-    AutoPilot pilot(*game, autoPilot && !replaying, options.level >= 0 && !replaying);
+    const bool autoPilot = (platform->IsHeadless() || !options.screenshot.empty()) && options.autoplay;
+    AutoPilot pilot(*game, autoPilot && !replaying, options.level >= 0 && !replaying && options.autoplay);
     // Headless, the console is the only screen there is: it names each page as it comes up.
     std::string lastPage;
     auto frameClock = std::chrono::steady_clock::now();
