@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "app/Game.h"
@@ -257,17 +258,34 @@ public:
             id = card->gameObject()->name();
         return {{"id", id}, {"type", ToString(card->Data().type)}, {"value", ToString(card->Data().value)}};
     }
-    void Name(const CardBase* card, const json& id) { _ids[card] = id; }
-    void Forget(const CardBase* card) { _ids.erase(card); }
-    // Drops the ids of cards that are no longer on the board: a pooled card that comes back is
-    // another card, and a late tap on the old id must not reach it.
-    void KeepOnly(const std::vector<CardBase*>& onBoard) {
-        for (auto it = _ids.begin(); it != _ids.end();) {
-            bool present = std::find(onBoard.begin(), onBoard.end(), it->first) != onBoard.end();
-            it = present ? std::next(it) : _ids.erase(it);
+    void Name(const CardBase* card, const json& id) {
+        _ids[card] = id;
+        _gone.erase(card);
+    }
+    // A named card went back to the pool: it keeps its id through the rest of its match's
+    // events (the post-animation event comes after the despawns).
+    void Despawned(const CardBase* card) {
+        if (_ids.count(card)) _gone.insert(card);
+    }
+    // After each frame: a pooled card that went back and is on the board again was spawned as
+    // another card, so its old id is dropped and a late tap on that id cannot reach the new one.
+    void DropRespawned(const std::vector<CardBase*>& onBoard) {
+        for (auto& [card, id] : _ids)
+            if (std::find(onBoard.begin(), onBoard.end(), card) == onBoard.end()) _gone.insert(card);
+        for (auto it = _gone.begin(); it != _gone.end();) {
+            // Still off the board: it keeps its id (a late tap on it is reported and skipped).
+            if (std::find(onBoard.begin(), onBoard.end(), *it) == onBoard.end()) {
+                ++it;
+                continue;
+            }
+            _ids.erase(*it);
+            it = _gone.erase(it);
         }
     }
-    void ForgetAll() { _ids.clear(); }
+    void ForgetAll() {
+        _ids.clear();
+        _gone.clear();
+    }
     CardBase* Find(const json& id) const {
         for (auto& [card, cardId] : _ids)
             if (cardId == id) return const_cast<CardBase*>(card);
@@ -278,6 +296,7 @@ private:
     std::ostream& _out;
     const Scene* const* _scene;
     std::map<const CardBase*, json> _ids;
+    std::set<const CardBase*> _gone;  // named cards that went back to the pool
 };
 
 json ObjectivesJson(const ObjectivesController* objectives) {
@@ -416,7 +435,7 @@ public:
             FeedPointer();
             _game->Tick(frame);
             TraceSwitches();
-            _trace.KeepOnly(_game->levelController()->Cards());
+            _trace.DropRespawned(_game->levelController()->Cards());
             // Cards of the scenario join the board once the first level has been built.
             if (!placed && LevelManager::CurrentLevelData()) {
                 for (auto& c : _script.cards) Place(c);
@@ -513,7 +532,7 @@ private:
         });
         _traced += LevelController::OnDespawnCard.Subscribe([this](CardBase* c) {
             _trace.Event("LevelController.OnDespawnCard", {{"card", _trace.Card(c)}});
-            _trace.Forget(c);
+            _trace.Despawned(c);
         });
         _traced += LevelController::OnPrepareToDespawnCard.Subscribe([this](CardBase* c) {
             _trace.Event("LevelController.OnPrepareToDespawnCard", {{"card", _trace.Card(c)}});
@@ -584,7 +603,7 @@ private:
         GameObject* found = nullptr;
         if (a.hasLevel) {
             for (auto* cell : scene.FindObjectsOfType<UI::CellView>()) {
-                if (!cell->active() || UI::InterfaceQuery::ClassNameOf(cell) != a.target) continue;
+                if (!cell->active() || !UI::InterfaceQuery::IsOfClass(cell, a.target)) continue;
                 // A level cell is known by its entry's level index (the list shows them reversed).
                 int key = cell->ItemKey();
                 if (auto* home = dynamic_cast<HomeCellView*>(cell); home && home->data()) key = home->data()->LevelIndex;

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -54,7 +56,31 @@ void Callback(void*, Uint8* stream, int bytes) {
     Audio::Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
 }
 
+// Whether the kernel knows of any sound card (ALSA's card list). Where there is no such list
+// (not Linux, or no ALSA in the kernel) we cannot tell, and say yes.
+bool HasSoundCard() {
+    std::error_code error;
+    if (!std::filesystem::exists("/proc/asound", error)) return !std::filesystem::exists("/proc/self", error);
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    if (!cards || !std::getline(cards, first)) return false;
+    return first.find("no soundcards") == std::string::npos;
+}
+
 }  // namespace
+
+std::string Audio::DriversToTry(const std::vector<std::string>& compiled, bool hasSoundCard) {
+    std::string list;
+    for (const std::string& name : compiled) {
+        // The file and null outputs are for people who ask for them. The drivers that open the
+        // hardware themselves (ALSA, sndio, OSS) only print their libraries' complaints to the
+        // console before failing when there is no card; sound servers are still worth asking.
+        if (name == "disk" || name == "dummy") continue;
+        if (!hasSoundCard && (name == "alsa" || name == "sndio" || name == "dsp")) continue;
+        list += (list.empty() ? "" : ",") + name;
+    }
+    return list;
+}
 
 float AudioClip::Duration() const {
     return static_cast<float>(samples.size()) / static_cast<float>(Audio::SampleRate);
@@ -69,6 +95,15 @@ bool Audio::Open(bool allowDevice) {
         s.warned = true;
         return false;
     };
+    // A driver asked for by name (SDL_AUDIODRIVER) is the player's choice; otherwise only the
+    // drivers that can work on this machine are tried.
+    if (!SDL_GetHint(SDL_HINT_AUDIODRIVER)) {
+        std::vector<std::string> compiled;
+        for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) compiled.emplace_back(SDL_GetAudioDriver(i));
+        const std::string drivers = DriversToTry(compiled, HasSoundCard());
+        if (drivers.empty()) return silent("no sound card");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return silent(std::string("audio did not start (") + SDL_GetError() + ")");
     s.audioStarted = true;

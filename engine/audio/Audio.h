@@ -28,6 +28,10 @@ public:
     // Opens the output device (with `allowDevice`; never in headless runs). False, after one
     // warning, when there is none; the game then plays silently.
     static bool Open(bool allowDevice);
+    // The comma-separated list of SDL audio drivers Open tries, from the ones SDL was built with
+    // in its order of preference: never the file or null outputs, and ALSA only on a machine
+    // with a sound card. Empty when none is worth trying.
+    static std::string DriversToTry(const std::vector<std::string>& compiled, bool hasSoundCard);
     // Closes the device (clips and counts stay); safe to call when none is open.
     static void Close();
     // Whether an output device is open now.

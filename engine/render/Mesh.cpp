@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -9,7 +10,8 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kNames = {"capsule", "sphere", "box", "cylinder", "torus", "plane"};
 constexpr float kPi = 3.14159265358979f;
-constexpr int kAround = 24;  // segments around the y axis: round enough for a phone screen
+constexpr std::array<int, 4> kDetails = {24, 16, 12, 8};
+constexpr float kOutlineTolerance = 0.15f;  // pixels
 
 // A point of the outline of a surface of revolution about y: radius, height and the outline's
 // outward normal in the (radius, height) plane.
@@ -17,21 +19,24 @@ struct ProfilePoint {
     float r, y, nr, ny;
 };
 
-void Lathe(MeshData& m, const std::vector<ProfilePoint>& profile, float slot) {
+void Lathe(MeshData& m, const std::vector<ProfilePoint>& profile, float slot, int around) {
     auto base = static_cast<uint32_t>(m.vertices.size());
     for (const ProfilePoint& p : profile) {
-        for (int j = 0; j <= kAround; ++j) {
-            float t = 2 * kPi * static_cast<float>(j) / kAround;
+        for (int j = 0; j <= around; ++j) {
+            float t = 2 * kPi * static_cast<float>(j) / around;
             float c = std::cos(t), s = std::sin(t);
             Vector3 n = Math::Normalized(Vector3(p.nr * c, p.ny, p.nr * s));
             m.vertices.push_back({Vector3(p.r * c, p.y, p.r * s), n, slot});
         }
     }
-    const uint32_t stride = kAround + 1;
+    const auto segments = static_cast<uint32_t>(around);
+    const uint32_t stride = segments + 1;
     for (uint32_t i = 0; i + 1 < profile.size(); ++i) {
-        for (uint32_t j = 0; j < kAround; ++j) {
+        for (uint32_t j = 0; j < segments; ++j) {
             uint32_t a = base + i * stride + j, b = a + 1, c = a + stride, d = c + 1;
-            m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
+            // A ring of radius zero (a pole) makes one of the two triangles a line: left out.
+            if (profile[i].r > 0) m.indices.insert(m.indices.end(), {a, c, b});
+            if (profile[i + 1].r > 0) m.indices.insert(m.indices.end(), {b, c, d});
         }
     }
 }
@@ -58,7 +63,7 @@ void Box(MeshData& m) {
             float sv = (k < 2) ? -0.5f : 0.5f;
             m.vertices.push_back({n * 0.5f + u * su + v * sv, n, 0});
         }
-        m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        m.indices.insert(m.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
     }
 }
 
@@ -68,7 +73,7 @@ void Plane(MeshData& m) {
                   {{0.5f, 0, -0.5f}, n, 0},
                   {{0.5f, 0, 0.5f}, n, 0},
                   {{-0.5f, 0, 0.5f}, n, 0}};
-    m.indices = {0, 2, 1, 0, 3, 2};
+    m.indices = {0, 1, 2, 0, 2, 3};
 }
 
 }  // namespace
@@ -83,32 +88,53 @@ bool Mesh::IsKnown(std::string_view name) {
     return false;
 }
 
-std::optional<MeshData> Mesh::Build(std::string_view name) {
+std::span<const int> Mesh::Details() {
+    return kDetails;
+}
+
+bool Mesh::IsRound(std::string_view name) {
+    return name == "sphere" || name == "capsule" || name == "cylinder" || name == "torus";
+}
+
+int Mesh::DetailFor(float radiusPixels) {
+    // The polygon of n sides inside a circle of radius r falls short of it by r (1 - cos(π/n)):
+    // the coarsest detail whose outline stays within a small part of a pixel of the true one
+    // (little enough that even the eyes keep their round look at every size).
+    for (size_t i = kDetails.size(); i-- > 1;)
+        if (radiusPixels * (1 - std::cos(kPi / static_cast<float>(kDetails[i]))) <= kOutlineTolerance)
+            return static_cast<int>(i);
+    return 0;
+}
+
+std::optional<MeshData> Mesh::Build(std::string_view name, int detail) {
     MeshData m;
+    const int around = kDetails[static_cast<size_t>(std::clamp(detail, 0, static_cast<int>(kDetails.size()) - 1))];
     if (name == "sphere") {
         std::vector<ProfilePoint> p;
-        Arc(p, 0.5f, 0, 0, kPi, 12);
-        Lathe(m, p, 0);
+        Arc(p, 0.5f, 0, 0, kPi, around / 2);
+        Lathe(m, p, 0, around);
     } else if (name == "capsule") {
         std::vector<ProfilePoint> upper;
-        Arc(upper, 0.5f, 0.5f, 0, kPi / 2, 6);
+        Arc(upper, 0.5f, 0.5f, 0, kPi / 2, around / 4);
         upper.push_back({0.5f, -0.5f, 1, 0});
-        Lathe(m, upper, 0);
+        Lathe(m, upper, 0, around);
         std::vector<ProfilePoint> lower;
-        Arc(lower, 0.5f, -0.5f, kPi / 2, kPi, 6);
-        Lathe(m, lower, 1);
+        Arc(lower, 0.5f, -0.5f, kPi / 2, kPi, around / 4);
+        Lathe(m, lower, 1, around);
     } else if (name == "cylinder") {
-        Lathe(m, {{0, 1, 0, 1}, {0.5f, 1, 0, 1}}, 1);
-        Lathe(m, {{0.5f, 1, 1, 0}, {0.5f, -1, 1, 0}}, 0);
-        Lathe(m, {{0.5f, -1, 0, -1}, {0, -1, 0, -1}}, 1);
+        Lathe(m, {{0, 1, 0, 1}, {0.5f, 1, 0, 1}}, 1, around);
+        Lathe(m, {{0.5f, 1, 1, 0}, {0.5f, -1, 1, 0}}, 0, around);
+        Lathe(m, {{0.5f, -1, 0, -1}, {0, -1, 0, -1}}, 1, around);
     } else if (name == "torus") {
         std::vector<ProfilePoint> p;
-        const int steps = 16;
+        const int steps = std::max(8, (around * 2 / 3 + 3) / 4 * 4);  // a multiple of 4 keeps the size
         for (int i = 0; i <= steps; ++i) {
-            float t = 2 * kPi * static_cast<float>(i) / steps;
+            // Round the tube the way the other profiles run (top, outside, bottom), so the torus
+            // winds as they do.
+            float t = 2 * kPi * static_cast<float>(steps - i) / steps;
             p.push_back({0.4f + 0.1f * std::cos(t), 0.1f * std::sin(t), std::cos(t), std::sin(t)});
         }
-        Lathe(m, p, 0);
+        Lathe(m, p, 0, around);
     } else if (name == "box") {
         Box(m);
     } else if (name == "plane") {

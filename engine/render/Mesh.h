@@ -9,7 +9,11 @@
 //   "torus"    ring in the xz plane, ring radius 0.4, tube radius 0.1 (outer diameter 1)
 //   "plane"    1 × 1 in the xz plane, facing +y
 // Normals are unit length and point outwards; triangles wind counter-clockwise seen from
-// outside in a right-handed view (the GL backend culls nothing, so winding never hides faces).
+// outside in a right-handed view. Every mesh but the plane is closed, so the GL backend culls
+// their back faces (the plane is drawn from both sides).
+//
+// The round meshes come in several details (segments around their axis, Details()), so that
+// something small on screen is drawn with as few triangles as still look round.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -38,8 +42,17 @@ public:
     // The names above, in that order.
     static std::span<const std::string_view> Names();
     static bool IsKnown(std::string_view name);
-    // The mesh of that name; none for an unknown name.
-    static std::optional<MeshData> Build(std::string_view name);
+    // The mesh of that name at detail `detail` (an index into Details(); 0, the finest, by
+    // default; clamped); none for an unknown name. Only round meshes differ between details.
+    static std::optional<MeshData> Build(std::string_view name, int detail = 0);
+    // Segments around the axis of a round mesh at each detail, finest first.
+    static std::span<const int> Details();
+    // Whether the mesh has details to choose from (the lathed ones: sphere, capsule, cylinder,
+    // torus).
+    static bool IsRound(std::string_view name);
+    // The coarsest detail whose outline stays within 0.15 pixel of the round shape's when the
+    // shape's radius covers `radiusPixels` on screen.
+    static int DetailFor(float radiusPixels);
 };
 
 }  // namespace Orbel

@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -37,7 +38,8 @@ namespace Orbel {
 namespace {
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr int kLookCount = 2;  // lit, unlit
+constexpr int kLookCount = 2;    // lit, unlit
+constexpr int kDetailCount = 4;  // Mesh::Details()
 constexpr float kFloorShadowY = 0.01f;
 
 struct Instance {
@@ -73,6 +75,8 @@ struct Renderer::Impl {
     struct Batch {
         GLuint vao = 0, instanceVbo = 0;
         std::vector<Instance> instances;
+        std::vector<std::pair<float, uint32_t>> order;  // depth from the camera, instance
+        std::vector<Instance> sorted;
     };
     struct TextTexture {
         GLuint texture = 0;
@@ -87,9 +91,13 @@ struct Renderer::Impl {
     };
 
     bool initialized = false;
-    std::array<GpuMesh, 6> meshes{};
-    std::vector<Batch> batches;  // meshes × looks × 2
+    // By mesh × detail; a mesh that is not round has detail 0 only (the others are left empty).
+    std::array<GpuMesh, 6 * kDetailCount> meshes{};
+    // By mesh × detail × look × see-through × mirrored (a negative scale turns the winding).
+    std::vector<Batch> batches;
     GLuint meshProgram = 0, backdropProgram = 0, shadowProgram = 0, textProgram = 0;
+    GLuint referenceProgram = 0, referenceTexture = 0;
+    Vector2Int referenceSize{0};
     GLuint emptyVao = 0, shadowVao = 0, shadowVbo = 0;
     std::vector<ShadowInstance> shadows;
     RenderStats stats;
@@ -107,18 +115,31 @@ struct Renderer::Impl {
     UIPainter uiPainter;
     UIRenderer uiRenderer;
     bool drawInterface = true;
+    bool profilePasses = [] {
+        const char* v = std::getenv("HUDDLE_PROFILE_PASSES");
+        return v && v[0] == '1';
+    }();
+    std::chrono::steady_clock::time_point passStart;
+    // Pass profiling: finishes GL and charges the time since the last mark to `pass`.
+    void EndPass(RenderPass pass) {
+        if (!profilePasses) return;
+        glFinish();
+        auto now = std::chrono::steady_clock::now();
+        stats.passMs[static_cast<int>(pass)] += std::chrono::duration<double, std::milli>(now - passStart).count();
+        passStart = now;
+    }
 
     void DrawInterface(Scene& scene, Vector2Int viewport);
 
     ~Impl() {
         if (!initialized) return;
         for (auto& m : meshes) {
-            glDeleteBuffers(1, &m.vbo);
-            glDeleteBuffers(1, &m.ebo);
+            if (m.vbo) glDeleteBuffers(1, &m.vbo);
+            if (m.ebo) glDeleteBuffers(1, &m.ebo);
         }
         for (auto& b : batches) {
-            glDeleteVertexArrays(1, &b.vao);
-            glDeleteBuffers(1, &b.instanceVbo);
+            if (b.vao) glDeleteVertexArrays(1, &b.vao);
+            if (b.instanceVbo) glDeleteBuffers(1, &b.instanceVbo);
         }
         for (auto& [key, t] : textCache) glDeleteTextures(1, &t.texture);
         for (auto& [size, font] : fonts) TTF_CloseFont(font);
@@ -130,6 +151,8 @@ struct Renderer::Impl {
         glDeleteProgram(backdropProgram);
         glDeleteProgram(shadowProgram);
         glDeleteProgram(textProgram);
+        glDeleteProgram(referenceProgram);
+        glDeleteTextures(1, &referenceTexture);
     }
 
     static int MeshIndex(std::string_view name) {
@@ -138,15 +161,19 @@ struct Renderer::Impl {
             if (names[i] == name) return static_cast<int>(i);
         return -1;
     }
-    Batch& BatchFor(int mesh, int look, bool seeThrough) {
-        return batches[static_cast<size_t>((mesh * kLookCount + look) * 2 + (seeThrough ? 1 : 0))];
+    static size_t BatchIndex(int meshSlot, int look, bool seeThrough, bool mirrored) {
+        return static_cast<size_t>(((meshSlot * kLookCount + look) * 2 + (seeThrough ? 1 : 0)) * 2 +
+                                   (mirrored ? 1 : 0));
+    }
+    Batch& BatchFor(int meshSlot, int look, bool seeThrough, bool mirrored) {
+        return batches[BatchIndex(meshSlot, look, seeThrough, mirrored)];
     }
     void ReportOnce(const std::string& key, const std::string& message) {
         if (reported.insert(key).second) Log::Error("{0}", message);
     }
 
     bool Initialize(std::string& error);
-    void Gather(Scene& scene);
+    void Gather(Scene& scene, const Matrix4& viewProjection, float pixelsPerUnit);
     void DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, bool seeThrough);
     void DrawShadows(const Matrix4& viewProjection);
     void DrawBackdrop(Color top);
@@ -171,8 +198,15 @@ bool Renderer::Impl::Initialize(std::string& error) {
     if (!particles.Initialize(prefix, error)) return false;
 
     auto names = Mesh::Names();
-    for (size_t i = 0; i < names.size(); ++i) {
-        auto data = Mesh::Build(names[i]);
+    if (names.size() * kDetailCount != meshes.size() || Mesh::Details().size() != kDetailCount) {
+        error = "the renderer's mesh table does not match the meshes";
+        return false;
+    }
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        const std::string_view name = names[i / kDetailCount];
+        const int detail = static_cast<int>(i % kDetailCount);
+        if (detail > 0 && !Mesh::IsRound(name)) continue;
+        auto data = Mesh::Build(name, detail);
         GpuMesh& m = meshes[i];
         m.bounds = data->bounds;
         m.indexCount = static_cast<GLsizei>(data->indices.size());
@@ -187,10 +221,11 @@ bool Renderer::Impl::Initialize(std::string& error) {
                      GL_STATIC_DRAW);
     }
 
-    batches.resize(names.size() * kLookCount * 2);
+    batches.resize(meshes.size() * kLookCount * 2 * 2);
     for (size_t i = 0; i < batches.size(); ++i) {
         Batch& b = batches[i];
-        const GpuMesh& m = meshes[i / (kLookCount * 2)];
+        const GpuMesh& m = meshes[i / (kLookCount * 2 * 2)];
+        if (!m.vbo) continue;
         glGenVertexArrays(1, &b.vao);
         glBindVertexArray(b.vao);
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
@@ -236,8 +271,11 @@ bool Renderer::Impl::Initialize(std::string& error) {
     return true;
 }
 
-void Renderer::Impl::Gather(Scene& scene) {
-    for (Batch& b : batches) b.instances.clear();
+void Renderer::Impl::Gather(Scene& scene, const Matrix4& viewProjection, float pixelsPerUnit) {
+    for (Batch& b : batches) {
+        b.instances.clear();
+        b.order.clear();
+    }
     shadows.clear();
     for (MeshRenderer* r : MeshRenderer::Active()) {
         GameObject* go = r->gameObject();
@@ -279,11 +317,23 @@ void Renderer::Impl::Gather(Scene& scene) {
             inst.normal[c * 4 + 2] = nm[c].z;
             inst.normal[c * 4 + 3] = 0;
         }
-        BatchFor(mesh, look, seeThrough).instances.push_back(inst);
+        // Round meshes at the detail their size on screen needs. Depth (clip w) orders batches:
+        // opaque ones near to far, so hidden fragments fail the depth test before shading;
+        // see-through ones far to near, so they blend over what lies behind them.
+        const Vector4 clip = viewProjection * model[3];
+        int detail = 0;
+        if (Mesh::IsRound(r->mesh()) && clip.w > 1e-3f) {
+            const float radius = 0.5f * std::max(glm::length(Vector3(model[0])), glm::length(Vector3(model[2])));
+            detail = Mesh::DetailFor(radius * pixelsPerUnit / clip.w);
+        }
+        const bool mirrored = glm::determinant(m3) < 0;
+        Batch& batch = BatchFor(mesh * kDetailCount + detail, look, seeThrough, mirrored);
+        batch.order.emplace_back(seeThrough ? -clip.w : clip.w, static_cast<uint32_t>(batch.instances.size()));
+        batch.instances.push_back(inst);
 
         if (r->castShadows() && r->mesh() != "plane") {
             // A soft disc under the object, fading as it rises off the floor.
-            const Bounds& b = meshes[static_cast<size_t>(mesh)].bounds;
+            const Bounds& b = meshes[static_cast<size_t>(mesh * kDetailCount)].bounds;
             Vector3 centre = Vector3(model * Vector4(b.center, 1));
             Vector3 ex = glm::abs(Vector3(model[0])) * b.extents.x +
                          glm::abs(Vector3(model[1])) * b.extents.y +
@@ -307,7 +357,10 @@ void Renderer::Impl::Gather(Scene& scene) {
 }
 
 void Renderer::Impl::DrawBackdrop(Color top) {
-    glDisable(GL_DEPTH_TEST);
+    // Drawn after the opaque meshes, on the far plane: only the pixels nothing covers pass the
+    // depth test, so the backdrop costs what shows of it, not a whole screen.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glUseProgram(backdropProgram);
     glUniform3f(glGetUniformLocation(backdropProgram, "uTop"), top.r, top.g, top.b);
@@ -332,22 +385,41 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
                 l.groundAmbient.b);
     glUniform3f(glGetUniformLocation(meshProgram, "uCameraPosition"), cameraPos.x, cameraPos.y, cameraPos.z);
     GLint unlit = glGetUniformLocation(meshProgram, "uUnlit");
-    for (size_t mesh = 0; mesh < meshes.size(); ++mesh) {
+    // Closed meshes show only their outside: back faces are culled (half the triangles never
+    // reach the rasteriser). The plane may be seen from either side.
+    const auto names = Mesh::Names();
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    for (size_t slot = 0; slot < meshes.size(); ++slot) {
+        if (!meshes[slot].vbo) continue;
+        const bool closed = names[slot / kDetailCount] != "plane";
+        if (closed)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
         for (int look = 0; look < kLookCount; ++look) {
-            Batch& b = BatchFor(static_cast<int>(mesh), look, seeThrough);
-            if (b.instances.empty()) continue;
-            glUniform1f(unlit, look == 1 ? 1.0f : 0.0f);
-            glBindVertexArray(b.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(Instance)),
-                         b.instances.data(), GL_STREAM_DRAW);
-            glDrawElementsInstanced(GL_TRIANGLES, meshes[mesh].indexCount, GL_UNSIGNED_INT, nullptr,
-                                    static_cast<GLsizei>(b.instances.size()));
-            ++stats.drawCalls;
-            ++stats.batches;
-            stats.instances += static_cast<int>(b.instances.size());
+            for (bool mirrored : {false, true}) {
+                Batch& b = BatchFor(static_cast<int>(slot), look, seeThrough, mirrored);
+                if (b.instances.empty()) continue;
+                std::sort(b.order.begin(), b.order.end());
+                b.sorted.clear();
+                for (const auto& [depth, index] : b.order) b.sorted.push_back(b.instances[index]);
+                if (closed) glFrontFace(mirrored ? GL_CW : GL_CCW);
+                glUniform1f(unlit, look == 1 ? 1.0f : 0.0f);
+                glBindVertexArray(b.vao);
+                glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.sorted.size() * sizeof(Instance)),
+                             b.sorted.data(), GL_STREAM_DRAW);
+                glDrawElementsInstanced(GL_TRIANGLES, meshes[slot].indexCount, GL_UNSIGNED_INT, nullptr,
+                                        static_cast<GLsizei>(b.sorted.size()));
+                ++stats.drawCalls;
+                ++stats.batches;
+                stats.instances += static_cast<int>(b.sorted.size());
+            }
         }
     }
+    glFrontFace(GL_CCW);
+    glDisable(GL_CULL_FACE);
 }
 
 void Renderer::Impl::DrawShadows(const Matrix4& viewProjection) {
@@ -524,32 +596,44 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
     if (!d.initialized) return;
     if (!camera) camera = Camera::Main();
     viewport = glm::max(viewport, Vector2Int(1, 1));
+    if (d.profilePasses) {
+        glFinish();
+        d.passStart = std::chrono::steady_clock::now();
+    }
     glViewport(0, 0, viewport.x, viewport.y);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
+    d.EndPass(RenderPass::Clear);
 
+    Color top = camera ? camera->backgroundColor() : Color(0.58f, 0.80f, 0.93f);
     if (const Backdrop* backdrop = Backdrop::Current();
         backdrop && &backdrop->gameObject()->scene() == &scene) {
         d.lighting.backgroundBottom = backdrop->bottom;
-        d.DrawBackdrop(backdrop->top);
-    } else {
-        d.DrawBackdrop(camera ? camera->backgroundColor() : Color(0.58f, 0.80f, 0.93f));
+        top = backdrop->top;
+    }
+    if (!camera) {
+        d.DrawBackdrop(top);
+        d.EndPass(RenderPass::Backdrop);
     }
     if (camera) {
+        Matrix4 projection = camera->projectionMatrix();
+        Matrix4 viewProjection = projection * camera->worldToCameraMatrix();
+        Vector3 cameraPos = camera->transform()->position();
         auto gatherStart = std::chrono::steady_clock::now();
-        d.Gather(scene);
+        d.Gather(scene, viewProjection, std::abs(projection[1][1]) * 0.5f * static_cast<float>(viewport.y));
         d.stats.gatherMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gatherStart).count();
-        Matrix4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
-        Vector3 cameraPos = camera->transform()->position();
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
         d.DrawBatches(viewProjection, cameraPos, false);
+        d.EndPass(RenderPass::Opaque);
+        d.DrawBackdrop(top);
+        d.EndPass(RenderPass::Backdrop);
 
         // Shadows and see-through objects blend over what is there and write no depth.
         glEnable(GL_BLEND);
@@ -559,7 +643,9 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
         glPolygonOffset(-1, -1);
         d.DrawShadows(viewProjection);
         glDisable(GL_POLYGON_OFFSET_FILL);
+        d.EndPass(RenderPass::Shadows);
         d.DrawBatches(viewProjection, cameraPos, true);
+        d.EndPass(RenderPass::SeeThrough);
         // Particles, trails and sprites: over the board, under the interface.
         auto particleStart = std::chrono::steady_clock::now();
         d.particles.batches().Gather(scene, camera->transform()->rotation(), scene.time().time);
@@ -575,11 +661,45 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
                                                          static_cast<float>(viewport.y), -1000.0f, 1000.0f));
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
+        d.EndPass(RenderPass::Effects);
         d.GatherWorldTexts(scene, camera, viewport);
     }
     d.DrawTexts(viewport);
+    d.EndPass(RenderPass::Text);
     if (d.drawInterface) d.DrawInterface(scene, viewport);
+    d.EndPass(RenderPass::Interface);
     glBindVertexArray(0);
+}
+
+void Renderer::SetProfilePasses(bool on) {
+    _impl->profilePasses = on;
+}
+bool Renderer::profilePasses() const {
+    return _impl->profilePasses;
+}
+
+const char* RenderPassName(RenderPass pass) {
+    switch (pass) {
+        case RenderPass::Clear:
+            return "clear";
+        case RenderPass::Backdrop:
+            return "backdrop";
+        case RenderPass::Opaque:
+            return "opaque";
+        case RenderPass::Shadows:
+            return "shadows";
+        case RenderPass::SeeThrough:
+            return "see_through";
+        case RenderPass::Effects:
+            return "effects";
+        case RenderPass::Text:
+            return "text";
+        case RenderPass::Interface:
+            return "interface";
+        case RenderPass::Count:
+            break;
+    }
+    return "?";
 }
 
 UIAtlas& Renderer::interfaceAtlas() {
@@ -601,6 +721,48 @@ Vector2 Renderer::MeasureText(std::string_view text, float pixelHeight) {
     int w = 0, h = 0;
     if (!font || TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) return {0, 0};
     return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Renderer::DrawReferencePass(Vector2Int viewport) {
+    Impl& d = *_impl;
+    if (!d.initialized) return;
+    viewport = glm::max(viewport, Vector2Int(1, 1));
+    if (!d.referenceProgram) {
+        const std::string prefix = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
+        std::string error;
+        d.referenceProgram = LinkShaderProgram(prefix + Shaders::BackdropVertex, prefix + Shaders::ReferenceFragment,
+                                               "reference ", error);
+        if (!d.referenceProgram) {
+            d.ReportOnce("reference", "The reference pass is not drawn: " + error);
+            return;
+        }
+    }
+    if (d.referenceSize != viewport) {
+        // A texture with something in every texel, so no sampler can take a short cut.
+        std::vector<uint8_t> texels(static_cast<size_t>(viewport.x) * static_cast<size_t>(viewport.y) * 4);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+        if (!d.referenceTexture) glGenTextures(1, &d.referenceTexture);
+        glBindTexture(GL_TEXTURE_2D, d.referenceTexture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, viewport.x, viewport.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        d.referenceSize = viewport;
+    }
+    glViewport(0, 0, viewport.x, viewport.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(d.referenceProgram);
+    glUniform1i(glGetUniformLocation(d.referenceProgram, "uPicture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, d.referenceTexture);
+    glBindVertexArray(d.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
 }
 
 void Renderer::Finish() const {

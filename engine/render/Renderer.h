@@ -25,6 +25,11 @@ class Camera;
 class UIAtlas;
 class UIBatch;
 
+// The passes of a frame, in drawing order (for RenderStats::passMs).
+enum class RenderPass { Clear, Backdrop, Opaque, Shadows, SeeThrough, Effects, Text, Interface, Count };
+// The pass's name as benchmarks and profiles print it ("opaque", "interface").
+const char* RenderPassName(RenderPass pass);
+
 // What the last frame cost, for the statistics overlay and benchmarks.
 struct RenderStats {
     int drawCalls = 0;           // GL draw calls issued for the frame (the interface's included)
@@ -37,6 +42,9 @@ struct RenderStats {
     int interfaceDrawCalls = 0;  // draws of the interface pass among them
     int interfaceQuads = 0;      // quads the interface drew (glyphs, pictures, shapes)
     double interfaceMs = 0;      // CPU time spent painting the interface into its batch
+    // Wall milliseconds from the end of the pass before to GL having finished this one, by
+    // RenderPass; only filled while pass profiling is on (zero otherwise).
+    double passMs[static_cast<int>(RenderPass::Count)] = {};
 };
 
 // The scene's one light, its ambient and its floor shadows.
@@ -87,6 +95,17 @@ public:
     void DrawText(std::string_view text, Vector2 position, float pixelHeight, Color color);
     // Size in pixels DrawText would give (0 × 0 when no font could be loaded).
     Vector2 MeasureText(std::string_view text, float pixelHeight);
+
+    // Pass profiling: GL is made to finish after every pass so lastFrameStats().passMs says
+    // what each cost. It stalls the pipeline (a slower frame), so it is for profiles and
+    // benchmarks only; off by default, and on from the start when HUDDLE_PROFILE_PASSES=1.
+    void SetProfilePasses(bool on);
+    bool profilePasses() const;
+
+    // Draws one full-screen pass of a screen-sized texture (no blending, no depth) over
+    // `viewport`: the least any frame of that size can cost, the yardstick benchmarks hold a
+    // game frame's drawing against. Leaves the picture garbled; draw a frame after it.
+    void DrawReferencePass(Vector2Int viewport);
 
     // Waits until GL has finished every command given so far (benchmarks time the CPU side of
     // a frame apart from the drawing itself).

@@ -72,14 +72,15 @@ void main() {
 }
 )";
 
-// One triangle covering the screen, no vertex data.
+// One triangle covering the screen, no vertex data, on the far plane (depth 1): drawn after
+// the opaque meshes with the depth test on, it fills only what they left uncovered.
 inline constexpr const char* BackdropVertex = R"(
 precision highp float;
 out vec2 vUv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     vUv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
 }
 )";
 
@@ -94,6 +95,17 @@ void main() {
     // A faint glow in the middle keeps the eye on the board.
     float glow = 1.0 - smoothstep(0.0, 0.9, length((vUv - vec2(0.5, 0.45)) * vec2(1.0, 0.7)));
     fragColor = vec4(c + glow * 0.05, 1.0);
+}
+)";
+
+// The reference pass: the full-screen triangle above, one texel fetched per pixel.
+inline constexpr const char* ReferenceFragment = R"(
+precision highp float;
+in vec2 vUv;
+uniform sampler2D uPicture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uPicture, vUv);
 }
 )";
 

@@ -35,17 +35,35 @@ bool Walk(GameObject* go, Fn&& fn) {
     return false;
 }
 
-}  // namespace
-
-std::string InterfaceQuery::ClassNameOf(const Component* component) {
-    if (!component) return "";
-    const std::type_info& type = typeid(*component);
+std::string ShortName(const std::type_info& type) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
                                                 std::free);
     std::string s = status == 0 && name ? name.get() : type.name();
     if (auto colon = s.rfind("::"); colon != std::string::npos) s = s.substr(colon + 2);
     return s;
+}
+
+// Whether `type` is the class named `name` or derives from it, walking the base classes the
+// compiler's type information records.
+bool IsOrDerivesFrom(const std::type_info& type, std::string_view name) {
+    if (ShortName(type) == name) return true;
+    if (auto* single = dynamic_cast<const abi::__si_class_type_info*>(&type))
+        return IsOrDerivesFrom(*single->__base_type, name);
+    if (auto* multiple = dynamic_cast<const abi::__vmi_class_type_info*>(&type))
+        for (unsigned i = 0; i < multiple->__base_count; ++i)
+            if (IsOrDerivesFrom(*multiple->__base_info[i].__base_type, name)) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string InterfaceQuery::ClassNameOf(const Component* component) {
+    return component ? ShortName(typeid(*component)) : "";
+}
+
+bool InterfaceQuery::IsOfClass(const Component* component, std::string_view className) {
+    return component && IsOrDerivesFrom(typeid(*component), className);
 }
 
 std::string InterfaceQuery::PathOf(const GameObject* object) {
@@ -81,21 +99,26 @@ GameObject* InterfaceQuery::FindByPath(Scene& scene, std::string_view path) {
 }
 
 Component* InterfaceQuery::FindByClass(Scene& scene, std::string_view className) {
-    Component* found = nullptr;
-    ForEachRootCanvas(scene, [&](Canvas* c) {
-        if (found) return;
-        Walk(c->gameObject(), [&](GameObject* go) {
-            for (auto& owned : go->components())
-                // The first one a player could see: hidden pages hold active components too.
-                if (!owned->IsDestroyed() && owned->isActiveAndEnabled() && ClassNameOf(owned.get()) == className &&
-                    IsVisible(go)) {
-                    found = owned.get();
-                    return true;
+    // A component of exactly that class first; else one of a class derived from it.
+    for (bool exact : {true, false}) {
+        Component* found = nullptr;
+        ForEachRootCanvas(scene, [&](Canvas* c) {
+            if (found) return;
+            Walk(c->gameObject(), [&](GameObject* go) {
+                for (auto& owned : go->components()) {
+                    // The first one a player could see: hidden pages hold active components too.
+                    if (owned->IsDestroyed() || !owned->isActiveAndEnabled() || !IsVisible(go)) continue;
+                    if (exact ? ClassNameOf(owned.get()) == className : IsOfClass(owned.get(), className)) {
+                        found = owned.get();
+                        return true;
+                    }
                 }
-            return false;
+                return false;
+            });
         });
-    });
-    return found;
+        if (found) return found;
+    }
+    return nullptr;
 }
 
 bool InterfaceQuery::IsVisible(const GameObject* object) {

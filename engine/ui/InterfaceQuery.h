@@ -27,14 +27,17 @@ struct InterfaceQuery {
     // The object at an element path under any root canvas of the scene (the root canvas's own
     // name may lead the path); none when there is none.
     static GameObject* FindByPath(Scene& scene, std::string_view path);
-    // The first active component whose class is named `className`, in hierarchy order under
-    // the root canvases.
+    // The first visible active component whose class is named `className`, in hierarchy order
+    // under the root canvases; when none is, the first whose class derives from it (the win
+    // page's continue-or-home button for "EndGameContinueButton").
     static Component* FindByClass(Scene& scene, std::string_view className);
     // The button holding a visible label with exactly this text, else the label; none when no
     // visible label reads so.
     static GameObject* FindByText(Scene& scene, std::string_view text);
     // Short class name of a component ("Button", "EndGameContinueButton").
     static std::string ClassNameOf(const Component* component);
+    // Whether the component's class is `className` or derives from a class of that short name.
+    static bool IsOfClass(const Component* component, std::string_view className);
 
     // Drawn on screen: active, under drawn canvases, not fully transparent, and with some of its
     // rectangle on screen.

@@ -233,7 +233,8 @@ void FieldReader::References(const char* field, std::function<void(std::vector<G
 // ---------------------------------------------------------------- PageBuild
 
 void PageBuild::Problem(const std::string& where, const std::string& expectation) {
-    _errors.push_back(_source + ": " + where + ": " + expectation);
+    std::string text = _source + ": " + where + ": " + expectation;
+    if (_expansion->problems.insert(text).second) _errors.push_back(std::move(text));
 }
 
 std::string PageBuild::TypeName(const std::type_info& type) {
@@ -330,6 +331,14 @@ GameObject* PageLoader::BuildNode(PageBuild& build, const json& node, const std:
                           KindOf(node));
         return nullptr;
     }
+    PageBuild::Expansion& expansion = *build._expansion;
+    if (++expansion.nodes > MaxPageNodes) {
+        if (!expansion.overflowed)
+            build.Problem(path, "the page grows beyond " + std::to_string(MaxPageNodes) +
+                                    " objects with its includes (documents including each other?)");
+        expansion.overflowed = true;
+        return nullptr;
+    }
     FieldReader nodeFields(build, node, path);
     std::string name = "Object";
     nodeFields.Read("name", name);
@@ -340,17 +349,39 @@ GameObject* PageLoader::BuildNode(PageBuild& build, const json& node, const std:
     if (nodeFields.Read("include", include)) {
         if (!Resources::IsPlainPath(include)) {
             nodeFields.Error("include", "expected the plain name of a document of assets/ui");
-        } else if (build._includeDepth >= 8) {
-            nodeFields.Error("include", "documents include each other too deeply (a cycle?)");
+        } else if (const std::string file = Resources::PathOf("ui/" + include);
+                   std::find(build._includedFrom.begin(), build._includedFrom.end(), file) !=
+                       build._includedFrom.end() ||
+                   file == build._source) {
+            std::string chain;
+            for (const std::string& f : build._includedFrom) chain += Json::SafeText(f, 300) + " → ";
+            nodeFields.Error("include", "documents include each other in a cycle: " + chain +
+                                            Json::SafeText(build._source, 300) + " → " + Json::SafeText(file, 300));
+        } else if (build._includeDepth >= MaxIncludeDepth) {
+            nodeFields.Error("include", "documents include each other more than " +
+                                            std::to_string(MaxIncludeDepth) + " deep");
         } else {
-            std::string asset = "ui/" + include, error;
-            auto doc = Resources::TryLoad(asset, error);
+            std::string asset = "ui/" + include;
+            auto cached = expansion.documents.find(file);
+            if (cached == expansion.documents.end()) {
+                std::string error;
+                cached = expansion.documents.emplace(file, Resources::TryLoad(asset, error)).first;
+                expansion.documentErrors[file] = error;
+            }
+            const std::optional<json>& doc = cached->second;
             if (!doc) {
-                nodeFields.Error("include", error);
+                nodeFields.Error("include", expansion.documentErrors[file]);
             } else {
-                PageBuild sub(build._scene, Resources::PathOf(asset));
+                PageBuild sub(build._scene, file);
                 sub._includeDepth = build._includeDepth + 1;
-                sub._root = BuildNode(sub, *doc, doc->value("name", include), parent);
+                sub._expansion = build._expansion;
+                sub._includedFrom = build._includedFrom;
+                sub._includedFrom.push_back(build._source);
+                const auto docName = doc->is_object() ? doc->find("name") : doc->end();
+                sub._root = BuildNode(sub, *doc,
+                                      docName != doc->end() && docName->is_string() ? docName->get<std::string>()
+                                                                                    : include,
+                                      parent);
                 for (auto& d : sub._deferred) d();
                 for (auto& e : sub._errors) build._errors.push_back(e);
                 go = sub._root;

@@ -25,7 +25,10 @@
 // was expected; nothing is built from it.
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -164,7 +167,25 @@ private:
     std::vector<std::function<void()>> _deferred;
     int _includeDepth = 0;
     bool _rootActive = true;
+    // What the whole page has grown to with its includes, shared by every document of it: its
+    // nodes (bounded, so documents including each other with fan-out cannot explode) and the
+    // documents read for it (each read once per page).
+    struct Expansion {
+        int nodes = 0;
+        bool overflowed = false;
+        std::map<std::string, std::optional<nlohmann::json>> documents;
+        std::map<std::string, std::string> documentErrors;
+        // Problems given so far: a document included many times reports each of its own once.
+        std::set<std::string> problems;
+    };
+    std::shared_ptr<Expansion> _expansion = std::make_shared<Expansion>();
+    // The files of the documents that include this one, outermost first.
+    std::vector<std::string> _includedFrom;
 };
+
+// Bounds of one page with everything it includes.
+inline constexpr int MaxIncludeDepth = 8;
+inline constexpr int MaxPageNodes = 10000;
 
 class PageLoader {
 public:

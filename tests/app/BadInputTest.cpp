@@ -393,6 +393,36 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
              EXPECT_EQ(ReadFile(t.data / "notifications.json.corrupt"), "the first one");
              EXPECT_EQ(ReadFile(t.data / "notifications.json.corrupt.2"), R"({"pending": [{"title": 5}]})");
          }},
+        {"a page that includes itself, and pages that include each other with fan-out",
+         [](BadInput& t) {
+             auto four = [](const std::string& include) {
+                 nlohmann::json child = {{"include", include}};
+                 return nlohmann::json::array({child, child, child, child});
+             };
+             WriteFile(t.assets / "ui" / "pages" / "loop.json",
+                       nlohmann::json{{"name", "Loop"}, {"children", four("pages/loop")}}.dump());
+             for (int i = 0; i < 12; ++i)
+                 WriteFile(t.assets / "ui" / "pages" / ("fan" + std::to_string(i) + ".json"),
+                           nlohmann::json{{"name", "Fan"}, {"children", four("pages/fan" + std::to_string(i + 1))}}
+                               .dump());
+             WriteFile(t.assets / "ui" / "pages" / "fan12.json", R"({"name": "Leaf"})");
+         },
+         "validate",
+         {"pages/loop.json: Loop/children[0].include: documents include each other in a cycle: ",
+          "pages/loop.json → ", "include: documents include each other more than 8 deep",
+          "the page grows beyond 10000 objects with its includes"}},
+        {"an included page whose name is a number",
+         [](BadInput& t) {
+             WriteFile(t.assets / "ui" / "pages" / "named.json", R"({"name": 5})");
+             WriteFile(t.assets / "ui" / "pages" / "usesnamed.json",
+                       R"({"name": "UsesNamed", "children": [{"include": "pages/named"}]})");
+         },
+         "validate",
+         {"ui/pages/named.json: pages/named.name: must be a text, not 5"},
+         {},
+         [](BadInput&, const RunResult& run) {
+             EXPECT_EQ(run.output.find("validation stopped"), std::string::npos) << "the other files are checked";
+         }},
         {"a late tap on a card that has left the board",
          [](BadInput& t) { WriteFile(t.scenario, LateTapScenario); },
          "scenario SCENARIO --out TRACE",

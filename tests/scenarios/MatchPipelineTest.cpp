@@ -63,6 +63,22 @@ TEST(MatchPipeline, AcceptedTapRaisesItsEventsInOrder) {
     EXPECT_EQ(t.Board("SimpleBox"), 0);
 }
 
+TEST(MatchPipeline, PlacedCardsKeepTheirIdsThroughTheirMatchAndLoseThemWhenRespawned) {
+    Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(50), 10), Row("b", "Blue", 3, -1, 8),
+                                   json::array({{{"at", 1.0}, {"tap", "b1"}}, {{"at", 2.0}, {"tap", "b1"}}}), 2.5));
+    ASSERT_EQ(t.exitCode, 0);
+    auto post = t.Events("LevelController.OnCardMatchPostAnimation");
+    ASSERT_EQ(post.size(), 1u);
+    EXPECT_EQ(post[0]["card"]["id"], "b1");  // after every card of the match went back to the pool
+    std::vector<json> despawned;
+    for (auto& e : t.Events("LevelController.OnDespawnCard")) despawned.push_back(e["card"]["id"]);
+    EXPECT_EQ(despawned, (std::vector<json>{"b1", "b0", "b2"}));  // the tapped card first
+    // The pooled bodies came back as the replacements: the late tap on the old id reaches none.
+    EXPECT_EQ(t.Count("PlayerController.OnClickedCard"), 1);
+    ASSERT_EQ(t.Logs("warning").size(), 1u);
+    EXPECT_NE(t.Logs("warning")[0].find("'\"b1\"' is not on the board"), std::string::npos) << t.Logs("warning")[0];
+}
+
 TEST(MatchPipeline, SecondTapDuringTheAnimationCountsNothingTwice) {
     Trace t =
         RunScenario(Scenario(InlineLevel(BlueObjective(50), 10), Row("b", "Blue", 3, -1, 8),

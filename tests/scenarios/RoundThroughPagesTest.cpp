@@ -40,7 +40,7 @@ std::vector<std::string> Clicked(const Trace& t) {
     return out;
 }
 
-json Round(double until) {
+json Round(double until, const std::string& winContinue = kContinue) {
     json actions = json::array();
     auto add = [&](std::vector<json> more) {
         for (auto& a : more) actions.push_back(a);
@@ -50,7 +50,7 @@ json Round(double until) {
     actions.push_back({{"at", 3.8}, {"tap", "a1"}});        // the level is won: the win clear runs
     actions.push_back({{"at", 4.6}, {"ui", kReplay}});      // held during the win clear
     actions.push_back({{"at", 4.7}, {"ui", kInGameHome}});  // held too
-    actions.push_back({{"at", 7.5}, {"ui", kContinue}});
+    actions.push_back({{"at", 7.5}, {"ui", winContinue}});
     add(Row("b", 7.7));
     actions.push_back({{"at", 11.0}, {"tap", "b1"}});  // the only move: not enough, the level is lost
     actions.push_back({{"at", 13.0}, {"ui", kLoseRestart}});
@@ -85,6 +85,15 @@ TEST(RoundThroughPages, PlayWinContinueLoseRestartAndGoHome) {
     EXPECT_EQ(t.Final()["state"], "Home");
     EXPECT_EQ(ui["pages"], json::array({"Home", "LevelsTab"}));  // the home page and its level list tab
     EXPECT_EQ(ui["stars"], 0);
+}
+
+TEST(RoundThroughPages, AClassNameAlsoFindsItsDerivedClasses) {
+    // The win page's button is a continue-or-home button, which is a continue button.
+    Trace t = RunScenario(Round(9.0, "EndGameContinueButton"));
+    ASSERT_EQ(t.exitCode, 0);
+    EXPECT_EQ(t.Count("EndGameContinueButton.Clicked"), 1);
+    EXPECT_EQ(Clicked(t), (std::vector<std::string>{kHomePlay, kContinue}));
+    EXPECT_TRUE(t.Logs("warning").empty());
 }
 
 TEST(RoundThroughPages, TheWinPageShowsTheLevelFromOneItsMovesAndStars) {

@@ -378,6 +378,9 @@ TEST(HuddleBinary, PlaysInAWindowUnderXvfbAndExitsCleanly) {
     RunResult play = RunCommand(xvfb + huddle + "play --frames 40");
     EXPECT_EQ(play.exitCode, 0) << play.output;
     EXPECT_EQ(play.output.find("headless"), std::string::npos) << "a display was there:\n" << play.output;
+    // With or without a sound card, the sound library's own complaints never reach the console:
+    // at most our one line saying the game plays silently.
+    EXPECT_EQ(play.output.find("ALSA lib"), std::string::npos) << play.output;
 
     const std::string shot = data.path + "/frame.png";
     RunResult screenshot =

@@ -89,3 +89,16 @@ TEST_F(AudioTest, FinishedClipsStartAndEndSilentAtTheAskedPeakAndWriteAsWav) {
     std::filesystem::remove(path);
     EXPECT_FALSE(Synth::WriteWav("/nonexistent-folder/x.wav", s, error));
 }
+
+TEST(AudioDrivers, OnlyTheOutputsThatCanWorkHereAreTried) {
+    const std::vector<std::string> compiled = {"pulseaudio", "alsa", "sndio", "pipewire", "dsp", "disk", "dummy"};
+    struct Case {
+        bool card;
+        const char* expected;
+    } cases[] = {
+        {true, "pulseaudio,alsa,sndio,pipewire,dsp"},
+        {false, "pulseaudio,pipewire"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Audio::DriversToTry(compiled, c.card), c.expected) << c.card;
+    EXPECT_EQ(Audio::DriversToTry({"alsa", "dummy"}, false), "");
+}

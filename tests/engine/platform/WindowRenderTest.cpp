@@ -17,6 +17,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/VirtualDisplay.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 
@@ -175,8 +176,11 @@ TEST_F(WindowRenderTest, DrawCallsDoNotGrowWithTheNumberOfCards) {
     EXPECT_EQ(few.instances, 1 + 2 * 150);
     EXPECT_EQ(many.instances, 1 + 2 * 1000);
     EXPECT_EQ(many.shadows, 1000);
-    EXPECT_EQ(few.drawCalls, many.drawCalls);
-    EXPECT_LE(many.drawCalls, 6);  // backdrop, three batches, shadows
+    // Draws follow the kinds of mesh on screen and the details they are drawn at, never the
+    // number of cards: backdrop, shadows, the plane, and capsules and spheres at each detail.
+    const int bound = 3 + 2 * static_cast<int>(Mesh::Details().size());
+    EXPECT_LE(few.drawCalls, bound);
+    EXPECT_LE(many.drawCalls, bound);
 }
 
 TEST_F(WindowRenderTest, TextIsDrawnWhereItIsAsked) {
@@ -214,4 +218,32 @@ TEST_F(WindowRenderTest, UnknownMeshOrLookIsReportedOnceAndTheRestStillDraws) {
     EXPECT_EQ(log.Count(LogLevel::Error, "Unknown look 'chrome' on 'box'; it is drawn lit."), 1);
     EXPECT_EQ(log.Count(LogLevel::Error), 2);
     EXPECT_EQ(platform->renderer()->lastFrameStats().instances, 2);
+}
+
+// Back faces are culled: a mirrored object (negative scale turns its winding inside out) and a
+// small one (drawn at a coarse detail) must still show their outside.
+TEST_F(WindowRenderTest, MirroredAndSmallObjectsStillShowTheirOutside) {
+    Camera* cam = AddBoardCamera();
+    Add("plane", {0, 0, 3}, Color(0.93f, 0.86f, 0.74f), {14, 1, 20})->SetCastShadows(false);
+    struct Piece {
+        const char* mesh;
+        Vector3 at, scale;
+    } pieces[] = {
+        {"capsule", {-3, 1, 1}, {-1.4f, 1.4f, 1.4f}}, {"sphere", {0, 0.8f, 1}, {1.4f, -1.4f, 1.4f}},
+        {"box", {3, 0.6f, 1}, {1.4f, 1.4f, -1.4f}},   {"cylinder", {-3, 1, 5}, {-1.4f, 1.4f, 1.4f}},
+        {"sphere", {0, 0.2f, 5}, Vector3(0.35f)},     {"torus", {3, 0.3f, 5}, {-3, 3, 3}},
+    };
+    const Color blue(0.22f, 0.42f, 0.95f);
+    for (const Piece& p : pieces) Add(p.mesh, p.at, blue, p.scale)->SetCastShadows(false);
+    platform->Run(scene, 2);
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(platform->renderer()->ReadPixels(platform->DrawableSize(), rgba));
+    Picture pic{platform->DrawableSize().x, platform->DrawableSize().y, rgba};
+    for (const Piece& p : pieces) {
+        SCOPED_TRACE(p.mesh);
+        // The torus has a hole in the middle: look at its ring.
+        Vector3 at = p.at + (std::string(p.mesh) == "torus" ? Vector3(1.35f, 0, 0) : Vector3(0));
+        Vector3 s = cam->WorldToScreenPoint(at);
+        EXPECT_TRUE(Dominant(pic.At(static_cast<int>(s.x), static_cast<int>(s.y)), 2));
+    }
 }

@@ -136,6 +136,57 @@ TEST(Mesh, EveryProceduralMeshHasItsDocumentedSizeAndSoundData) {
     EXPECT_FALSE(Mesh::IsKnown("teapot"));
 }
 
+// The renderer culls back faces, so every triangle of every mesh at every detail must wind the
+// same way (counter-clockwise on screen, seen from outside, through the engine's left-handed
+// camera: the right-handed cross product of its edges points inwards), none may be a line, and
+// the details of a round mesh must keep its size.
+TEST(Mesh, EveryDetailWindsOneWayAndKeepsItsSize) {
+    for (std::string_view name : Mesh::Names()) {
+        for (int detail = 0; detail < static_cast<int>(Mesh::Details().size()); ++detail) {
+            SCOPED_TRACE(std::string(name) + " detail " + std::to_string(detail));
+            auto mesh = Mesh::Build(name, detail);
+            ASSERT_TRUE(mesh.has_value());
+            EXPECT_NEAR(glm::length(mesh->bounds.size() - Mesh::Build(name)->bounds.size()), 0, 1e-4f);
+            int wrong = 0, lines = 0;
+            for (size_t i = 0; i < mesh->indices.size(); i += 3) {
+                const MeshVertex& a = mesh->vertices[mesh->indices[i]];
+                const MeshVertex& b = mesh->vertices[mesh->indices[i + 1]];
+                const MeshVertex& c = mesh->vertices[mesh->indices[i + 2]];
+                Vector3 n = glm::cross(b.position - a.position, c.position - a.position);
+                if (glm::length(n) < 1e-7f)
+                    ++lines;
+                else if (glm::dot(n, a.normal + b.normal + c.normal) >= 0)
+                    ++wrong;
+            }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(lines, 0);
+        }
+    }
+    // Coarser details have fewer triangles; meshes that are not round have one detail.
+    EXPECT_LT(Mesh::Build("sphere", 3)->indices.size(), Mesh::Build("sphere", 0)->indices.size());
+    EXPECT_EQ(Mesh::Build("box", 3)->indices.size(), Mesh::Build("box", 0)->indices.size());
+    EXPECT_FALSE(Mesh::IsRound("box"));
+    EXPECT_TRUE(Mesh::IsRound("capsule"));
+}
+
+TEST(Mesh, DetailFollowsTheSizeOnScreen) {
+    // Large shapes get the finest detail, tiny ones the coarsest, and the choice never gets
+    // coarser as a shape grows.
+    EXPECT_EQ(Mesh::DetailFor(200), 0);
+    EXPECT_EQ(Mesh::DetailFor(1), static_cast<int>(Mesh::Details().size()) - 1);
+    int last = Mesh::DetailFor(0.5f);
+    for (float r = 0.5f; r < 300; r *= 1.1f) {
+        int d = Mesh::DetailFor(r);
+        EXPECT_LE(d, last) << r;
+        last = d;
+        // The chosen polygon's outline stays within 0.15 pixel of the circle (or is the finest).
+        const float n = static_cast<float>(Mesh::Details()[static_cast<size_t>(d)]);
+        if (d > 0) {
+            EXPECT_LE(r * (1 - std::cos(3.14159265f / n)), 0.15f + 1e-4f) << r;
+        }
+    }
+}
+
 TEST(Mesh, CapsuleLowerCapIsTheSecondMaterialSlot) {
     auto capsule = Mesh::Build("capsule");
     ASSERT_TRUE(capsule);

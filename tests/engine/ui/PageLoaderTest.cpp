@@ -153,8 +153,10 @@ TEST_F(UiTest, IncludedDocumentsBuildInPlaceWithTheirOwnReferences) {
     GameObject* stars = PageLoader::Load(scene, "Stars", root->transform(), &errors);
     EXPECT_EQ(stars, nullptr);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("include: documents include each other too deeply"), std::string::npos)
+    EXPECT_NE(errors[0].find("Loop.json: Loop/children[0].include: documents include each other in a cycle: "),
+              std::string::npos)
         << errors[0];
+    EXPECT_NE(errors[0].find("Stars.json → "), std::string::npos) << "the chain from the page on: " << errors[0];
 
     write("Stars.json", R"({"name": "Stars", "components": [{"type": "HorizontalLayoutGroup", "spacing": 10}],
         "children": [{"include": "Star", "name": "First"}, {"include": "Star", "name": "Second", "active": false}]})");
