@@ -23,6 +23,10 @@
 #include "levels/LevelAssetLoader.h"
 #include "levels/Objective.h"
 #include "play/LevelEnvironments.h"
+#include "presentation/Coins.h"
+#include "presentation/EffectTemplates.h"
+#include "presentation/EffectsSetup.h"
+#include "presentation/SceneDressing.h"
 #include "ui/HomeExtras.h"
 #include "ui/InterfaceComponents.h"
 
@@ -65,6 +69,8 @@ public:
         CheckSharedEntries();
         CheckLevels();
         CheckInterface();
+        CheckDressing();
+        CheckEffects();
     }
 
 private:
@@ -381,6 +387,56 @@ private:
             UI::PageLoader::Validate(*doc, Resources::PathOf(asset), errors);
             addAll(errors);
         }
+    }
+
+    // The backgrounds, read by the game's own reader in a scratch scene.
+    void CheckDressing() {
+        std::string error;
+        bool missing = false;
+        auto doc = Resources::TryLoad(SceneDressing::ASSET, error, &missing);
+        if (!doc) {
+            if (!missing) AddLoaderError(Resources::PathOf(SceneDressing::ASSET), error);
+            return;
+        }
+        LogCapture quiet;
+        if (!SceneDressing::Validate(*doc, Resources::PathOf(SceneDressing::ASSET), error))
+            AddFieldError(Resources::PathOf(SceneDressing::ASSET), error);
+    }
+
+    // Every effect template of assets/effects and the coin burst's settings, each read by the
+    // game's own reader; one bad file never stops the others.
+    void CheckEffects() {
+        for (const std::string& name : FilesIn("effects")) {
+            const std::string asset = "effects/" + name;
+            const std::string file = Resources::PathOf(asset);
+            std::string error;
+            auto doc = Resources::TryLoad(asset, error);
+            if (!doc) {
+                AddLoaderError(file, error);
+                continue;
+            }
+            if (asset == EffectsSetup::ASSET) continue;  // names templates; read with the scene
+            bool ok = true;
+            if (asset == CoinSetup::SETTINGS_ASSET) {
+                CoinSpawnSettings settings;
+                ok = CoinSpawnSettings::FromJson(*doc, file, settings, error);
+            } else {
+                EffectSystemData data;
+                ok = EffectSystemData::FromJson(*doc, file, data, error);
+            }
+            if (!ok) AddFieldError(file, error);
+        }
+    }
+
+    // "<file>: <field>: <what>" from a reader, kept as its file, field and text.
+    void AddFieldError(const std::string& file, const std::string& message) {
+        std::string text = message;
+        if (text.rfind(file + ": ", 0) == 0) text = text.substr(file.size() + 2);
+        const size_t at = text.find(": ");
+        if (at == std::string::npos)
+            Add(file, "", text);
+        else
+            Add(file, text.substr(0, at), text.substr(at + 2));
     }
 
     static std::string LevelFile(const std::string& name) {

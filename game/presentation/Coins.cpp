@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
@@ -39,60 +40,44 @@ Vector3 OnUnitSphere() {
 
 bool CoinSpawnSettings::FromJson(const json& j, const std::string& source, CoinSpawnSettings& out,
                                  std::string& error) {
-    if (!j.is_object()) {
-        error = source + ": must be an object";
-        return false;
-    }
-    std::string bad;
-    auto number = [&](const char* key, float& field) {
-        if (auto it = j.find(key); it != j.end()) {
-            if (it->is_number())
-                field = it->get<float>();
-            else if (bad.empty())
-                bad = std::string(key) + "' must be a number";
-        }
+    // A burst of at most a few hundred coins, each a short flight.
+    constexpr int MaxCoins = 500;
+    constexpr Range Seconds{0, 60};
+    constexpr Range Reach{0, 100};
+    auto ease = [](const Json::Object& o, std::string_view key, Ease fallback) {
+        auto v = o.Get(key);
+        if (!v) return fallback;
+        Ease e = fallback;
+        if (!v->IsString() || !Easing::TryParse(v->String(64).c_str(), e))
+            v->Fail("must be an easing name (OutBack, InQuad, ...), not " + Json::Quote(v->Raw()));
+        return e;
     };
-    auto whole = [&](const char* key, int& field) {
-        if (auto it = j.find(key); it != j.end()) {
-            if (it->is_number_integer())
-                field = it->get<int>();
-            else if (bad.empty())
-                bad = std::string(key) + "' must be a whole number";
-        }
-    };
-    auto ease = [&](const char* key, Ease& field) {
-        if (auto it = j.find(key); it != j.end()) {
-            if (!it->is_string() || !Easing::TryParse(it->get<std::string>().c_str(), field))
-                if (bad.empty()) bad = std::string(key) + "' must be an easing name (OutBack, InQuad, ...)";
-        }
-    };
-    whole("minCoinAmount", out.minCoinAmount);
-    whole("maxCoinAmount", out.maxCoinAmount);
-    number("minSequenceDelay", out.minSequenceDelay);
-    number("maxSequenceDelay", out.maxSequenceDelay);
-    number("minExplosionRange", out.minExplosionRange);
-    number("maxExplosionRange", out.maxExplosionRange);
-    number("explosionDuration", out.explosionDuration);
-    ease("explosionMovementEase", out.explosionMovementEase);
-    ease("apparitionEase", out.apparitionEase);
-    number("apparitionTime", out.apparitionTime);
-    number("rotationDuration", out.rotationDuration);
-    ease("rotationEase", out.rotationEase);
-    if (auto it = j.find("coinRotationAxis"); it != j.end()) {
-        if (it->is_array() && it->size() == 3 && (*it)[0].is_number() && (*it)[1].is_number() &&
-            (*it)[2].is_number())
-            out.coinRotationAxis = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
-        else if (bad.empty())
-            bad = "coinRotationAxis' must be a list of three numbers";
-    }
-    number("rotationTurnCount", out.rotationTurnCount);
-    number("movementDuration", out.movementDuration);
-    ease("movementEase", out.movementEase);
-    if (!bad.empty()) {
-        error = source + ": field '" + bad;
-        return false;
-    }
-    return true;
+    CoinSpawnSettings read = out;
+    const bool ok = Json::Catch(error, [&] {
+        Json::Object o(j, source);
+        o.AllowOnly({"minCoinAmount", "maxCoinAmount", "minSequenceDelay", "maxSequenceDelay", "minExplosionRange",
+                     "maxExplosionRange", "explosionDuration", "explosionMovementEase", "apparitionEase",
+                     "apparitionTime", "rotationDuration", "rotationEase", "coinRotationAxis", "rotationTurnCount",
+                     "movementDuration", "movementEase"});
+        read.minCoinAmount = o.Int("minCoinAmount", read.minCoinAmount, 0, MaxCoins);
+        read.maxCoinAmount = o.Int("maxCoinAmount", read.maxCoinAmount, 0, MaxCoins);
+        read.minSequenceDelay = o.Float("minSequenceDelay", read.minSequenceDelay, Seconds);
+        read.maxSequenceDelay = o.Float("maxSequenceDelay", read.maxSequenceDelay, Seconds);
+        read.minExplosionRange = o.Float("minExplosionRange", read.minExplosionRange, Reach);
+        read.maxExplosionRange = o.Float("maxExplosionRange", read.maxExplosionRange, Reach);
+        read.explosionDuration = o.Float("explosionDuration", read.explosionDuration, Seconds);
+        read.explosionMovementEase = ease(o, "explosionMovementEase", read.explosionMovementEase);
+        read.apparitionEase = ease(o, "apparitionEase", read.apparitionEase);
+        read.apparitionTime = o.Float("apparitionTime", read.apparitionTime, Seconds);
+        read.rotationDuration = o.Float("rotationDuration", read.rotationDuration, Seconds);
+        read.rotationEase = ease(o, "rotationEase", read.rotationEase);
+        read.coinRotationAxis = o.Vec3("coinRotationAxis", read.coinRotationAxis, Ranges::Offset);
+        read.rotationTurnCount = o.Float("rotationTurnCount", read.rotationTurnCount, Range{0, 100});
+        read.movementDuration = o.Float("movementDuration", read.movementDuration, Seconds);
+        read.movementEase = ease(o, "movementEase", read.movementEase);
+    });
+    if (ok) out = read;
+    return ok;
 }
 
 Transform* Coin::CoinSpriteRendererTransform() const {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
@@ -12,11 +13,6 @@ using namespace Orbel;
 using nlohmann::json;
 
 namespace {
-
-struct Problem {
-    std::string field;
-    std::string what;
-};
 
 bool ParseHex(const std::string& text, Color& out) {
     if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
@@ -38,165 +34,131 @@ bool ParseHex(const std::string& text, Color& out) {
     return true;
 }
 
-float Number(const json& j, const char* key, float fallback, const std::string& path) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (!it->is_number()) throw Problem{path + key, "must be a number"};
-    return it->get<float>();
+// What the fields of a particle system may hold: wide enough for any effect, narrow enough that
+// the particle arithmetic and the pools stay sane (a rate of 1e30 per second would never end).
+constexpr Range Seconds = Ranges::Duration;
+// Effects on the interface layer measure in pixels, so lengths and speeds run wider than a board's.
+constexpr Range SignedSpeed{-100000, 100000};
+constexpr Range ParticleSize{0, 100000};
+constexpr Range Place{-100000, 100000};
+constexpr Range TurnRate{-36000, 36000};        // degrees per second
+constexpr Range Gravity{-100, 100};
+constexpr Range Rate{0, 10000};                 // particles per second
+constexpr Range ShapeExtent{0, 100000};
+constexpr Range SizeFactor{0, 100};
+constexpr Range Exponent{0.01, 100};
+constexpr Range Flutter{0, 1000};
+constexpr int MaxParticles = 10000;
+constexpr std::size_t MaxBursts = 64;
+constexpr std::size_t MaxChildren = 64;
+constexpr std::size_t MaxColourKeys = 4;
+
+ParticleRange RangeOf(const Json::Object& j, std::string_view key, ParticleRange fallback, Range range) {
+    auto v = j.Get(key);
+    if (!v) return fallback;
+    if (v->IsNumber()) return ParticleRange(v->Float(range));
+    if (!v->IsArray() || v->Raw().size() != 2) v->Fail("must be a number or a list of two numbers");
+    auto ends = v->List(2);
+    return ParticleRange(ends[0].Float(range), ends[1].Float(range));
 }
 
-bool Flag(const json& j, const char* key, bool fallback, const std::string& path) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (!it->is_boolean()) throw Problem{path + key, "must be true or false"};
-    return it->get<bool>();
-}
-
-ParticleRange Range(const json& j, const char* key, ParticleRange fallback, const std::string& path) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (it->is_number()) return ParticleRange(it->get<float>());
-    if (it->is_array() && it->size() == 2 && (*it)[0].is_number() && (*it)[1].is_number())
-        return ParticleRange((*it)[0].get<float>(), (*it)[1].get<float>());
-    throw Problem{path + key, "must be a number or a list of two numbers"};
-}
-
-Vector3 Vec3(const json& j, const char* key, Vector3 fallback, const std::string& path) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() ||
-        !(*it)[2].is_number())
-        throw Problem{path + key, "must be a list of three numbers"};
-    return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
-}
-
-Color ColorField(const json& value, const std::string& field) {
+Color ColourOf(const Json::Value& v) {
     Color c;
-    if (!ParseEffectColor(value, c))
-        throw Problem{field, "must be \"#RRGGBB\", \"#RRGGBBAA\" or 3 to 4 numbers"};
-    return c;
-}
-
-bool TryParse(std::string_view name, ParticleEmitterShape& s) {
-    if (name == "Sphere")
-        s = ParticleEmitterShape::Sphere;
-    else if (name == "Hemisphere")
-        s = ParticleEmitterShape::Hemisphere;
-    else if (name == "Cone")
-        s = ParticleEmitterShape::Cone;
-    else if (name == "Line")
-        s = ParticleEmitterShape::Line;
-    else
-        return false;
-    return true;
-}
-bool TryParse(std::string_view name, ParticleSimulationSpace& s) {
-    if (name == "World")
-        s = ParticleSimulationSpace::World;
-    else if (name == "Local")
-        s = ParticleSimulationSpace::Local;
-    else
-        return false;
-    return true;
+    if (v.IsString()) {
+        if (!ParseHex(v.String(16), c)) v.Fail("must be \"#RRGGBB\", \"#RRGGBBAA\" or 3 to 4 numbers, not " + Json::Quote(v.Raw()));
+        return c;
+    }
+    if (!v.IsArray()) v.Fail("must be \"#RRGGBB\", \"#RRGGBBAA\" or 3 to 4 numbers, not " + Json::Quote(v.Raw()));
+    return v.Color();
 }
 
 template <typename E>
-E Name(const json& j, const char* key, E fallback, const std::string& path, const char* choices) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    E value = fallback;
-    if (!it->is_string() || !TryParse(it->get<std::string>(), value))
-        throw Problem{path + key, std::string("must be one of ") + choices};
-    return value;
+E Choice(const Json::Object& j, std::string_view key, E fallback, std::initializer_list<std::string_view> names,
+         std::string_view what) {
+    auto v = j.Get(key);
+    return v ? static_cast<E>(v->OneOf(names, what)) : fallback;
 }
 
-void Parse(const json& j, const std::string& path, EffectSystemData& out) {
-    if (!j.is_object()) throw Problem{path.empty() ? "(file)" : path, "must be an object"};
+void Parse(const Json::Object& j, std::string name, EffectSystemData& out) {
+    j.AllowOnly({"name", "duration", "looping", "playOnAwake", "startDelay", "startLifetime", "startSpeed",
+                 "startSize", "startRotation", "angularVelocity", "startColor", "gravityModifier", "drag",
+                 "maxParticles", "simulationSpace", "scaleWithTransform", "rateOverTime", "bursts", "shape",
+                 "colorOverLifetime", "sizeOverLifetime", "flutterPerSecond", "renderer", "position", "rotation",
+                 "children"});
     ParticleSettings& s = out.settings;
-    if (auto it = j.find("name"); it != j.end()) {
-        if (!it->is_string()) throw Problem{path + "name", "must be a string"};
-        out.name = it->get<std::string>();
-    }
-    s.duration = Number(j, "duration", s.duration, path);
-    s.looping = Flag(j, "looping", s.looping, path);
-    s.playOnAwake = Flag(j, "playOnAwake", s.playOnAwake, path);
-    s.startDelay = Range(j, "startDelay", s.startDelay, path);
-    s.startLifetime = Range(j, "startLifetime", s.startLifetime, path);
-    s.startSpeed = Range(j, "startSpeed", s.startSpeed, path);
-    s.startSize = Range(j, "startSize", s.startSize, path);
-    s.startRotation = Range(j, "startRotation", s.startRotation, path);
-    s.angularVelocity = Range(j, "angularVelocity", s.angularVelocity, path);
-    if (auto it = j.find("startColor"); it != j.end()) {
-        if (it->is_array() && it->size() == 2 && !(*it)[0].is_number()) {
-            s.startColorA = ColorField((*it)[0], path + "startColor[0]");
-            s.startColorB = ColorField((*it)[1], path + "startColor[1]");
+    out.name = j.String("name", std::move(name), 200);
+    s.duration = j.Float("duration", s.duration, Seconds);
+    s.looping = j.Bool("looping", s.looping);
+    s.playOnAwake = j.Bool("playOnAwake", s.playOnAwake);
+    s.startDelay = RangeOf(j, "startDelay", s.startDelay, Seconds);
+    s.startLifetime = RangeOf(j, "startLifetime", s.startLifetime, Seconds);
+    s.startSpeed = RangeOf(j, "startSpeed", s.startSpeed, SignedSpeed);
+    s.startSize = RangeOf(j, "startSize", s.startSize, ParticleSize);
+    s.startRotation = RangeOf(j, "startRotation", s.startRotation, Ranges::Angle);
+    s.angularVelocity = RangeOf(j, "angularVelocity", s.angularVelocity, TurnRate);
+    if (auto c = j.Get("startColor")) {
+        // Two colours (a random pick between them) or one.
+        if (c->IsArray() && c->Raw().size() == 2 && !c->Raw()[0].is_number()) {
+            auto both = c->List(2);
+            s.startColorA = ColourOf(both[0]);
+            s.startColorB = ColourOf(both[1]);
         } else {
-            s.startColorA = s.startColorB = ColorField(*it, path + "startColor");
+            s.startColorA = s.startColorB = ColourOf(*c);
         }
     }
-    s.gravityModifier = Number(j, "gravityModifier", s.gravityModifier, path);
-    s.drag = Number(j, "drag", s.drag, path);
-    s.maxParticles = static_cast<int>(Number(j, "maxParticles", static_cast<float>(s.maxParticles), path));
-    if (s.maxParticles < 0 || s.maxParticles > 10000)
-        throw Problem{path + "maxParticles", "must be 0 to 10000"};
-    s.simulationSpace = Name(j, "simulationSpace", s.simulationSpace, path, "World, Local");
-    s.scaleWithTransform = Flag(j, "scaleWithTransform", s.scaleWithTransform, path);
-    s.rateOverTime = Number(j, "rateOverTime", s.rateOverTime, path);
-    if (auto it = j.find("bursts"); it != j.end()) {
-        if (!it->is_array()) throw Problem{path + "bursts", "must be a list of [time, count]"};
-        for (size_t i = 0; i < it->size(); ++i) {
-            const json& b = (*it)[i];
-            if (!b.is_array() || b.size() != 2 || !b[0].is_number() || !b[1].is_number_integer() ||
-                b[1].get<int>() < 0)
-                throw Problem{path + "bursts[" + std::to_string(i) + "]", "must be [time, count]"};
-            s.bursts.push_back({b[0].get<float>(), b[1].get<int>()});
+    s.gravityModifier = j.Float("gravityModifier", s.gravityModifier, Gravity);
+    s.drag = j.Float("drag", s.drag, Ranges::Drag);
+    s.maxParticles = j.Int("maxParticles", s.maxParticles, 0, MaxParticles);
+    s.simulationSpace = Choice(j, "simulationSpace", s.simulationSpace, {"World", "Local"}, "simulation space");
+    s.scaleWithTransform = j.Bool("scaleWithTransform", s.scaleWithTransform);
+    s.rateOverTime = j.Float("rateOverTime", s.rateOverTime, Rate);
+    if (auto bursts = j.Get("bursts")) {
+        for (const Json::Value& b : bursts->List(MaxBursts)) {
+            if (!b.IsArray() || b.Raw().size() != 2) b.Fail("must be [time, count]");
+            auto parts = b.List(2);
+            s.bursts.push_back({parts[0].Float(Seconds), parts[1].Int(0, MaxParticles)});
         }
     }
-    if (auto it = j.find("shape"); it != j.end()) {
-        const std::string p = path + "shape.";
-        if (!it->is_object()) throw Problem{path + "shape", "must be an object"};
-        s.shape = Name(*it, "type", s.shape, p, "Sphere, Hemisphere, Cone, Line");
-        s.radius = Number(*it, "radius", s.radius, p);
-        s.angle = Number(*it, "angle", s.angle, p);
-        s.length = Number(*it, "length", s.length, p);
-        s.emitFromShell = Flag(*it, "emitFromShell", s.emitFromShell, p);
+    if (j.Has("shape")) {
+        Json::Object shape = j.Section("shape");
+        shape.AllowOnly({"type", "radius", "angle", "length", "emitFromShell"});
+        s.shape = Choice(shape, "type", s.shape, {"Sphere", "Hemisphere", "Cone", "Line"}, "emitter shape");
+        s.radius = shape.Float("radius", s.radius, ShapeExtent);
+        s.angle = shape.Float("angle", s.angle, Ranges::Angle);
+        s.length = shape.Float("length", s.length, ShapeExtent);
+        s.emitFromShell = shape.Bool("emitFromShell", s.emitFromShell);
     }
-    if (auto it = j.find("colorOverLifetime"); it != j.end()) {
-        if (!it->is_array() || it->size() > 4)
-            throw Problem{path + "colorOverLifetime", "must be up to 4 [time, colour] keys"};
-        for (size_t i = 0; i < it->size(); ++i) {
-            const json& k = (*it)[i];
-            const std::string field = path + "colorOverLifetime[" + std::to_string(i) + "]";
-            if (!k.is_array() || k.size() != 2 || !k[0].is_number())
-                throw Problem{field, "must be [time, colour]"};
-            s.colorOverLifetime.Add(k[0].get<float>(), ColorField(k[1], field));
+    if (auto keys = j.Get("colorOverLifetime")) {
+        for (const Json::Value& k : keys->List(MaxColourKeys)) {
+            if (!k.IsArray() || k.Raw().size() != 2) k.Fail("must be [time, colour]");
+            auto parts = k.List(2);
+            s.colorOverLifetime.Add(parts[0].Float(Ranges::Fraction), ColourOf(parts[1]));
         }
     }
-    if (auto it = j.find("sizeOverLifetime"); it != j.end()) {
-        const std::string p = path + "sizeOverLifetime.";
-        if (!it->is_object()) throw Problem{path + "sizeOverLifetime", "must be an object"};
-        s.sizeOverLifetimeStart = Number(*it, "start", s.sizeOverLifetimeStart, p);
-        s.sizeOverLifetimeEnd = Number(*it, "end", s.sizeOverLifetimeEnd, p);
-        s.sizeOverLifetimePower = Number(*it, "power", s.sizeOverLifetimePower, p);
+    if (j.Has("sizeOverLifetime")) {
+        Json::Object size = j.Section("sizeOverLifetime");
+        size.AllowOnly({"start", "end", "power"});
+        s.sizeOverLifetimeStart = size.Float("start", s.sizeOverLifetimeStart, SizeFactor);
+        s.sizeOverLifetimeEnd = size.Float("end", s.sizeOverLifetimeEnd, SizeFactor);
+        s.sizeOverLifetimePower = size.Float("power", s.sizeOverLifetimePower, Exponent);
     }
-    s.flutterPerSecond = Number(j, "flutterPerSecond", s.flutterPerSecond, path);
-    if (auto it = j.find("renderer"); it != j.end()) {
-        const std::string p = path + "renderer.";
-        if (!it->is_object()) throw Problem{path + "renderer", "must be an object"};
-        out.look.shape = Name(*it, "shape", out.look.shape, p, "Circle, Square, Ring, Star, Glow, Coin");
-        out.look.blend = Name(*it, "blend", out.look.blend, p, "Alpha, Additive");
-        out.look.layer = Name(*it, "layer", out.look.layer, p, "World, Interface");
-        if (auto c = it->find("color"); c != it->end())
-            out.look.material.SetColor(ColorField(*c, p + "color"));
+    s.flutterPerSecond = j.Float("flutterPerSecond", s.flutterPerSecond, Flutter);
+    if (j.Has("renderer")) {
+        Json::Object r = j.Section("renderer");
+        r.AllowOnly({"shape", "blend", "layer", "color"});
+        out.look.shape = Choice(r, "shape", out.look.shape, {"Circle", "Square", "Ring", "Star", "Glow", "Coin"},
+                                "particle shape");
+        out.look.blend = Choice(r, "blend", out.look.blend, {"Alpha", "Additive"}, "blend");
+        out.look.layer = Choice(r, "layer", out.look.layer, {"World", "Interface"}, "layer");
+        if (auto c = r.Get("color")) out.look.material.SetColor(ColourOf(*c));
     }
-    out.position = Vec3(j, "position", out.position, path);
-    out.rotation = Vec3(j, "rotation", out.rotation, path);
-    if (auto it = j.find("children"); it != j.end()) {
-        if (!it->is_array()) throw Problem{path + "children", "must be a list of particle systems"};
-        for (size_t i = 0; i < it->size(); ++i) {
+    out.position = j.Vec3("position", out.position, Place);
+    out.rotation = j.Vec3("rotation", out.rotation, Ranges::Angle);
+    if (auto children = j.Get("children")) {
+        const auto list = children->List(MaxChildren);
+        for (size_t i = 0; i < list.size(); ++i) {
             EffectSystemData child;
-            child.name = out.name + "_" + std::to_string(i);
-            Parse((*it)[i], path + "children[" + std::to_string(i) + "].", child);
+            Parse(list[i].AsObject(), out.name + "_" + std::to_string(i), child);
             out.children.push_back(std::move(child));
         }
     }
@@ -205,26 +167,13 @@ void Parse(const json& j, const std::string& path, EffectSystemData& out) {
 }  // namespace
 
 bool ParseEffectColor(const json& j, Color& out) {
-    if (j.is_string()) return ParseHex(j.get<std::string>(), out);
-    if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
-    float c[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
-        c[i] = j[i].get<float>();
-    }
-    out = Color(c[0], c[1], c[2], c[3]);
-    return true;
+    std::string error;
+    return Json::Catch(error, [&] { out = ColourOf(Json::Value(j, "")); });
 }
 
 bool EffectSystemData::FromJson(const json& j, const std::string& source, EffectSystemData& out,
                                 std::string& error) {
-    try {
-        Parse(j, "", out);
-    } catch (const Problem& p) {
-        error = source + ": field '" + p.field + "' " + p.what;
-        return false;
-    }
-    return true;
+    return Json::Catch(error, [&] { Parse(Json::Object(j, source), out.name, out); });
 }
 
 GameObject* EffectTemplates::Build(Scene& scene, const EffectSystemData& data, Transform* parent,

@@ -6,6 +6,7 @@
 
 #include "cards/CardBase.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
@@ -123,137 +124,131 @@ void AdsHandController::Update() {
 
 namespace {
 
-struct Problem {
-    std::string field, what;
-};
+// What a background's fields may hold.
+constexpr std::size_t MaxBackgrounds = 64;
+constexpr std::size_t MaxProps = 256;
+constexpr Range IdleSeconds{0.01, 3600};
+constexpr Range TurnRate{-36000, 36000};
 
-Color ColorOf(const json& j, const char* key, Color fallback, const std::string& path) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
+Color ColourOf(const Json::Object& j, std::string_view key, Color fallback) {
+    auto v = j.Get(key);
+    if (!v) return fallback;
     Color c;
-    if (!ParseEffectColor(*it, c)) throw Problem{path + key, "must be a colour"};
+    if (!ParseEffectColor(v->Raw(), c)) v->Fail("must be a colour (\"#RRGGBB\", \"#RRGGBBAA\" or 3 to 4 numbers from 0 to 1), not " + Json::Quote(v->Raw()));
     return c;
 }
 
-Vector3 Vec3Of(const json& j, const char* key, Vector3 fallback, const std::string& path) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (it->is_number()) return Vector3(it->get<float>());
-    if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() ||
-        !(*it)[2].is_number())
-        throw Problem{path + key, "must be a list of three numbers"};
-    return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
-}
-
-float NumberOf(const json& j, const char* key, float fallback, const std::string& path) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (!it->is_number()) throw Problem{path + key, "must be a number"};
-    return it->get<float>();
-}
-
-GameObject* BuildBackground(Scene& scene, Transform* parent, const json& b, const std::string& path) {
-    if (!b.is_object()) throw Problem{path.substr(0, path.size() - 1), "must be an object"};
-    std::string name =
-        b.contains("name") && b["name"].is_string() ? b["name"].get<std::string>() : "Background";
-    GameObject* root = scene.CreateGameObject(name, parent);
+GameObject* BuildBackground(Scene& scene, Transform* parent, const Json::Object& b) {
+    b.AllowOnly({"name", "sky", "horizon", "ground", "floor", "walls", "props"});
+    GameObject* root = scene.CreateGameObject(b.String("name", "Background", 200), parent);
     root->SetActive(false);  // shown by the skin manager
     auto* backdrop = root->AddComponent<Backdrop>();
-    backdrop->top = ColorOf(b, "sky", backdrop->top, path);
-    backdrop->bottom = ColorOf(b, "horizon", backdrop->bottom, path);
+    backdrop->top = ColourOf(b, "sky", backdrop->top);
+    backdrop->bottom = ColourOf(b, "horizon", backdrop->bottom);
     auto* skin = root->AddComponent<BackgroundSkin>();
-    skin->floor = ColorOf(b, "floor", skin->floor, path);
-    skin->walls = ColorOf(b, "walls", skin->walls, path);
-    if (b.contains("ground")) {
+    skin->floor = ColourOf(b, "floor", skin->floor);
+    skin->walls = ColourOf(b, "walls", skin->walls);
+    if (b.Has("ground")) {
         // The land around the board, just under its floor.
-        GameObject* ground = scene.CreateGameObject("Ground", root->transform());
-        ground->transform()->SetLocalPosition({0, -0.22f, 16});
-        ground->transform()->SetLocalScale({70, 1, 60});
-        auto* r = ground->AddComponent<MeshRenderer>(
-            "plane", std::vector<Material>{Material(ColorOf(b, "ground", {}, path))});
+        const Color ground = ColourOf(b, "ground", {});
+        GameObject* g = scene.CreateGameObject("Ground", root->transform());
+        g->transform()->SetLocalPosition({0, -0.22f, 16});
+        g->transform()->SetLocalScale({70, 1, 60});
+        auto* r = g->AddComponent<MeshRenderer>("plane", std::vector<Material>{Material(ground)});
         r->SetCastShadows(false);
     }
-    if (auto it = b.find("props"); it != b.end()) {
-        if (!it->is_array()) throw Problem{path + "props", "must be a list"};
-        for (size_t i = 0; i < it->size(); ++i) {
-            const json& p = (*it)[i];
-            const std::string pp = path + "props[" + std::to_string(i) + "].";
-            if (!p.is_object()) throw Problem{pp.substr(0, pp.size() - 1), "must be an object"};
-            const std::string mesh = p.value("mesh", std::string("sphere"));
-            if (!Mesh::IsKnown(mesh)) throw Problem{pp + "mesh", "is not a known mesh"};
-            GameObject* prop =
-                scene.CreateGameObject(p.value("name", std::string("Prop")), root->transform());
-            prop->transform()->SetLocalPosition(Vec3Of(p, "position", Vector3(0), pp));
-            prop->transform()->SetLocalEulerAngles(Vec3Of(p, "rotation", Vector3(0), pp));
-            prop->transform()->SetLocalScale(Vec3Of(p, "scale", Vector3(1), pp));
-            std::string look = p.value("look", std::string(Material::Lit));
-            if (!Material::IsKnownLook(look)) throw Problem{pp + "look", "must be lit or unlit"};
-            prop->AddComponent<MeshRenderer>(
-                mesh, std::vector<Material>{Material(ColorOf(p, "color", Color::White(), pp), look)});
-            if (auto s = p.find("idleScale"); s != p.end()) {
-                auto* idle = prop->AddComponent<IdleScale>();
-                idle->scaleRatio = NumberOf(*s, "scaleRatio", idle->scaleRatio, pp + "idleScale.");
-                idle->duration = NumberOf(*s, "duration", idle->duration, pp + "idleScale.");
+    if (auto props = b.Get("props")) {
+        for (const Json::Value& item : props->List(MaxProps)) {
+            Json::Object p = item.AsObject();
+            p.AllowOnly({"name", "mesh", "position", "rotation", "scale", "color", "look", "idleScale", "autoRotate"});
+            const std::string mesh = p.String("mesh", "sphere", 64);
+            if (!Mesh::IsKnown(mesh)) p.Require("mesh").Fail("is not a known mesh");
+            const std::string look = p.String("look", std::string(Material::Lit), 64);
+            if (!Material::IsKnownLook(look)) p.Require("look").Fail("must be lit or unlit");
+            const Vector3 position = p.Vec3("position", Vector3(0), Ranges::Position);
+            const Vector3 rotation = p.Vec3("rotation", Vector3(0), Ranges::Angle);
+            const Vector3 scale = p.Vec3("scale", Vector3(1), Ranges::PartScale, true);
+            const Color colour = ColourOf(p, "color", Color::White());
+            GameObject* prop = scene.CreateGameObject(p.String("name", "Prop", 200), root->transform());
+            prop->transform()->SetLocalPosition(position);
+            prop->transform()->SetLocalEulerAngles(rotation);
+            prop->transform()->SetLocalScale(scale);
+            prop->AddComponent<MeshRenderer>(mesh, std::vector<Material>{Material(colour, look)});
+            if (p.Has("idleScale")) {
+                Json::Object idle = p.Section("idleScale");
+                idle.AllowOnly({"scaleRatio", "duration"});
+                auto* component = prop->AddComponent<IdleScale>();
+                component->scaleRatio = idle.Float("scaleRatio", component->scaleRatio, Ranges::Scale);
+                component->duration = idle.Float("duration", component->duration, IdleSeconds);
             }
-            if (auto r = p.find("autoRotate"); r != p.end()) {
-                auto* spin = prop->AddComponent<AutoRotate>();
-                spin->rotationSpeed = NumberOf(*r, "rotationSpeed", spin->rotationSpeed, pp + "autoRotate.");
-                spin->rotationAxis = Vec3Of(*r, "rotationAxis", spin->rotationAxis, pp + "autoRotate.");
+            if (p.Has("autoRotate")) {
+                Json::Object spin = p.Section("autoRotate");
+                spin.AllowOnly({"rotationSpeed", "rotationAxis"});
+                auto* component = prop->AddComponent<AutoRotate>();
+                component->rotationSpeed = spin.Float("rotationSpeed", component->rotationSpeed, TurnRate);
+                component->rotationAxis = spin.Vec3("rotationAxis", component->rotationAxis, Ranges::Offset);
             }
         }
     }
     return root;
 }
 
+void AddPointerHand(Scene& scene, Transform* parent) {
+    GameObject* handRoot = scene.CreateGameObject("PointerHand", parent);
+    auto* controller = handRoot->AddComponent<AdsHandController>();
+    GameObject* handObject = scene.CreateGameObject("Hand", handRoot->transform());
+    auto* hand = handObject->AddComponent<SpriteRenderer>();
+    hand->look.layer = ParticleLayer::Interface;
+    hand->look.shape = ParticleShape::Circle;
+    hand->color = {1, 1, 1, 0.85f};
+    hand->size = {56, 56};
+    controller->hand = hand;
+    static Template ripple{"pointer_ripple", [](Scene& s, Transform* under) {
+                               GameObject* r = s.CreateGameObject("Ripple", under);
+                               auto* sprite = r->AddComponent<SpriteRenderer>();
+                               sprite->look.layer = ParticleLayer::Interface;
+                               sprite->look.shape = ParticleShape::Ring;
+                               sprite->color = {1, 1, 1, 0.7f};
+                               sprite->size = {120, 120};
+                               return r;
+                           }};
+    controller->clickEffectTemplate = &ripple;
+}
+
 }  // namespace
 
 namespace SceneDressing {
 
+bool Read(Scene& scene, const json& document, const std::string& file, SkinManager& manager, std::string& error) {
+    return Json::Catch(error, [&] {
+        Json::Object root(document, file);
+        root.AllowOnly({"updateEveryNLevels", "pointerHand", "backgrounds"});
+        manager.updateEveryNLevels = root.Int("updateEveryNLevels", 2, 1, Ranges::MaxCatalogueLevels);
+        const bool pointerHand = root.Bool("pointerHand", false);
+        if (auto list = root.Get("backgrounds"))
+            for (const Json::Value& b : list->List(MaxBackgrounds))
+                manager.backgrounds.push_back(BuildBackground(scene, manager.transform(), b.AsObject()));
+        if (pointerHand) AddPointerHand(scene, manager.transform());
+    });
+}
+
+bool Validate(const json& document, const std::string& file, std::string& error) {
+    Scene scratch;
+    SkinManager* manager = scratch.CreateGameObject("SkinManager")->AddComponent<SkinManager>();
+    return Read(scratch, document, file, *manager, error);
+}
+
 SkinManager* Build(Scene& scene, Transform* parent) {
     GameObject* go = scene.CreateGameObject("SkinManager", parent);
     auto* manager = go->AddComponent<SkinManager>();
-    const std::string source = Resources::PathOf(ASSET);
     std::string error;
     auto loaded = Resources::TryLoad(ASSET, error);
     if (!loaded) {
         Log::Error("Backgrounds are off: {0}", error);
         return manager;
     }
-    const json& root = *loaded;
-    try {
-        if (!root.is_object()) throw Problem{"(file)", "must be an object"};
-        manager->updateEveryNLevels = static_cast<int>(NumberOf(root, "updateEveryNLevels", 2, ""));
-        if (manager->updateEveryNLevels < 1) throw Problem{"updateEveryNLevels", "must be 1 or more"};
-        if (auto it = root.find("backgrounds"); it != root.end()) {
-            if (!it->is_array()) throw Problem{"backgrounds", "must be a list"};
-            for (size_t i = 0; i < it->size(); ++i)
-                manager->backgrounds.push_back(BuildBackground(scene, go->transform(), (*it)[i],
-                                                               "backgrounds[" + std::to_string(i) + "]."));
-        }
-        if (root.value("pointerHand", false)) {
-            GameObject* handRoot = scene.CreateGameObject("PointerHand", go->transform());
-            auto* controller = handRoot->AddComponent<AdsHandController>();
-            GameObject* handObject = scene.CreateGameObject("Hand", handRoot->transform());
-            auto* hand = handObject->AddComponent<SpriteRenderer>();
-            hand->look.layer = ParticleLayer::Interface;
-            hand->look.shape = ParticleShape::Circle;
-            hand->color = {1, 1, 1, 0.85f};
-            hand->size = {56, 56};
-            controller->hand = hand;
-            static Template ripple{"pointer_ripple", [](Scene& s, Transform* under) {
-                                       GameObject* r = s.CreateGameObject("Ripple", under);
-                                       auto* sprite = r->AddComponent<SpriteRenderer>();
-                                       sprite->look.layer = ParticleLayer::Interface;
-                                       sprite->look.shape = ParticleShape::Ring;
-                                       sprite->color = {1, 1, 1, 0.7f};
-                                       sprite->size = {120, 120};
-                                       return r;
-                                   }};
-            controller->clickEffectTemplate = &ripple;
-        }
-    } catch (const Problem& p) {
-        Log::Error("{0}: field '{1}' {2}; the backgrounds read so far are used.", source, p.field, p.what);
-    }
+    if (!Read(scene, *loaded, Resources::PathOf(ASSET), *manager, error))
+        Log::Error("{0}; the backgrounds read before it are used.", error);
     return manager;
 }
 

@@ -14,6 +14,7 @@
 //                                     "idleScale": { "scaleRatio": 1.05, "duration": 1.2 },
 //                                     "autoRotate": { "rotationSpeed": 40, "rotationAxis": [0, 1, 0] } } ] }
 //                                     ] }
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 #include "engine/core/Event.h"
@@ -117,5 +118,12 @@ constexpr const char* ASSET = "skins/Backgrounds";
 // Builds the backgrounds and the skin manager (and the pointer hand when the asset asks for it)
 // under `parent`. A malformed asset is reported with the file and the field; what can be used is.
 SkinManager* Build(Orbel::Scene& scene, Orbel::Transform* parent);
+// Reads the backgrounds file `document` (named `file` in messages) into `manager`, building
+// each background under it in `scene`. False with "<file>: <field>: <what was expected>" in
+// `error` at the first problem; the backgrounds read before it stay.
+bool Read(Orbel::Scene& scene, const nlohmann::json& document, const std::string& file, SkinManager& manager,
+          std::string& error);
+// Reads the backgrounds file in a scratch scene (the validator's and the fuzzer's check).
+bool Validate(const nlohmann::json& document, const std::string& file, std::string& error);
 
 }  // namespace SceneDressing

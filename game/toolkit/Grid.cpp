@@ -1,47 +1,27 @@
 #include "toolkit/Grid.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 
 namespace Orbel::Grid {
 
-namespace {
-
-bool ReadFloat(const nlohmann::json& json, const char* field, float& out) {
-    auto it = json.find(field);
-    if (it == json.end()) return true;
-    if (!it->is_number()) {
-        Log::Error("GridSettings: field '{0}' must be a number, got {1}.", field, it->dump());
-        return false;
-    }
-    out = it->get<float>();
-    return true;
-}
-
-}  // namespace
-
 std::unique_ptr<GridSettings> GridSettings::FromJson(const nlohmann::json& json) {
-    if (!json.is_object()) {
-        Log::Error("GridSettings: the asset must be a JSON object.");
-        return nullptr;
-    }
     auto settings = std::make_unique<GridSettings>();
-    if (!ReadFloat(json, "HorizontalSpacing", settings->HorizontalSpacing) ||
-        !ReadFloat(json, "VerticalSpacing", settings->VerticalSpacing) ||
-        !ReadFloat(json, "ZPositionOffset", settings->ZPositionOffset))
-        return nullptr;
-    if (auto it = json.find("EntityInitialRotation"); it != json.end()) {
-        bool ok = it->is_array() && it->size() == 3;
-        for (size_t i = 0; ok && i < 3; ++i) ok = (*it)[i].is_number();
-        if (!ok) {
-            Log::Error("GridSettings: field 'EntityInitialRotation' must be 3 numbers, got {0}.", it->dump());
-            return nullptr;
-        }
-        settings->EntityInitialRotation = {(*it)[0].get<float>(), (*it)[1].get<float>(),
-                                           (*it)[2].get<float>()};
-    }
-    return settings;
+    std::string error;
+    const bool ok = Json::Catch(error, [&] {
+        Json::Object o(json, "GridSettings");
+        o.AllowOnly({"HorizontalSpacing", "VerticalSpacing", "ZPositionOffset", "EntityInitialRotation"});
+        settings->HorizontalSpacing = o.Float("HorizontalSpacing", settings->HorizontalSpacing, Ranges::Distance);
+        settings->VerticalSpacing = o.Float("VerticalSpacing", settings->VerticalSpacing, Ranges::Distance);
+        settings->ZPositionOffset = o.Float("ZPositionOffset", settings->ZPositionOffset, Ranges::Position);
+        settings->EntityInitialRotation =
+            o.Vec3("EntityInitialRotation", settings->EntityInitialRotation, Ranges::Angle);
+    });
+    if (ok) return settings;
+    Log::Error("{0}", error);
+    return nullptr;
 }
 
 void GridCell::Awake() {

@@ -423,6 +423,29 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
          [](BadInput&, const RunResult& run) {
              EXPECT_EQ(run.output.find("validation stopped"), std::string::npos) << "the other files are checked";
          }},
+        {"a field of the wrong kind in the backgrounds file, played",
+         [](BadInput& t) {
+             auto skins = nlohmann::json::parse(ReadFile(t.assets / "skins" / "Backgrounds.json"));
+             skins["backgrounds"][0]["props"][0]["name"] = 5;
+             WriteFile(t.assets / "skins" / "Backgrounds.json", skins.dump(1));
+         },
+         "play --headless --frames 30",
+         {"skins/Backgrounds.json: backgrounds[0].props[0].name: must be a text, not 5"},
+         {"prefs.json"}},
+        {"bad backgrounds and a bad effect, validated with the rest",
+         [](BadInput& t) {
+             auto skins = nlohmann::json::parse(ReadFile(t.assets / "skins" / "Backgrounds.json"));
+             skins["backgrounds"][1]["sky"] = nlohmann::json::array({1, 2});
+             WriteFile(t.assets / "skins" / "Backgrounds.json", skins.dump(1));
+             auto pop = nlohmann::json::parse(ReadFile(t.assets / "effects" / "pop_default.json"));
+             pop["rateOverTime"] = 1e30;
+             WriteFile(t.assets / "effects" / "pop_default.json", pop.dump(1));
+             WriteFile(t.Level("Level01"), R"({"boardCardCount": -1})");
+         },
+         "validate",
+         {"skins/Backgrounds.json: backgrounds[1].sky: must be a colour",
+          "effects/pop_default.json: rateOverTime: must be a number from 0 to 10000, not 1e+30",
+          "Level01.json: boardCardCount: must be a whole number from 0 to 1000"}},
         {"a late tap on a card that has left the board",
          [](BadInput& t) { WriteFile(t.scenario, LateTapScenario); },
          "scenario SCENARIO --out TRACE",

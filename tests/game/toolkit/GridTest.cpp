@@ -108,7 +108,7 @@ TEST(GridSettings, ReadsFieldsAndNamesABadOne) {
     EXPECT_EQ(GridSettings::FromJson({{"VerticalSpacing", "wide"}}), nullptr);
     EXPECT_EQ(
         log.Texts(LogLevel::Error),
-        std::vector<std::string>{"GridSettings: field 'VerticalSpacing' must be a number, got \"wide\"."});
+        std::vector<std::string>{"GridSettings: VerticalSpacing: must be a number from 0 to 100, not \"wide\""});
 }
 
 }  // namespace
