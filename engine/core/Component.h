@@ -72,6 +72,13 @@ public:
     // state return false and stay out of the per-frame walk).
     virtual bool WantsFrameCallbacks() const { return true; }
 
+    // Which of the three the scene calls: all of them when WantsFrameCallbacks, by default. A
+    // class that overrides only one of them says so and is left out of the other walks (a
+    // board of cards is walked once per step instead of three times a frame).
+    // Warning: a subclass that overrides another of the three must widen this again.
+    enum FrameCallback : unsigned { FixedStep = 1, Frame = 2, LateFrame = 4, AllFrameCallbacks = 7 };
+    virtual unsigned FrameCallbacks() const { return WantsFrameCallbacks() ? AllFrameCallbacks : 0u; }
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -81,7 +88,7 @@ private:
     bool _started = false;
     bool _enabledState = false;
     bool _startQueued = false;
-    int _behaviourSlot = -1;
+    int _behaviourSlot[3] = {-1, -1, -1};  // place in each of the scene's callback walks
 };
 
 }  // namespace Orbel

@@ -1,8 +1,11 @@
 #include "engine/core/Resources.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/core/Application.h"
 #include "engine/core/JsonReader.h"
@@ -58,7 +61,33 @@ std::optional<nlohmann::json> Resources::TryLoad(std::string_view name, std::str
         error = "'" + std::string(name) + "' is not a plain asset name";
         return std::nullopt;
     }
-    return Json::ParseFile(PathOf(name), error, missing);
+    // A tool that builds the game many times in one process (the autoplayer plays every run
+    // in a fresh game) reads the same assets each time; a file is parsed again only when it
+    // has changed since (another size, inode, or modification or change time).
+    struct Parsed {
+        struct stat stamp;
+        nlohmann::json document;
+    };
+    static std::unordered_map<std::string, Parsed> parsed;
+    const std::string path = PathOf(name);
+    struct stat now{};
+    const bool stamped = ::stat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode);
+    auto same = [&](const struct stat& a) {
+        return a.st_ino == now.st_ino && a.st_dev == now.st_dev && a.st_size == now.st_size &&
+               a.st_mtim.tv_sec == now.st_mtim.tv_sec && a.st_mtim.tv_nsec == now.st_mtim.tv_nsec &&
+               a.st_ctim.tv_sec == now.st_ctim.tv_sec && a.st_ctim.tv_nsec == now.st_ctim.tv_nsec;
+    };
+    if (stamped) {
+        auto it = parsed.find(path);
+        if (it != parsed.end() && same(it->second.stamp)) return it->second.document;
+    }
+    std::optional<nlohmann::json> document = Json::ParseFile(path, error, missing);
+    if (document && stamped) {
+        parsed[path] = Parsed{now, *document};
+    } else {
+        parsed.erase(path);
+    }
+    return document;
 }
 
 std::optional<nlohmann::json> Resources::Load(std::string_view name) {

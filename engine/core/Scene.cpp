@@ -125,9 +125,11 @@ void Scene::ActivateComponent(Component* c) {
 void Scene::EnableComponent(Component* c) {
     if (c->_enabledState) return;
     c->_enabledState = true;
-    if (c->WantsFrameCallbacks()) {
-        c->_behaviourSlot = static_cast<int>(_behaviours.size());
-        _behaviours.push_back(c);
+    const unsigned callbacks = c->FrameCallbacks();
+    for (int list = 0; list < 3; ++list) {
+        if (!(callbacks & (1u << list))) continue;
+        c->_behaviourSlot[list] = static_cast<int>(_behaviours[list].size());
+        _behaviours[list].push_back(c);
     }
     if (!c->_started && !c->_startQueued) {
         c->_startQueued = true;
@@ -139,10 +141,11 @@ void Scene::EnableComponent(Component* c) {
 void Scene::DisableComponent(Component* c) {
     if (!c->_enabledState) return;
     c->_enabledState = false;
-    if (c->_behaviourSlot >= 0) {
-        _behaviours[c->_behaviourSlot] = nullptr;
-        c->_behaviourSlot = -1;
-        ++_behaviourHoles;
+    for (int list = 0; list < 3; ++list) {
+        if (c->_behaviourSlot[list] < 0) continue;
+        _behaviours[list][c->_behaviourSlot[list]] = nullptr;
+        c->_behaviourSlot[list] = -1;
+        ++_behaviourHoles[list];
     }
     StopRoutinesOf(c);
     c->OnDisable();
@@ -167,24 +170,30 @@ void Scene::RunPendingStarts() {
     _pendingStart.clear();
 }
 
-void Scene::ForEachBehaviour(void (Component::*callback)()) {
-    size_t n = _behaviours.size();
+void Scene::ForEachBehaviour(int list, void (Component::*callback)()) {
+    const std::vector<Component*>& behaviours = _behaviours[list];
+    size_t n = behaviours.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = _behaviours[i];
+        Component* c = behaviours[i];
         if (c && c->_started && !c->IsDestroyed()) (c->*callback)();
     }
 }
 
 void Scene::CompactBehaviours() {
-    size_t w = 0;
-    for (size_t r = 0; r < _behaviours.size(); ++r) {
-        Component* c = _behaviours[r];
-        if (!c) continue;
-        c->_behaviourSlot = static_cast<int>(w);
-        _behaviours[w++] = c;
+    for (int list = 0; list < 3; ++list) {
+        std::vector<Component*>& behaviours = _behaviours[list];
+        if (!(_behaviourHoles[list] > 64 && _behaviourHoles[list] * 2 > static_cast<int>(behaviours.size())))
+            continue;
+        size_t w = 0;
+        for (size_t r = 0; r < behaviours.size(); ++r) {
+            Component* c = behaviours[r];
+            if (!c) continue;
+            c->_behaviourSlot[list] = static_cast<int>(w);
+            behaviours[w++] = c;
+        }
+        behaviours.resize(w);
+        _behaviourHoles[list] = 0;
     }
-    _behaviours.resize(w);
-    _behaviourHoles = 0;
 }
 
 // ---------------------------------------------------------------- destruction

@@ -163,7 +163,9 @@ private:
     void EnableComponent(Component* c);
     void DisableComponent(Component* c);
     void RunPendingStarts();
-    void ForEachBehaviour(void (Component::*callback)());
+    // Calls `callback` on the started components of walk `list` (0 FixedUpdate, 1 Update,
+    // 2 LateUpdate), in the order they were enabled.
+    void ForEachBehaviour(int list, void (Component::*callback)());
     void RunRoutines();
     void FlushDestroyed();
     void FreeObject(GameObject* object);
@@ -188,8 +190,8 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Transform*> _roots;
-    std::vector<Component*> _behaviours;
-    int _behaviourHoles = 0;
+    std::vector<Component*> _behaviours[3];
+    int _behaviourHoles[3] = {0, 0, 0};
     std::vector<Component*> _pendingStart;
     std::vector<GameObject*> _built;  // objects of the running template build
     std::vector<GameObject*> _destroyQueue;

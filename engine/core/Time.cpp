@@ -33,20 +33,19 @@ void Scene::Tick(float frameSeconds) {
         _time.fixedTime += fixed;
         _time.inFixedStep = true;
         RunPendingStarts();
-        ForEachBehaviour(&Component::FixedUpdate);
+        ForEachBehaviour(0, &Component::FixedUpdate);
         for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnFixedStep(static_cast<float>(fixed));
         _time.inFixedStep = false;
         ++steps;
     }
 
     RunPendingStarts();
-    ForEachBehaviour(&Component::Update);
+    ForEachBehaviour(1, &Component::Update);
     for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnAfterUpdate(dt);
     RunRoutines();
-    ForEachBehaviour(&Component::LateUpdate);
+    ForEachBehaviour(2, &Component::LateUpdate);
     FlushDestroyed();
-    if (_behaviourHoles > 64 && _behaviourHoles * 2 > static_cast<int>(_behaviours.size()))
-        CompactBehaviours();
+    CompactBehaviours();  // only the walks that are more than half holes
     for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnEndFrame();
 }
 

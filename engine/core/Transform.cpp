@@ -38,23 +38,26 @@ Matrix4 Transform::worldToLocalMatrix() const {
 
 Vector3 Transform::position() const {
     if (!_parent) return _localPosition;
+    if (_parent->IsPlainRoot()) return _localPosition;
     return _parent->TransformPoint(_localPosition);
 }
 Quaternion Transform::rotation() const {
-    return _parent ? glm::normalize(_parent->rotation() * _localRotation) : _localRotation;
+    if (!_parent) return _localRotation;
+    if (_parent->IsPlainRoot()) return glm::normalize(_localRotation);
+    return glm::normalize(_parent->rotation() * _localRotation);
 }
 Vector3 Transform::lossyScale() const {
     return _parent ? _parent->lossyScale() * _localScale : _localScale;
 }
 
 void Transform::SetPosition(Vector3 p) {
-    SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p);
+    SetLocalPosition(_parent && !_parent->IsPlainRoot() ? _parent->InverseTransformPoint(p) : p);
 }
 void Transform::SetRotation(Quaternion q) {
-    SetLocalRotation(_parent ? glm::inverse(_parent->rotation()) * q : q);
+    SetLocalRotation(_parent && !_parent->IsPlainRoot() ? glm::inverse(_parent->rotation()) * q : q);
 }
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
-    if (_parent) {
+    if (_parent && !_parent->IsPlainRoot()) {
         _localPosition = _parent->InverseTransformPoint(p);
         _localRotation = glm::normalize(glm::inverse(_parent->rotation()) * q);
     } else {

@@ -93,6 +93,13 @@ private:
     friend class Scene;
     void Touch();
     void DetachFromParent();
+    // A root at the origin, unturned and unscaled: its children's local placement is their
+    // world placement, so reading or setting it needs no trip through the parent (the pool
+    // and holder objects that every card hangs under are such roots).
+    bool IsPlainRoot() const {
+        return !_parent && _localPosition == Vector3(0) && _localRotation == Quaternion(1, 0, 0, 0) &&
+               _localScale == Vector3(1);
+    }
 
     Vector3 _localPosition{0};
     Quaternion _localRotation{1, 0, 0, 0};

@@ -26,6 +26,7 @@ public:
     // Syncs once so the first frame already shows the interface 1:1.
     void Awake() override;
     void LateUpdate() override { Sync(); }
+    unsigned FrameCallbacks() const override { return LateFrame; }
 
     // The point of `parent`'s own space (origin at its pivot, canvas units) over the world
     // point seen by `worldCamera`; false when the point is behind the camera.

@@ -33,6 +33,17 @@ public:
     // Whether the collider is in the physics world now (active, enabled, shape built).
     bool IsInWorld() const { return _fixture != nullptr; }
 
+    // The component that stands for this collider's object when a query finds it (a card for
+    // its body), set by that component with a tag of its kind, so that query results are read
+    // without searching the object's components. None once that component is destroyed.
+    void SetQueryOwner(Component* owner, const void* kind) {
+        _queryOwner = owner;
+        _queryOwnerKind = owner ? kind : nullptr;
+    }
+    Component* QueryOwner(const void* kind) const {
+        return _queryOwnerKind == kind ? _queryOwner.Get() : nullptr;
+    }
+
     // The shape as the physics sees it now, in world space.
     ShapeGeometry::CapsuleShape WorldCapsule() const;
     ShapeGeometry::BoxShape WorldBox() const;
@@ -57,6 +68,9 @@ protected:
     Vector3 _sizeParam{1};
 
 private:
+    WeakRef<Component> _queryOwner;
+    const void* _queryOwnerKind = nullptr;
+
     friend class PhysicsWorld;
     friend class Rigidbody;
 

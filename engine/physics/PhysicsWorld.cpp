@@ -49,16 +49,6 @@ struct BodySweepTag {
 template struct Reach<BodyTransformTag, &b2Body::m_xf>;
 template struct Reach<BodySweepTag, &b2Body::m_sweep>;
 
-bool TurnsInPlace(const b2Body* b) {
-    if (b->GetLocalCenter().x != 0 || b->GetLocalCenter().y != 0) return false;
-    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-        if (f->GetShape()->GetType() != b2Shape::e_circle) return false;
-        const b2Vec2& centre = static_cast<const b2CircleShape*>(f->GetShape())->m_p;
-        if (centre.x != 0 || centre.y != 0) return false;
-    }
-    return true;
-}
-
 void TurnInPlace(b2Body* b, float angle) {
     b2Transform& xf = b->*Get(BodyTransformTag());
     b2Sweep& sweep = b->*Get(BodySweepTag());
@@ -164,6 +154,16 @@ void PhysicsWorld::SetSettings(const PhysicsSettings& settings) {
 }
 
 // ---------------------------------------------------------------- bodies and colliders
+
+bool PhysicsWorld::TurnsInPlace(const b2Body* b) {
+    if (b->GetLocalCenter().x != 0 || b->GetLocalCenter().y != 0) return false;
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->GetShape()->GetType() != b2Shape::e_circle) return false;
+        const b2Vec2& centre = static_cast<const b2CircleShape*>(f->GetShape())->m_p;
+        if (centre.x != 0 || centre.y != 0) return false;
+    }
+    return true;
+}
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {
     Transform* t = rb->transform();
@@ -513,7 +513,7 @@ void PhysicsWorld::ApplyMoves(Rigidbody* rb, float dt) {
         // not keep a settled board awake nor touch the broad phase: only a move, or a turn of a
         // shape that is not round, wakes the body and re-files it.
         const bool moved = to.x != from.x || to.y != from.y;
-        if (!moved && TurnsInPlace(b)) {
+        if (!moved && rb->_turnsInPlace) {
             if (toAngle != fromAngle) TurnInPlace(b, toAngle);
             return;
         }

@@ -73,6 +73,9 @@ private:
     Rigidbody* FindRigidbodyFor(const Collider* collider) const;
     void RefilterCollider(Collider* collider);
     static void WakeTouching(b2Body* body);
+    // Whether every shape of the body is a circle on its centre of mass, which is its origin:
+    // the body covers the same ground at every angle.
+    static bool TurnsInPlace(const b2Body* body);
 
     // dt > 0: before a step (kinematic moves become sweeps); 0: for a query.
     void Sync(float dt);

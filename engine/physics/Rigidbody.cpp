@@ -172,6 +172,9 @@ void Rigidbody::MoveBoardAngle(float angle) {
         MoveRotation(PhysicsWorld::FromBoardAngle(angle));
         return;
     }
+    // A round dynamic body asked to stay at its angle would be left as it is by the step: a
+    // card that has finished turning back at rest costs nothing more.
+    if (_turnsInPlace && !_isKinematic && !_hasMoveRotation && angle == _body->GetAngle()) return;
     _hasMoveRotation = true;
     _moveAngle = angle;
 }
@@ -225,22 +228,26 @@ void Rigidbody::WakeUp() {
 }
 
 void Rigidbody::ApplyMass() {
-    if (!_body || _body->GetType() != b2_dynamicBody) return;
-    // Shapes give the spread of the mass (how hard the body is to turn); the authored mass
-    // gives the amount.
-    _body->ResetMassData();
-    b2MassData md;
-    _body->GetMassData(&md);
-    if (md.mass > 0) {
-        float k = _mass / md.mass;
-        md.mass = _mass;
-        md.I *= k;
-    } else {
-        md.mass = _mass;
-        md.center.SetZero();
-        md.I = 0.125f * _mass;  // a disc of radius 0.5
+    if (!_body) return;
+    if (_body->GetType() == b2_dynamicBody) {
+        // Shapes give the spread of the mass (how hard the body is to turn); the authored mass
+        // gives the amount.
+        _body->ResetMassData();
+        b2MassData md;
+        _body->GetMassData(&md);
+        if (md.mass > 0) {
+            float k = _mass / md.mass;
+            md.mass = _mass;
+            md.I *= k;
+        } else {
+            md.mass = _mass;
+            md.center.SetZero();
+            md.I = 0.125f * _mass;  // a disc of radius 0.5
+        }
+        _body->SetMassData(&md);
     }
-    _body->SetMassData(&md);
+    // Every change of the body's shapes comes through here.
+    _turnsInPlace = PhysicsWorld::TurnsInPlace(_body);
 }
 
 }  // namespace Orbel

@@ -134,6 +134,8 @@ private:
     // Where a kinematic body was before a query had to show it at its new place early.
     bool _hasDriveFrom = false;
     float _fromX = 0, _fromZ = 0, _fromAngle = 0;
+    // Every shape is a circle on the centre of mass (PhysicsWorld::TurnsInPlace).
+    bool _turnsInPlace = false;
 };
 
 }  // namespace Orbel

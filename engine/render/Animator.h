@@ -51,6 +51,7 @@ public:
 
     // Advances stateTime by the frame's game time.
     void Update() override;
+    unsigned FrameCallbacks() const override { return Frame; }
 
 private:
     template <typename T>

@@ -194,6 +194,7 @@ public:
     void OnDisable() override;
     // Simulates the frame's game time.
     void Update() override;
+    unsigned FrameCallbacks() const override { return Frame; }
 
     // The enabled systems of every scene (see ParticleRegistry).
     static const std::vector<ParticleSystem*>& Active() { return ParticleRegistry<ParticleSystem>::Active(); }

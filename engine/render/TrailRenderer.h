@@ -44,6 +44,7 @@ public:
     void OnDisable() override;
     // Records the object's position for the frame.
     void LateUpdate() override;
+    unsigned FrameCallbacks() const override { return LateFrame; }
     ~TrailRenderer() override;
 
     // The enabled trails of every scene.

@@ -19,7 +19,21 @@ void Button::SetInteractable(bool v) {
 }
 
 bool Button::IsInteractable() const {
-    return _interactable && CanvasGroup::Combine(gameObject()).interactable;
+    if (!_interactable) return false;
+    // The groups above change far less often than the look is applied (every frame): they are
+    // combined again only when a group has changed or the button has other parents.
+    bool same = _groupsSeen && CanvasGroup::InteractableChangeCount() == _seenGroupChanges;
+    size_t depth = 0;
+    for (const Transform* t = transform(); t; t = t->parent(), ++depth)
+        if (same && (depth >= _seenChain.size() || _seenChain[depth] != t)) same = false;
+    if (!same || depth != _seenChain.size()) {
+        _seenChain.clear();
+        for (const Transform* t = transform(); t; t = t->parent()) _seenChain.push_back(t);
+        _groupsInteractable = CanvasGroup::Combine(gameObject()).interactable;
+        _seenGroupChanges = CanvasGroup::InteractableChangeCount();
+        _groupsSeen = true;
+    }
+    return _groupsInteractable;
 }
 
 void Button::SetTargetGraphic(Graphic* g) {

@@ -5,6 +5,7 @@
 // interactable; a button that is not interactable still catches the press (nothing behind it
 // sees it) but never clicks.
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -66,6 +67,7 @@ public:
     void Awake() override;
     void OnDisable() override;
     void LateUpdate() override;
+    unsigned FrameCallbacks() const override { return LateFrame; }
 
 private:
     void ApplyLook(bool instant);
@@ -78,6 +80,11 @@ private:
     Color _tint = Color::White();
     ButtonState _lastState = ButtonState::Normal;
     bool _lookApplied = false;
+    // What the canvas groups above said, for which chain of parents, and when it was asked.
+    mutable bool _groupsSeen = false;
+    mutable bool _groupsInteractable = true;
+    mutable uint64_t _seenGroupChanges = 0;
+    mutable std::vector<const Transform*> _seenChain;
 };
 
 }  // namespace Orbel::UI

@@ -104,6 +104,7 @@ public:
     void Awake() override;
     // Swaps views in and out for the frame's scroll position.
     void LateUpdate() override;
+    unsigned FrameCallbacks() const override { return LateFrame; }
 
 private:
     void UpdateVisible(bool force);

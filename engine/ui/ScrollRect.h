@@ -61,6 +61,7 @@ public:
     void OnEndDrag(const PointerData&) override;
     // Coasts, springs back and raises onValueChanged.
     void LateUpdate() override;
+    unsigned FrameCallbacks() const override { return LateFrame; }
     // Drops any drag or fling in progress.
     void OnDisable() override;
 

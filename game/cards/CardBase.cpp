@@ -37,6 +37,7 @@ void CardBase::Awake() {
         Orbel::Log::Error("Card '{0}' has no rigid body.", gameObject()->name());
     _capsuleCollider = GetComponent<Orbel::CapsuleCollider>();
     if (!_capsuleCollider) Orbel::Log::Error("Card '{0}' has no capsule collider.", gameObject()->name());
+    if (_capsuleCollider && !CardOf(_capsuleCollider)) _capsuleCollider->SetQueryOwner(this, &ClassName);
 
     _matchFailTween = Orbel::Tween::PunchScale(transform(), Orbel::Vector3(0.25f), 0.25f, 10, 1)
                           .SetAutoKill(false)
@@ -165,7 +166,7 @@ std::vector<CardBase*> CardBase::GetNeighbours(CardData comparisonFlags) {
         Orbel::Physics::OverlapSphereNonAlloc(centre, radius, _neighbourSearchColliders, LAYER_MASK_CARDS);
     for (int i = 0; i < count; ++i) {
         Orbel::Collider* collider = _neighbourSearchColliders[static_cast<size_t>(i)];
-        CardBase* card = collider ? collider->GetComponent<CardBase>() : nullptr;
+        CardBase* card = CardOf(collider);
         if (!card) continue;
         if (NeighbourSearchComparisonTests(card, neighbours, comparisonFlags)) neighbours.push_back(card);
     }
@@ -180,6 +181,13 @@ bool CardBase::NeighbourSearchComparisonTests(const CardBase* currentNeighbour,
     if (currentNeighbour == this) return false;
     if ((other.value & comparisonFlags.value) != other.value) return false;
     return std::find(neighbours.begin(), neighbours.end(), currentNeighbour) == neighbours.end();
+}
+
+CardBase* CardBase::CardOf(const Orbel::Collider* collider) {
+    if (!collider) return nullptr;
+    // Neighbour searches read every collider they find: the card is remembered on its body.
+    if (Orbel::Component* owner = collider->QueryOwner(&ClassName)) return static_cast<CardBase*>(owner);
+    return collider->GetComponent<CardBase>();
 }
 
 std::string CardBase::PrettyName() const {

@@ -119,6 +119,10 @@ public:
     void Awake() override;
     void FixedUpdate() override { OnPhysicsStep(); }
     bool WantsFrameCallbacks() const override { return true; }
+    unsigned FrameCallbacks() const override { return FixedStep; }
+
+    // The card a query's collider belongs to, or none.
+    static CardBase* CardOf(const Orbel::Collider* collider);
 
     // The shared result buffer of every neighbour search; valid until the next search.
     static std::array<Orbel::Collider*, NEIGHBOUR_SEARCH_BUFFER_SIZE>& NeighbourSearchColliders() {

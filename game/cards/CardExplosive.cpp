@@ -142,7 +142,7 @@ std::vector<CardBase*> CardExplosive::GetLineGroup(bool horizontal) {
     Orbel::Physics::SphereCastAll(origin, lineGroupRadius, direction, 2 * LINE_HALF_LENGTH, LAYER_MASK_CARDS,
                                   hits);
     for (const Orbel::RaycastHit& hit : hits) {
-        CardBase* card = hit.collider ? hit.collider->GetComponent<CardBase>() : nullptr;
+        CardBase* card = CardOf(hit.collider);
         if (!card || !CardTypeMethods::CanBeClearedFromExplosion(card->Data().type)) continue;
         if (std::find(group.begin(), group.end(), card) == group.end()) group.push_back(card);
     }
@@ -155,7 +155,7 @@ std::vector<CardBase*> CardExplosive::GetBombGroup() {
                                                             _bombSearchColliders, LAYER_MASK_CARDS);
     for (int i = 0; i < count; ++i) {
         Orbel::Collider* collider = _bombSearchColliders[static_cast<size_t>(i)];
-        CardBase* card = collider ? collider->GetComponent<CardBase>() : nullptr;
+        CardBase* card = CardOf(collider);
         if (!card || !CardTypeMethods::CanBeClearedFromExplosion(card->Data().type)) continue;
         if (std::find(group.begin(), group.end(), card) == group.end()) group.push_back(card);
     }

@@ -29,5 +29,5 @@ void PlayerController::OnFingerTap(const Finger& finger) {
     if (!Physics::Raycast(ray.origin, ray.direction, RAY_DISTANCE, clickLayerMask, hit)) return;
     if (!hit.collider) return;
     // The card component must sit on the collider's own object.
-    if (auto* card = hit.collider->gameObject()->GetComponent<CardBase>()) ClickedCard(card);
+    if (auto* card = CardBase::CardOf(hit.collider)) ClickedCard(card);
 }

@@ -70,6 +70,7 @@ public:
     float bubbleWobble = 0.03f;
 
     void LateUpdate() override;
+    unsigned FrameCallbacks() const override { return LateFrame; }
     // Moves the parts of one card for a frame of `deltaTime` seconds at game time `time`.
     void Animate(CardBase& card, float deltaTime, double time);
 

@@ -1,6 +1,7 @@
 #include "presentation/GameSounds.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "cards/CardBase.h"
@@ -161,7 +162,12 @@ void GameSounds::Load() {
     for (int i = 0; i < Count; ++i) {
         if (_ids[static_cast<size_t>(i)] >= 0 && Audio::Clip(_ids[static_cast<size_t>(i)])) continue;
         const auto sound = static_cast<GameSound>(i);
-        _ids[static_cast<size_t>(i)] = Audio::Add(AudioClip{Name(sound), Make(sound)});
+        // Synthesis gives the same samples every time: a process that builds the game again
+        // and again (the autoplayer) makes each sound once.
+        static std::array<std::vector<float>, Count> made;
+        std::vector<float>& samples = made[static_cast<size_t>(i)];
+        if (samples.empty()) samples = Make(sound);
+        _ids[static_cast<size_t>(i)] = Audio::Add(AudioClip{Name(sound), samples});
     }
     Audio::SetMuted(!SoundSettings::IsOn());
 }

@@ -12,5 +12,6 @@ public:
 
     void Awake() override { Place(); }
     void LateUpdate() override { Place(); }
+    unsigned FrameCallbacks() const override { return LateFrame; }
     void Place();
 };
