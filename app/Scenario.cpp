@@ -38,6 +38,7 @@
 #include "levels/ObjectivesController.h"
 #include "play/LevelController.h"
 #include "play/PlayerController.h"
+#include "presentation/GameSounds.h"
 #include "services/AnalyticsKit.h"
 #include "services/LocalNotifications.h"
 #include "ui/Buttons.h"
@@ -565,6 +566,9 @@ private:
         _traced += GoHomeButton::Clicked.Subscribe([this] { _trace.Event("GoHomeButton.Clicked"); });
         _traced +=
             InGameRestartButton::Clicked.Subscribe([this] { _trace.Event("InGameRestartButton.Clicked"); });
+        _traced += GameSounds::Played.Subscribe([this](GameSound sound, float volume) {
+            _trace.Event("GameSounds.Played", {{"sound", GameSounds::Name(sound)}, {"volume", volume}});
+        });
         _traced += HomeLevelSelector::ClickedPlayButton.Subscribe([this](LevelData* l) {
             _trace.Event("HomeLevelSelector.ClickedPlayButton", {{"level", l ? l->name() : ""}});
         });

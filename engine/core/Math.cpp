@@ -18,15 +18,15 @@ Vector3 ToEuler(const Quaternion& qIn) {
     // Column-major: m[col][row]. R(1,2) = -sin(x).
     float sx = -m[2][1];
     sx = sx < -1 ? -1 : (sx > 1 ? 1 : sx);
-    float x = std::asin(sx);
+    float x = Asin(sx);
     float y, z;
     if (std::fabs(sx) < 0.99999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        y = Atan2(m[2][0], m[2][2]);
+        z = Atan2(m[0][1], m[1][1]);
     } else {
         // Gimbal lock: fold all turning into y.
         z = 0;
-        y = std::atan2(-m[0][2], m[0][0]);
+        y = Atan2(-m[0][2], m[0][0]);
     }
     return {WrapDegrees(x * Rad2Deg), WrapDegrees(y * Rad2Deg), WrapDegrees(z * Rad2Deg)};
 }
@@ -49,15 +49,27 @@ Quaternion LookRotation(Vector3 forward, Vector3 up) {
 
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
     t = Clamp01(t);
-    Quaternion bb = b;
-    if (glm::dot(a, b) < 0) bb = -b;
-    return glm::normalize(glm::slerp(a, bb, t));
+    Quaternion z = b;
+    float cosTheta = glm::dot(a, b);
+    if (cosTheta < 0) {
+        z = -b;
+        cosTheta = -cosTheta;
+    }
+    Quaternion q;
+    if (cosTheta > 1 - std::numeric_limits<float>::epsilon()) {
+        // Nearly the same rotation: a straight blend (the sine below would be near zero).
+        q = Quaternion(a.w + (z.w - a.w) * t, a.x + (z.x - a.x) * t, a.y + (z.y - a.y) * t, a.z + (z.z - a.z) * t);
+    } else {
+        const float angle = Acos(cosTheta);
+        q = (Sin((1 - t) * angle) * a + Sin(t * angle) * z) / Sin(angle);
+    }
+    return glm::normalize(q);
 }
 
 float Angle(const Quaternion& a, const Quaternion& b) {
     float d = std::fabs(glm::dot(glm::normalize(a), glm::normalize(b)));
     d = d > 1 ? 1 : d;
-    return 2.0f * std::acos(d) * Rad2Deg;
+    return 2.0f * Acos(d) * Rad2Deg;
 }
 
 Matrix4 TRS(Vector3 position, const Quaternion& rotation, Vector3 scale) {

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/FloatMath.h"
+
 namespace Orbel {
 
 using Vector2 = glm::vec2;
@@ -57,9 +59,17 @@ inline Quaternion Identity() {
     return Quaternion(1, 0, 0, 0);
 }
 
+// Rotation of `radians` about the unit vector `axis` (the game's own sine: the same in every
+// build).
+inline Quaternion AngleAxisRadians(float radians, Vector3 axis) {
+    float s = 0, c = 0;
+    SinCos(radians * 0.5f, s, c);
+    return Quaternion(c, axis * s);
+}
+
 // Rotation of `degrees` about `axis`, left-handed: +90 about y carries +z onto +x.
 inline Quaternion AngleAxis(float degrees, Vector3 axis) {
-    return glm::angleAxis(degrees * Deg2Rad, glm::normalize(axis));
+    return AngleAxisRadians(degrees * Deg2Rad, glm::normalize(axis));
 }
 
 // Rotation from Euler angles in degrees, applied z, then x, then y (q = qy * qx * qz).

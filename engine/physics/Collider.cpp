@@ -56,7 +56,7 @@ ShapeGeometry::BoxShape Collider::WorldBox() const {
     if (!_body) return shape;
     b2Vec2 c = b2Mul(_body->GetTransform(), b2Vec2(_localX, _localZ));
     float angle = _body->GetAngle() + _localAngle;
-    float cs = std::cos(angle), sn = std::sin(angle);
+    float cs = Math::Cos(angle), sn = Math::Sin(angle);
     shape.center = Vector3(c.x, BodyY() + _yOffset, c.y);
     shape.axisX = Vector3(cs, 0, sn);
     shape.axisZ = Vector3(-sn, 0, cs);

@@ -125,16 +125,16 @@ float PhysicsWorld::BoardAngle(const Quaternion& rotation) {
     Vector3 f = rotation * Vector3(0, 0, 1);
     float yaw;
     if (f.x * f.x + f.z * f.z > 1e-8f) {
-        yaw = std::atan2(f.x, f.z);
+        yaw = Math::Atan2(f.x, f.z);
     } else {
         Vector3 r = rotation * Vector3(1, 0, 0);  // looking straight up or down: use the right side
-        yaw = std::atan2(-r.z, r.x);
+        yaw = Math::Atan2(-r.z, r.x);
     }
     return -yaw;
 }
 
 Quaternion PhysicsWorld::FromBoardAngle(float angle) {
-    return glm::angleAxis(-angle, Vector3(0, 1, 0));
+    return Math::AngleAxisRadians(-angle, Vector3(0, 1, 0));
 }
 
 void PhysicsWorld::SetSettings(const PhysicsSettings& settings) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/FloatMath.h"
+
 namespace Orbel::Easing {
 
 namespace {
@@ -29,8 +31,8 @@ float OutElastic(float t, float amplitude) {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     constexpr float period = 0.3f;
-    float s = period / (2 * Pi) * std::asin(1 / amplitude);
-    return amplitude * std::pow(2.0f, -10 * t) * std::sin((t - s) * (2 * Pi) / period) + 1;
+    float s = period / (2 * Pi) * Math::Asin(1 / amplitude);
+    return amplitude * Math::Pow(2.0f, -10 * t) * Math::Sin((t - s) * (2 * Pi) / period) + 1;
 }
 
 struct Named {
@@ -68,11 +70,11 @@ float Evaluate(Ease ease, float t, float overshoot) {
         case Ease::Linear:
             return t;
         case Ease::InSine:
-            return 1 - std::cos(t * Pi / 2);
+            return 1 - Math::Cos(t * Pi / 2);
         case Ease::OutSine:
-            return std::sin(t * Pi / 2);
+            return Math::Sin(t * Pi / 2);
         case Ease::InOutSine:
-            return -0.5f * (std::cos(Pi * t) - 1);
+            return -0.5f * (Math::Cos(Pi * t) - 1);
         case Ease::InQuad:
             return t * t;
         case Ease::InOutQuad:
@@ -111,13 +113,13 @@ float Evaluate(Ease ease, float t, float overshoot) {
             return 0.5f * u * u * u * u * u + 1;
         }
         case Ease::InExpo:
-            return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1));
+            return t <= 0 ? 0 : Math::Pow(2.0f, 10 * (t - 1));
         case Ease::OutExpo:
-            return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+            return t >= 1 ? 1 : 1 - Math::Pow(2.0f, -10 * t);
         case Ease::InOutExpo:
             if (t <= 0) return 0;
             if (t >= 1) return 1;
-            return t < 0.5f ? 0.5f * std::pow(2.0f, 20 * t - 10) : 1 - 0.5f * std::pow(2.0f, -20 * t + 10);
+            return t < 0.5f ? 0.5f * Math::Pow(2.0f, 20 * t - 10) : 1 - 0.5f * Math::Pow(2.0f, -20 * t + 10);
         case Ease::InCirc:
             return 1 - std::sqrt(std::max(0.0f, 1 - t * t));
         case Ease::OutCirc: {

@@ -41,11 +41,11 @@ Quaternion RotateTowards(const Quaternion& a, const Quaternion& b, float t) {
     Quaternion delta = glm::inverse(a) * b;
     if (delta.w < 0) delta = -delta;
     float w = std::clamp(delta.w, -1.0f, 1.0f);
-    float angle = 2 * std::acos(w);
+    float angle = 2 * Math::Acos(w);
     Vector3 axis(delta.x, delta.y, delta.z);
     float len = glm::length(axis);
     if (len < 1e-7f || angle < 1e-7f) return a;
-    return glm::normalize(a * glm::angleAxis(angle * t, axis / len));
+    return glm::normalize(a * Math::AngleAxisRadians(angle * t, axis / len));
 }
 
 Vector3 Bezier(Vector3 p0, Vector3 c1, Vector3 c2, Vector3 p1, float s) {
@@ -56,8 +56,12 @@ Vector3 Bezier(Vector3 p0, Vector3 c1, Vector3 c2, Vector3 p1, float s) {
 // A random unit vector from the engine's shared source.
 Vector3 RandomDirection() {
     for (int i = 0; i < 16; ++i) {
-        Vector3 v(SharedRandom::Range(-1.0f, 1.0f), SharedRandom::Range(-1.0f, 1.0f),
-                  SharedRandom::Range(-1.0f, 1.0f));
+        // One draw a statement: the order a call's arguments are worked out in is up to the
+        // compiler, and GCC and clang choose differently.
+        const float x = SharedRandom::Range(-1.0f, 1.0f);
+        const float y = SharedRandom::Range(-1.0f, 1.0f);
+        const float z = SharedRandom::Range(-1.0f, 1.0f);
+        Vector3 v(x, y, z);
         float l = glm::length(v);
         if (l > 0.01f && l <= 1) return v / l;
     }
@@ -69,7 +73,7 @@ Vector3 TurnRandomly(Vector3 dir, float degrees) {
     Vector3 axis = glm::cross(dir, RandomDirection());
     float l = glm::length(axis);
     if (l < 1e-4f) return dir;
-    return glm::angleAxis(degrees * Math::Deg2Rad, axis / l) * dir;
+    return Math::AngleAxisRadians(degrees * Math::Deg2Rad, axis / l) * dir;
 }
 
 }  // namespace
@@ -335,7 +339,7 @@ void TweenManager::ApplyTween(Node& n, int loop, double position) {
         case Plugin::PunchRotation: {
             // Swings of decaying size around the start value, gone at the end.
             float oscillations = std::max(1.0f, n.vibrato * n.duration);
-            float swing = std::sin(TwoPi * oscillations * e);
+            float swing = Math::Sin(TwoPi * oscillations * e);
             if (swing < 0) swing *= n.elasticity;
             Vector3 offset = e >= 1 ? Vector3(0) : n.strength * (swing * (1 - e));
             if (n.plugin == Plugin::Punch) {

@@ -40,7 +40,7 @@ float Canvas::ScaleFor(Vector2Int pixels) const {
         case ScreenMatchMode::MatchWidthOrHeight:
         default: {
             float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-            return std::exp2(std::log2(rx) * (1 - m) + std::log2(ry) * m);
+            return Math::Exp2(Math::Log2(rx) * (1 - m) + Math::Log2(ry) * m);
         }
     }
 }

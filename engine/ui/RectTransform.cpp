@@ -21,7 +21,7 @@ RectTransform* RectOf(Transform* t) {
 }
 
 float ZDegrees(const Quaternion& q) {
-    return 2.0f * std::atan2(q.z, q.w) * Math::Rad2Deg;
+    return 2.0f * Math::Atan2(q.z, q.w) * Math::Rad2Deg;
 }
 }  // namespace
 

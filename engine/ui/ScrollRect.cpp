@@ -182,7 +182,7 @@ void ScrollRect::LateUpdate() {
                 }
                 _velocity[axis] = speed;
             } else if (inertia) {
-                _velocity[axis] *= std::pow(decelerationRate, dt);
+                _velocity[axis] *= Math::Pow(decelerationRate, dt);
                 if (std::fabs(_velocity[axis]) < 1) _velocity[axis] = 0;
                 position[axis] += _velocity[axis] * dt;
             } else {

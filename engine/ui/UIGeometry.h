@@ -58,7 +58,7 @@ struct Affine2 {
     // Scale, then a turn of `degrees` counter-clockwise, then a move to `t`.
     static Affine2 TRS(Vector2 t, float degrees, Vector2 scale) {
         float r = degrees * Math::Deg2Rad;
-        float c = std::cos(r), s = std::sin(r);
+        float c = Math::Cos(r), s = Math::Sin(r);
         glm::mat2 rot(c, s, -s, c);  // columns
         return {rot * glm::mat2(scale.x, 0, 0, scale.y), t};
     }

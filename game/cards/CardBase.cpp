@@ -147,7 +147,7 @@ void CardBase::UpdateRotation(Orbel::Vector3 velocity) {
     float target = _restBoardAngle;
     float rate = staticRotationSpeed;
     if (glm::length(_rigidbody->velocity()) > velocityThresholdForRotationUpdate) {
-        target = -std::atan2(velocity.x, velocity.z);  // the board angle of facing `velocity`
+        target = -Orbel::Math::Atan2(velocity.x, velocity.z);  // the board angle of facing `velocity`
         rate = movingRotationSpeed;
     }
     const float step = Orbel::Math::Clamp01(rate * Orbel::Time::fixedDeltaTime());

@@ -37,7 +37,7 @@ float Approach(float value, float target, float rate, float dt) {
 
 float Wave(double time, float perSecond, float offset) {
     double cycles = time * perSecond + offset;
-    return std::sin(TwoPi * static_cast<float>(cycles - std::floor(cycles)));
+    return Math::Sin(TwoPi * static_cast<float>(cycles - std::floor(cycles)));
 }
 
 }  // namespace
@@ -154,7 +154,7 @@ void CardLooks::AnimateCharacter(Rig& rig, const CardBase& card, float dt, doubl
     }
     const float run = rig.runBlend;
     const float stand = 1.0f - run;
-    const float s = std::sin(rig.stride), c = std::cos(rig.stride);
+    const float s = Math::Sin(rig.stride), c = Math::Cos(rig.stride);
 
     if (Transform* body = rig.body.transform) {
         const float breath = Wave(time, breathsPerSecond, Offset(rig, card)) * breathAmount * stand;
@@ -204,7 +204,7 @@ void CardLooks::AnimateExplosive(Rig& rig, const CardBase& card, float dt, doubl
     if (Transform* spark = rig.spark.transform) {
         // Two waves out of step read as a flame's flicker; quicker and bigger when the bomb is ready.
         const float t = static_cast<float>(std::fmod(time, 1000.0)) + offset * 10.0f;
-        const float flicker = 0.5f + 0.25f * std::sin(t * 29.0f) + 0.25f * std::sin(t * 17.0f + 1.3f);
+        const float flicker = 0.5f + 0.25f * Math::Sin(t * 29.0f) + 0.25f * Math::Sin(t * 17.0f + 1.3f);
         spark->SetLocalScale(rig.spark.scale * (0.75f + 0.45f * flicker + 0.35f * rig.pulseBlend * pulse));
     }
 }

@@ -33,7 +33,7 @@ Vector3 OnUnitSphere() {
     const float z = SharedRandom::Range(-1.0f, 1.0f);
     const float a = SharedRandom::Range(0.0f, 6.2831853f);
     const float r = std::sqrt(std::max(0.0f, 1 - z * z));
-    return {r * std::cos(a), z, r * std::sin(a)};
+    return {r * Math::Cos(a), z, r * Math::Sin(a)};
 }
 
 }  // namespace

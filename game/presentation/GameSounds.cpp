@@ -175,6 +175,7 @@ void GameSounds::Load() {
 void GameSounds::Play(GameSound sound, float volume, float pitch) {
     const int i = static_cast<int>(sound);
     if (i < 0 || i >= Count) return;
+    Played.Raise(sound, volume);
     Audio::Play(_ids[static_cast<size_t>(i)], volume, pitch);
 }
 
@@ -235,7 +236,7 @@ void SoundEffects::OnClickedCard(CardBase* card) {
     // The level controller heard the tap first (it was enabled first): a tap that cost no move
     // on an ordinary card was refused, and the card wobbles.
     const bool counted = _moveFrame == Time::frameCount();
-    if (card && !counted && card->Data().type == CardType::Default) GameSounds::Play(GameSound::Wobble, 0.7f);
+    if (card && !counted && card->Data().type == CardType::Default) GameSounds::Play(GameSound::Wobble, 0.5f);
 }
 
 void SoundEffects::OnKeyInLock(CardLockKey*, CardLockKey*) {

@@ -44,6 +44,9 @@ public:
     static void Load();
     // Plays a sound when the switch is on (nothing before Load).
     static void Play(GameSound sound, float volume = 1, float pitch = 1);
+    // Raised for every sound the game asks for, heard or not (muted, no device, headless): what
+    // a trace records.
+    static inline Orbel::Event<GameSound, float> Played;
 
     // The pop's playback rate for a match of `cardCount`: a semitone higher per card past the
     // smallest match, up to an octave.

@@ -1,8 +1,14 @@
 #include "ui/TutorialUI.h"
 
 #include <algorithm>
+#include <unordered_set>
 
+#include "cards/CardBase.h"
 #include "cards/CardMatchData.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+#include "play/CameraController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/ui/Canvas.h"
@@ -110,10 +116,76 @@ void TapToBlastTutorialUI::OnEnable() {
 
 void TapToBlastTutorialUI::OnDisable() {
     TutorialUI::OnDisable();
+    _target = nullptr;
 }
 
 void TapToBlastTutorialUI::OnCardMatchPostAnimation() {
     if (IsVisible()) Hide(false);
+}
+
+bool TapToBlastTutorialUI::WouldPop(CardBase* card, int minMatchCount) {
+    if (!card || !card->IsInteractable() || card->Data().type != CardType::Default) return false;
+    if (!card->gameObject()->activeInHierarchy()) return false;
+    int count = 0;
+    for (CardBase* c : card->CreateMatchGroup())
+        if (c->Data().type == CardType::Default) ++count;
+    return count >= minMatchCount;
+}
+
+CardBase* TapToBlastTutorialUI::ChooseCard(const std::vector<CardBase*>& cards, int minMatchCount) {
+    std::unordered_set<const CardBase*> seen;
+    std::vector<CardBase*> best;
+    for (CardBase* card : cards) {
+        if (!card || seen.count(card) || !card->IsInteractable() || card->Data().type != CardType::Default ||
+            !card->gameObject()->activeInHierarchy())
+            continue;
+        std::vector<CardBase*> group;
+        for (CardBase* c : card->CreateMatchGroup()) {
+            seen.insert(c);
+            if (c->Data().type == CardType::Default && c->IsInteractable()) group.push_back(c);
+        }
+        if (static_cast<int>(group.size()) >= minMatchCount && group.size() > best.size()) best = std::move(group);
+    }
+    if (best.empty()) return nullptr;
+    Orbel::Vector3 middle(0);
+    for (CardBase* c : best) middle += c->transform()->position();
+    middle /= static_cast<float>(best.size());
+    return *std::min_element(best.begin(), best.end(), [&](CardBase* a, CardBase* b) {
+        return glm::distance(a->transform()->position(), middle) < glm::distance(b->transform()->position(), middle);
+    });
+}
+
+void TapToBlastTutorialUI::LateUpdate() {
+    LevelController* level = LevelController::Instance();
+    if (!hand || !level || !IsUp() || GameManager::CurrentState() != GameState::InGame) {
+        _target = nullptr;
+        if (hand) hand->gameObject()->SetActive(false);
+        return;
+    }
+    const auto& cards = level->Cards();
+    const bool onBoard = _target && std::find(cards.begin(), cards.end(), _target) != cards.end();
+    if (!onBoard || !WouldPop(_target, level->minMatchCount)) _target = ChooseCard(cards, level->minMatchCount);
+    PointAt(_target);
+}
+
+void TapToBlastTutorialUI::PointAt(CardBase* card) {
+    CameraController* rig = CameraController::Instance();
+    Orbel::Camera* camera = rig ? rig->Camera() : nullptr;
+    if (!card || !camera) {
+        hand->gameObject()->SetActive(false);
+        return;
+    }
+    // The fingertip goes where a finger would tap the character: a little above its feet.
+    Orbel::Vector3 world = card->transform()->position();
+    if (const Orbel::CapsuleCollider* capsule = card->capsuleCollider())
+        world.y += capsule->center().y + capsule->height() * 0.3f;
+    else
+        world.y += 0.5f;
+    const Orbel::Vector3 screen = camera->WorldToScreenPoint(world);
+    Orbel::Vector2 local;
+    if (!hand->ScreenPointToParentPoint({screen.x, screen.y}, local)) return;
+    hand->gameObject()->SetActive(true);
+    hand->SetAnchoredPosition(local);
 }
 
 bool DrawCardTutorial::DidShowTutorial() {
@@ -138,5 +210,7 @@ void RegisterTutorialReaders() {
         f.Read("showDelay", t.showDelay);
         f.Read("introDuration", t.introDuration);
     });
-    ComponentReaders::Register<TapToBlastTutorialUI, TutorialUI>("TapToBlastTutorialUI");
+    ComponentReaders::Register<TapToBlastTutorialUI, TutorialUI>(
+        "TapToBlastTutorialUI",
+        [](TapToBlastTutorialUI& t, FieldReader& f) { f.ReferenceComponent("hand", t.hand); });
 }

@@ -16,6 +16,9 @@
 
 class LevelData;
 class CardBase;
+namespace Orbel::UI {
+class RectTransform;
+}
 class CardMatchData;
 enum class GameState;
 
@@ -54,15 +57,32 @@ private:
     Orbel::Sequence _pendingShow;
 };
 
-// The hint that asks for a tap; it also fades out once a match has finished.
+// The hint that asks for a tap; it also fades out once a match has finished. Its hand points at
+// a card whose tap pops a group: chosen once the hint comes up (the board has settled after the
+// intro), followed as the card jostles, and moved to another group when that one is gone.
 class TapToBlastTutorialUI : public TutorialUI {
 public:
+    // Authored: the hand's rectangle, centred on the fingertip (none: no pointing).
+    Orbel::UI::RectTransform* hand = nullptr;
+
     void OnCardMatchPostAnimation();
     void OnEnable() override;
     void OnDisable() override;
+    void LateUpdate() override;
+    bool WantsFrameCallbacks() const override { return true; }
+
+    // The card the hand points at now (none while hidden or when no group is big enough).
+    CardBase* Target() const { return _target; }
+    // Of the interactable ordinary cards, one of the biggest group of at least `minMatchCount`
+    // (the card nearest that group's middle); none when no group is that big.
+    static CardBase* ChooseCard(const std::vector<CardBase*>& cards, int minMatchCount);
+    // Whether a tap on the card would pop its group now.
+    static bool WouldPop(CardBase* card, int minMatchCount);
 
 private:
+    void PointAt(CardBase* card);
     int _currentLevelIndex = 0;
+    CardBase* _target = nullptr;
 };
 
 // Holds a once-only stored flag and opens the information menu on its object the first time

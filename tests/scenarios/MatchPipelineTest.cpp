@@ -38,6 +38,14 @@ TEST(MatchPipeline, TwoCardGroupOnlyWobbles) {
     EXPECT_EQ(t.Count("LevelController.OnDespawnCard"), 0);
     EXPECT_EQ(t.Count("ObjectivesController.OnUpdate"), 0);
     EXPECT_EQ(t.Board("Default"), 2);
+    // The player hears that the tap was taken: a soft wobble, in the same frame as the tap.
+    std::vector<json> sounds;
+    for (auto& e : t.Events("GameSounds.Played"))
+        if (e["t"].get<double>() >= 1.0) sounds.push_back(e);  // after the play button's click
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0]["sound"], "wobble");
+    EXPECT_LT(sounds[0]["volume"].get<double>(), 0.75);
+    EXPECT_EQ(sounds[0]["t"], t.Events("PlayerController.OnClickedCard")[0]["t"]);
 }
 
 TEST(MatchPipeline, AcceptedTapRaisesItsEventsInOrder) {
@@ -53,6 +61,7 @@ TEST(MatchPipeline, AcceptedTapRaisesItsEventsInOrder) {
                                          "LevelController.OnDespawnCard",
                                          "LevelController.OnDespawnCard",
                                          "LevelController.OnCardMatchPostAnimation",
+                                         "GameSounds.Played",  // the pop
                                          "ObjectivesController.OnUpdate"};
     EXPECT_EQ(names, expected);
     auto despawns = t.Events("LevelController.OnDespawnCard");

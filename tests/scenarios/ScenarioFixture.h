@@ -2,6 +2,9 @@
 // Runs scenarios in-process through the real scenario runner and reads their traces back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -45,7 +48,26 @@ struct Trace {
     int Board(const std::string& kind) const { return Final()["board"].value(kind, 0); }
 };
 
+// With HUDDLE_SCENARIO_DUMP set to a folder, every scenario a test plays is also written there
+// as <Suite>.<Test>[.<n>].json, a file the `scenario` command plays the same way (the desktop and
+// web builds' traces are compared over them).
+inline void DumpScenario(const nlohmann::json& scenario) {
+    const char* folder = std::getenv("HUDDLE_SCENARIO_DUMP");
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!folder || !*folder || !test) return;
+    static std::map<std::string, int> played;
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name)
+        if (c == '/') c = '_';  // parameterised names
+    const int n = played[name]++;
+    const std::string path = std::string(folder) + "/" + name + (n ? "." + std::to_string(n) : "") + ".json";
+    std::ofstream out(path);
+    out << scenario.dump(2) << "\n";
+    if (!out) ADD_FAILURE() << "cannot write " << path;
+}
+
 inline Trace RunScenario(const nlohmann::json& scenario) {
+    DumpScenario(scenario);
     Orbel::Log::SetConsole(false);
     std::stringstream out;
     Trace trace;

@@ -1,0 +1,55 @@
+// A new player's first tap, as the tap hint tells it: the hand points at a card whose group pops,
+// and a tap where the hand points (through the real input path) is a match.
+#include "ScenarioFixture.h"
+
+using nlohmann::json;
+
+namespace {
+
+const char* const kHand = "TapTutorial/Hand";
+
+std::vector<json> Clicked(const Trace& t) {
+    std::vector<json> out;
+    for (auto& e : t.Events("PlayerController.OnClickedCard")) out.push_back(e["card"]["id"]);
+    return out;
+}
+
+}  // namespace
+
+TEST(FirstTap, OnTheFirstLevelOfAFreshStartTheHintedCardPops) {
+    // The bundled catalogue, a fresh data folder: the home page's play button, then a tap where
+    // the hand points once the hint is up.
+    json s = {{"actions", json::array({{{"at", 0.5}, {"ui", "text:Play level 1"}}, {{"at", 5.5}, {"ui", kHand}}})},
+              {"until", 7.0}};
+    Trace t = RunScenario(s);
+    ASSERT_EQ(t.exitCode, 0);
+    EXPECT_TRUE(t.Logs("warning").empty()) << t.Logs("warning")[0];
+    ASSERT_EQ(t.Count("PlayerController.OnClickedCard"), 1);
+    auto moves = t.Events("LevelData.MoveCountUpdated");
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back()["moves"].get<int>(), t.Final()["moves"].get<int>());
+    auto match = t.Events("LevelController.OnCardMatchPostAnimation");
+    ASSERT_EQ(match.size(), 1u) << "the hinted tap popped nothing";
+    EXPECT_GE(match[0]["count"].get<int>(), 3);
+}
+
+TEST(FirstTap, TheHandPointsAtTheBiggestGroupNotAtAPairOrALoneCard) {
+    // The tutorial's own level name on an inline board: a lone red card, a blue pair, a green
+    // row of three and a yellow row of four, all apart.
+    json cards = json::array({Card("red", "Default", "Red", -3, 14), Card("p0", "Default", "Blue", 2, 14),
+                              Card("p1", "Default", "Blue", 3, 14)});
+    for (int i = 0; i < 3; ++i) cards.push_back(Card("g" + std::to_string(i), "Default", "Green", i - 1.0f, 10));
+    for (int i = 0; i < 4; ++i) cards.push_back(Card("y" + std::to_string(i), "Default", "Yellow", i - 2.0f, 6));
+    json s = Scenario(InlineLevel(json::array({{{"cardData", {{"type", "Default"}, {"value", "Blue"}}},
+                                                {"targetAmount", 50}}}),
+                                  10),
+                      cards, json::array({{{"at", 5.0}, {"ui", kHand}}}), 6.0);
+    s["levels"] = {{"Level01", s["levels"]["T"]}};
+    s["catalogue"] = {"Level01"};
+    Trace t = RunScenario(s);
+    ASSERT_EQ(t.exitCode, 0);
+    const std::vector<json> clicked = Clicked(t);
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_TRUE(clicked[0] == "y1" || clicked[0] == "y2") << clicked[0];  // the middle of the four
+    EXPECT_EQ(t.Count("LevelController.OnCardMatchPostAnimation"), 1);
+}
