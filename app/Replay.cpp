@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Files.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/input/Input.h"
@@ -290,74 +292,126 @@ bool SaneScreen(Vector2Int size) {
     return size.x >= 1 && size.y >= 1 && size.x <= 16384 && size.y <= 16384;
 }
 
-bool ReadRecording(const std::string& path, Recording& recording, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot be read";
-        return false;
-    }
-    std::string text;
-    int number = 0;
-    try {
-        while (std::getline(in, text)) {
-            ++number;
-            if (text.empty()) continue;
-            json line = json::parse(text);
-            if (number == 1) {
-                if (!line.is_object() || line.value("recording", "") != "huddle") {
-                    error = "is not a recorded session (its first line has no \"recording\": \"huddle\")";
-                    return false;
-                }
-                recording.header = line;
-                continue;
-            }
-            if (line.contains("trace")) {
-                recording.trace.emplace_back(line.at("f").get<int>(), line.at("trace").get<std::string>());
-            } else if (line.contains("dt")) {
-                RecordedFrame f;
-                f.dt = line.at("dt").get<float>();
-                if (!(f.dt >= 0 && f.dt <= 10)) throw std::runtime_error("a frame time outside 0..10 s");
-                if (line.contains("events"))
-                    for (const json& e : line.at("events")) {
-                        PointerEvent p;
-                        p.id = e.at(0).get<int64_t>();
-                        const int phase = e.at(1).get<int>();
-                        if (phase < 0 || phase > static_cast<int>(PointerPhase::Canceled))
-                            throw std::runtime_error("an unknown pointer phase");
-                        p.phase = static_cast<PointerPhase>(phase);
-                        p.position = {e.at(2).get<float>(), e.at(3).get<float>()};
-                        p.button = e.at(4).get<int>();
-                        f.events.push_back(p);
-                    }
-                if (line.contains("focus")) {
-                    f.hasFocus = true;
-                    f.focus = line.at("focus").get<bool>();
-                }
-                if (line.contains("screen")) {
-                    f.hasScreen = true;
-                    f.screen = {line.at("screen").at(0).get<int>(), line.at("screen").at(1).get<int>()};
-                    if (!SaneScreen(f.screen))
-                        throw std::runtime_error("a screen size outside 1..16384 pixels");
-                }
-                recording.frames.push_back(std::move(f));
-            } else if (line.contains("end")) {
-                recording.end = line.at("end").get<int>();
-            } else {
-                throw std::runtime_error("a line that is neither a frame nor a trace line");
-            }
+// Bounds of a recording: a long session is a few megabytes; a line is one frame or one trace.
+constexpr std::size_t MaxRecordingBytes = 256u << 20;
+constexpr std::size_t MaxRecordingLineBytes = 1u << 20;
+constexpr std::size_t MaxEventsPerFrame = 256;
+constexpr Range PointerCoordinate{-1e6, 1e6};
+constexpr int MaxFrameNumber = std::numeric_limits<int>::max();
+
+// The header: what made the recording, on what screen, from which progress.
+void ReadHeader(const Json::Object& h) {
+    auto kind = h.Get("recording");
+    if (!kind || !kind->IsString() || kind->Raw().get_ref<const std::string&>() != "huddle")
+        h.Fail("is not a recorded session (its first line has no \"recording\": \"huddle\")");
+    h.AllowOnly({"recording", "format", "version", "build", "assets", "screen", "level", "autoPilot", "window",
+                 "prefs"});
+    h.Require("format").Int(0, 1000000);
+    h.Require("version").String(200);
+    h.Require("build").String(200);
+    h.Require("assets").String(200);
+    const auto screen = h.Require("screen");
+    if (!screen.IsArray() || screen.Raw().size() != 2) screen.Fail("must be [width, height]");
+    for (const Json::Value& side : screen.List(2)) side.Int(1, 16384);
+    h.Require("level").Int(-1, Ranges::MaxCatalogueLevels - 1);
+    h.Bool("autoPilot", false);
+    h.Require("window").Bool();
+    for (const auto& [key, value] : h.Section("prefs").Items())
+        value.Int(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+}
+
+RecordedFrame ReadFrame(const Json::Object& line) {
+    line.AllowOnly({"f", "dt", "events", "focus", "screen"});
+    line.Require("f").Int(0, MaxFrameNumber);
+    RecordedFrame f;
+    f.dt = line.Require("dt").Float({0, 10});
+    if (auto events = line.Get("events")) {
+        for (const Json::Value& e : events->List(MaxEventsPerFrame)) {
+            if (!e.IsArray() || e.Raw().size() != 5) e.Fail("must be [id, phase, x, y, button]");
+            const auto parts = e.List(5);
+            PointerEvent p;
+            p.id = parts[0].Integer(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+            p.phase = static_cast<PointerPhase>(parts[1].Int(0, static_cast<int>(PointerPhase::Canceled)));
+            p.position = {parts[2].Float(PointerCoordinate), parts[3].Float(PointerCoordinate)};
+            p.button = parts[4].Int(0, 32);
+            f.events.push_back(p);
         }
-    } catch (const std::exception& e) {
-        error = "line " + std::to_string(number) + ": " + e.what();
-        return false;
     }
+    if (auto focus = line.Get("focus")) {
+        f.hasFocus = true;
+        f.focus = focus->Bool();
+    }
+    if (auto screen = line.Get("screen")) {
+        if (!screen->IsArray() || screen->Raw().size() != 2) screen->Fail("must be [width, height]");
+        const auto sides = screen->List(2);
+        f.hasScreen = true;
+        f.screen = {sides[0].Int(1, 16384), sides[1].Int(1, 16384)};
+    }
+    return f;
+}
+
+// Reads a recording's text (named `source` in messages): every line through the bounded JSON
+// reader and the typed field reads, so a hostile file is refused with its line and field.
+bool ReadRecordingText(std::string_view text, const std::string& source, Recording& recording,
+                       std::string& error) {
+    int number = 0;
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view lineText = text.substr(at, end - at);
+        at = end + 1;
+        ++number;
+        const std::string where = source + " line " + std::to_string(number);
+        if (lineText.empty()) continue;
+        if (lineText.size() > MaxRecordingLineBytes) {
+            error = where + ": longer than " + std::to_string(MaxRecordingLineBytes) + " bytes";
+            return false;
+        }
+        auto line = Json::Parse(lineText, where, error);
+        if (!line) return false;
+        ok = Json::Catch(error, [&] {
+            Json::Object o(*line, where);
+            if (number == 1) {
+                ReadHeader(o);
+                recording.header = *line;
+            } else if (o.Has("trace")) {
+                o.AllowOnly({"f", "trace"});
+                recording.trace.emplace_back(o.Require("f").Int(0, MaxFrameNumber),
+                                             o.Require("trace").String(MaxRecordingLineBytes));
+            } else if (o.Has("dt")) {
+                recording.frames.push_back(ReadFrame(o));
+            } else if (o.Has("end")) {
+                o.AllowOnly({"end"});
+                recording.end = o.Require("end").Int(0, MaxFrameNumber);
+            } else {
+                o.Fail("is neither a frame nor a trace line");
+            }
+        });
+    }
+    if (!ok) return false;
     if (recording.header.is_null()) {
-        error = "is empty";
+        error = source + ": is empty";
         return false;
     }
     return true;
 }
 
+bool ReadRecording(const std::string& path, Recording& recording, std::string& error) {
+    std::string text, problem;
+    if (Files::ReadRegular(path, MaxRecordingBytes, text, problem) != Files::ReadResult::Ok) {
+        error = Json::SafeText(path, 400) + ": " + problem;
+        return false;
+    }
+    return ReadRecordingText(text, Json::SafeText(path, 400), recording, error);
+}
+
 }  // namespace
+
+bool CheckRecording(std::string_view text, const std::string& source, std::string& error) {
+    Recording recording;
+    return ReadRecordingText(text, source, recording, error);
+}
 
 BuildIdentity BuildIdentity::OfThisRun() {
     BuildIdentity id;
@@ -398,7 +452,7 @@ int RunReplay(const std::string& path, std::ostream& out, const std::string& tra
     Recording recording;
     std::string error;
     if (!ReadRecording(path, recording, error)) {
-        Log::Error("Recording {0} {1}.", path, error);
+        Log::Error("Recording {0}", error);
         return 2;
     }
     const json& h = recording.header;
@@ -448,7 +502,8 @@ int RunReplay(const std::string& path, std::ostream& out, const std::string& tra
         int status = 0;
         {
             DataFolderScope scope(data.path);
-            for (auto& [key, value] : h.at("prefs").items()) Prefs::SetInt(key, value.get<int>());
+            if (h.contains("prefs"))
+                for (auto& [key, value] : h["prefs"].items()) Prefs::SetInt(key, value.get<int>());
             status = RunPlay(options);
         }
         if (status != 0) return status;

@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/PlaySession.h"
 
@@ -25,6 +26,10 @@ struct BuildIdentity {
 
 // 64-bit FNV-1a of every file under `folder`, names included, in name order, as 16 hex digits.
 std::string FolderChecksum(const std::string& folder);
+
+// Reads a recording's text (`source` names it in messages) as replay does; false with
+// "<source> line <n>: <field>: <what was expected>" when it cannot be replayed.
+bool CheckRecording(std::string_view text, const std::string& source, std::string& error);
 
 // Starts recording to `path`; nullptr with one error line when the file cannot be written.
 std::unique_ptr<PlaySession> StartRecording(const std::string& path, const PlayOptions& options);

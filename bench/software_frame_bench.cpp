@@ -7,12 +7,14 @@
 //                                context: how many screens' worth of fill a frame costs (goal ≤ 4)
 //   frames_per_second_software   whole frames a second: game tick, drawing and the swap onto
 //                                the window (goal ≥ 60)
-//   passes_ms                    the drawing split by pass (GL finished after each), medians
+//   passes_ms                    the drawing split by pass (GL finished after each), medians;
+//                                passes_cpu_ms the processor time of each (every thread)
 //
 // Timings are medians of interleaved rounds, which keeps a busy machine's noise out of the
 // ratio. HUDDLE_BENCH_SIZE=WxH measures another window size (720x1280 by default), for a look;
 // the report's goals are for the default.
 #include <sys/resource.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +34,7 @@
 #include "engine/platform/VirtualDisplay.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/UIBatch.h"
 #include "levels/GameManager.h"
 #include "levels/LevelData.h"
 #include "levels/LevelManager.h"
@@ -56,10 +59,11 @@ double Ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// User and system CPU seconds the whole process (the rasteriser's threads too) has used.
-double CpuSeconds() {
+// User and system CPU seconds the whole process (the rasteriser's threads too) has used, or
+// with `who` RUSAGE_THREAD the calling thread alone.
+double CpuSeconds(int who = RUSAGE_SELF) {
     rusage u{};
-    getrusage(RUSAGE_SELF, &u);
+    getrusage(who, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
@@ -124,7 +128,7 @@ int main(int, char** argv) {
 
     // Whole frames, as the player gets them.
     std::vector<double> frameMs;
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = CpuSeconds(), mainBefore = CpuSeconds(RUSAGE_THREAD);
     const auto wallBefore = Clock::now();
     for (int i = 0; i < FRAMES; ++i) {
         auto t0 = Clock::now();
@@ -134,6 +138,7 @@ int main(int, char** argv) {
     }
     const double wallSeconds = Ms(wallBefore, Clock::now()) / 1000;
     const double cpuSeconds = CpuSeconds() - cpuBefore;
+    const double mainSeconds = CpuSeconds(RUSAGE_THREAD) - mainBefore;
     const RenderStats frameStats = renderer->lastFrameStats();
 
     // The drawing alone against the reference pass, interleaved.
@@ -155,15 +160,34 @@ int main(int, char** argv) {
     const bool wasProfiling = renderer->profilePasses();
     renderer->SetProfilePasses(true);
     constexpr int PASSES = static_cast<int>(RenderPass::Count);
-    std::vector<std::vector<double>> passes(PASSES);
+    std::vector<std::vector<double>> passes(PASSES), passesCpu(PASSES);
     for (int i = 0; i < PROFILED_FRAMES; ++i) {
         renderer->Render(scene, Camera::Main(), size);
-        for (int p = 0; p < PASSES; ++p) passes[p].push_back(renderer->lastFrameStats().passMs[p]);
+        for (int p = 0; p < PASSES; ++p) {
+            passes[p].push_back(renderer->lastFrameStats().passMs[p]);
+            passesCpu[p].push_back(renderer->lastFrameStats().passCpuMs[p]);
+        }
     }
     renderer->SetProfilePasses(wasProfiling);
-    nlohmann::json passesMs = nlohmann::json::object();
-    for (int p = 0; p < PASSES; ++p) passesMs[RenderPassName(static_cast<RenderPass>(p))] = Median(passes[p]);
+    nlohmann::json passesMs = nlohmann::json::object(), passesCpuMs = nlohmann::json::object();
+    for (int p = 0; p < PASSES; ++p) {
+        passesMs[RenderPassName(static_cast<RenderPass>(p))] = Median(passes[p]);
+        passesCpuMs[RenderPassName(static_cast<RenderPass>(p))] = Median(passesCpu[p]);
+    }
 
+    // How many screens' worth of pixels the interface's quads cover.
+    double interfaceArea = 0;
+    const auto& uiVertices = renderer->interfaceBatch().vertices();
+    for (size_t i = 0; i + 3 < uiVertices.size(); i += 4) {
+        float x0 = uiVertices[i].x, x1 = x0, y0 = uiVertices[i].y, y1 = y0;
+        for (size_t k = 1; k < 4; ++k) {
+            x0 = std::min(x0, uiVertices[i + k].x);
+            x1 = std::max(x1, uiVertices[i + k].x);
+            y0 = std::min(y0, uiVertices[i + k].y);
+            y1 = std::max(y1, uiVertices[i + k].y);
+        }
+        interfaceArea += static_cast<double>(x1 - x0) * (y1 - y0);
+    }
     const double frame = Median(frameMs), draw = Median(drawMs), reference = Median(referenceMs);
     nlohmann::json report = {
         {"benchmark", "software_frame"},
@@ -178,10 +202,17 @@ int main(int, char** argv) {
         {"draw_ms", draw},
         {"fullscreen_pass_ms", reference},
         {"cpu_seconds_per_frame", cpuSeconds / FRAMES},
+        // Of which the game's own thread (the tick, and GL's vertex work and set-up, which a
+        // software GL does on the calling thread): the part no number of cores shortens.
+        {"main_thread_cpu_seconds_per_frame", mainSeconds / FRAMES},
         {"wall_seconds_per_frame", wallSeconds / FRAMES},
         {"draw_calls", frameStats.drawCalls},
+        {"vertices", frameStats.vertices},
+        {"interface_quads", frameStats.interfaceQuads},
+        {"interface_screens_covered", interfaceArea / (static_cast<double>(size.x) * size.y)},
         {"instances", frameStats.instances},
         {"passes_ms", passesMs},
+        {"passes_cpu_ms", passesCpuMs},
     };
     std::cout << report.dump(2) << "\n";
     write(report);

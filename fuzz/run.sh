@@ -10,7 +10,8 @@ build="${1:?build folder}"
 seconds="${2:-60}"
 shift 2 || true
 
-# Target → the bundled files that seed its corpus. A new reader adds its row here.
+# Target → the bundled files that seed its corpus. A new reader adds its row here (and, when
+# it can, a dictionary of its format's keys in fuzz/dicts/<target>.dict).
 declare -A SEEDS=(
   [fuzz_level]="assets/levels/Level*.json"
   [fuzz_catalogue]="assets/levels/catalogue.json"
@@ -20,6 +21,10 @@ declare -A SEEDS=(
   [fuzz_game_settings]="assets/GameSettings.json"
   [fuzz_preferences]="fuzz/seeds/preferences/*.json"
   [fuzz_scenario]="docs/scenarios/*.json fuzz/seeds/scenario/*.json"
+  [fuzz_page]="assets/ui/pages/*.json assets/ui/home/*.json assets/ui/tutorials/*.json"
+  [fuzz_backgrounds]="assets/skins/*.json"
+  [fuzz_effect]="assets/effects/*.json"
+  [fuzz_recording]="fuzz/seeds/recording/*"
 )
 
 targets=("$@")
@@ -39,9 +44,12 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$crashes"
   for f in ${SEEDS[$target]:-}; do [ -f "$f" ] && cp -n "$f" "$corpus/" 2>/dev/null; done
   log="$build/fuzz/$target.log"
+  # A format's keys and names, when the target has a dictionary (fuzz/dicts/<target>.dict).
+  dict=()
+  [ -f "fuzz/dicts/$target.dict" ] && dict=(-dict="fuzz/dicts/$target.dict")
   # Leak reports stay on; a run is bounded in time, input size and memory.
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
+    "$build/fuzz/$target" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$crashes/" >"$log" 2>&1
   code=$?
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)

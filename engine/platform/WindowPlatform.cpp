@@ -50,18 +50,14 @@ public:
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (s.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-        // Smooth edges when the display offers them; plain otherwise.
-        for (int samples : {4, 0}) {
-            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-            _window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       s.windowSize.x, s.windowSize.y, flags);
-            if (!_window) continue;
-            _context = SDL_GL_CreateContext(_window);
-            if (_context) break;
-            SDL_DestroyWindow(_window);
-            _window = nullptr;
-        }
+        // One sample a pixel: the renderer smooths outlines in its shaders, which costs far less
+        // fill than multisampling (four times the depth and colour work, and a resolve) where
+        // the GPU is slow or there is none.
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        _window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   s.windowSize.x, s.windowSize.y, flags);
+        if (_window) _context = SDL_GL_CreateContext(_window);
         if (!_window || !_context)
             return std::string("no OpenGL 3.3 core context on display driver '") + driverName + "' (" +
                    SDL_GetError() + ")";

@@ -11,7 +11,6 @@ namespace {
 constexpr std::array<std::string_view, 6> kNames = {"capsule", "sphere", "box", "cylinder", "torus", "plane"};
 constexpr float kPi = 3.14159265358979f;
 constexpr std::array<int, 4> kDetails = {24, 16, 12, 8};
-constexpr float kOutlineTolerance = 0.15f;  // pixels
 
 // A point of the outline of a surface of revolution about y: radius, height and the outline's
 // outward normal in the (radius, height) plane.
@@ -96,12 +95,10 @@ bool Mesh::IsRound(std::string_view name) {
     return name == "sphere" || name == "capsule" || name == "cylinder" || name == "torus";
 }
 
-int Mesh::DetailFor(float radiusPixels) {
-    // The polygon of n sides inside a circle of radius r falls short of it by r (1 - cos(π/n)):
-    // the coarsest detail whose outline stays within a small part of a pixel of the true one
-    // (little enough that even the eyes keep their round look at every size).
+int Mesh::DetailFor(float radiusPixels, float tolerancePixels) {
+    // The polygon of n sides inside a circle of radius r falls short of it by r (1 - cos(π/n)).
     for (size_t i = kDetails.size(); i-- > 1;)
-        if (radiusPixels * (1 - std::cos(kPi / static_cast<float>(kDetails[i]))) <= kOutlineTolerance)
+        if (radiusPixels * (1 - std::cos(kPi / static_cast<float>(kDetails[i]))) <= tolerancePixels)
             return static_cast<int>(i);
     return 0;
 }

@@ -50,9 +50,9 @@ public:
     // Whether the mesh has details to choose from (the lathed ones: sphere, capsule, cylinder,
     // torus).
     static bool IsRound(std::string_view name);
-    // The coarsest detail whose outline stays within 0.15 pixel of the round shape's when the
-    // shape's radius covers `radiusPixels` on screen.
-    static int DetailFor(float radiusPixels);
+    // The coarsest detail whose outline falls short of the round shape's by at most
+    // `tolerancePixels` when the shape's radius covers `radiusPixels` on screen.
+    static int DetailFor(float radiusPixels, float tolerancePixels);
 };
 
 }  // namespace Orbel

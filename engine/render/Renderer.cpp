@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,13 @@ constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 constexpr int kLookCount = 2;    // lit, unlit
 constexpr int kDetailCount = 4;  // Mesh::Details()
 constexpr float kFloorShadowY = 0.01f;
+// Round meshes are drawn at the coarsest detail whose polygon falls short of the true outline
+// by at most this many pixels: the outline itself is measured on the true shape in the shader,
+// so the polygon only has to hold it, and the shading's interpolated normals stay smooth.
+constexpr float kDetailTolerancePixels = 1.0f;
+// How far round shapes grow on screen so their smoothed edge has fragments outside the true
+// outline: half a pixel of ramp plus the polygon's shortfall.
+constexpr float kEdgeGrowPixels = 0.5f + kDetailTolerancePixels;
 
 struct Instance {
     float model[16];
@@ -48,8 +56,11 @@ struct Instance {
     float color1[4];
     float emission[4];
     float normal[12];  // inverse-transpose of the model's 3 × 3 part, as three padded columns
+    // The camera in the mesh's own units, and 1 (0 when the model cannot be inverted: the edge
+    // is left hard): the fragment shader measures how far its ray passes from the true shape.
+    float cameraLocal[4];
 };
-constexpr GLuint kInstanceVec4s = 10;
+constexpr GLuint kInstanceVec4s = 11;
 static_assert(sizeof(Instance) == kInstanceVec4s * 4 * sizeof(float));
 
 struct ShadowInstance {
@@ -69,6 +80,7 @@ struct Renderer::Impl {
     struct GpuMesh {
         GLuint vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
+        int vertexCount = 0;
         Bounds bounds;
     };
     // One batch slot per (mesh, look, see-through): its own VAO and instance buffer.
@@ -120,13 +132,17 @@ struct Renderer::Impl {
         return v && v[0] == '1';
     }();
     std::chrono::steady_clock::time_point passStart;
+    std::clock_t passCpuStart = 0;
     // Pass profiling: finishes GL and charges the time since the last mark to `pass`.
     void EndPass(RenderPass pass) {
         if (!profilePasses) return;
         glFinish();
         auto now = std::chrono::steady_clock::now();
+        std::clock_t cpu = std::clock();
         stats.passMs[static_cast<int>(pass)] += std::chrono::duration<double, std::milli>(now - passStart).count();
+        stats.passCpuMs[static_cast<int>(pass)] += 1000.0 * static_cast<double>(cpu - passCpuStart) / CLOCKS_PER_SEC;
         passStart = now;
+        passCpuStart = cpu;
     }
 
     void DrawInterface(Scene& scene, Vector2Int viewport);
@@ -173,8 +189,8 @@ struct Renderer::Impl {
     }
 
     bool Initialize(std::string& error);
-    void Gather(Scene& scene, const Matrix4& viewProjection, float pixelsPerUnit);
-    void DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, bool seeThrough);
+    void Gather(Scene& scene, const Matrix4& viewProjection, float pixelsPerUnit, Vector3 cameraPosition);
+    void DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, float pixelWorld, bool seeThrough);
     void DrawShadows(const Matrix4& viewProjection);
     void DrawBackdrop(Color top);
     void DrawTexts(Vector2Int viewport);
@@ -210,6 +226,7 @@ bool Renderer::Impl::Initialize(std::string& error) {
         GpuMesh& m = meshes[i];
         m.bounds = data->bounds;
         m.indexCount = static_cast<GLsizei>(data->indices.size());
+        m.vertexCount = static_cast<int>(data->vertices.size());
         glGenBuffers(1, &m.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->vertices.size() * sizeof(MeshVertex)),
@@ -271,7 +288,8 @@ bool Renderer::Impl::Initialize(std::string& error) {
     return true;
 }
 
-void Renderer::Impl::Gather(Scene& scene, const Matrix4& viewProjection, float pixelsPerUnit) {
+void Renderer::Impl::Gather(Scene& scene, const Matrix4& viewProjection, float pixelsPerUnit,
+                            Vector3 cameraPosition) {
     for (Batch& b : batches) {
         b.instances.clear();
         b.order.clear();
@@ -317,18 +335,25 @@ void Renderer::Impl::Gather(Scene& scene, const Matrix4& viewProjection, float p
             inst.normal[c * 4 + 2] = nm[c].z;
             inst.normal[c * 4 + 3] = 0;
         }
-        // Round meshes at the detail their size on screen needs. Depth (clip w) orders batches:
-        // opaque ones near to far, so hidden fragments fail the depth test before shading;
-        // see-through ones far to near, so they blend over what lies behind them.
+        const bool invertible = std::abs(glm::determinant(m3)) > 1e-12f;
+        const Vector3 cameraLocal =
+            invertible ? glm::transpose(nm) * (cameraPosition - Vector3(model[3])) : Vector3(0);
+        inst.cameraLocal[0] = cameraLocal.x;
+        inst.cameraLocal[1] = cameraLocal.y;
+        inst.cameraLocal[2] = cameraLocal.z;
+        inst.cameraLocal[3] = invertible ? 1.0f : 0.0f;
+        // Round meshes at the detail their size on screen needs. Every batch is drawn far to
+        // near (by clip w), so smoothed outlines and see-through objects blend over what lies
+        // behind them.
         const Vector4 clip = viewProjection * model[3];
         int detail = 0;
         if (Mesh::IsRound(r->mesh()) && clip.w > 1e-3f) {
             const float radius = 0.5f * std::max(glm::length(Vector3(model[0])), glm::length(Vector3(model[2])));
-            detail = Mesh::DetailFor(radius * pixelsPerUnit / clip.w);
+            detail = Mesh::DetailFor(radius * pixelsPerUnit / clip.w, kDetailTolerancePixels);
         }
         const bool mirrored = glm::determinant(m3) < 0;
         Batch& batch = BatchFor(mesh * kDetailCount + detail, look, seeThrough, mirrored);
-        batch.order.emplace_back(seeThrough ? -clip.w : clip.w, static_cast<uint32_t>(batch.instances.size()));
+        batch.order.emplace_back(-clip.w, static_cast<uint32_t>(batch.instances.size()));
         batch.instances.push_back(inst);
 
         if (r->castShadows() && r->mesh() != "plane") {
@@ -357,10 +382,7 @@ void Renderer::Impl::Gather(Scene& scene, const Matrix4& viewProjection, float p
 }
 
 void Renderer::Impl::DrawBackdrop(Color top) {
-    // Drawn after the opaque meshes, on the far plane: only the pixels nothing covers pass the
-    // depth test, so the backdrop costs what shows of it, not a whole screen.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glUseProgram(backdropProgram);
     glUniform3f(glGetUniformLocation(backdropProgram, "uTop"), top.r, top.g, top.b);
@@ -371,7 +393,8 @@ void Renderer::Impl::DrawBackdrop(Color top) {
     ++stats.drawCalls;
 }
 
-void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, bool seeThrough) {
+void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, float pixelWorld,
+                                 bool seeThrough) {
     glUseProgram(meshProgram);
     glUniformMatrix4fv(glGetUniformLocation(meshProgram, "uViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(viewProjection));
@@ -385,18 +408,32 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
                 l.groundAmbient.b);
     glUniform3f(glGetUniformLocation(meshProgram, "uCameraPosition"), cameraPos.x, cameraPos.y, cameraPos.z);
     GLint unlit = glGetUniformLocation(meshProgram, "uUnlit");
+    GLint shapeUniform = glGetUniformLocation(meshProgram, "uShape");
+    GLint inflateUniform = glGetUniformLocation(meshProgram, "uInflate");
     // Closed meshes show only their outside: back faces are culled (half the triangles never
     // reach the rasteriser). The plane may be seen from either side.
     const auto names = Mesh::Names();
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
-    for (size_t slot = 0; slot < meshes.size(); ++slot) {
+    // The floor and the walls first: what stands on them blends its outline over them.
+    static const std::array<int, 6> kMeshOrder = {MeshIndex("plane"),    MeshIndex("box"),
+                                                  MeshIndex("capsule"),  MeshIndex("sphere"),
+                                                  MeshIndex("cylinder"), MeshIndex("torus")};
+    for (size_t k = 0; k < meshes.size(); ++k) {
+        const size_t slot = static_cast<size_t>(kMeshOrder[k / kDetailCount]) * kDetailCount + k % kDetailCount;
         if (!meshes[slot].vbo) continue;
-        const bool closed = names[slot / kDetailCount] != "plane";
+        const std::string_view name = names[slot / kDetailCount];
+        const bool closed = name != "plane";
         if (closed)
             glEnable(GL_CULL_FACE);
         else
             glDisable(GL_CULL_FACE);
+        // Edges smoothed in the shader, measured against the true shape: spheres and capsules
+        // (grown by a pixel on screen so the outer half of the edge has fragments too) and
+        // boxes (their outline edges only).
+        const int shape = name == "sphere" ? 1 : name == "capsule" ? 2 : name == "box" ? 3 : 0;
+        glUniform1i(shapeUniform, shape);
+        glUniform1f(inflateUniform, shape == 1 || shape == 2 ? kEdgeGrowPixels * pixelWorld : 0.0f);
         for (int look = 0; look < kLookCount; ++look) {
             for (bool mirrored : {false, true}) {
                 Batch& b = BatchFor(static_cast<int>(slot), look, seeThrough, mirrored);
@@ -415,6 +452,7 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
                 ++stats.drawCalls;
                 ++stats.batches;
                 stats.instances += static_cast<int>(b.sorted.size());
+                stats.vertices += static_cast<int>(b.sorted.size()) * meshes[slot].vertexCount;
             }
         }
     }
@@ -599,6 +637,7 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
     if (d.profilePasses) {
         glFinish();
         d.passStart = std::chrono::steady_clock::now();
+        d.passCpuStart = std::clock();
     }
     glViewport(0, 0, viewport.x, viewport.y);
     glDepthMask(GL_TRUE);
@@ -614,26 +653,27 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
         d.lighting.backgroundBottom = backdrop->bottom;
         top = backdrop->top;
     }
-    if (!camera) {
-        d.DrawBackdrop(top);
-        d.EndPass(RenderPass::Backdrop);
-    }
+    // First, so that the meshes' smoothed outlines blend over it.
+    d.DrawBackdrop(top);
+    d.EndPass(RenderPass::Backdrop);
     if (camera) {
         Matrix4 projection = camera->projectionMatrix();
         Matrix4 viewProjection = projection * camera->worldToCameraMatrix();
         Vector3 cameraPos = camera->transform()->position();
+        const float pixelsPerUnit = std::abs(projection[1][1]) * 0.5f * static_cast<float>(viewport.y);
         auto gatherStart = std::chrono::steady_clock::now();
-        d.Gather(scene, viewProjection, std::abs(projection[1][1]) * 0.5f * static_cast<float>(viewport.y));
+        d.Gather(scene, viewProjection, pixelsPerUnit, cameraPos);
         d.stats.gatherMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gatherStart).count();
 
+        // Opaque meshes write depth and blend only at their smoothed outlines.
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
-        d.DrawBatches(viewProjection, cameraPos, false);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        d.DrawBatches(viewProjection, cameraPos, 1.0f / pixelsPerUnit, false);
         d.EndPass(RenderPass::Opaque);
-        d.DrawBackdrop(top);
-        d.EndPass(RenderPass::Backdrop);
 
         // Shadows and see-through objects blend over what is there and write no depth.
         glEnable(GL_BLEND);
@@ -644,7 +684,7 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
         d.DrawShadows(viewProjection);
         glDisable(GL_POLYGON_OFFSET_FILL);
         d.EndPass(RenderPass::Shadows);
-        d.DrawBatches(viewProjection, cameraPos, true);
+        d.DrawBatches(viewProjection, cameraPos, 1.0f / pixelsPerUnit, true);
         d.EndPass(RenderPass::SeeThrough);
         // Particles, trails and sprites: over the board, under the interface.
         auto particleStart = std::chrono::steady_clock::now();

@@ -35,6 +35,7 @@ struct RenderStats {
     int drawCalls = 0;           // GL draw calls issued for the frame (the interface's included)
     int batches = 0;             // instanced mesh batches among them
     int instances = 0;           // mesh renderers drawn
+    int vertices = 0;            // mesh vertices drawn (instances times their mesh's vertices)
     int shadows = 0;             // floor shadows drawn
     double gatherMs = 0;         // CPU time spent collecting the frame's renderers into batches
     int particles = 0;           // particle, trail and sprite quads drawn
@@ -45,6 +46,9 @@ struct RenderStats {
     // Wall milliseconds from the end of the pass before to GL having finished this one, by
     // RenderPass; only filled while pass profiling is on (zero otherwise).
     double passMs[static_cast<int>(RenderPass::Count)] = {};
+    // The processor time the whole process (a software GL's drawing threads too) spent in each
+    // pass, by RenderPass, while pass profiling is on: on a busy machine a steadier measure.
+    double passCpuMs[static_cast<int>(RenderPass::Count)] = {};
 };
 
 // The scene's one light, its ambient and its floor shadows.

@@ -21,19 +21,42 @@ layout(location = 9) in vec4 iEmission;
 layout(location = 10) in vec4 iNormal0;
 layout(location = 11) in vec4 iNormal1;
 layout(location = 12) in vec4 iNormal2;
+layout(location = 13) in vec4 iCameraLocal;
 uniform mat4 uViewProjection;
+// World size of a pixel per unit of clip w, times the pixels round shapes grow by (0: none).
+uniform float uInflate;
 out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vColor;
-out vec3 vEmission;
+flat out vec4 vColor;
+flat out vec3 vEmission;
+out vec3 vRay;
+flat out vec4 vCameraLocal;
+flat out vec3 vFace;  // a box face's own normal (its corners share it)
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
+    vec3 local = aPosition;
+    vec4 world = model * vec4(local, 1.0);
+    vec4 clip = uViewProjection * world;
+    if (uInflate > 0.0 && iCameraLocal.w > 0.5) {
+        // Out across the line of sight by a few tenths of a pixel where the surface turns away
+        // (the outline), so the outline's outer half has fragments; the faces towards the
+        // camera stay where they are, so what sits on them (pupils on eyes) stays as deep.
+        vec3 toCamera = normalize(iCameraLocal.xyz - aPosition);
+        vec3 side = aNormal - dot(aNormal, toCamera) * toCamera;
+        float grow = uInflate * clip.w / max(length(mat3(model) * aNormal), 1e-6);
+        local += side * grow;
+        world = model * vec4(local, 1.0);
+        clip = uViewProjection * world;
+    }
     vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
     vWorld = world.xyz;
+    // Each triangle lies in one material slot, so its colours are the same at every corner.
     vColor = mix(iColor0, iColor1, aSlot);
     vEmission = iEmission.rgb;
-    gl_Position = uViewProjection * world;
+    vRay = local - iCameraLocal.xyz;
+    vCameraLocal = iCameraLocal;
+    vFace = aNormal;
+    gl_Position = clip;
 }
 )";
 
@@ -41,19 +64,64 @@ inline constexpr const char* MeshFragment = R"(
 precision highp float;
 in vec3 vWorld;
 in vec3 vNormal;
-in vec4 vColor;
-in vec3 vEmission;
+flat in vec4 vColor;
+flat in vec3 vEmission;
+in vec3 vRay;
+flat in vec4 vCameraLocal;
+flat in vec3 vFace;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec3 uCameraPosition;
 uniform float uUnlit;
+// The true shape the mesh stands for, whose outline is smoothed here: 0 none, 1 sphere
+// (radius 0.5), 2 capsule (radius 0.5 round the y axis from -0.5 to 0.5), 3 box (1 × 1 × 1).
+uniform int uShape;
 out vec4 fragColor;
+
+// How much of the pixel the shape covers, from how far (in pixels) the pixel's ray passes
+// outside the shape's outline: one pixel of ramp centred on the outline, as smooth as
+// multisampling and without its cost. Measured in the mesh's own units, so squashed and
+// stretched shapes keep a one-pixel edge.
+float Coverage() {
+    vec3 o = vCameraLocal.xyz;
+    vec3 d = normalize(vRay);
+    if (uShape == 3) {
+        // A box: the pixel's distance to the edges of its face, counted only towards a
+        // neighbour face that faces away (the outline; edges between two faces seen stay hard).
+        vec3 p = o + vRay;
+        vec3 f = abs(vFace);
+        vec2 q = f.x > 0.5 ? p.yz : f.y > 0.5 ? p.xz : p.xy;
+        vec2 c = f.x > 0.5 ? o.yz : f.y > 0.5 ? o.xz : o.xy;
+        vec2 perPixel = max(fwidth(q), vec2(1e-6));
+        // The neighbour across an edge faces away when the camera is inside its plane.
+        vec2 rim = step(sign(q) * c, vec2(0.5));
+        vec2 covered = clamp(0.5 - (abs(q) - 0.5) / perPixel, 0.0, 1.0);
+        covered = mix(vec2(1.0), covered, rim);
+        return vCameraLocal.w < 0.5 ? 1.0 : min(covered.x, covered.y);
+    }
+    float outside = -1.0;  // mesh units beyond the outline (negative: inside)
+    if (uShape >= 1) {
+        vec3 q = -o;
+        if (uShape == 2) {
+            // The capsule's axis point nearest the ray.
+            float u = (o.y - dot(o, d) * d.y) / max(1.0 - d.y * d.y, 1e-6);
+            q.y += clamp(u, -0.5, 0.5);
+        }
+        float t = dot(q, d);
+        outside = sqrt(max(dot(q, q) - t * t, 0.0)) - 0.5;
+    }
+    float perPixel = max(fwidth(outside), 1e-6);
+    float covered = clamp(0.5 - outside / perPixel, 0.0, 1.0);
+    return uShape == 0 || vCameraLocal.w < 0.5 ? 1.0 : covered;
+}
+
 void main() {
     vec3 base = vColor.rgb;
+    float coverage = Coverage();
     if (uUnlit > 0.5) {
-        fragColor = vec4(base + vEmission, vColor.a);
+        fragColor = vec4(base + vEmission, vColor.a * coverage);
         return;
     }
     vec3 n = normalize(vNormal);
@@ -62,13 +130,20 @@ void main() {
     float wrap = clamp((dot(n, uLightDirection) + 0.4) / 1.4, 0.0, 1.0);
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     vec3 h = normalize(uLightDirection + v);
-    float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.22;
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22;
+    // Powers by multiplication (the 40th for the highlight, the cube for the rim): the same
+    // values as pow() at a fraction of its cost where shaders run on the CPU.
+    float c1 = max(dot(n, h), 0.0);
+    float c2 = c1 * c1, c4 = c2 * c2, c8 = c4 * c4, c32 = c8 * c8 * c8 * c8;
+    float spec = c32 * c8 * 0.22;
+    float r1 = 1.0 - max(dot(n, v), 0.0);
+    float rim = r1 * r1 * r1 * 0.22;
     vec3 color = base * (ambient + uLightColor * wrap) + uLightColor * spec + rim * mix(base, vec3(1.0), 0.6);
     color += vEmission;
-    // Soft shoulder: bright colours roll off instead of clipping to white.
-    color = mix(color, vec3(1.0) - exp(-color * 1.1) * 0.78, smoothstep(0.75, 1.4, color));
-    fragColor = vec4(color, vColor.a);
+    // Soft shoulder: bright colours roll off instead of clipping to white (nothing to do below
+    // the shoulder, where most pixels are).
+    if (max(color.r, max(color.g, color.b)) > 0.75)
+        color = mix(color, vec3(1.0) - exp(-color * 1.1) * 0.78, smoothstep(0.75, 1.4, color));
+    fragColor = vec4(color, vColor.a * coverage);
 }
 )";
 

@@ -1,5 +1,7 @@
 #include "levels/LevelManager.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "levels/GameManager.h"
@@ -63,16 +65,31 @@ void LevelManager::OnDisable() {
 void LevelManager::Start() {
     if (!_registered) return;
     // The last played level is built behind the home screen; a new player gets level 0. A saved
-    // index outside the catalogue (a catalogue that shrank in an update) falls back to the
-    // nearest level there is.
+    // index outside the catalogue (a catalogue that shrank in an update) or on a level that is
+    // still locked (an edited or restored preference file) falls back to the nearest unlocked
+    // level, with one warning: the home page must never offer a locked level to play.
     int index = LastLoadedLevelIndex();
-    if (uniqueLevels && uniqueLevels->Count() > 0 && !uniqueLevels->GetLevelData(index)) {
-        int nearest = index < 0 ? 0 : uniqueLevels->GetLastIndex();
-        Orbel::Log::Warning("Orbel: the last played level {0} is not in the catalogue; level {1} is loaded instead.",
-                            index, nearest);
-        index = nearest;
+    if (uniqueLevels && uniqueLevels->Count() > 0) {
+        const int nearest = NearestUnlockedIndex(*uniqueLevels, index);
+        if (nearest != index) {
+            const char* why = uniqueLevels->GetLevelData(index) ? "is locked" : "is not in the catalogue";
+            Orbel::Log::Warning("Orbel: the last played level {0} {1}; level {2} is loaded instead.", index, why,
+                                nearest);
+            index = nearest;
+        }
     }
     LoadLevel(uniqueLevels ? uniqueLevels->GetLevelData(index) : nullptr);
+}
+
+int LevelManager::NearestUnlockedIndex(const LevelDataContainer& catalogue, int index) {
+    const int last = catalogue.GetLastIndex();
+    if (last < 0) return index;
+    const int start = std::clamp(index, 0, last);
+    // Outwards from the saved place, the earlier level first at equal distance.
+    for (int d = 0; d <= last; ++d)
+        for (int candidate : {start - d, start + d})
+            if (LevelData* level = catalogue.GetLevelData(candidate); level && level->Unlocked()) return candidate;
+    return 0;  // nothing unlocked at all: the first level (always opened at start)
 }
 
 void LevelManager::OnDestroy() {

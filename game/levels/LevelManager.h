@@ -36,6 +36,9 @@ public:
     static void SetGlobalLevelIndex(int value);
     // The catalogue index of the level loaded last, -1 when it was not in the catalogue.
     static int LastLoadedLevelIndex();
+    // The unlocked catalogue position nearest `index` (clamped into the catalogue first; the
+    // earlier one at equal distance); 0 when none is unlocked.
+    static int NearestUnlockedIndex(const LevelDataContainer& catalogue, int index);
     static void SetLastLoadedLevelIndex(int value);
 
     void LoadLevel(LevelData* levelData);

@@ -130,7 +130,9 @@ void HomeLevelSelector::SetSelection(HomeCellData* value) {
 
 void HomeLevelSelector::UpdatePlayButton() {
     if (!playButton) return;
-    if (_selection) {
+    // A locked level is never offered: its cell cannot be tapped, and a focus that lands on one
+    // (a saved level that is locked) leaves the button asking for a level.
+    if (_selection && _selection->LevelData && _selection->LevelData->Unlocked()) {
         playButton->SetInteractable(true);
         // Level numbers a player reads count from 1.
         _playText.assign(PLAY_LEVEL_TEXT);
@@ -160,7 +162,8 @@ void HomeLevelSelector::OnCellViewSelected(Orbel::UI::CellView* cellView) {
 }
 
 void HomeLevelSelector::OnPlayButtonClick() {
-    if (_selection) ClickedPlayButton.Raise(_selection->LevelData);
+    if (_selection && _selection->LevelData && _selection->LevelData->Unlocked())
+        ClickedPlayButton.Raise(_selection->LevelData);
 }
 
 void HomeLevelSelector::OnGameStateChanged(GameState gameState) {

@@ -103,7 +103,11 @@ void LeaderboardPopup::ShowWithProgress() {
 }
 
 void LeaderboardPopup::ShowWithoutProgress() {
-    const int rank = KeptRank();
+    // The kept rank never trails the stars the player holds (progress from before the ranking
+    // existed, or a rank key lost): it catches up at once, without counting, and is kept, so
+    // the ranking tab and the next win popup show the same rank.
+    const int rank = std::min(KeptRank(), RankForStars(_playerStars));
+    Prefs::SetInt(PLAYER_RANK_KEY, rank);
     Show(rank, rank);
 }
 
@@ -153,6 +157,9 @@ std::vector<LeaderboardEntry> LeaderboardPopup::EntriesAround(int rank, int coun
         } else {
             double share = std::max(1e-6, (r - 1.0) / (PLAYER_COUNT - 1));
             e.stars = std::max(0, static_cast<int>(std::lround(std::sqrt(400.0 / share) - 20.0)));
+            // Never more stars below the player, nor fewer above (the rounding of the curve, or
+            // a kept rank better than the stars alone would earn).
+            e.stars = r < rank ? std::max(e.stars, _playerStars) : std::min(e.stars, _playerStars);
         }
         rows.push_back(e);
     }

@@ -13,8 +13,10 @@
 //     board->ShowWithProgress();                        // or ShowWithoutProgress(); Hide()
 //
 // ShowWithProgress moves the kept rank up to the rank the star total earns and animates the
-// rank counter from the old rank to the new one; ShowWithoutProgress shows the kept rank as it
-// is. Each show replaces the popup that was shown before (wherever it was).
+// rank counter from the old rank to the new one; ShowWithoutProgress shows the kept rank without
+// counting, first moving it up to what the star total earns when it trails it. Either way the
+// ranking is monotonic in stars: the rows above the player hold at least the player's stars,
+// the rows below at most. Each show replaces the popup that was shown before (wherever it was).
 #include <memory>
 #include <string>
 #include <vector>

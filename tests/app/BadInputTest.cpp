@@ -446,6 +446,26 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
          {"skins/Backgrounds.json: backgrounds[1].sky: must be a colour",
           "effects/pop_default.json: rateOverTime: must be a number from 0 to 10000, not 1e+30",
           "Level01.json: boardCardCount: must be a whole number from 0 to 1000"}},
+        {"a recording whose header is nested a few hundred thousand deep",
+         [](BadInput& t) {
+             WriteFile(t.data.parent_path() / "session.rec",
+                       R"({"recording": "huddle", "format": )" + Nested(300000) + "}\n");
+         },
+         "replay RECORDING",
+         {"session.rec line 1: format", "nested deeper than 64 levels"},
+         {},
+         failed},
+        {"a recording frame number beyond the integer range",
+         [](BadInput& t) {
+             WriteFile(t.data.parent_path() / "session.rec",
+                       R"({"recording": "huddle", "format": 1, "version": "v", "build": "b", "assets": "a",)"
+                       R"( "screen": [720, 1280], "level": 0, "autoPilot": false, "window": false, "prefs": {}})"
+                       "\n" R"({"f": 4294967296, "dt": 0.016})" "\n");
+         },
+         "replay RECORDING",
+         {"session.rec line 2: f: must be a whole number from 0 to 2147483647, not 4294967296"},
+         {},
+         failed},
         {"a late tap on a card that has left the board",
          [](BadInput& t) { WriteFile(t.scenario, LateTapScenario); },
          "scenario SCENARIO --out TRACE",

@@ -113,3 +113,39 @@ TEST(HomeScenario, ComingHomeAfterAWinChoosesTheNextLevel) {
     EXPECT_EQ(labels.value(cells + "Level2/Number", ""), "2");
     EXPECT_FALSE(labels.contains(cells + "Level3/Number"));
 }
+
+TEST(HomeScenario, ASavedLastLevelThatIsLockedFallsBackToTheNearestUnlockedOne) {
+    // An edited preference file: the last level is far past the catalogue's end, and only the
+    // first level is open. The home page offers level 1, and its play button plays it.
+    json levels = json::object();
+    json catalogue = Catalogue(4, levels);
+    const std::string play = std::string(HOME) + "/Safe/Tabs/LevelsTab/PlayButton";
+    Trace t = RunScenario({{"levels", levels},
+                           {"catalogue", catalogue},
+                           {"prefs", {{"LastLoadedLevelIndex", 99}}},
+                           {"physics", {{"gravity", {0, 0}}}},
+                           {"actions", json::array({At(0.5, {{"ui", play}})})},
+                           {"until", 1.5}});
+    ASSERT_EQ(t.exitCode, 0);
+    ASSERT_EQ(t.Logs("warning").size(), 1u);
+    EXPECT_NE(t.Logs("warning")[0].find("level 0 is loaded instead"), std::string::npos) << t.Logs("warning")[0];
+    auto played = t.Events("HomeLevelSelector.ClickedPlayButton");
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0]["level"], "H0");
+    EXPECT_EQ(t.Final()["state"], "InGame");
+    EXPECT_EQ(t.Final()["level"], "H0");
+    EXPECT_EQ(t.Final()["prefs"]["LastLoadedLevelIndex"], 0);
+
+    // Three levels open, the saved one locked past them: the nearest open one, level 3 (index 2).
+    Trace near = RunScenario({{"levels", levels},
+                              {"catalogue", catalogue},
+                              {"prefs",
+                               {{"LastLoadedLevelIndex", 3},
+                                {"ProgressionData_H1__Unlocked", 1},
+                                {"ProgressionData_H2__Unlocked", 1}}},
+                              {"actions", json::array()},
+                              {"until", 0.5}});
+    ASSERT_EQ(near.exitCode, 0);
+    EXPECT_EQ(near.Final()["level"], "H2");
+    EXPECT_EQ(near.Final()["ui"]["labels"].value(play + "/Label", ""), "Play level 3");
+}

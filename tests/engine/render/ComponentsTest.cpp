@@ -172,17 +172,20 @@ TEST(Mesh, EveryDetailWindsOneWayAndKeepsItsSize) {
 TEST(Mesh, DetailFollowsTheSizeOnScreen) {
     // Large shapes get the finest detail, tiny ones the coarsest, and the choice never gets
     // coarser as a shape grows.
-    EXPECT_EQ(Mesh::DetailFor(200), 0);
-    EXPECT_EQ(Mesh::DetailFor(1), static_cast<int>(Mesh::Details().size()) - 1);
-    int last = Mesh::DetailFor(0.5f);
-    for (float r = 0.5f; r < 300; r *= 1.1f) {
-        int d = Mesh::DetailFor(r);
-        EXPECT_LE(d, last) << r;
-        last = d;
-        // The chosen polygon's outline stays within 0.15 pixel of the circle (or is the finest).
-        const float n = static_cast<float>(Mesh::Details()[static_cast<size_t>(d)]);
-        if (d > 0) {
-            EXPECT_LE(r * (1 - std::cos(3.14159265f / n)), 0.15f + 1e-4f) << r;
+    for (float tolerance : {0.15f, 1.0f}) {
+        SCOPED_TRACE(tolerance);
+        EXPECT_EQ(Mesh::DetailFor(400, tolerance), 0);
+        EXPECT_EQ(Mesh::DetailFor(1, tolerance), static_cast<int>(Mesh::Details().size()) - 1);
+        int last = Mesh::DetailFor(0.5f, tolerance);
+        for (float r = 0.5f; r < 400; r *= 1.1f) {
+            int d = Mesh::DetailFor(r, tolerance);
+            EXPECT_LE(d, last) << r;
+            last = d;
+            // The chosen polygon's outline stays within the tolerance (or is the finest).
+            const float n = static_cast<float>(Mesh::Details()[static_cast<size_t>(d)]);
+            if (d > 0) {
+                EXPECT_LE(r * (1 - std::cos(3.14159265f / n)), tolerance + 1e-4f) << r;
+            }
         }
     }
 }

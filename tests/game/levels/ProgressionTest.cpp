@@ -58,6 +58,7 @@ TEST_F(ProgressionTest, FirstStartUnlocksAndLoadsTheFirstLevel) {
 }
 
 TEST_F(ProgressionTest, StartUpLoadsTheLastLoadedLevel) {
+    for (int i = 0; i < 6; ++i) Level(i)->SetUnlocked(true);
     Orbel::Prefs::SetInt("LastLoadedLevelIndex", 3);
     Start();
     EXPECT_EQ(LevelManager::CurrentLevelData(), Level(3));
@@ -77,6 +78,26 @@ TEST_F(ProgressionTest, StartUpLoadsTheLastLoadedLevel) {
         EXPECT_EQ(LevelManager::CurrentLevelData(), Level(c.loaded));
         EXPECT_EQ(log.Count(LogLevel::Warning), 1);
         EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        EXPECT_EQ(Orbel::Prefs::GetInt("LastLoadedLevelIndex"), c.loaded);
+    }
+
+    // A saved level that is still locked: the nearest unlocked one, the earlier at equal
+    // distance, with one warning.
+    const struct {
+        int saved;
+        std::vector<int> unlocked;
+        int loaded;
+    } locked[] = {{4, {0, 1}, 1}, {99, {0}, 0}, {3, {0, 2, 4}, 2}, {2, {0, 3}, 3}};
+    for (const auto& c : locked) {
+        SCOPED_TRACE(c.saved);
+        scene.reset();
+        for (int i = 0; i < 6; ++i) Level(i)->SetUnlocked(false);
+        for (int i : c.unlocked) Level(i)->SetUnlocked(true);
+        Orbel::Prefs::SetInt("LastLoadedLevelIndex", c.saved);
+        LogCapture log;
+        Start();
+        EXPECT_EQ(LevelManager::CurrentLevelData(), Level(c.loaded));
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
         EXPECT_EQ(Orbel::Prefs::GetInt("LastLoadedLevelIndex"), c.loaded);
     }
 }

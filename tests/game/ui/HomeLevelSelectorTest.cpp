@@ -114,6 +114,19 @@ TEST_F(HomeFixture, WithoutASelectionThePlayButtonIsOffAndRaisesNothing) {
     EXPECT_TRUE(played.empty());
 }
 
+TEST_F(HomeFixture, AFocusOnALockedLevelNeverOffersPlay) {
+    Build(3);
+    // The focus lands on level 3, still locked (a saved index nobody checked).
+    LevelManager::SetLastLoadedLevelIndex(2);
+    selector->UpdateView();
+    ASSERT_NE(selector->Selection(), nullptr);
+    ASSERT_EQ(selector->Selection()->LevelIndex, 2);
+    EXPECT_FALSE(playButton->interactable());
+    EXPECT_EQ(PlayText(), "Select a level");
+    selector->OnPlayButtonClick();
+    EXPECT_TRUE(played.empty());
+}
+
 TEST_F(HomeFixture, WinningThenGoingHomeSelectsTheNextLevelLosingKeepsTheSame) {
     Build(10);
     // Win level 1 (index 0).
