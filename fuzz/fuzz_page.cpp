@@ -6,7 +6,6 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/PageLoader.h"
 #include "engine/ui/Theme.h"
-#include "ui/HomeExtras.h"
 #include "ui/InterfaceComponents.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fuzz::Setup();
         Orbel::UI::Theme::Load();
         RegisterInterfaceComponents();
-        RegisterHomeComponents();
         return true;
     }();
     (void)registered;

@@ -41,6 +41,7 @@ namespace {
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kLookCount = 2;    // lit, unlit
 constexpr int kDetailCount = 4;  // Mesh::Details()
+constexpr int kMeshKinds = 6;    // Mesh::Names()
 constexpr float kFloorShadowY = 0.01f;
 // Round meshes are drawn at the coarsest detail whose polygon falls short of the true outline
 // by at most this many pixels: the outline itself is measured on the true shape in the shader,
@@ -104,7 +105,7 @@ struct Renderer::Impl {
 
     bool initialized = false;
     // By mesh × detail; a mesh that is not round has detail 0 only (the others are left empty).
-    std::array<GpuMesh, 6 * kDetailCount> meshes{};
+    std::array<GpuMesh, kMeshKinds * kDetailCount> meshes{};
     // By mesh × detail × look × see-through × mirrored (a negative scale turns the winding).
     std::vector<Batch> batches;
     GLuint meshProgram = 0, backdropProgram = 0, shadowProgram = 0, textProgram = 0;
@@ -177,6 +178,11 @@ struct Renderer::Impl {
             if (names[i] == name) return static_cast<int>(i);
         return -1;
     }
+    // The order batches are drawn in: the floor first (then the backdrop around it), the walls,
+    // then what stands on them, which blends its outline over them.
+    inline static const std::array<int, kMeshKinds> kMeshOrder = {
+        MeshIndex("plane"), MeshIndex("box"), MeshIndex("capsule"), MeshIndex("sphere"), MeshIndex("cylinder"),
+        MeshIndex("torus")};
     static size_t BatchIndex(int meshSlot, int look, bool seeThrough, bool mirrored) {
         return static_cast<size_t>(((meshSlot * kLookCount + look) * 2 + (seeThrough ? 1 : 0)) * 2 +
                                    (mirrored ? 1 : 0));
@@ -190,9 +196,12 @@ struct Renderer::Impl {
 
     bool Initialize(std::string& error);
     void Gather(Scene& scene, const Matrix4& viewProjection, float pixelsPerUnit, Vector3 cameraPosition);
-    void DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, float pixelWorld, bool seeThrough);
+    // Draws the batches of the meshes kMeshOrder[from, to) in that order.
+    void DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, float pixelWorld, bool seeThrough,
+                     int from = 0, int to = kMeshKinds);
     void DrawShadows(const Matrix4& viewProjection);
-    void DrawBackdrop(Color top);
+    // `behind`: only where nothing opaque was drawn yet (the depth test against the far plane).
+    void DrawBackdrop(Color top, bool behind);
     void DrawTexts(Vector2Int viewport);
     void GatherWorldTexts(Scene& scene, const Camera* camera, Vector2Int viewport);
     TTF_Font* Font(int pixelHeight);
@@ -381,9 +390,15 @@ void Renderer::Impl::Gather(Scene& scene, const Matrix4& viewProjection, float p
     }
 }
 
-void Renderer::Impl::DrawBackdrop(Color top) {
-    glDisable(GL_DEPTH_TEST);
+void Renderer::Impl::DrawBackdrop(Color top, bool behind) {
+    if (behind) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
     glUseProgram(backdropProgram);
     glUniform3f(glGetUniformLocation(backdropProgram, "uTop"), top.r, top.g, top.b);
     Color b = lighting.backgroundBottom;
@@ -394,7 +409,7 @@ void Renderer::Impl::DrawBackdrop(Color top) {
 }
 
 void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, float pixelWorld,
-                                 bool seeThrough) {
+                                 bool seeThrough, int from, int to) {
     glUseProgram(meshProgram);
     glUniformMatrix4fv(glGetUniformLocation(meshProgram, "uViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(viewProjection));
@@ -409,17 +424,17 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
     glUniform3f(glGetUniformLocation(meshProgram, "uCameraPosition"), cameraPos.x, cameraPos.y, cameraPos.z);
     GLint unlit = glGetUniformLocation(meshProgram, "uUnlit");
     GLint shapeUniform = glGetUniformLocation(meshProgram, "uShape");
-    GLint inflateUniform = glGetUniformLocation(meshProgram, "uInflate");
+    GLint pixelWorldUniform = glGetUniformLocation(meshProgram, "uPixelWorld");
+    glUniform1f(glGetUniformLocation(meshProgram, "uGrowPixels"), kEdgeGrowPixels);
     // Closed meshes show only their outside: back faces are culled (half the triangles never
     // reach the rasteriser). The plane may be seen from either side.
     const auto names = Mesh::Names();
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
-    // The floor and the walls first: what stands on them blends its outline over them.
-    static const std::array<int, 6> kMeshOrder = {MeshIndex("plane"),    MeshIndex("box"),
-                                                  MeshIndex("capsule"),  MeshIndex("sphere"),
-                                                  MeshIndex("cylinder"), MeshIndex("torus")};
-    for (size_t k = 0; k < meshes.size(); ++k) {
+    glDepthMask(seeThrough ? GL_FALSE : GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    for (size_t k = static_cast<size_t>(from) * kDetailCount; k < static_cast<size_t>(to) * kDetailCount; ++k) {
         const size_t slot = static_cast<size_t>(kMeshOrder[k / kDetailCount]) * kDetailCount + k % kDetailCount;
         if (!meshes[slot].vbo) continue;
         const std::string_view name = names[slot / kDetailCount];
@@ -433,7 +448,12 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
         // boxes (their outline edges only).
         const int shape = name == "sphere" ? 1 : name == "capsule" ? 2 : name == "box" ? 3 : 0;
         glUniform1i(shapeUniform, shape);
-        glUniform1f(inflateUniform, shape == 1 || shape == 2 ? kEdgeGrowPixels * pixelWorld : 0.0f);
+        // Opaque meshes blend only where their outline is smoothed.
+        if (seeThrough || shape != 0)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        glUniform1f(pixelWorldUniform, shape == 1 || shape == 2 ? pixelWorld : 0.0f);
         for (int look = 0; look < kLookCount; ++look) {
             for (bool mirrored : {false, true}) {
                 Batch& b = BatchFor(static_cast<int>(slot), look, seeThrough, mirrored);
@@ -653,9 +673,10 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
         d.lighting.backgroundBottom = backdrop->bottom;
         top = backdrop->top;
     }
-    // First, so that the meshes' smoothed outlines blend over it.
-    d.DrawBackdrop(top);
-    d.EndPass(RenderPass::Backdrop);
+    if (!camera) {
+        d.DrawBackdrop(top, false);
+        d.EndPass(RenderPass::Backdrop);
+    }
     if (camera) {
         Matrix4 projection = camera->projectionMatrix();
         Matrix4 viewProjection = projection * camera->worldToCameraMatrix();
@@ -666,13 +687,15 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
         d.stats.gatherMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gatherStart).count();
 
-        // Opaque meshes write depth and blend only at their smoothed outlines.
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);
-        glEnable(GL_BLEND);
+        // Opaque meshes write depth and blend only at their smoothed outlines. The floor goes
+        // first, then the backdrop only where the floor left the screen uncovered, then what
+        // stands on the floor blends its outlines over both.
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        d.DrawBatches(viewProjection, cameraPos, 1.0f / pixelsPerUnit, false);
+        d.DrawBatches(viewProjection, cameraPos, 1.0f / pixelsPerUnit, false, 0, 1);
+        d.EndPass(RenderPass::Opaque);
+        d.DrawBackdrop(top, true);
+        d.EndPass(RenderPass::Backdrop);
+        d.DrawBatches(viewProjection, cameraPos, 1.0f / pixelsPerUnit, false, 1, kMeshKinds);
         d.EndPass(RenderPass::Opaque);
 
         // Shadows and see-through objects blend over what is there and write no depth.

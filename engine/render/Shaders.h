@@ -23,8 +23,10 @@ layout(location = 11) in vec4 iNormal1;
 layout(location = 12) in vec4 iNormal2;
 layout(location = 13) in vec4 iCameraLocal;
 uniform mat4 uViewProjection;
-// World size of a pixel per unit of clip w, times the pixels round shapes grow by (0: none).
-uniform float uInflate;
+// World size of a pixel per unit of clip w, for the shapes whose outline is measured in the
+// fragment shader (0 for the others), and how many pixels round shapes grow by.
+uniform float uPixelWorld;
+uniform float uGrowPixels;
 out vec3 vWorld;
 out vec3 vNormal;
 flat out vec4 vColor;
@@ -32,21 +34,28 @@ flat out vec3 vEmission;
 out vec3 vRay;
 flat out vec4 vCameraLocal;
 flat out vec3 vFace;  // a box face's own normal (its corners share it)
+out float vPixelLocal;  // a pixel's size in mesh units, outwards from the surface
+out float vFromOutline;  // pixels from the outline of a round shape, never more than the truth
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec3 local = aPosition;
     vec4 world = model * vec4(local, 1.0);
     vec4 clip = uViewProjection * world;
-    if (uInflate > 0.0 && iCameraLocal.w > 0.5) {
-        // Out across the line of sight by a few tenths of a pixel where the surface turns away
-        // (the outline), so the outline's outer half has fragments; the faces towards the
-        // camera stay where they are, so what sits on them (pupils on eyes) stays as deep.
+    vPixelLocal = 1.0;
+    vFromOutline = 0.0;
+    if (uPixelWorld > 0.0 && iCameraLocal.w > 0.5) {
+        // Out across the line of sight by a pixel or so where the surface turns away (the
+        // outline), so the outline's outer half has fragments; the faces towards the camera
+        // stay where they are, so what sits on them (pupils on eyes) stays as deep.
         vec3 toCamera = normalize(iCameraLocal.xyz - aPosition);
         vec3 side = aNormal - dot(aNormal, toCamera) * toCamera;
-        float grow = uInflate * clip.w / max(length(mat3(model) * aNormal), 1e-6);
-        local += side * grow;
+        vPixelLocal = uPixelWorld * clip.w / max(length(mat3(model) * aNormal), 1e-6);
+        local += side * (uGrowPixels * vPixelLocal);
         world = model * vec4(local, 1.0);
         clip = uViewProjection * world;
+        // A round shape's outline lies where the surface turns edge-on: its radius times the
+        // part of the normal along the line of sight bounds the distance to it from below.
+        vFromOutline = 0.5 / vPixelLocal * (1.0 - length(side));
     }
     vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
     vWorld = world.xyz;
@@ -69,6 +78,8 @@ flat in vec3 vEmission;
 in vec3 vRay;
 flat in vec4 vCameraLocal;
 flat in vec3 vFace;
+in float vPixelLocal;
+in float vFromOutline;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uSky;
@@ -83,10 +94,9 @@ out vec4 fragColor;
 // How much of the pixel the shape covers, from how far (in pixels) the pixel's ray passes
 // outside the shape's outline: one pixel of ramp centred on the outline, as smooth as
 // multisampling and without its cost. Measured in the mesh's own units, so squashed and
-// stretched shapes keep a one-pixel edge.
+// stretched shapes keep a one-pixel edge; pixels well inside a round shape skip it.
 float Coverage() {
     vec3 o = vCameraLocal.xyz;
-    vec3 d = normalize(vRay);
     if (uShape == 3) {
         // A box: the pixel's distance to the edges of its face, counted only towards a
         // neighbour face that faces away (the outline; edges between two faces seen stay hard).
@@ -101,8 +111,11 @@ float Coverage() {
         covered = mix(vec2(1.0), covered, rim);
         return vCameraLocal.w < 0.5 ? 1.0 : min(covered.x, covered.y);
     }
+    // Well inside a round shape's outline the pixel is covered: nothing to measure.
+    if (uShape == 0 || vFromOutline > 3.0 || vCameraLocal.w < 0.5) return 1.0;
+    vec3 d = normalize(vRay);
     float outside = -1.0;  // mesh units beyond the outline (negative: inside)
-    if (uShape >= 1) {
+    {
         vec3 q = -o;
         if (uShape == 2) {
             // The capsule's axis point nearest the ray.
@@ -112,9 +125,7 @@ float Coverage() {
         float t = dot(q, d);
         outside = sqrt(max(dot(q, q) - t * t, 0.0)) - 0.5;
     }
-    float perPixel = max(fwidth(outside), 1e-6);
-    float covered = clamp(0.5 - outside / perPixel, 0.0, 1.0);
-    return uShape == 0 || vCameraLocal.w < 0.5 ? 1.0 : covered;
+    return clamp(0.5 - outside / vPixelLocal, 0.0, 1.0);
 }
 
 void main() {

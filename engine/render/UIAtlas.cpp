@@ -13,12 +13,15 @@
 #include <filesystem>
 
 #include "engine/core/Application.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace Orbel {
 
 namespace {
 
+// Largest icon file read; our icons are a few kilobytes of SVG.
+constexpr std::size_t MaxIconBytes = 4u << 20;
 constexpr int kPadding = 1;  // transparent texels around each picture, so filtering never bleeds
 
 // Icon names become file names: only plain names, so nothing read from data reaches outside
@@ -169,7 +172,15 @@ const UIAtlasRegion& UIAtlas::Icon(const std::string& name, float pixels) {
         return _none;
     }
     std::string path = IconFolder() + "/" + name + ".svg";
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    // Only a regular file of bounded size reaches the rasteriser (a folder crashes it, a FIFO
+    // or a device would hang the game); it is read whole first, so it cannot change meanwhile.
+    std::string svg, problem;
+    if (Files::ReadRegular(path, MaxIconBytes, svg, problem) != Files::ReadResult::Ok) {
+        entry.missing = true;
+        Log::Error("Interface icon '{0}' could not be read from {1} ({2}); it is not drawn.", name, path, problem);
+        return _none;
+    }
+    SDL_RWops* file = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     SDL_Surface* picture = file ? IMG_LoadSizedSVG_RW(file, step, step) : nullptr;
     if (file) SDL_RWclose(file);
     SDL_Surface* rgba = picture ? SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;

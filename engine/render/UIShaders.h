@@ -17,12 +17,13 @@ layout(location = 4) in vec4 aShape;
 layout(location = 5) in vec4 aBorderColor;
 layout(location = 6) in vec4 aFill;
 uniform vec2 uViewport;
+// What is the same at the four corners of a quad is flat: nothing to interpolate per pixel.
 out vec2 vUv;
-out vec4 vColor;
+flat out vec4 vColor;
 out vec4 vLocal;
-out vec4 vShape;
-out vec4 vBorderColor;
-out vec4 vFill;
+flat out vec4 vShape;
+flat out vec4 vBorderColor;
+flat out vec4 vFill;
 void main() {
     vUv = aUv;
     vColor = aColor;
@@ -37,11 +38,11 @@ void main() {
 inline constexpr const char* UIFragment = R"(
 precision highp float;
 in vec2 vUv;
-in vec4 vColor;
+flat in vec4 vColor;
 in vec4 vLocal;
-in vec4 vShape;
-in vec4 vBorderColor;
-in vec4 vFill;
+flat in vec4 vShape;
+flat in vec4 vBorderColor;
+flat in vec4 vFill;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 

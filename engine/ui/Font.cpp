@@ -6,11 +6,31 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace Orbel::UI {
 
 namespace {
+
+// The system's TrueType folder: the only place a font file is read from.
+constexpr const char* FontFolder = "/usr/share/fonts/truetype/";
+// Largest font file read (the packaged fonts are well under a megabyte).
+constexpr std::size_t MaxFontBytes = 32u << 20;
+
+// Whether `file` is a .ttf under the font folder, with no "." or ".." step leading out of it.
+bool IsSystemFontFile(const std::string& file) {
+    if (file.rfind(FontFolder, 0) != 0 || file.size() < 5 || file.compare(file.size() - 4, 4, ".ttf") != 0)
+        return false;
+    for (std::size_t at = std::string_view(FontFolder).size(); at < file.size();) {
+        std::size_t end = file.find('/', at);
+        if (end == std::string::npos) end = file.size();
+        const std::string_view step(file.data() + at, end - at);
+        if (step.empty() || step == "." || step == "..") return false;
+        at = end + 1;
+    }
+    return true;
+}
 
 struct Face {
     std::string file;
@@ -135,7 +155,13 @@ Font* Font::Find(std::string_view faceName, int pixelSize) {
         file = it->second.file;
         fallback = it->second.fallback;
     } else if (faceName.find('/') != std::string_view::npos) {
+        // A font file named directly must be one of the system's TrueType fonts, never any path.
         file = std::string(faceName);
+        if (!IsSystemFontFile(file)) {
+            if (Warned().insert("path:" + file).second)
+                Log::Warning("The font {0} is not in {1}; DejaVu Sans is used instead.", file, FontFolder);
+            file = DefaultFallbackFile;
+        }
     } else {
         if (Warned().insert("face:" + std::string(faceName)).second)
             Log::Warning("The interface has no font face '{0}'; DejaVu Sans is used instead.", faceName);
@@ -150,15 +176,20 @@ Font* Font::Find(std::string_view faceName, int pixelSize) {
     font->_pixelSize = pixelSize;
     font->_file = file;
     if (EnsureLibrary()) {
-        font->_font = TTF_OpenFont(file.c_str(), pixelSize);
+        // Read whole first: only a regular file of bounded size, which cannot change meanwhile.
+        std::string problem;
+        if (Files::ReadRegular(file, MaxFontBytes, font->_data, problem) == Files::ReadResult::Ok) {
+            SDL_RWops* memory = SDL_RWFromConstMem(font->_data.data(), static_cast<int>(font->_data.size()));
+            font->_font = memory ? TTF_OpenFontRW(memory, 1, pixelSize) : nullptr;
+            if (!font->_font) problem = TTF_GetError();
+        }
         if (!font->_font && file != DefaultFallbackFile) {
             if (Warned().insert("file:" + file).second)
-                Log::Warning("Cannot open the font {0} ({1}); DejaVu Sans is used instead.", file,
-                             TTF_GetError());
+                Log::Warning("Cannot open the font {0} ({1}); DejaVu Sans is used instead.", file, problem);
             return Get(DefaultFallbackFile, pixelSize);
         }
         if (!font->_font && Warned().insert("file:" + file).second)
-            Log::Error("Cannot open the font {0} ({1}): text measures as empty.", file, TTF_GetError());
+            Log::Error("Cannot open the font {0} ({1}): text measures as empty.", file, problem);
     }
     if (font->_font) {
         TTF_SetFontHinting(font->_font, TTF_HINTING_LIGHT);

@@ -78,6 +78,7 @@ private:
 
     _TTF_Font* _font = nullptr;
     std::string _file;
+    std::string _data;  // the font file, read whole; the font library reads from it
     int _pixelSize = 0;
     int _ascent = 0, _descent = 0, _lineSkip = 0;
     Font* _fallback = nullptr;

@@ -7,6 +7,7 @@
 // HUDDLE_BAD_INPUT_BINARY runs the table against another build of the game (an older one, to
 // see each row fail there).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -466,6 +467,16 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
          {"session.rec line 2: f: must be a whole number from 0 to 2147483647, not 4294967296"},
          {},
          failed},
+        {"FIFOs where the data folder's schedule and reports should be",
+         [](BadInput& t) {
+             ASSERT_EQ(::mkfifo((t.data / "notifications.json").c_str(), 0600), 0);
+             ASSERT_EQ(::mkfifo((t.data / "analytics.jsonl").c_str(), 0600), 0);
+         },
+         "play --headless --frames 30 --level 0",
+         {"notifications.json is unreadable", "not a regular file", "Cannot write analytics report to",
+          "analytics.jsonl"},
+         {"prefs.json"},
+         [](BadInput&, const RunResult& run) { EXPECT_EQ(run.code, 0) << "play goes on without them"; }},
         {"a late tap on a card that has left the board",
          [](BadInput& t) { WriteFile(t.scenario, LateTapScenario); },
          "scenario SCENARIO --out TRACE",

@@ -2,6 +2,10 @@
 // sizes step by half octaves, glyphs land where SDL_ttf itself would draw them, pictures never
 // overlap, and asking again rasterises nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -191,6 +195,26 @@ TEST(UIAtlas, AMissingOrUnsafeIconIsReportedOnceAndNotDrawn) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("no_such_icon"), std::string::npos);
     EXPECT_NE(lines[1].find("not a plain name"), std::string::npos);
+}
+
+TEST(UIAtlas, AnIconThatIsAFolderOrAFifoIsReportedAndNotDrawn) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("huddle-icons-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "folder.svg");
+    ASSERT_EQ(::mkfifo((folder / "fifo.svg").c_str(), 0600), 0);
+    UIAtlas atlas(256, 1);
+    atlas.SetIconFolder(folder.string());
+    std::vector<std::string> lines;
+    int sink = Log::AddSink([&](const LogLine& line) {
+        if (line.level == LogLevel::Error) lines.push_back(line.text);
+    });
+    EXPECT_FALSE(atlas.Icon("folder", 32).valid());
+    EXPECT_FALSE(atlas.Icon("fifo", 32).valid());  // would wait for a writer forever
+    Log::RemoveSink(sink);
+    fs::remove_all(folder);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("not a regular file"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("not a regular file"), std::string::npos) << lines[1];
 }
 
 TEST(UIAtlas, AFullAtlasGrowsAPageThenStartsOver) {

@@ -41,6 +41,13 @@ TEST_F(UiTest, FontsMeasureWithoutAWindowAndFallBackForMissingGlyphs) {
     Font* unknown = Font::Get("no-such-face", 20);
     EXPECT_EQ(unknown->file(), Font::DefaultFallbackFile);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    // A font named by a path outside the system's fonts (a device, a file of the player's) is
+    // never opened: one warning and DejaVu Sans.
+    for (const char* path : {"/dev/zero", "/usr/share/fonts/truetype/../../../../etc/passwd.ttf"}) {
+        log.Clear();
+        EXPECT_EQ(Font::Get(path, 20)->file(), Font::DefaultFallbackFile) << path;
+        EXPECT_TRUE(log.Contains("is not in /usr/share/fonts/truetype/")) << path;
+    }
 }
 
 TEST_F(UiTest, LabelsWrapAlignAndTruncateInsideTheirRectangle) {
