@@ -89,6 +89,8 @@ TEST_F(AutoplayShards, MergedPartsAreTheReportOfOneMachineAndStrangersAreRefused
     fs::create_directories(one);
     Result whole = Shell("cd " + one.string() + " && " + Huddle(assets) + Plan() + " --jobs 3 --json > report.json");
     ASSERT_EQ(whole.code, 0) << whole.output;
+    // Not on a terminal: no progress line.
+    EXPECT_EQ(whole.output.find('\r'), std::string::npos) << whole.output;
 
     // By hand, three shards of one worker each.
     std::string parts;
