@@ -199,7 +199,9 @@ EffectsManager* Build(Scene& scene, Transform* parent) {
 
     if (auto it = root.find("prewarm"); it != root.end() && it->is_object()) {
         ObjectPool& pool = EffectPool::Of(scene);
-        for (auto& [name, count] : it->items()) {
+        for (auto& item : it->items()) {
+            const std::string& name = item.key();
+            const json& count = item.value();
             // A pool warms at most as many effects as the board has cards, never a billion.
             int amount = 0;
             std::string error;
