@@ -39,6 +39,7 @@
 #include "play/LevelController.h"
 #include "play/PlayerController.h"
 #include "ui/HomeLevelSelector.h"
+#include "ui/UIEndWinController.h"
 
 using namespace Orbel;
 using nlohmann::json;
@@ -176,9 +177,7 @@ std::string Fixed(double v, int digits) {
 }  // namespace
 
 int Autoplayer::StarsForMovesLeft(int movesLeft) {
-    if (movesLeft <= 0) return 1;
-    if (movesLeft <= 2) return 2;
-    return 3;
+    return UIEndWinController::CalculateStarAmount(movesLeft);
 }
 
 AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& options,

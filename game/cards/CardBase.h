@@ -86,7 +86,9 @@ public:
     // The cards that go with this card when it is matched, itself included.
     virtual std::vector<CardBase*> CreateMatchGroup() = 0;
     // Starts the card's match animation and returns its tween (none when the kind has none).
-    // The card does not despawn itself: the level does, when it is done with the match.
+    // Despite the name the card never despawns itself: the level controller despawns it when
+    // the returned tween completes (at once when there is none), and an exploding card after
+    // its match's post-animation step instead.
     virtual Orbel::Tween DoMatchAnimationAndDespawn() = 0;
     // Runs once per physics step; kinds that extend it run this first.
     virtual void OnPhysicsStep();

@@ -200,10 +200,8 @@ EffectsManager* Build(Scene& scene, Transform* parent) {
     if (auto it = root.find("prewarm"); it != root.end() && it->is_object()) {
         ObjectPool& pool = EffectPool::Of(scene);
         for (auto& item : it->items()) {
-            // Named locals rather than a structured binding: the lambda below captures them,
-            // which the web build's compiler does not yet allow for bindings.
             const std::string& name = item.key();
-            const nlohmann::json& count = item.value();
+            const json& count = item.value();
             // A pool warms at most as many effects as the board has cards, never a billion.
             int amount = 0;
             std::string error;
