@@ -19,6 +19,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"

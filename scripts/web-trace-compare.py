@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""The same game on both builds: every scenario the scenario tests play gives, byte for byte,
+the same trace (and the same exit code) under node as with the desktop binary.
+
+    web-trace-compare.py NATIVE_BUILD WEB_BUILD OUT
+
+NATIVE_BUILD holds `huddle` and `test_scenarios` (build/release), WEB_BUILD `huddle-node.js`
+(build/web). The scenario tests write their scenarios into OUT/scenarios (HUDDLE_SCENARIO_DUMP),
+both builds play each one into OUT/native and OUT/node, and the first line that differs is
+reported with the event it belongs to. Every run is bounded in time; exit 0 only when every
+trace matches.
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+RUN_SECONDS = 180  # one scenario in one build
+DUMP_SECONDS = 300  # the scenario tests, writing their files
+
+
+def fail(message):
+    print(f"web-trace-compare: FAILED: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def run(command, seconds, env=None):
+    try:
+        p = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds, env=env)
+        return p.returncode, p.stdout.decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        return None, f"did not finish within {seconds} s"
+
+
+def describe(line):
+    """The event (or log line, or final report) a trace line is, for the failure message."""
+    try:
+        j = json.loads(line)
+    except ValueError:
+        return "an unreadable line"
+    if "event" in j:
+        return f"event {j['event']} at t={j.get('t')}"
+    if "log" in j:
+        return f"{j['log']} log line at t={j.get('t')}"
+    if "final" in j:
+        return "the final report"
+    return "a line"
+
+
+def first_difference(a, b):
+    la, lb = a.splitlines(), b.splitlines()
+    for i in range(max(len(la), len(lb))):
+        x = la[i] if i < len(la) else "<end of trace>"
+        y = lb[i] if i < len(lb) else "<end of trace>"
+        if x != y:
+            return i + 1, x, y
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("native_build")
+    parser.add_argument("web_build")
+    parser.add_argument("out")
+    parser.add_argument("--assets", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"))
+    parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
+    args = parser.parse_args()
+
+    huddle = os.path.join(args.native_build, "huddle")
+    tests = os.path.join(args.native_build, "test_scenarios")
+    node_js = os.path.join(args.web_build, "huddle-node.js")
+    node = shutil.which("node") or shutil.which("nodejs")
+    for path, what in ((huddle, "the desktop binary"), (tests, "the scenario tests"), (node_js, "the node build")):
+        if not os.path.isfile(path):
+            fail(f"{what} {path} is missing (make build; make web)")
+    if not node:
+        fail("node is not installed (scripts/setup web)")
+    assets = os.path.abspath(args.assets)
+
+    started = time.monotonic()
+    scenarios = os.path.join(args.out, "scenarios")
+    shutil.rmtree(args.out, ignore_errors=True)
+    for sub in ("scenarios", "native", "node"):
+        os.makedirs(os.path.join(args.out, sub))
+    env = dict(os.environ, HUDDLE_SCENARIO_DUMP=os.path.abspath(scenarios))
+    code, output = run([tests, "--gtest_brief=1"], DUMP_SECONDS, env)
+    if code != 0:
+        fail(f"the scenario tests did not pass while writing their scenarios ({code}):\n{output[-3000:]}")
+    names = sorted(f[:-5] for f in os.listdir(scenarios) if f.endswith(".json"))
+    if not names:
+        fail(f"the scenario tests wrote no scenario into {scenarios}")
+
+    def play(name):
+        scenario = os.path.abspath(os.path.join(scenarios, name + ".json"))
+        results = {}
+        for build, command in (("native", [huddle]), ("node", [node, node_js])):
+            trace = os.path.abspath(os.path.join(args.out, build, name + ".trace"))
+            code, output = run(command + ["--assets", assets, "scenario", scenario, "--out", trace], RUN_SECONDS)
+            text = ""
+            if os.path.isfile(trace):
+                with open(trace, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+            results[build] = (code, text, output)
+        return name, results
+
+    failures = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        for name, r in pool.map(play, names):
+            (ncode, ntext, nout), (wcode, wtext, wout) = r["native"], r["node"]
+            if ncode is None or wcode is None:
+                which = "desktop" if ncode is None else "node"
+                failures.append(f"{name}: the {which} run {nout if ncode is None else wout}")
+            elif ncode != wcode:
+                failures.append(f"{name}: exit {ncode} on the desktop, {wcode} under node\n    node said: "
+                                + wout.strip()[-1500:])
+            elif not ntext and not wtext:
+                # A scenario refused before it starts leaves no trace: its message must match.
+                if nout != wout:
+                    line, a, b = first_difference(nout, wout)
+                    failures.append(f"{name}: refused (exit {ncode}) with different messages at line {line}\n"
+                                    f"    desktop: {a[:400]}\n    node:    {b[:400]}")
+                else:
+                    print(f"  identical  {name} (refused with exit {ncode} and the same message)")
+            elif ntext != wtext:
+                line, a, b = first_difference(ntext, wtext)
+                failures.append(f"{name}: first difference at line {line}, {describe(a)}\n"
+                                f"    desktop: {a[:400]}\n    node:    {b[:400]}")
+            else:
+                print(f"  identical  {name} ({len(ntext.splitlines())} lines, exit {ncode})")
+
+    seconds = time.monotonic() - started
+    if failures:
+        print("\n".join(failures), file=sys.stderr)
+        fail(f"{len(failures)} of {len(names)} scenarios give different traces under node and on the desktop "
+             f"(traces in {args.out}/native and {args.out}/node)")
+    print(f"web-trace-compare: all {len(names)} scenarios give the same trace under node as on the desktop "
+          f"({seconds:.0f} s)")
+
+
+if __name__ == "__main__":
+    main()
