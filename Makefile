@@ -10,19 +10,23 @@ play: build
 	./$(BUILD_DIR)/huddle $(if $(ARGS),$(ARGS),play)
 
 test: build
-	cd $(BUILD_DIR) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS) $(if $(TEST),-R '$(TEST)',)
+	cd $(BUILD_DIR) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS) $(if $(TEST),-R '$(TEST)',) \
+		$(if $(TEST_EXCLUDE),-E '$(TEST_EXCLUDE)',)
 
 # AddressSanitizer and UBSan on every test, with leak reports on. scripts/lsan.supp lists the
 # system libraries' one-time allocations that do not count. The software GL driver is preloaded
 # when present: the GL loader unloads it when the last context goes, and its blocks would then be
 # reported with no name to suppress them by (preloading needs ASan's link-order check off).
 # handle_segv=0: the autoplayer's tests crash a worker on purpose and read its signal.
+# The balance test (every level played many times over by both bots) runs in the release build
+# only: it checks the catalogue's difficulty, and under the sanitizers it takes minutes to run
+# the same code the other autoplay tests already run there.
 GL_DRIVER := $(firstword $(wildcard /usr/lib/*/dri/swrast_dri.so))
 SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	ASAN_OPTIONS=detect_leaks=1:handle_segv=0:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	$(if $(GL_DRIVER),LD_PRELOAD=$(GL_DRIVER))
 test-dev:
-	$(MAKE) test PRESET=dev TEST_ENV="$(SANITIZER_ENV)"
+	$(MAKE) test PRESET=dev TEST_ENV="$(SANITIZER_ENV)" TEST_EXCLUDE='^LevelBalance\.'
 
 bench: PRESET := release
 bench: build

@@ -39,6 +39,7 @@
 #include "play/LevelController.h"
 #include "play/PlayerController.h"
 #include "ui/HomeLevelSelector.h"
+#include "ui/UIEndWinController.h"
 
 using namespace Orbel;
 using nlohmann::json;
@@ -167,13 +168,6 @@ bool AnyMerging(const LevelController& level) {
     return false;
 }
 
-void DrawProgress(std::ostream& out, int done, int total, const std::string& what) {
-    const int width = 30;
-    int filled = total > 0 ? done * width / total : width;
-    out << "\r[" << std::string(filled, '#') << std::string(width - filled, '.') << "] " << done << "/"
-        << total << " " << what << "   " << std::flush;
-}
-
 std::string Fixed(double v, int digits) {
     std::ostringstream s;
     s << std::fixed << std::setprecision(digits) << v;
@@ -183,9 +177,7 @@ std::string Fixed(double v, int digits) {
 }  // namespace
 
 int Autoplayer::StarsForMovesLeft(int movesLeft) {
-    if (movesLeft <= 0) return 1;
-    if (movesLeft <= 2) return 2;
-    return 3;
+    return UIEndWinController::CalculateStarAmount(movesLeft);
 }
 
 AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& options,
@@ -407,6 +399,27 @@ bool AutoplayRun::FromJson(const json& j, AutoplayRun& run, std::string& error) 
     return true;
 }
 
+void AutoplayProgress::Draw(std::ostream& out, int done, int total, double elapsedSeconds,
+                            const std::string& what, const char* unit) {
+    const int width = 24;
+    const int filled = total > 0 ? std::clamp(done * width / total, 0, width) : width;
+    out << "\r[" << std::string(static_cast<size_t>(filled), '#') << std::string(static_cast<size_t>(width - filled), '.')
+        << "] " << done << "/" << total << " " << unit;
+    if (done > 0 && elapsedSeconds > 0) {
+        const double rate = done / elapsedSeconds;
+        out << ", " << std::fixed << std::setprecision(rate < 10 ? 1 : 0) << rate << "/s";
+        if (done < total) {
+            const double left = (total - done) / rate;
+            out << ", " << (left < 60 ? std::to_string(static_cast<int>(left + 0.5)) + " s"
+                                      : std::to_string(static_cast<int>(left / 60)) + " min " +
+                                            std::to_string(static_cast<int>(left) % 60) + " s")
+                << " left";
+        }
+    }
+    // Wipe what a longer earlier line left behind.
+    out << "  " << what << "\x1b[K" << std::flush;
+}
+
 int AutoplayCoreCount() {
     long n = ::sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? static_cast<int>(n) : 1;
@@ -504,6 +517,11 @@ std::vector<AutoplayRun> Autoplayer::PlayJobs(const std::vector<AutoplayJob>& jo
     std::vector<AutoplayRun> runs(jobs.size());
     const int total = static_cast<int>(jobs.size());
     int done = 0;
+    const auto started = std::chrono::steady_clock::now();
+    auto DrawProgress = [&](std::ostream& out, int done, int total, const std::string& what) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        AutoplayProgress::Draw(out, done, total, elapsed, what);
+    };
     auto name = [&](const AutoplayJob& job) {
         LevelData* level = catalogue->GetLevelData(job.level);
         return level ? level->name() : std::to_string(job.level);
@@ -738,40 +756,58 @@ json Autoplayer::ReportJson(const std::vector<AutoplayLevelReport>& reports, Aut
 
 int Autoplayer::Run(const AutoplayOptions& options, std::ostream& out) {
     std::shared_ptr<LevelDataContainer> catalogue = LevelAssetLoader::LoadCatalogueOrLog();
-    if (!catalogue) return 2;
-    for (int index : options.levels) {
-        if (!catalogue->GetLevelData(index)) {
-            Log::Error("Autoplay: there is no level {0}; the catalogue holds levels 0 to {1}.", index,
-                       catalogue->GetLastIndex());
-            return 2;
-        }
-    }
-    if (options.runs < 1) {
-        Log::Error("Autoplay: --runs must be at least 1.");
-        return 2;
-    }
-    if (!options.scenarioOutFile.empty() && (options.levels.size() != 1 || options.runs != 1)) {
-        Log::Error("Autoplay: --scenario-out writes one run: give one --level and --runs 1.");
-        return 2;
-    }
+    if (!catalogue || !CheckOptions(options, *catalogue)) return 2;
     // The game's own warnings (refused queue offers and the like) are part of normal play; a
     // long session would bury the report under them. They are counted, and the errors listed
     // once each at the end.
     if (!options.verbose) Log::SetConsole(false);
-    const std::vector<int> levels = LevelsOf(options, *catalogue);
-    std::vector<AutoplayJob> jobs = JobsOf(levels, options, options.run.policy);
-    // The page shows both players side by side.
-    const bool both = !options.htmlFile.empty();
-    const AutoplayPolicy other =
-        options.run.policy == AutoplayPolicy::Greedy ? AutoplayPolicy::Random : AutoplayPolicy::Greedy;
-    if (both)
-        for (const AutoplayJob& job : JobsOf(levels, options, other)) jobs.push_back(job);
+    const std::vector<AutoplayJob> jobs = PlanJobs(options, *catalogue);
     const auto wallStart = std::chrono::steady_clock::now();
     std::vector<AutoplayRun> runs =
         PlayJobs(jobs, options, catalogue, options.progress ? &std::cerr : nullptr);
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (!options.verbose) Log::SetConsole(true);
+    return Report(runs, options, *catalogue, {options.jobs, elapsed}, out);
+}
+
+bool Autoplayer::CheckOptions(const AutoplayOptions& options, const LevelDataContainer& catalogue) {
+    for (int index : options.levels) {
+        if (!catalogue.GetLevelData(index)) {
+            Log::Error("Autoplay: there is no level {0}; the catalogue holds levels 0 to {1}.", index,
+                       catalogue.GetLastIndex());
+            return false;
+        }
+    }
+    if (options.runs < 1) {
+        Log::Error("Autoplay: --runs must be at least 1.");
+        return false;
+    }
+    if (!options.scenarioOutFile.empty() && (options.levels.size() != 1 || options.runs != 1)) {
+        Log::Error("Autoplay: --scenario-out writes one run: give one --level and --runs 1.");
+        return false;
+    }
+    return true;
+}
+
+std::vector<AutoplayJob> Autoplayer::PlanJobs(const AutoplayOptions& options,
+                                              const LevelDataContainer& catalogue) {
+    const std::vector<int> levels = LevelsOf(options, catalogue);
+    std::vector<AutoplayJob> jobs = JobsOf(levels, options, options.run.policy);
+    // The page shows both players side by side.
+    const AutoplayPolicy other =
+        options.run.policy == AutoplayPolicy::Greedy ? AutoplayPolicy::Random : AutoplayPolicy::Greedy;
+    if (!options.htmlFile.empty())
+        for (const AutoplayJob& job : JobsOf(levels, options, other)) jobs.push_back(job);
+    return jobs;
+}
+
+int Autoplayer::Report(const std::vector<AutoplayRun>& runs, const AutoplayOptions& options,
+                       const LevelDataContainer& catalogue, const AutoplayTiming& timing,
+                       std::ostream& out) {
+    const std::vector<int> levels = LevelsOf(options, catalogue);
+    const bool both = !options.htmlFile.empty();
+    const double elapsed = timing.wallSeconds;
     std::map<std::string, int> errors;
     int warnings = 0;
     for (const AutoplayRun& run : runs) {
@@ -785,7 +821,7 @@ int Autoplayer::Run(const AutoplayOptions& options, std::ostream& out) {
         if (run.outcome == AutoplayOutcome::Failed)
             std::cerr << "[error] Autoplay: level " << run.level << ", seed " << run.seed << " ("
                       << ToString(run.policy) << "): " << run.error << ".\n";
-    std::vector<AutoplayLevelReport> reports = ReportsOf(levels, runs, options.run.policy, *catalogue);
+    std::vector<AutoplayLevelReport> reports = ReportsOf(levels, runs, options.run.policy, catalogue);
     if (!options.scenarioOutFile.empty() && !runs.empty()) {
         std::string error;
         if (!Files::WriteWhole(options.scenarioOutFile, ScenarioOf(runs.front()).dump(2) + "\n", error)) {
@@ -794,20 +830,22 @@ int Autoplayer::Run(const AutoplayOptions& options, std::ostream& out) {
         }
     }
     if (both) {
-        std::vector<AutoplayLevelReport> greedy = ReportsOf(levels, runs, AutoplayPolicy::Greedy, *catalogue);
-        std::vector<AutoplayLevelReport> random = ReportsOf(levels, runs, AutoplayPolicy::Random, *catalogue);
+        std::vector<AutoplayLevelReport> greedy = ReportsOf(levels, runs, AutoplayPolicy::Greedy, catalogue);
+        std::vector<AutoplayLevelReport> random = ReportsOf(levels, runs, AutoplayPolicy::Random, catalogue);
         std::string error;
         if (!Files::WriteWhole(options.htmlFile, AutoplayHtml(greedy, random, options), error)) {
             Log::Error("Autoplay: cannot write the page: {0}.", error);
             return 2;
         }
     }
+    const auto failedRuns = std::count_if(runs.begin(), runs.end(),
+                                          [](const AutoplayRun& r) { return r.outcome == AutoplayOutcome::Failed; });
     if (options.json) {
         json report = ReportJson(reports, options.run.policy);
-        report["jobs"] = options.jobs;
+        report["jobs"] = timing.workers;
         report["wall_seconds"] = elapsed;
         out << report.dump() << "\n";
-        return 0;
+        return failedRuns > 0 ? 1 : 0;
     }
     out << std::left << std::setw(6) << "level" << std::setw(10) << "name" << std::right << std::setw(5)
         << "runs" << std::setw(6) << "wins" << std::setw(7) << "win%" << std::setw(10) << "moves"
@@ -839,8 +877,9 @@ int Autoplayer::Run(const AutoplayOptions& options, std::ostream& out) {
     out << "policy " << ToString(options.run.policy) << ", sim speed " << Fixed(wall > 0 ? game / wall : 0, 0)
         << " game seconds per wall second in one process; " << runs.size() << " runs in " << Fixed(elapsed, 1)
         << " s with "
-        << (options.jobs > 0 ? std::to_string(options.jobs) + " workers" : std::string("no workers")) << "\n";
-    return 0;
+        << (timing.workers > 0 ? std::to_string(timing.workers) + " workers" : std::string("no workers")) << "\n";
+    // A run whose jobs failed (a crashed or stopped worker) is not a result.
+    return failedRuns > 0 ? 1 : 0;
 }
 
 bool SuggestTap(const Game& game, Orbel::Vector2& point) {

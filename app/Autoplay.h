@@ -146,9 +146,15 @@ struct AutoplayOptions {
     bool verbose = false;   // the game's log lines on the console as they come
 };
 
+// How long a batch of runs took and on how many workers: the report's timing fields.
+struct AutoplayTiming {
+    int workers = 0;
+    double wallSeconds = 0;
+};
+
 class Autoplayer {
 public:
-    // The win screen's stars for the moves left at the win.
+    // The win screen's stars for the moves left at the win (its own rule, CalculateStarAmount).
     static int StarsForMovesLeft(int movesLeft);
 
     // One run of the catalogue level `levelIndex`. The caller owns the data folder and the
@@ -178,8 +184,26 @@ public:
     // The `autoplay` command: the table (or the JSON object) on `out`; exit code 0, or 2 when
     // the catalogue cannot be loaded or a level index is out of range.
     static int Run(const AutoplayOptions& options, std::ostream& out);
+    // False, with one error line, when `options` ask for levels the catalogue does not have or
+    // for something that cannot be done (no runs; a scenario of more than one run).
+    static bool CheckOptions(const AutoplayOptions& options, const LevelDataContainer& catalogue);
+    // The jobs `Run` plays for `options`, in report order: every run of the chosen policy, then
+    // (for the page) every run of the other one.
+    static std::vector<AutoplayJob> PlanJobs(const AutoplayOptions& options, const LevelDataContainer& catalogue);
+    // What `Run` prints and writes once `runs` (one per planned job, in job order) are played:
+    // error and warning lines on the standard error, the scenario, the page, and the table or
+    // the JSON object on `out`. Exit code as `Run`.
+    static int Report(const std::vector<AutoplayRun>& runs, const AutoplayOptions& options,
+                      const LevelDataContainer& catalogue, const AutoplayTiming& timing, std::ostream& out);
 
     static nlohmann::json ReportJson(const std::vector<AutoplayLevelReport>& reports, AutoplayPolicy policy);
+};
+
+// The progress line long runs draw on a terminal (and only there): a bar, `done` of `total`
+// `unit`, how many a second and the time left at that pace, then `what` is being done.
+struct AutoplayProgress {
+    static void Draw(std::ostream& out, int done, int total, double elapsedSeconds, const std::string& what,
+                     const char* unit = "runs");
 };
 
 // The number of processor cores (at least 1): the default number of workers.

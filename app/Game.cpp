@@ -267,6 +267,7 @@ bool Game::Build(const GameOptions& options, std::string& error) {
         _interfaceCamera = interfaceCameraObject->AddComponent<Camera>();
         _cameraController->cameraUI = _interfaceCamera;
         interfaceCameraObject->AddComponent<InterfaceCamera>();
+        interfaceCameraObject->AddComponent<UICamera>();
 
         scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
         _effects = EffectsSetup::Build(scene, root->transform());

@@ -16,6 +16,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
 #include "ui/Buttons.h"
@@ -111,6 +112,14 @@ int RunPlay(const PlayOptions& options) {
     // The browser owns the frame loop: the game is handed to it (app/WebPlay.cpp).
     return RunPlayInBrowser(options);
 #endif
+    // Insets that leave nothing of the screen are a typo, not a phone.
+    if (const UI::SafeAreaInsets insets = UI::Screen::insets();
+        insets.top + insets.bottom >= static_cast<float>(options.size.y) ||
+        insets.left + insets.right >= static_cast<float>(options.size.x)) {
+        Log::Error("--safe-area: insets {0},{1},{2},{3} leave nothing of the {4}x{5} screen.", insets.top,
+                   insets.bottom, insets.left, insets.right, options.size.x, options.size.y);
+        return 2;
+    }
     PlatformSettings settings;
     settings.windowSize = options.size;
     settings.headless = options.headless;
@@ -148,8 +157,8 @@ int RunPlay(const PlayOptions& options) {
         return 1;
     }
 
-    const bool autoPilot = platform->IsHeadless() || !options.screenshot.empty();
-    AutoPilot pilot(*game, autoPilot && !replaying, options.level >= 0 && !replaying);
+    const bool autoPilot = (platform->IsHeadless() || !options.screenshot.empty()) && options.autoplay;
+    AutoPilot pilot(*game, autoPilot && !replaying, options.level >= 0 && !replaying && options.autoplay);
     // Headless, the console is the only screen there is: it names each page as it comes up.
     std::string lastPage;
     auto frameClock = std::chrono::steady_clock::now();

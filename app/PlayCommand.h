@@ -13,6 +13,8 @@ struct PlayOptions {
     int level = -1;   // catalogue index to start playing at once (-1: the last played one)
     Orbel::Vector2Int size{720, 1280};
     bool hidden = false;
+    // With nobody at the screen (headless, a screenshot), the autopilot presses the pages' buttons.
+    bool autoplay = true;
     std::string screenshot;  // save the last frame here
     struct Tap {
         Orbel::Vector2 point{0};

@@ -19,10 +19,13 @@
 #include "engine/core/Application.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/input/TapInput.h"
+#include "engine/platform/Platform.h"
+#include <fmt/format.h>
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -391,6 +394,7 @@ public:
         _sink = Log::AddSink([this](const LogLine& l) { _trace.Line(l); });
 
         GameOptions gameOptions;
+        if (_options.platform) gameOptions.screenSize = _options.platform->DrawableSize();
         if (!BuildCatalogue(gameOptions.catalogue)) return ScenarioRunner::MALFORMED;
         gameOptions.physics = PhysicsOverride();
         gameOptions.analyticsKit =
@@ -422,19 +426,36 @@ public:
         return ScenarioRunner::OK;
     }
 
-    // Plays frame by frame until the end time: actions due by now first, then a frame.
+    // Plays frame by frame until the end time: actions due by now first, then a frame (in the
+    // window when there is one, pictures taken as their times come).
     void Act() {
         const float frame = 1.0f / 60.0f;
         size_t next = 0;
+        size_t nextShot = 0;
         bool placed = _script.cards.empty();
         Scene& scene = _game->scene();
+        const double until =
+            _options.shotTimes.empty() ? _script.until : std::max(_script.until, _options.shotTimes.back());
+        bool saved = true;
         for (;;) {
             double now = scene.time().time;
             while (next < _script.actions.size() && _script.actions[next].at <= now + 1e-9)
                 Perform(_script.actions[next++]);
-            if (now >= _script.until - 1e-9) break;
+            if (_options.platform)
+                while (nextShot < _options.shotTimes.size() && _options.shotTimes[nextShot] <= now + 1e-9) {
+                    const std::string path = ScreenshotPath(_options.shotPath, _options.shotTimes[nextShot++]);
+                    if (_options.platform->SaveScreenshot(scene, path))
+                        Log::Warning("Saved {0} at {1:.2f} s.", path, now);
+                    else
+                        saved = false;
+                }
+            if (now >= until - 1e-9) break;
             FeedPointer();
-            _game->Tick(frame);
+            if (_options.platform) {
+                if (!_options.platform->RunFrame(scene)) break;
+            } else {
+                _game->Tick(frame);
+            }
             TraceSwitches();
             _trace.DropRespawned(_game->levelController()->Cards());
             // Cards of the scenario join the board once the first level has been built.
@@ -443,6 +464,8 @@ public:
                 placed = true;
             }
         }
+        if (nextShot < _options.shotTimes.size()) saved = false;
+        if (_options.shotsSaved) *_options.shotsSaved = saved;
     }
 
     // The final line: state, level, moves, objectives, board, explosion queue, prefs and the
@@ -576,28 +599,21 @@ private:
 
     // ---- the interface
 
-    // A finger's scripted events, each queued for the input of the frame it is due in.
-    struct PendingPointer {
-        int frame;
-        PointerEvent event;
-    };
+    // A finger's scripted events, each queued for the input of the frame it is due in: kept
+    // by frame (events of one frame in the order queued), so a frame takes only its own events
+    // and an action costs the same however many came before it.
     static constexpr int64_t SCRIPT_FINGER = 1;
 
     void QueuePointer(int framesFromNow, PointerPhase phase, Vector2 position) {
-        _pointer.push_back({_frame + framesFromNow, {SCRIPT_FINGER, phase, position, 0}});
+        _pointer.emplace(_frame + framesFromNow, PointerEvent{SCRIPT_FINGER, phase, position, 0});
     }
 
     // Before each frame: the scripted pointer events due in it go to the input queue, which the
     // frame applies first (the real path: screen point → hit test → button, then the tap input).
     void FeedPointer() {
-        for (auto it = _pointer.begin(); it != _pointer.end();) {
-            if (it->frame <= _frame) {
-                Input::QueueEvent(it->event);
-                it = _pointer.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        auto due = _pointer.upper_bound(_frame);
+        for (auto it = _pointer.begin(); it != due; ++it) Input::QueueEvent(it->second);
+        _pointer.erase(_pointer.begin(), due);
         ++_frame;
     }
 
@@ -763,12 +779,21 @@ private:
     std::optional<int> _sink;
     Subscriptions _traced;
     std::unique_ptr<Game> _game;
-    std::vector<PendingPointer> _pointer;
+    std::multimap<int, PointerEvent> _pointer;
     int _frame = 0;
     UI::UIGameStatePage* _lastPage = nullptr;
 };
 
 }  // namespace
+
+std::string ScreenshotPath(const std::string& path, double time) {
+    std::string t = fmt::format("{:.3f}", time);
+    while (t.back() == '0') t.pop_back();
+    if (t.back() == '.') t.pop_back();
+    const std::filesystem::path p(path);
+    const std::string extension = p.has_extension() ? p.extension().string() : ".png";
+    return (p.parent_path() / (p.stem().string() + "-" + t + extension)).string();
+}
 
 int ScenarioRunner::RunFile(const std::string& path, std::ostream& trace, const ScenarioOptions& options) {
     std::string error;

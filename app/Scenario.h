@@ -5,11 +5,28 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <vector>
+
+namespace Orbel {
+class Platform;
+}
 
 struct ScenarioOptions {
     bool verbose = false;  // also trace the per-step ready-to-explode reports
     std::string source = "scenario";  // the scenario's file, as named in messages
+    // A window to play in (none: headless). Frames step the same game time either way, so a
+    // moment of the run is the same frame in both.
+    Orbel::Platform* platform = nullptr;
+    // Pictures of the window at these game times (seconds, ascending), saved as
+    // ScreenshotPath(shotPath, time); the run lasts at least until the last of them.
+    std::vector<double> shotTimes;
+    std::string shotPath;
+    // Set by the run: whether every picture was saved.
+    bool* shotsSaved = nullptr;
 };
+
+// "shots/round.png" at 2.5 s → "shots/round-2.5.png".
+std::string ScreenshotPath(const std::string& path, double time);
 
 class ScenarioRunner {
 public:

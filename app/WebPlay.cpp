@@ -4,6 +4,7 @@
 // huddle_web_* functions below; the game talks back through console lines starting "huddle:".
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,7 +111,13 @@ json CssPoint(Vector2 p) {
 int RunPlayInBrowser(const PlayOptions& options) {
     auto g = std::make_unique<BrowserGame>();
     PlatformSettings settings;
-    settings.windowSize = options.size;
+    // The canvas's size in CSS pixels (the page's); SDL draws it at the device's pixel ratio.
+    double cssWidth = 0, cssHeight = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) == EMSCRIPTEN_RESULT_SUCCESS &&
+        cssWidth >= 1 && cssHeight >= 1)
+        settings.windowSize = {static_cast<int>(cssWidth), static_cast<int>(cssHeight)};
+    else
+        settings.windowSize = options.size;
     settings.paced = false;  // the browser paces the frames
     g->platform = Platform::Create(settings);
     if (g->platform->IsHeadless()) {

@@ -1,5 +1,5 @@
 // Huddle's command line: play (the default), replay, scenario, screenshot, autoplay, validate,
-// sounds. Each subcommand declares its own options in app/cli/; this file holds the options
+// sounds, generate. Each subcommand declares its own options in app/cli/; this file holds the options
 // before the subcommand and the list of subcommands.
 #include <CLI/CLI.hpp>
 
@@ -17,7 +17,7 @@ namespace {
 // The order of the help text; the first runs when no subcommand is given.
 constexpr AddCommand Subcommands[] = {
     AddPlayCommand,       AddReplayCommand,   AddScenarioCommand, AddScreenshotCommand,
-    AddAutoplayCommand,   AddValidateCommand, AddSoundsCommand,
+    AddAutoplayCommand,   AddValidateCommand, AddSoundsCommand,   AddGenerateCommand,
 };
 
 void AddGlobalOptions(CLI::App& app, GlobalOptions& global) {

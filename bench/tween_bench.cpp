@@ -23,6 +23,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/InterfaceTweens.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/RectTransform.h"
 
@@ -81,11 +82,11 @@ Tween MakeTween(Board& b, int i) {
         case 5:
             return Tween::LocalRotateBy(t, {0, 720, 0}, 1.0f).SetEase(Ease::OutSine).SetLoops(-1);
         case 6:
-            return Tween::AnchoredPosition(b.rects[i], {0, -700}, 0.75f)
+            return Orbel::UI::Tweens::AnchoredPosition(b.rects[i], {0, -700}, 0.75f)
                 .SetEase(Ease::OutBack)
                 .SetLoops(-1, LoopType::Yoyo);
         default:
-            return Tween::SizeDelta(b.rects[i], {300, 120}, 0.25f).SetLoops(-1, LoopType::Yoyo);
+            return Orbel::UI::Tweens::SizeDelta(b.rects[i], {300, 120}, 0.25f).SetLoops(-1, LoopType::Yoyo);
     }
 }
 

@@ -473,15 +473,20 @@ def run_tests(folder, out, url_of, server):
             page.call("Network.enable")
             page.call("Network.emulateNetworkConditions",
                       {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
-            open_game(page, url, (720, 1280), 1)
-            wait_home(page)
+            # Opened afresh on the phone's screen: the game starts at its size.
+            open_game(page, url, (360, 780), 3)
+            s = wait_home(page)
+            if s.get("size") != [1080, 2340]:
+                raise Failure(f"expected the game opened on a 360x780 phone at ratio 3 to draw 1080x2340 "
+                              f"pixels; it draws {s.get('size')}")
             page.pump(1.0)
-            check_drawn(page.screenshot(os.path.join(out, "home-offline-720x1280.png")), "home offline", (720, 1280))
+            check_drawn(page.screenshot(os.path.join(out, "home-offline-1080x2340.png")), "home offline",
+                        (1080, 2340))
 
         step("1 home page drawn at 720x1280 and 1080x2340", home_both_sizes)
         step("2 touch presses Play and pops a group", touch_play_and_pop)
         step("3 level won, level 2 unlocked after a reload", win_and_reload)
-        step("4 offline reload opens the game", offline)
+        step("4 offline reload opens the game (on the phone-sized screen)", offline)
     finally:
         with open(os.path.join(out, "console.log"), "w") as f:
             f.write("\n".join(page.console if page else []) + "\n")
@@ -511,6 +516,7 @@ def run_bench(folder, out, url_of, bench_file, seconds=10):
         frames = max(1, s1["frames"] - s0["frames"])
         fps = (s1["frames"] - s0["frames"]) / (t1 - t0)
         work_ms = (s1["workMs"] - s0["workMs"]) / frames
+        page.screenshot(os.path.join(out, "level-720x1280.png"))
     finally:
         if page:
             page.close()

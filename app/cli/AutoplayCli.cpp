@@ -3,9 +3,13 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/Autoplay.h"
+#include "app/AutoplayParts.h"
 #include "app/cli/Cli.h"
+#include "engine/core/Log.h"
 
 Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
     struct Args {
@@ -14,6 +18,9 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
         bool all = false;
         std::string policy = "greedy";
         CLI::Option* runs = nullptr;
+        std::string shard;
+        std::string partOut;
+        std::vector<std::string> merge;
     };
     auto args = std::make_shared<Args>();
     AutoplayOptions& autoplay = args->autoplay;
@@ -36,13 +43,37 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
                     "Also write a page with both players' results and the difficulty curve");
     cli->add_option("--scenario-out", autoplay.scenarioOutFile,
                     "Write the run's taps as a scenario that plays it again (one level, one run)");
+    auto* shard = cli->add_option("--shard", args->shard,
+                                  "Play only slice I of N of the runs (I/N) and write them as a part for --merge");
+    cli->add_option("--out", args->partOut, "With --shard: the part's file (default: the standard output)")
+        ->needs(shard);
+    auto* merge = cli->add_option("--merge", args->merge,
+                                  "Join the parts written by --shard into the report one machine would have made")
+                      ->expected(1, -1);
+    for (CLI::Option* o : {level, args->runs, shard})
+        merge->excludes(o);
+    for (const char* name : {"--all", "--seed", "--policy", "--jobs", "--job-timeout"})
+        cli->get_option(name)->excludes(merge);
+    cli->get_option("--scenario-out")->excludes(merge);
+    cli->get_option("--scenario-out")->excludes(shard);
     auto run = [args, &global] {
         AutoplayOptions& autoplay = args->autoplay;
+        autoplay.progress = ::isatty(2) == 1;
+        autoplay.verbose = global.verbose;
+        if (!args->merge.empty())
+            return MergeAutoplayParts(args->merge, autoplay.json, autoplay.htmlFile, autoplay.progress, std::cout);
         if (!args->all) autoplay.levels = {args->level};
         if (!autoplay.scenarioOutFile.empty() && args->runs->count() == 0) autoplay.runs = 1;
         TryParseAutoplayPolicy(args->policy, autoplay.run.policy);
-        autoplay.progress = ::isatty(2) == 1;
-        autoplay.verbose = global.verbose;
+        if (!args->shard.empty()) {
+            AutoplayShard slice;
+            std::string error;
+            if (!ParseAutoplayShard(args->shard, slice, error)) {
+                Orbel::Log::Error("--shard: {0}.", error);
+                return 2;
+            }
+            return RunAutoplayShard(autoplay, slice, args->partOut, std::cout);
+        }
         return Autoplayer::Run(autoplay, std::cout);
     };
     return {cli, run};

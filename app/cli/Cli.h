@@ -38,6 +38,7 @@ Command AddScreenshotCommand(CLI::App& app, GlobalOptions& global);
 Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global);
 Command AddValidateCommand(CLI::App& app, GlobalOptions& global);
 Command AddSoundsCommand(CLI::App& app, GlobalOptions& global);
+Command AddGenerateCommand(CLI::App& app, GlobalOptions& global);
 
 // Window size "WxH" (64 to 8192 each); false with one error line naming `option` when malformed.
 bool ReadSizeOption(const std::string& option, const std::string& text, Orbel::Vector2Int& size);

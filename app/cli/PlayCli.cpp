@@ -1,5 +1,6 @@
 // `huddle play` (also what runs with no subcommand).
 #include <CLI/CLI.hpp>
+#include <limits>
 #include <memory>
 
 #include "app/PlayCommand.h"
@@ -15,7 +16,8 @@ Command AddPlayCommand(CLI::App& app, GlobalOptions&) {
     auto args = std::make_shared<Args>();
     auto* cli = app.add_subcommand("play", "Play in a window (headless when there is no display)");
     cli->add_flag("--headless", args->play.headless, "Play without a window");
-    cli->add_option("--frames", args->play.frames, "Quit after this many frames");
+    cli->add_option("--frames", args->play.frames, "Quit after this many frames (1 or more; endless without it)")
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()));
     cli->add_option("--level", args->play.level, "Start playing this catalogue index at once");
     cli->add_option("--size", args->size, "Window size WxH (default 720x1280)");
     cli->add_option("--tap", args->taps, "A finger tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");

@@ -1,10 +1,75 @@
-// `huddle screenshot`: N frames in a real window, the last one saved as a PNG.
+// `huddle screenshot`: N frames in a real window, the last one saved as a PNG; or a scripted
+// scenario played in the window with a picture at each of the given game times.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <sstream>
 
 #include "app/Gallery.h"
 #include "app/PlayCommand.h"
+#include "app/Scenario.h"
 #include "app/cli/Cli.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+
+using namespace Orbel;
+
+namespace {
+
+// "0.5,2,7.25" → ascending game times; false with one error line when malformed.
+bool ReadTimes(const std::string& text, std::vector<double>& times) {
+    std::istringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        std::size_t used = 0;
+        double t = -1;
+        try {
+            t = std::stod(item, &used);
+        } catch (...) {
+            used = 0;
+        }
+        if (used == 0 || used != item.size() || !(t >= 0) || t > 24 * 3600) {
+            Log::Error("--at: '{0}' is not a list of game times in seconds (for example 0.5,2,7.25).", text);
+            return false;
+        }
+        times.push_back(t);
+    }
+    if (times.empty()) {
+        Log::Error("--at: no game time given.");
+        return false;
+    }
+    std::sort(times.begin(), times.end());
+    return true;
+}
+
+int RunScenarioShots(const std::string& file, const std::vector<double>& times, const std::string& out,
+                     Vector2Int size) {
+    PlatformSettings settings;
+    settings.windowSize = size;
+    settings.hidden = false;
+    settings.fixedFrameSeconds = 1.0f / 60.0f;
+    settings.paced = false;
+    std::unique_ptr<Platform> platform = Platform::Create(settings);
+    if (platform->IsHeadless()) {
+        Log::Error("No display: the screenshots of {0} cannot be taken.", file);
+        return 1;
+    }
+    ScenarioOptions options;
+    options.platform = platform.get();
+    options.shotTimes = times;
+    options.shotPath = out;
+    bool saved = false;
+    options.shotsSaved = &saved;
+    // The trace is not wanted here: the pictures are.
+    std::ostringstream trace;
+    const int status = ScenarioRunner::RunFile(file, trace, options);
+    if (status != ScenarioRunner::OK) return status;
+    return saved ? 0 : 1;
+}
+
+}  // namespace
 
 Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
     struct Args {
@@ -12,16 +77,30 @@ Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
         std::string size = "720x1280";
         std::vector<std::string> taps;
         bool gallery = false;
+        bool noAutoplay = false;
+        std::string scenario;
+        std::string at;
     };
     auto args = std::make_shared<Args>();
     args->shot.frames = 120;
     auto* cli = app.add_subcommand("screenshot", "Run N frames in a real window and save the last one");
-    cli->add_option("--out", args->shot.screenshot, "PNG file to write")->required();
-    cli->add_option("--frames", args->shot.frames, "Frames to run (default 120)");
+    cli->add_option("--out", args->shot.screenshot,
+                    "PNG file to write (with --at, one per time: OUT-T.png, e.g. shot-2.5.png)")
+        ->required();
+    cli->add_option("--frames", args->shot.frames, "Frames to run (default 120)")
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()));
     cli->add_option("--level", args->shot.level, "Catalogue index to play");
     cli->add_option("--tap", args->taps, "A tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");
     cli->add_option("--size", args->size, "Window size WxH (default 720x1280)");
     cli->add_flag("--gallery", args->gallery, "Draw the interface gallery (every kind of element) instead of the game");
+    cli->add_flag("--no-autoplay", args->noAutoplay,
+                  "Press nothing on its own: the home page (or whatever page comes) stays up");
+    auto* scenario = cli->add_option("--scenario", args->scenario,
+                                     "Play a scenario file in the window (same frames as `huddle scenario`)");
+    cli->add_option("--at", args->at, "With --scenario: game times in seconds to save a picture at: T1,T2,...")
+        ->needs(scenario);
+    scenario->excludes(cli->get_option("--frames"))->excludes(cli->get_option("--level"))->excludes(
+        cli->get_option("--tap"));
     auto run = [args] {
         PlayOptions& shot = args->shot;
         if (!ReadSizeOption("--size", args->size, shot.size)) return 2;
@@ -33,6 +112,12 @@ Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
             gallery.size = shot.size;
             return RunGallery(gallery);
         }
+        if (!args->scenario.empty()) {
+            std::vector<double> times;
+            if (!ReadTimes(args->at.empty() ? std::string("0") : args->at, times)) return 2;
+            return RunScenarioShots(args->scenario, times, shot.screenshot, shot.size);
+        }
+        shot.autoplay = !args->noAutoplay;
         return RunPlay(shot);
     };
     return {cli, run, true};

@@ -2,8 +2,7 @@
 // Data assets: JSON files under the assets folder, loaded by name ("GameSettings" is
 // assets/GameSettings.json, "levels/L1" is assets/levels/L1.json). Names read from data are
 // checked to be plain names, so nothing read from a file can reach outside the assets folder.
-#include <nlohmann/json.hpp>
-
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +23,7 @@ public:
     // A text that changes whenever the asset's file changes (appears, goes, is rewritten).
     static std::string Stamp(std::string_view name);
 
-    // Loads an asset; a bad name, a missing file or malformed JSON logs one error naming the
+    // Loads an asset (the caller includes <nlohmann/json.hpp> to use it); a bad name, a missing file or malformed JSON logs one error naming the
     // file and gives nothing.
     static std::optional<nlohmann::json> Load(std::string_view name);
     // As Load, without logging: the reason goes to `error`. `missing` tells a missing file apart.

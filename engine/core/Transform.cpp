@@ -38,12 +38,12 @@ Matrix4 Transform::worldToLocalMatrix() const {
 
 Vector3 Transform::position() const {
     if (!_parent) return _localPosition;
-    if (_parent->IsPlainRoot()) return _localPosition;
+    if (_parent->IsPlainChain()) return _localPosition;
     return _parent->TransformPoint(_localPosition);
 }
 Quaternion Transform::rotation() const {
     if (!_parent) return _localRotation;
-    if (_parent->IsPlainRoot()) return glm::normalize(_localRotation);
+    if (_parent->IsPlainChain()) return glm::normalize(_localRotation);
     return glm::normalize(_parent->rotation() * _localRotation);
 }
 Vector3 Transform::lossyScale() const {
@@ -51,13 +51,13 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::SetPosition(Vector3 p) {
-    SetLocalPosition(_parent && !_parent->IsPlainRoot() ? _parent->InverseTransformPoint(p) : p);
+    SetLocalPosition(_parent && !_parent->IsPlainChain() ? _parent->InverseTransformPoint(p) : p);
 }
 void Transform::SetRotation(Quaternion q) {
-    SetLocalRotation(_parent && !_parent->IsPlainRoot() ? glm::inverse(_parent->rotation()) * q : q);
+    SetLocalRotation(_parent && !_parent->IsPlainChain() ? glm::inverse(_parent->rotation()) * q : q);
 }
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
-    if (_parent && !_parent->IsPlainRoot()) {
+    if (_parent && !_parent->IsPlainChain()) {
         _localPosition = _parent->InverseTransformPoint(p);
         _localRotation = glm::normalize(glm::inverse(_parent->rotation()) * q);
     } else {

@@ -93,12 +93,15 @@ private:
     friend class Scene;
     void Touch();
     void DetachFromParent();
-    // A root at the origin, unturned and unscaled: its children's local placement is their
-    // world placement, so reading or setting it needs no trip through the parent (the pool
-    // and holder objects that every card hangs under are such roots).
-    bool IsPlainRoot() const {
-        return !_parent && _localPosition == Vector3(0) && _localRotation == Quaternion(1, 0, 0, 0) &&
-               _localScale == Vector3(1);
+    // At the world's origin, unturned and unscaled, and so is every parent: its children's
+    // local placement is their world placement, so reading or setting it needs no trip through
+    // the parents (the pool object that every card hangs under is such a transform).
+    bool IsPlainChain() const {
+        for (const Transform* t = this; t; t = t->_parent)
+            if (!(t->_localPosition == Vector3(0) && t->_localRotation == Quaternion(1, 0, 0, 0) &&
+                  t->_localScale == Vector3(1)))
+                return false;
+        return true;
     }
 
     Vector3 _localPosition{0};

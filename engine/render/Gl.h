@@ -16,6 +16,10 @@ inline bool IsDesktop() { return epoxy_is_desktop_gl(); }
 #endif
 
 namespace Orbel::Gl {
-// The line each shader source starts with for this context.
-inline const char* ShaderVersionLine() { return IsDesktop() ? "#version 330 core\n" : "#version 300 es\n"; }
+// The lines each shader source starts with for this context: the version, and under GLES a
+// default float precision, so code shared between shaders may come before a shader's own
+// precision line (GLES has no default float precision in fragment shaders).
+inline const char* ShaderVersionLine() {
+    return IsDesktop() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
+}
 }  // namespace Orbel::Gl

@@ -66,13 +66,23 @@ void Box(MeshData& m) {
     }
 }
 
+// A grid of kPlaneCells × kPlaneCells squares, fine enough that lighting worked out at its
+// corners matches lighting worked out at every pixel (the renderer lights the plane so).
+constexpr int kPlaneCells = 16;
+
 void Plane(MeshData& m) {
     const Vector3 n(0, 1, 0);
-    m.vertices = {{{-0.5f, 0, -0.5f}, n, 0},
-                  {{0.5f, 0, -0.5f}, n, 0},
-                  {{0.5f, 0, 0.5f}, n, 0},
-                  {{-0.5f, 0, 0.5f}, n, 0}};
-    m.indices = {0, 1, 2, 0, 2, 3};
+    const auto row = static_cast<uint32_t>(kPlaneCells + 1);
+    for (int j = 0; j <= kPlaneCells; ++j)
+        for (int i = 0; i <= kPlaneCells; ++i)
+            m.vertices.push_back({{-0.5f + static_cast<float>(i) / kPlaneCells, 0,
+                                   -0.5f + static_cast<float>(j) / kPlaneCells},
+                                  n, 0});
+    for (uint32_t j = 0; j < static_cast<uint32_t>(kPlaneCells); ++j)
+        for (uint32_t i = 0; i < static_cast<uint32_t>(kPlaneCells); ++i) {
+            uint32_t a = j * row + i, b = a + 1, c = b + row, d = a + row;
+            m.indices.insert(m.indices.end(), {a, b, c, a, c, d});
+        }
 }
 
 }  // namespace

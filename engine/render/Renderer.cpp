@@ -108,7 +108,7 @@ struct Renderer::Impl {
     std::array<GpuMesh, kMeshKinds * kDetailCount> meshes{};
     // By mesh × detail × look × see-through × mirrored (a negative scale turns the winding).
     std::vector<Batch> batches;
-    GLuint meshProgram = 0, backdropProgram = 0, shadowProgram = 0, textProgram = 0;
+    GLuint meshProgram = 0, flatMeshProgram = 0, backdropProgram = 0, shadowProgram = 0, textProgram = 0;
     GLuint referenceProgram = 0, referenceTexture = 0;
     Vector2Int referenceSize{0};
     GLuint emptyVao = 0, shadowVao = 0, shadowVbo = 0;
@@ -165,6 +165,7 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &shadowVao);
         glDeleteBuffers(1, &shadowVbo);
         glDeleteProgram(meshProgram);
+        glDeleteProgram(flatMeshProgram);
         glDeleteProgram(backdropProgram);
         glDeleteProgram(shadowProgram);
         glDeleteProgram(textProgram);
@@ -210,8 +211,12 @@ struct Renderer::Impl {
 
 bool Renderer::Impl::Initialize(std::string& error) {
     const std::string prefix = Gl::ShaderVersionLine();
-    meshProgram = LinkShaderProgram(prefix + Shaders::MeshVertex, prefix + Shaders::MeshFragment, "", error);
+    meshProgram = LinkShaderProgram(prefix + Shaders::MeshLighting + Shaders::MeshVertex,
+                                    prefix + Shaders::MeshLighting + Shaders::MeshFragment, "", error);
     if (!meshProgram) return false;
+    flatMeshProgram = LinkShaderProgram(prefix + "#define FLAT_LIT 1\n" + Shaders::MeshLighting + Shaders::MeshVertex,
+                                        prefix + Shaders::MeshFlatFragment, "flat mesh ", error);
+    if (!flatMeshProgram) return false;
     backdropProgram =
         LinkShaderProgram(prefix + Shaders::BackdropVertex, prefix + Shaders::BackdropFragment, "", error);
     if (!backdropProgram) return false;
@@ -410,22 +415,30 @@ void Renderer::Impl::DrawBackdrop(Color top, bool behind) {
 
 void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, float pixelWorld,
                                  bool seeThrough, int from, int to) {
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(glGetUniformLocation(meshProgram, "uViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(viewProjection));
+    // Both mesh programs take the same frame uniforms.
+    struct Uniforms {
+        GLint unlit, shape, pixelWorld;
+    } uniforms[2];
+    const GLuint programs[2] = {meshProgram, flatMeshProgram};
     const Lighting& l = lighting;
-    Vector3 d = Math::Normalized(l.directionToLight);
-    glUniform3f(glGetUniformLocation(meshProgram, "uLightDirection"), d.x, d.y, d.z);
-    glUniform3f(glGetUniformLocation(meshProgram, "uLightColor"), l.lightColor.r * l.lightIntensity,
-                l.lightColor.g * l.lightIntensity, l.lightColor.b * l.lightIntensity);
-    glUniform3f(glGetUniformLocation(meshProgram, "uSky"), l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
-    glUniform3f(glGetUniformLocation(meshProgram, "uGround"), l.groundAmbient.r, l.groundAmbient.g,
-                l.groundAmbient.b);
-    glUniform3f(glGetUniformLocation(meshProgram, "uCameraPosition"), cameraPos.x, cameraPos.y, cameraPos.z);
-    GLint unlit = glGetUniformLocation(meshProgram, "uUnlit");
-    GLint shapeUniform = glGetUniformLocation(meshProgram, "uShape");
-    GLint pixelWorldUniform = glGetUniformLocation(meshProgram, "uPixelWorld");
-    glUniform1f(glGetUniformLocation(meshProgram, "uGrowPixels"), kEdgeGrowPixels);
+    const Vector3 d = Math::Normalized(l.directionToLight);
+    for (int i = 0; i < 2; ++i) {
+        const GLuint program = programs[i];
+        glUseProgram(program);
+        glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(viewProjection));
+        glUniform3f(glGetUniformLocation(program, "uLightDirection"), d.x, d.y, d.z);
+        glUniform3f(glGetUniformLocation(program, "uLightColor"), l.lightColor.r * l.lightIntensity,
+                    l.lightColor.g * l.lightIntensity, l.lightColor.b * l.lightIntensity);
+        glUniform3f(glGetUniformLocation(program, "uSky"), l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
+        glUniform3f(glGetUniformLocation(program, "uGround"), l.groundAmbient.r, l.groundAmbient.g,
+                    l.groundAmbient.b);
+        glUniform3f(glGetUniformLocation(program, "uCameraPosition"), cameraPos.x, cameraPos.y, cameraPos.z);
+        glUniform1f(glGetUniformLocation(program, "uGrowPixels"), kEdgeGrowPixels);
+        uniforms[i] = {glGetUniformLocation(program, "uUnlit"), glGetUniformLocation(program, "uShape"),
+                       glGetUniformLocation(program, "uPixelWorld")};
+    }
+    int current = -1;
     // Closed meshes show only their outside: back faces are culled (half the triangles never
     // reach the rasteriser). The plane may be seen from either side.
     const auto names = Mesh::Names();
@@ -447,13 +460,19 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
         // (grown by a pixel on screen so the outer half of the edge has fragments too) and
         // boxes (their outline edges only).
         const int shape = name == "sphere" ? 1 : name == "capsule" ? 2 : name == "box" ? 3 : 0;
-        glUniform1i(shapeUniform, shape);
+        // The plane's normal is the same everywhere: its vertices are lit (a fine grid), which
+        // spares the many pixels of a floor the per-pixel lighting.
+        const int which = name == "plane" ? 1 : 0;
+        if (which != current) glUseProgram(programs[which]);
+        current = which;
+        const Uniforms& u = uniforms[which];
+        glUniform1i(u.shape, shape);
         // Opaque meshes blend only where their outline is smoothed.
         if (seeThrough || shape != 0)
             glEnable(GL_BLEND);
         else
             glDisable(GL_BLEND);
-        glUniform1f(pixelWorldUniform, shape == 1 || shape == 2 ? pixelWorld : 0.0f);
+        glUniform1f(u.pixelWorld, shape == 1 || shape == 2 ? pixelWorld : 0.0f);
         for (int look = 0; look < kLookCount; ++look) {
             for (bool mirrored : {false, true}) {
                 Batch& b = BatchFor(static_cast<int>(slot), look, seeThrough, mirrored);
@@ -462,7 +481,7 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
                 b.sorted.clear();
                 for (const auto& [depth, index] : b.order) b.sorted.push_back(b.instances[index]);
                 if (closed) glFrontFace(mirrored ? GL_CW : GL_CCW);
-                glUniform1f(unlit, look == 1 ? 1.0f : 0.0f);
+                glUniform1f(u.unlit, look == 1 ? 1.0f : 0.0f);
                 glBindVertexArray(b.vao);
                 glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
                 glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.sorted.size() * sizeof(Instance)),

@@ -1,12 +1,20 @@
 #pragma once
 // The GL backend: draws every visible MeshRenderer of a scene through a camera.
 //
-// Renderers are batched by (mesh, look, opaque or see-through) and each batch is one instanced
-// draw, so the number of draw calls follows the number of different looks on screen, never the
-// number of cards. A frame is: backdrop gradient, opaque batches, soft round shadows on the
-// floor (y = 0) under every shadow-casting renderer (one draw for all), see-through batches,
-// screen-space text, then the interface: every drawn canvas in sort order as one batched pass
-// (draws grow with atlas pages and masks, not with elements).
+// Renderers are batched by (mesh, detail, look, opaque or see-through, mirrored) and each batch
+// is one instanced draw, so the number of draw calls follows the kinds of mesh on screen and the
+// details they are drawn at, never the number of cards. A frame is: the floor (planes, lit at
+// their vertices), the backdrop gradient where the floor left the screen uncovered, the other
+// opaque batches, soft round shadows on the floor (y = 0) under every shadow-casting renderer
+// (one draw for all), see-through batches, screen-space text, then the interface: every drawn
+// canvas in sort order as one batched pass (draws grow with atlas pages and masks, not with
+// elements).
+//
+// Made for GPUs that are slow or absent (phones at a high pixel density, software GL): one
+// sample a pixel, with the outlines of spheres, capsules and boxes smoothed in the shader
+// against the true shape; round meshes at the coarsest detail that holds their outline; back
+// faces of closed meshes culled; every batch far to near, so outlines blend over what lies
+// behind. SetProfilePasses says what each pass costs.
 //
 // Needs a current OpenGL 3.3 core (or GLES 3.0) context; this header includes no GL so the
 // platform and tools can hold a Renderer without GL headers.

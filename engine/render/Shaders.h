@@ -5,6 +5,39 @@
 
 namespace Orbel::Shaders {
 
+// The lit look, shared by the mesh programs' stages (the fragment stage for curved surfaces,
+// the vertex stage for flat ones, whose normal is the same everywhere): wrapped diffuse, sky
+// and ground ambient, a highlight and a rim, and a soft shoulder.
+inline constexpr const char* MeshLighting = R"(
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uCameraPosition;
+uniform float uUnlit;
+vec3 Lit(vec3 base, vec3 emission, vec3 n, vec3 v) {
+    if (uUnlit > 0.5) return base + emission;
+    // Wrapped diffuse: the dark side never goes black, which reads as soft and toy-like.
+    float wrap = clamp((dot(n, uLightDirection) + 0.4) / 1.4, 0.0, 1.0);
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    vec3 h = normalize(uLightDirection + v);
+    // Powers by multiplication (the 40th for the highlight, the cube for the rim): the same
+    // values as pow() at a fraction of its cost where shaders run on the CPU.
+    float c1 = max(dot(n, h), 0.0);
+    float c2 = c1 * c1, c4 = c2 * c2, c8 = c4 * c4, c32 = c8 * c8 * c8 * c8;
+    float spec = c32 * c8 * 0.22;
+    float r1 = 1.0 - max(dot(n, v), 0.0);
+    float rim = r1 * r1 * r1 * 0.22;
+    vec3 color = base * (ambient + uLightColor * wrap) + uLightColor * spec + rim * mix(base, vec3(1.0), 0.6);
+    color += emission;
+    // Soft shoulder: bright colours roll off instead of clipping to white (nothing to do below
+    // the shoulder, where most pixels are).
+    if (max(color.r, max(color.g, color.b)) > 0.75)
+        color = mix(color, vec3(1.0) - exp(-color * 1.1) * 0.78, smoothstep(0.75, 1.4, color));
+    return color;
+}
+)";
+
 // Instanced meshes: per instance a model matrix, its normal matrix, two slot colours and a glow.
 inline constexpr const char* MeshVertex = R"(
 precision highp float;
@@ -34,6 +67,9 @@ flat out vec3 vEmission;
 out vec3 vRay;
 flat out vec4 vCameraLocal;
 flat out vec3 vFace;  // a box face's own normal (its corners share it)
+#ifdef FLAT_LIT
+out vec3 vLit;  // flat meshes are lit at their vertices (MeshFlatFragment)
+#endif
 out float vPixelLocal;  // a pixel's size in mesh units, outwards from the surface
 out float vFromOutline;  // pixels from the outline of a round shape, never more than the truth
 void main() {
@@ -65,6 +101,9 @@ void main() {
     vRay = local - iCameraLocal.xyz;
     vCameraLocal = iCameraLocal;
     vFace = aNormal;
+#ifdef FLAT_LIT
+    vLit = Lit(vColor.rgb, vEmission, normalize(vNormal), normalize(uCameraPosition - vWorld));
+#endif
     gl_Position = clip;
 }
 )";
@@ -80,12 +119,6 @@ flat in vec4 vCameraLocal;
 flat in vec3 vFace;
 in float vPixelLocal;
 in float vFromOutline;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform vec3 uCameraPosition;
-uniform float uUnlit;
 // The true shape the mesh stands for, whose outline is smoothed here: 0 none, 1 sphere
 // (radius 0.5), 2 capsule (radius 0.5 round the y axis from -0.5 to 0.5), 3 box (1 × 1 × 1).
 uniform int uShape;
@@ -131,30 +164,21 @@ float Coverage() {
 void main() {
     vec3 base = vColor.rgb;
     float coverage = Coverage();
-    if (uUnlit > 0.5) {
-        fragColor = vec4(base + vEmission, vColor.a * coverage);
-        return;
-    }
-    vec3 n = normalize(vNormal);
-    vec3 v = normalize(uCameraPosition - vWorld);
-    // Wrapped diffuse: the dark side never goes black, which reads as soft and toy-like.
-    float wrap = clamp((dot(n, uLightDirection) + 0.4) / 1.4, 0.0, 1.0);
-    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    vec3 h = normalize(uLightDirection + v);
-    // Powers by multiplication (the 40th for the highlight, the cube for the rim): the same
-    // values as pow() at a fraction of its cost where shaders run on the CPU.
-    float c1 = max(dot(n, h), 0.0);
-    float c2 = c1 * c1, c4 = c2 * c2, c8 = c4 * c4, c32 = c8 * c8 * c8 * c8;
-    float spec = c32 * c8 * 0.22;
-    float r1 = 1.0 - max(dot(n, v), 0.0);
-    float rim = r1 * r1 * r1 * 0.22;
-    vec3 color = base * (ambient + uLightColor * wrap) + uLightColor * spec + rim * mix(base, vec3(1.0), 0.6);
-    color += vEmission;
-    // Soft shoulder: bright colours roll off instead of clipping to white (nothing to do below
-    // the shoulder, where most pixels are).
-    if (max(color.r, max(color.g, color.b)) > 0.75)
-        color = mix(color, vec3(1.0) - exp(-color * 1.1) * 0.78, smoothstep(0.75, 1.4, color));
+    vec3 color = Lit(base, vEmission, normalize(vNormal), normalize(uCameraPosition - vWorld));
     fragColor = vec4(color, vColor.a * coverage);
+}
+)";
+
+// Flat meshes (the plane): MeshVertex with FLAT_LIT defined has lit the vertices, whose normal
+// is the same everywhere; the pixels only take the interpolated colour. The plane is gridded
+// finely enough that this matches lighting every pixel.
+inline constexpr const char* MeshFlatFragment = R"(
+precision highp float;
+in vec3 vLit;
+flat in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vLit, vColor.a);
 }
 )";
 

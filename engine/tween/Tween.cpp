@@ -7,10 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/TweenManager.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 
 namespace Orbel {
 
@@ -173,59 +169,11 @@ Tween Tween::LocalScale(Transform* t, float uniformTo, float duration) {
     return LocalScale(t, Vector3(uniformTo), duration);
 }
 
-Tween Tween::AnchoredPosition(UI::RectTransform* r, Vector2 to, float duration, bool snapping) {
-    return MakeValue("AnchoredPosition", r, duration, V4(to), snapping, [r](Node& n) {
-        n.get = [r] { return V4(r->anchoredPosition()); };
-        n.set = [r](Vector4 v) { r->SetAnchoredPosition(Vector2(v.x, v.y)); };
-    });
-}
-
-Tween Tween::SizeDelta(UI::RectTransform* r, Vector2 to, float duration, bool snapping) {
-    return MakeValue("SizeDelta", r, duration, V4(to), snapping, [r](Node& n) {
-        n.get = [r] { return V4(r->sizeDelta()); };
-        n.set = [r](Vector4 v) { r->SetSizeDelta(Vector2(v.x, v.y)); };
-    });
-}
-
-Tween Tween::Alpha(UI::CanvasGroup* g, float to, float duration) {
-    return MakeValue("Alpha", g, duration, Vector4(to, 0, 0, 0), false, [g](Node& n) {
-        n.get = [g] { return Vector4(g->alpha(), 0, 0, 0); };
-        n.set = [g](Vector4 v) { g->SetAlpha(v.x); };
-    });
-}
-
-Tween Tween::Alpha(UI::Image* image, float to, float duration) {
-    return MakeValue("Alpha", image, duration, Vector4(to, 0, 0, 0), false, [image](Node& n) {
-        n.get = [image] { return Vector4(image->alpha(), 0, 0, 0); };
-        n.set = [image](Vector4 v) { image->SetAlpha(v.x); };
-    });
-}
-
-Tween Tween::ImageColor(UI::Image* image, Color to, float duration) {
-    return MakeValue("ImageColor", image, duration, V4(to), false, [image](Node& n) {
-        n.get = [image] { return V4(image->color()); };
-        n.set = [image](Vector4 v) { image->SetColor(Color(v.x, v.y, v.z, v.w)); };
-    });
-}
-
-Tween Tween::Alpha(UI::Text* text, float to, float duration) {
-    return MakeValue("Alpha", text, duration, Vector4(to, 0, 0, 0), false, [text](Node& n) {
-        n.get = [text] { return Vector4(text->alpha(), 0, 0, 0); };
-        n.set = [text](Vector4 v) { text->SetAlpha(v.x); };
-    });
-}
-
-Tween Tween::GraphicColor(UI::Graphic* graphic, Color to, float duration) {
-    return MakeValue("GraphicColor", graphic, duration, V4(to), false, [graphic](Node& n) {
-        n.get = [graphic] { return V4(graphic->color()); };
-        n.set = [graphic](Vector4 v) { graphic->SetColor(Color(v.x, v.y, v.z, v.w)); };
-    });
-}
-
-Tween Tween::FillAmount(UI::Image* image, float to, float duration) {
-    return MakeValue("FillAmount", image, duration, Vector4(to, 0, 0, 0), false, [image](Node& n) {
-        n.get = [image] { return Vector4(image->fillAmount(), 0, 0, 0); };
-        n.set = [image](Vector4 v) { image->SetFillAmount(v.x); };
+Tween Tween::Property(const char* what, Object* target, Vector4 to, float duration, bool snapping,
+                      std::function<Vector4()> get, std::function<void(Vector4)> set) {
+    return MakeValue(what, target, duration, to, snapping, [&](Node& n) {
+        n.get = std::move(get);
+        n.set = std::move(set);
     });
 }
 

@@ -10,7 +10,7 @@
 //     Tween::LocalScale(transform(), 1.25f, 0.25f).SetEase(Ease::InBack).OnComplete([this] { ... });
 //
 //     Sequence s = Tween::Sequence();
-//     s.Append(Tween::AnchoredPosition(rect, {0, 0}, 0.25f)).AppendInterval(0.25f).AppendCallback(fn);
+//     s.Append(Orbel::UI::Tweens::AnchoredPosition(rect, {0, 0}, 0.25f)).AppendInterval(0.25f).AppendCallback(fn);
 //
 //     _wobble = Tween::PunchScale(transform(), Vector3(0.25f), 0.25f, 10, 1).SetAutoKill(false).Pause();
 //     _wobble.Restart();  // on every failed tap
@@ -48,13 +48,6 @@ class Object;
 class Transform;
 class TweenManager;
 class Sequence;
-namespace UI {
-class RectTransform;
-class CanvasGroup;
-class Image;
-class Text;
-class Graphic;
-}  // namespace UI
 
 enum class LoopType {
     Restart,      // each loop starts again from the start value
@@ -86,19 +79,11 @@ public:
     // To a local scale (per axis, or the same on all three).
     static Tween LocalScale(Transform* target, Vector3 to, float duration);
     static Tween LocalScale(Transform* target, float uniformTo, float duration);
-    // An interface element's anchored position and size delta, in canvas units.
-    static Tween AnchoredPosition(UI::RectTransform* target, Vector2 to, float duration,
-                                  bool snapping = false);
-    static Tween SizeDelta(UI::RectTransform* target, Vector2 to, float duration, bool snapping = false);
-    // A group's alpha (fades everything under it), an image's alpha or its whole colour.
-    static Tween Alpha(UI::CanvasGroup* target, float to, float duration);
-    static Tween Alpha(UI::Image* target, float to, float duration);
-    static Tween ImageColor(UI::Image* target, Color to, float duration);
-    // A label's alpha, and the colour of any interface graphic (image or label).
-    static Tween Alpha(UI::Text* target, float to, float duration);
-    static Tween GraphicColor(UI::Graphic* target, Color to, float duration);
-    // How much of a filled image shows (0..1).
-    static Tween FillAmount(UI::Image* target, float to, float duration);
+    // Any property of `target`, as up to four numbers that `get` reads and `set` writes, tied to
+    // the target's life (the interface's tweens are made with it: engine/ui/InterfaceTweens.h).
+    // `what` names the tween in messages; no target, no tween (one error line).
+    static Tween Property(const char* what, Object* target, Vector4 to, float duration, bool snapping,
+                          std::function<Vector4()> get, std::function<void(Vector4)> set);
 
     // Any value through a getter and a setter (SetTarget ties it to an object's life).
     static Tween To(std::function<float()> getter, std::function<void(float)> setter, float to,

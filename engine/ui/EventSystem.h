@@ -45,7 +45,8 @@ public:
     virtual ~IPointerClickHandler() = default;
     // A press over it (it is the nearest click handler above the hit graphic).
     virtual void OnPointerDown(const PointerData&) {}
-    // The press ended without a click: released elsewhere, or cancelled by a drag.
+    // The press is over, once per press: released (anywhere, just before the click when it is
+    // released over it), turned into a drag, or cancelled.
     virtual void OnPointerUp(const PointerData&) {}
     // Released over it after a press that was not cancelled.
     virtual void OnPointerClick(const PointerData&) = 0;

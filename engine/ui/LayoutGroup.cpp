@@ -71,8 +71,10 @@ void LayoutGroup::Rebuild() {
         Vector2 size = cr->_rect.size();
         float flexible = 1;
         if (le && le->isActiveAndEnabled()) {
-            if (le->preferredWidth >= 0) size.x = le->preferredWidth;
-            if (le->preferredHeight >= 0) size.y = le->preferredHeight;
+            // A child's preferred size counts only along the axes the group sizes; elsewhere the
+            // child keeps its own size (an element that grows when selected, say).
+            if (le->preferredWidth >= 0 && control[0]) size.x = le->preferredWidth;
+            if (le->preferredHeight >= 0 && control[1]) size.y = le->preferredHeight;
             float f = _vertical ? le->flexibleHeight : le->flexibleWidth;
             if (f >= 0) flexible = f;
         }

@@ -317,11 +317,148 @@ void ReadRect(RectTransform& r, FieldReader& f) {
     if (f.Read("rotation", degrees)) r.SetLocalRotation(degrees);
 }
 
+// Writes an include's "set" into its copy of the included document. Each key names an object of
+// that document as its messages do, from its root's name, then what to set on it:
+//     "Banner/Card/Title.Text.text": "Bombs"       a field of the object's first component of a type
+//     "Banner/Card/Icon.rect.sizeDelta": [58, 58]   a field of its rect
+//     "Banner/Hand.active": true                    whether it is active
+// A component's "type" can be set too (a derived component in place of its base). The values are
+// read and checked as the document's own fields are.
+void ApplyOverrides(json& doc, const std::string& rootName, FieldReader& f) {
+    const json& set = f.fields()["set"];
+    if (!set.is_object()) {
+        f.Error("set", "expected an object of \"Root/Path.Component.field\": value");
+        return;
+    }
+    for (const auto& [key, value] : set.items()) {
+        const std::string where = "set." + key;
+        const size_t slash = key.rfind('/');
+        const size_t dot = key.find('.', slash == std::string::npos ? 0 : slash);
+        if (dot == std::string::npos) {
+            f.Error(where, "expected \"Root/Path.Component.field\", \"Root/Path.rect.field\" or \"Root/Path.active\"");
+            continue;
+        }
+        const std::string objectPath = key.substr(0, dot), what = key.substr(dot + 1);
+        // Down the document's children by name, from its root.
+        json* node = &doc;
+        size_t start = 0;
+        bool found = true;
+        for (size_t i = 0; found; start = i + 1) {
+            i = objectPath.find('/', start);
+            const std::string part = objectPath.substr(start, i == std::string::npos ? std::string::npos : i - start);
+            if (start == 0) {
+                found = part == rootName;
+            } else {
+                json* next = nullptr;
+                if (node->is_object() && node->contains("children") && (*node)["children"].is_array())
+                    for (json& child : (*node)["children"])
+                        if (child.is_object() && child.value("name", "") == part) {
+                            next = &child;
+                            break;
+                        }
+                found = next != nullptr;
+                node = next ? next : node;
+            }
+            if (i == std::string::npos) break;
+        }
+        if (!found || !node->is_object()) {
+            f.Error(where, "no object \"" + objectPath + "\" in the included document (its root is \"" + rootName + "\")");
+            continue;
+        }
+        if (what == "active") {
+            (*node)["active"] = value;
+            continue;
+        }
+        const size_t fieldDot = what.find('.');
+        if (fieldDot == std::string::npos || fieldDot + 1 == what.size()) {
+            f.Error(where, "expected a field after \"" + what + "\": \"" + what + ".field\"");
+            continue;
+        }
+        const std::string owner = what.substr(0, fieldDot), field = what.substr(fieldDot + 1);
+        if (owner == "rect") {
+            json& rect = (*node)["rect"];
+            if (!rect.is_object()) rect = json::object();
+            rect[field] = value;
+            continue;
+        }
+        json* component = nullptr;
+        if (node->contains("components") && (*node)["components"].is_array())
+            for (json& c : (*node)["components"])
+                if (c.is_object() && c.value("type", "") == owner) {
+                    component = &c;
+                    break;
+                }
+        if (!component) {
+            f.Error(where, "the object \"" + objectPath + "\" has no " + owner + " component");
+            continue;
+        }
+        (*component)[field] = value;
+    }
+}
+
 void ReportUnread(FieldReader& f, PageBuild& build) {
     for (auto& name : f.UnreadFields()) build.Problem(f.FieldPath(name), "unknown field");
 }
 
 }  // namespace
+
+// Builds the document an "include" names in the node's place: once its bounds (depth, cycles)
+// allow it, with the node's "set" overrides applied to it first. Its root, or none after
+// reporting why; `active` receives the included root's own active flag.
+GameObject* PageLoader::ExpandInclude(PageBuild& build, FieldReader& nodeFields, const std::string& include,
+                                      Transform* parent, bool& active) {
+    PageBuild::Expansion& expansion = *build._expansion;
+    GameObject* go = nullptr;
+    if (!Resources::IsPlainPath(include)) {
+        nodeFields.Error("include", "expected the plain name of a document of assets/ui");
+    } else if (const std::string file = Resources::PathOf("ui/" + include);
+               std::find(build._includedFrom.begin(), build._includedFrom.end(), file) !=
+                   build._includedFrom.end() ||
+               file == build._source) {
+        std::string chain;
+        for (const std::string& f : build._includedFrom) chain += Json::SafeText(f, 300) + " → ";
+        nodeFields.Error("include", "documents include each other in a cycle: " + chain +
+                                        Json::SafeText(build._source, 300) + " → " + Json::SafeText(file, 300));
+    } else if (build._includeDepth >= MaxIncludeDepth) {
+        nodeFields.Error("include", "documents include each other more than " +
+                                        std::to_string(MaxIncludeDepth) + " deep");
+    } else {
+        std::string asset = "ui/" + include;
+        auto cached = expansion.documents.find(file);
+        if (cached == expansion.documents.end()) {
+            std::string error;
+            cached = expansion.documents.emplace(file, Resources::TryLoad(asset, error)).first;
+            expansion.documentErrors[file] = error;
+        }
+        const std::optional<json>& doc = cached->second;
+        if (!doc) {
+            nodeFields.Error("include", expansion.documentErrors[file]);
+        } else {
+            PageBuild sub(build._scene, file);
+            sub._includeDepth = build._includeDepth + 1;
+            sub._expansion = build._expansion;
+            sub._includedFrom = build._includedFrom;
+            sub._includedFrom.push_back(build._source);
+            const auto docName = doc->is_object() ? doc->find("name") : doc->end();
+            const std::string rootName =
+                docName != doc->end() && docName->is_string() ? docName->get<std::string>() : include;
+            // This use's own values go into a copy: the document stays as read for its other uses.
+            const json* built = &*doc;
+            json overridden;
+            if (nodeFields.Has("set")) {
+                overridden = *doc;
+                ApplyOverrides(overridden, rootName, nodeFields);
+                built = &overridden;
+            }
+            sub._root = BuildNode(sub, *built, rootName, parent);
+            for (auto& d : sub._deferred) d();
+            for (auto& e : sub._errors) build._errors.push_back(e);
+            go = sub._root;
+            active = sub._rootActive;
+        }
+    }
+    return go;
+}
 
 GameObject* PageLoader::BuildNode(PageBuild& build, const json& node, const std::string& path,
                                   Transform* parent) {
@@ -347,48 +484,8 @@ GameObject* PageLoader::BuildNode(PageBuild& build, const json& node, const std:
 
     std::string include;
     if (nodeFields.Read("include", include)) {
-        if (!Resources::IsPlainPath(include)) {
-            nodeFields.Error("include", "expected the plain name of a document of assets/ui");
-        } else if (const std::string file = Resources::PathOf("ui/" + include);
-                   std::find(build._includedFrom.begin(), build._includedFrom.end(), file) !=
-                       build._includedFrom.end() ||
-                   file == build._source) {
-            std::string chain;
-            for (const std::string& f : build._includedFrom) chain += Json::SafeText(f, 300) + " → ";
-            nodeFields.Error("include", "documents include each other in a cycle: " + chain +
-                                            Json::SafeText(build._source, 300) + " → " + Json::SafeText(file, 300));
-        } else if (build._includeDepth >= MaxIncludeDepth) {
-            nodeFields.Error("include", "documents include each other more than " +
-                                            std::to_string(MaxIncludeDepth) + " deep");
-        } else {
-            std::string asset = "ui/" + include;
-            auto cached = expansion.documents.find(file);
-            if (cached == expansion.documents.end()) {
-                std::string error;
-                cached = expansion.documents.emplace(file, Resources::TryLoad(asset, error)).first;
-                expansion.documentErrors[file] = error;
-            }
-            const std::optional<json>& doc = cached->second;
-            if (!doc) {
-                nodeFields.Error("include", expansion.documentErrors[file]);
-            } else {
-                PageBuild sub(build._scene, file);
-                sub._includeDepth = build._includeDepth + 1;
-                sub._expansion = build._expansion;
-                sub._includedFrom = build._includedFrom;
-                sub._includedFrom.push_back(build._source);
-                const auto docName = doc->is_object() ? doc->find("name") : doc->end();
-                sub._root = BuildNode(sub, *doc,
-                                      docName != doc->end() && docName->is_string() ? docName->get<std::string>()
-                                                                                    : include,
-                                      parent);
-                for (auto& d : sub._deferred) d();
-                for (auto& e : sub._errors) build._errors.push_back(e);
-                go = sub._root;
-                active = sub._rootActive;
-                if (go && nodeFields.Has("name")) go->SetName(name);
-            }
-        }
+        go = ExpandInclude(build, nodeFields, include, parent, active);
+        if (go && nodeFields.Has("name")) go->SetName(name);
         if (!go) return nullptr;
     } else {
         go = build._scene.CreateGameObject(name, parent);

@@ -14,7 +14,10 @@
 //     }
 //
 // Every node becomes a game object with a RectTransform; "include" builds another document in
-// its place (the node's own name, rect and active flag then override the included root's).
+// its place (the node's own name, rect and active flag then override the included root's, and
+// its "set" gives this use its own values: {"set": {"Star/Off.Image.color": "#c8c3d8"}}, a key
+// naming an object of the included document as its messages do, then a component's field, a
+// rect field or "active").
 // Components are read by type name from one registry (ComponentReaders.h): the engine's
 // interface components are built in; the game registers its own (pages, buttons with
 // callbacks, cells) beside their classes, a derived component's reader being its base's plus
@@ -214,6 +217,8 @@ public:
 private:
     static GameObject* BuildNode(PageBuild& build, const nlohmann::json& node, const std::string& path,
                                  Transform* parent);
+    static GameObject* ExpandInclude(PageBuild& build, FieldReader& nodeFields, const std::string& include,
+                                     Transform* parent, bool& active);
     static std::map<std::string, ComponentReader>& Registry();
 };
 

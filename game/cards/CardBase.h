@@ -5,6 +5,7 @@
 // match. The kinds (default, explosive, box, lock and key) answer a few questions and bring
 // their own match group and match animation. Cards come from the card pool and go back to it.
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -85,7 +86,9 @@ public:
     // The cards that go with this card when it is matched, itself included.
     virtual std::vector<CardBase*> CreateMatchGroup() = 0;
     // Starts the card's match animation and returns its tween (none when the kind has none).
-    // The card does not despawn itself: the level does, when it is done with the match.
+    // Despite the name the card never despawns itself: the level controller despawns it when
+    // the returned tween completes (at once when there is none), and an exploding card after
+    // its match's post-animation step instead.
     virtual Orbel::Tween DoMatchAnimationAndDespawn() = 0;
     // Runs once per physics step; kinds that extend it run this first.
     virtual void OnPhysicsStep();
@@ -118,6 +121,11 @@ public:
     void FixedUpdate() override { OnPhysicsStep(); }
     bool WantsFrameCallbacks() const override { return true; }
     unsigned FrameCallbacks() const override { return FixedStep; }
+
+    // A breadth-first group search marks the cards it has taken with a number of its own.
+    static uint32_t NextGroupMark() { return ++_lastGroupMark; }
+    uint32_t GroupMark() const { return _groupMark; }
+    void SetGroupMark(uint32_t mark) { _groupMark = mark; }
 
     // The card a query's collider belongs to, or none.
     static CardBase* CardOf(const Orbel::Collider* collider);
@@ -155,6 +163,8 @@ private:
     static std::array<Orbel::Collider*, NEIGHBOUR_SEARCH_BUFFER_SIZE> _neighbourSearchColliders;
 
     CardBase* _self = this;
+    uint32_t _groupMark = 0;
+    static inline uint32_t _lastGroupMark = 0;
     bool _isInteractable = false;
     bool _isFullySpawned = false;
 };

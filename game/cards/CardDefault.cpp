@@ -36,11 +36,16 @@ std::vector<CardBase*> CardDefault::CreateMatchGroup() {
     std::vector<CardBase*> group{this};
     std::vector<CardBase*> frontier{this};
     std::vector<CardBase*> next;
+    // Cards already in the group carry this search's mark (a large group would otherwise be
+    // looked through once for every neighbour of every member).
+    const uint32_t mark = NextGroupMark();
+    SetGroupMark(mark);
     while (!frontier.empty()) {
         next.clear();
         for (CardBase* card : frontier) {
             for (CardBase* neighbour : card->GetNeighbours(flags)) {
-                if (std::find(group.begin(), group.end(), neighbour) != group.end()) continue;
+                if (neighbour->GroupMark() == mark) continue;
+                neighbour->SetGroupMark(mark);
                 group.push_back(neighbour);
                 next.push_back(neighbour);
             }

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/core/Math.h"
-#include "engine/core/Singleton.h"
+#include "engine/core/SingletonAsset.h"
 #include "foundation/CardTypes.h"
 
 class GameSettings : public SingletonAsset<GameSettings> {

@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/CanvasGroup.h"
 #include "foundation/Maths.h"
 
 namespace Orbel::Utilities {
@@ -89,18 +88,6 @@ class Colors {
 public:
     Colors() = delete;
     static Color ReplaceAlpha(Color color, float alpha) { return {color.r, color.g, color.b, alpha}; }
-};
-
-// Interface helpers. (Inside Orbel::Utilities this class hides the Orbel::UI namespace: name
-// the interface types in full, Orbel::UI::CanvasGroup.)
-class UI {
-public:
-    UI() = delete;
-
-    // Interactable and blocks-raycasts set to value, alpha to 1 or 0, all at once.
-    static void SetCanvasGroupValueImmediate(Orbel::UI::CanvasGroup* group, bool value);
-    static void Show(Orbel::UI::CanvasGroup* group) { SetCanvasGroupValueImmediate(group, true); }
-    static void Hide(Orbel::UI::CanvasGroup* group) { SetCanvasGroupValueImmediate(group, false); }
 };
 
 }  // namespace Orbel::Utilities

@@ -229,7 +229,8 @@ void CoinReward::Bind() {
     if (spawner && isActiveAndEnabled() && !_arrivals.active())
         _arrivals = spawner->CoinArrivedToUI.Subscribe([this](Coin*) {
             // The coins were kept when the level was won; a landing coin only counts up to them.
-            _shown = std::min(_shown + 1, CoinWallet::Coins());
+            // A full wallet is already shown in full: count up without stepping past it.
+            if (_shown < CoinWallet::Coins()) ++_shown;
             RefreshLabel();
             GameSounds::Play(GameSound::Coin, 0.6f, 1.0f + 0.04f * static_cast<float>(_shown % 5));
         });

@@ -1,8 +1,10 @@
 #include "presentation/EffectsSetup.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
@@ -35,10 +37,11 @@ struct FeedbackLook {
 void ReadFeedbackText(const json& j, const std::string& source, MatchFeedbackText& text, FeedbackLook& look) {
     auto number = [&](const char* key, float& field) {
         if (auto it = j.find(key); it != j.end()) {
-            if (it->is_number())
+            if (it->is_number() && std::abs(it->get<double>()) <= 1e6)
                 field = it->get<float>();
             else
-                Log::Error("{0}: field 'matchFeedbackText.{1}' must be a number.", source, key);
+                Log::Error("{0}: field 'matchFeedbackText.{1}' must be a number from -1000000 to 1000000.", source,
+                           key);
         }
     };
     auto vec = [&](const char* key, Vector3& field) {
@@ -59,7 +62,11 @@ void ReadFeedbackText(const json& j, const std::string& source, MatchFeedbackTex
     number("shakeStrengthMultiplierPerCard", text.shakeStrengthMultiplierPerCard);
     float vibrato = static_cast<float>(text.shakeVibrato);
     number("shakeVibrato", vibrato);
-    text.shakeVibrato = static_cast<int>(vibrato);
+    // Shakes per second of the label: a whole number a tween can take.
+    if (std::isfinite(vibrato) && vibrato >= 0 && vibrato <= 100)
+        text.shakeVibrato = static_cast<int>(vibrato);
+    else
+        Log::Error("{0}: field 'matchFeedbackText.shakeVibrato' must be a number from 0 to 100.", source);
     number("shakeRandomness", text.shakeRandomness);
     if (auto it = j.find("shakeFadeOut"); it != j.end() && it->is_boolean())
         text.shakeFadeOut = it->get<bool>();
@@ -192,14 +199,21 @@ EffectsManager* Build(Scene& scene, Transform* parent) {
 
     if (auto it = root.find("prewarm"); it != root.end() && it->is_object()) {
         ObjectPool& pool = EffectPool::Of(scene);
-        for (auto& [name, count] : it->items()) {
-            if (!count.is_number_integer() || count.get<int>() < 0) {
-                Log::Error("{0}: field 'prewarm.{1}' must be a whole number.", source, name);
+        for (auto& item : it->items()) {
+            const std::string& name = item.key();
+            const json& count = item.value();
+            // A pool warms at most as many effects as the board has cards, never a billion.
+            int amount = 0;
+            std::string error;
+            if (!Json::Catch(error, [&] {
+                    amount = Json::Value(count, source, Json::JoinPath("prewarm", name)).Int(0, Ranges::MaxBoardCardCount);
+                })) {
+                Log::Error("{0}", error);
                 continue;
             }
             const Template* t =
                 name == FEEDBACK_TEXT_TEMPLATE ? manager->matchFeedbackTextTemplate : templates->Find(name);
-            if (t) pool.Prewarm(*t, count.get<int>());
+            if (t) pool.Prewarm(*t, amount);
         }
     }
     return manager;

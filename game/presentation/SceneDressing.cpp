@@ -253,3 +253,21 @@ SkinManager* Build(Scene& scene, Transform* parent) {
 }
 
 }  // namespace SceneDressing
+
+std::vector<Vector3> CameraTargetPoints::Points() const {
+    std::vector<Vector3> points;
+    points.reserve(4);
+    for (Transform* marker : {topLeft, topRight, bottomLeft, bottomRight})
+        if (marker) points.push_back(marker->position());
+    return points;
+}
+
+void CameraTargetPoints::SetTargetPointPositions(Vector3 min, Vector3 max) {
+    auto place = [](Transform* marker, float x, float z) {
+        if (marker) marker->SetPosition({x, 0, z});
+    };
+    place(topLeft, min.x, max.z);
+    place(topRight, max.x, max.z);
+    place(bottomLeft, min.x, min.z);
+    place(bottomRight, max.x, min.z);
+}

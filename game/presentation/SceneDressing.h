@@ -29,9 +29,34 @@ class LevelData;
 namespace Orbel {
 class GameObject;
 class Scene;
+class Transform;
 class SpriteRenderer;
 struct Template;
 }  // namespace Orbel
+
+// Four markers at the corners of the area the camera should frame, on the board's plane.
+class CameraTargetPoints : public Orbel::Component {
+public:
+    Orbel::Transform* bottomLeft = nullptr;
+    Orbel::Transform* topLeft = nullptr;
+    Orbel::Transform* bottomRight = nullptr;
+    Orbel::Transform* topRight = nullptr;
+
+    // The markers' world positions: top left, top right, bottom left, bottom right (a missing
+    // marker is left out).
+    std::vector<Orbel::Vector3> Points() const;
+    // Puts the markers on the plane y = 0 at the corners of the rectangle from `min` to `max`
+    // (x across, z along the board; "top" is the far edge, max.z).
+    void SetTargetPointPositions(Orbel::Vector3 min, Orbel::Vector3 max);
+    void SetTargetPointPositions(const Orbel::Bounds& bounds) { SetTargetPointPositions(bounds.min(), bounds.max()); }
+    bool WantsFrameCallbacks() const override { return false; }
+};
+
+// Marks the camera that draws the interface; it does nothing itself.
+class UICamera : public Orbel::Component {
+public:
+    bool WantsFrameCallbacks() const override { return false; }
+};
 
 // The palette a background brings with it: the sky, and the colours it gives the board.
 class BackgroundSkin : public Orbel::Component {

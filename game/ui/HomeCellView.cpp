@@ -1,7 +1,6 @@
 #include "ui/HomeCellView.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ComponentReaders.h"
 #include "engine/ui/Image.h"
@@ -10,14 +9,6 @@
 #include "ui/HomeCellData.h"
 #include "ui/InterfaceComponents.h"
 #include "ui/UIStarsView.h"
-
-bool HomeCellData::IsUnlocked() const {
-    return Orbel::Prefs::GetInt(unlockedKey, 0) == 1;
-}
-
-int HomeCellData::StarCount() const {
-    return Orbel::Prefs::GetInt(starCountKey, 0);
-}
 
 void HomeCellView::Awake() {
     HookButton();

@@ -9,6 +9,7 @@ void RegisterInterfaceComponents() {
     RegisterButtonReaders();
     RegisterObjectivesReaders();
     RegisterLevelNumberReaders();
+    RegisterStarReader();
     RegisterEndWinReaders();
     // The home screen's own pieces (its level list, tabs, leaderboard and information pages).
     RegisterHomeLevelSelectorReader();

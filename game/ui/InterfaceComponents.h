@@ -11,6 +11,7 @@ void RegisterUIManagerReader();                // UIManager.cpp
 void RegisterButtonReaders();                  // Buttons.cpp
 void RegisterObjectivesReaders();              // ObjectivesUI.cpp
 void RegisterLevelNumberReaders();             // LevelNumberUI.cpp
+void RegisterStarReader();                     // UIStar.cpp
 void RegisterEndWinReaders();                  // UIEndWinController.cpp
 void RegisterHomeLevelSelectorReader();        // HomeLevelSelector.cpp
 void RegisterHomeCellViewReader();             // HomeCellView.cpp

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/InterfaceTweens.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ComponentReaders.h"
 #include "engine/ui/PageLoader.h"
@@ -22,7 +23,7 @@ void ProgressionUIElement::Awake() {
 
 void ProgressionUIElement::SetSelected(bool value) {
     if (!_rectTransform) return;
-    Tween::SizeDelta(_rectTransform, value ? _defaultSize * selectedScale : _defaultSize, scaleDuration);
+    Orbel::UI::Tweens::SizeDelta(_rectTransform, value ? _defaultSize * selectedScale : _defaultSize, scaleDuration);
 }
 
 void ProgressionUIElement::SetNumberText(int number) {

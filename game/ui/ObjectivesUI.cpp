@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ComponentReaders.h"
+#include "engine/ui/InterfaceTweens.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PageLoader.h"
 #include "engine/ui/RectTransform.h"
@@ -146,8 +147,8 @@ void SetButtonAlpha(UI::Image* image, float alpha) {
 
 void JoinButtonFade(Sequence& s, UI::Image* image, float to, float duration) {
     if (!image) return;
-    s.Join(Tween::Alpha(image, to, duration));
-    if (auto* group = image->gameObject()->GetComponent<UI::CanvasGroup>()) s.Join(Tween::Alpha(group, to, duration));
+    s.Join(Orbel::UI::Tweens::Alpha(image, to, duration));
+    if (auto* group = image->gameObject()->GetComponent<UI::CanvasGroup>()) s.Join(Orbel::UI::Tweens::Alpha(group, to, duration));
 }
 
 }  // namespace
@@ -163,15 +164,15 @@ void ObjectivesUI::DoInitialSequence() {
     SetButtonAlpha(replayButton, 0);
 
     Sequence s = Tween::Sequence();
-    s.Append(Tween::AnchoredPosition(_rectTransform, {x0, middlePosition}, initialToMiddleDuration).SetEase(Ease::InOutBack))
+    s.Append(Orbel::UI::Tweens::AnchoredPosition(_rectTransform, {x0, middlePosition}, initialToMiddleDuration).SetEase(Ease::InOutBack))
         .AppendInterval(1.2f)
-        .Append(Tween::AnchoredPosition(_rectTransform, {x0, finalPosition}, middleToFinalDuration).SetEase(Ease::InOutBack));
+        .Append(Orbel::UI::Tweens::AnchoredPosition(_rectTransform, {x0, finalPosition}, middleToFinalDuration).SetEase(Ease::InOutBack));
     const float fade = 0.25f;
     if (background)
-        s.Append(Tween::Alpha(background, 0, fade));
+        s.Append(Orbel::UI::Tweens::Alpha(background, 0, fade));
     else
         s.AppendInterval(fade);
-    if (objBackground) s.Join(Tween::Alpha(objBackground, 0, fade));
+    if (objBackground) s.Join(Orbel::UI::Tweens::Alpha(objBackground, 0, fade));
     JoinButtonFade(s, homeButton, 1, fade);
     JoinButtonFade(s, replayButton, 1, fade);
     s.OnComplete([this] { _initialSequence = Sequence(); });
@@ -192,10 +193,10 @@ void UIMovesLeftWarning::PrepareSequence() {
     UI::RectTransform* rect = _rectTransform;
     Sequence s = Tween::Sequence();
     s.AppendCallback([rect] { rect->SetAnchoredPosition({0, 0}); })
-        .Append(Tween::AnchoredPosition(rect, {_baseAnchoredPosition.x, middlePosition}, initialToMiddleDuration)
+        .Append(Orbel::UI::Tweens::AnchoredPosition(rect, {_baseAnchoredPosition.x, middlePosition}, initialToMiddleDuration)
                     .SetEase(Ease::OutBack))
         .AppendInterval(1.0f)
-        .Append(Tween::AnchoredPosition(rect, {_baseAnchoredPosition.x, 0}, middleToFinalDuration).SetEase(Ease::InBack));
+        .Append(Orbel::UI::Tweens::AnchoredPosition(rect, {_baseAnchoredPosition.x, 0}, middleToFinalDuration).SetEase(Ease::InBack));
     s.SetAutoKill(false).Pause();
     _sequence = s;
 }

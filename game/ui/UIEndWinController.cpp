@@ -13,32 +13,6 @@
 
 using namespace Orbel;
 
-// ---------------------------------------------------------------- star
-
-void UIStar::SetOnImage(bool active) {
-    if (onImage) onImage->SetEnabled(active);
-    _isActivated = active;
-}
-
-void UIStar::Show(bool active) {
-    if (offImage) offImage->SetEnabled(true);
-    SetOnImage(active);
-}
-
-void UIStar::Hide() {
-    if (offImage) offImage->SetEnabled(false);
-    if (onImage) onImage->SetEnabled(false);
-}
-
-void UIStar::Reset() { SetOnImage(false); }
-
-Tween UIStar::ShowAnimated(bool active) {
-    SetOnImage(active);
-    if (!onImage) return Tween::Sequence().AppendInterval(apparitionTime);
-    onImage->transform()->SetLocalScale(Vector3(0));
-    return Tween::LocalScale(onImage->transform(), 1.0f, apparitionTime).SetEase(Ease::OutBack);
-}
-
 // ---------------------------------------------------------------- win page
 
 int UIEndWinController::CalculateStarAmount(int remainingMoveCount) {
@@ -97,12 +71,6 @@ void UIEndWinController::GameManagerOnGameStateChanged(GameState gameState) {
 
 void RegisterEndWinReaders() {
     using namespace Orbel::UI;
-    ComponentReaders::Register<UIStar>("UIStar", [](UIStar& s, FieldReader& f) {
-        f.Read("apparitionTime", s.apparitionTime);
-        f.ReferenceComponent("onImage", s.onImage);
-        f.ReferenceComponent("offImage", s.offImage);
-        f.Read("optionalSliderPosition", s.optionalSliderPosition);
-    });
     ComponentReaders::Register<UIEndWinController>("UIEndWinController", [](UIEndWinController& w, FieldReader& f) {
         f.ReferenceComponents("starControllers", w.starControllers);
         f.ReferenceComponent("winText", w.winText);

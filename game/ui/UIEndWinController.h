@@ -9,6 +9,7 @@
 #include "engine/core/Event.h"
 #include "engine/tween/Tween.h"
 #include "levels/GameState.h"
+#include "ui/UIStar.h"
 
 namespace Orbel {
 class Transform;
@@ -18,32 +19,6 @@ class Text;
 }  // namespace UI
 }  // namespace Orbel
 struct LeaderboardData;
-
-// A star: the empty picture with the filled one over it.
-class UIStar : public Orbel::Component {
-public:
-    float apparitionTime = 0.5f;
-    Orbel::UI::Image* onImage = nullptr;
-    Orbel::UI::Image* offImage = nullptr;
-    float optionalSliderPosition = 0;
-
-    float OptionalSliderPosition() const { return optionalSliderPosition; }
-    bool IsActivated() const { return _isActivated; }
-    void SetIsActivated(bool v) { _isActivated = v; }
-
-    void SetOnImage(bool active);
-    void Show(bool active);
-    void Hide();
-    void Reset();
-    // Sets the filled picture on or off and to scale 0; the returned pop-in (to scale 1 over
-    // apparitionTime, out-back) is not started: the caller places it in a sequence.
-    Orbel::Tween ShowAnimated(bool active);
-
-    bool WantsFrameCallbacks() const override { return false; }
-
-private:
-    bool _isActivated = false;
-};
 
 class UIEndWinController : public Orbel::Component {
 public:

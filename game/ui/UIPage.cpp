@@ -6,10 +6,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ComponentReaders.h"
+#include "engine/ui/InterfaceTweens.h"
 #include "engine/ui/PageLoader.h"
 #include "engine/ui/RectTransform.h"
-#include "foundation/Helpers.h"
 #include "ui/InterfaceComponents.h"
+#include "ui/InterfaceHelpers.h"
 #include "ui/UIManager.h"
 
 using namespace Orbel;
@@ -93,7 +94,7 @@ void UIPageFade::_ShowImplementation(bool immediate) {
     }
     _canvasGroup->SetInteractable(false);
     _canvasGroup->SetBlocksRaycasts(false);
-    Tween fade = Tween::Alpha(_canvasGroup, 1, _transitionTime).SetEase(Ease::InOutQuad).SetDelay(delayBeforeShowing);
+    Tween fade = Orbel::UI::Tweens::Alpha(_canvasGroup, 1, _transitionTime).SetEase(Ease::InOutQuad).SetDelay(delayBeforeShowing);
     Sequence sequence = Tween::Sequence();
     sequence.SetEase(Ease::Linear);
     sequence.Append(fade).AppendInterval(clickableAfter).AppendCallback([this] {
@@ -115,7 +116,7 @@ void UIPageFade::_HideImplementation(bool immediate) {
     }
     _canvasGroup->SetInteractable(false);
     _canvasGroup->SetBlocksRaycasts(false);
-    _transition = Tween::Alpha(_canvasGroup, 0, _transitionTime).SetEase(Ease::InOutQuad).OnComplete([this] {
+    _transition = Orbel::UI::Tweens::Alpha(_canvasGroup, 0, _transitionTime).SetEase(Ease::InOutQuad).OnComplete([this] {
         _transition = Tween();
         DisableCanvas();
     });
@@ -137,7 +138,7 @@ void UIPageSlide::_ShowImplementation(bool immediate) {
     const float x0 = _slideDirection == Direction::Right ? -w : w;
     _rectTransform->SetAnchoredPosition({x0, _rectTransform->sizeDelta().y});
     Sequence sequence = Tween::Sequence();
-    sequence.Append(Tween::AnchoredPosition(_rectTransform, {0, 0}, _transitionTime))
+    sequence.Append(Orbel::UI::Tweens::AnchoredPosition(_rectTransform, {0, 0}, _transitionTime))
         .AppendInterval(clickableAfter)
         .AppendCallback([this] {
             _canvasGroup->SetInteractable(true);
@@ -157,7 +158,7 @@ void UIPageSlide::_HideImplementation(bool immediate) {
     _canvasGroup->SetBlocksRaycasts(false);
     const float w = SlideWidth();
     const float x1 = _slideDirection == Direction::Left ? -w : w;
-    _transition = Tween::AnchoredPosition(_rectTransform, {x1, _rectTransform->sizeDelta().y}, _transitionTime)
+    _transition = Orbel::UI::Tweens::AnchoredPosition(_rectTransform, {x1, _rectTransform->sizeDelta().y}, _transitionTime)
                       .OnComplete([this] {
                           _transition = Tween();
                           DisableCanvas();
@@ -215,7 +216,7 @@ void UIPagePopup::_ShowImplementation(bool /*immediate*/) {
         return;
     }
     Sequence s = Tween::Sequence();
-    s.Append(Tween::Alpha(_canvasGroup, 1, _transitionTime));
+    s.Append(Orbel::UI::Tweens::Alpha(_canvasGroup, 1, _transitionTime));
     if (popup) s.Join(Tween::LocalScale(popup, 1.0f, _transitionTime));
     s.SetAutoKill(false).OnComplete([this] {
         _isVisible = true;
@@ -233,7 +234,7 @@ void UIPagePopup::_HideImplementation(bool /*immediate*/) {
         return;
     }
     Sequence s = Tween::Sequence();
-    s.Append(Tween::Alpha(_canvasGroup, 0, _transitionTime));
+    s.Append(Orbel::UI::Tweens::Alpha(_canvasGroup, 0, _transitionTime));
     if (popup) s.Join(Tween::LocalScale(popup, 0.0f, _transitionTime));
     s.SetAutoKill(false).OnComplete([this] {
         _isVisible = false;

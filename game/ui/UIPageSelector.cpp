@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/InterfaceTweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ComponentReaders.h"
@@ -46,7 +47,7 @@ void UIPageSelector::OnPageSelected(UIPage* page) {
 }
 
 void UIPageSelector::DoSetRectTransformSize(Orbel::Vector2 size) {
-    if (_rectTransform) Orbel::Tween::SizeDelta(_rectTransform, size, animationDuration).SetOwner(this);
+    if (_rectTransform) Orbel::UI::Tweens::SizeDelta(_rectTransform, size, animationDuration).SetOwner(this);
 }
 
 void UIPageSelector::SetSelected(bool value) {
@@ -54,7 +55,7 @@ void UIPageSelector::SetSelected(bool value) {
     _selected = value;
     DoSetRectTransformSize(value ? selectedSize : _defaultSize);
     if (iconParent) {
-        Orbel::Tween::AnchoredPosition(iconParent, value ? iconParentSelectedPos : Orbel::Vector2{0, 0},
+        Orbel::UI::Tweens::AnchoredPosition(iconParent, value ? iconParentSelectedPos : Orbel::Vector2{0, 0},
                                        animationDuration)
             .SetOwner(this);
         const float scale = value ? iconParentSelectedScale : 1.0f;
@@ -65,7 +66,7 @@ void UIPageSelector::SetSelected(bool value) {
         Orbel::Tween::LocalScale(text->transform(), value ? Orbel::Vector3{1, 1, 1} : Orbel::Vector3{0, 0, 0},
                                  animationDuration)
             .SetOwner(this);
-    if (background) Orbel::Tween::Alpha(background, value ? 1.0f : 0.0f, animationDuration).SetOwner(this);
+    if (background) Orbel::UI::Tweens::Alpha(background, value ? 1.0f : 0.0f, animationDuration).SetOwner(this);
 }
 
 void RegisterPageSelectorReader() {

@@ -3,7 +3,7 @@
 #include "engine/ui/ComponentReaders.h"
 #include "engine/ui/PageLoader.h"
 #include "ui/InterfaceComponents.h"
-#include "ui/UIEndWinController.h"
+#include "ui/UIStar.h"
 
 void UIStarsView::UpdateStars(int starCount) {
     for (int i = 0; i < static_cast<int>(starControllers.size()); ++i)

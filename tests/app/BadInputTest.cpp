@@ -477,6 +477,43 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
           "analytics.jsonl"},
          {"prefs.json"},
          [](BadInput&, const RunResult& run) { EXPECT_EQ(run.code, 0) << "play goes on without them"; }},
+        {"a frame count below 1",
+         [](BadInput&) {},
+         "play --headless --frames 0",
+         {"--frames: Value 0 not in range 1 to"},
+         {},
+         failed},
+        {"insets larger than the screen",
+         [](BadInput&) {},
+         "--safe-area 5000,10 play --headless --frames 3",
+         {"--safe-area: insets 5000,10,0,0 leave nothing of the 720x1280 screen"},
+         {},
+         failed},
+        {"an autoplay whose every worker is stopped",
+         [](BadInput&) {},
+         "autoplay --level 0 --runs 2 --jobs 2 --job-timeout 0.001",
+         {"Autoplay: level 0, seed 1 (greedy): the worker hung"},
+         {},
+         failed},
+        {"ten thousand drags at once",
+         [](BadInput& t) {
+             nlohmann::json s = nlohmann::json::parse(FullWalletWinScenario);
+             s.erase("prefs");
+             nlohmann::json actions = nlohmann::json::array({{{"at", 0.1}, {"play", 0}}});
+             for (int i = 0; i < 10000; ++i)
+                 actions.push_back({{"at", 0.5 + i * 0.0001},
+                                    {"drag", {{"from", {360, 600}}, {"to", {360, 700}}, {"seconds", 2}}}});
+             s["actions"] = actions;
+             s["until"] = 4;
+             WriteFile(t.scenario, s.dump());
+         },
+         "scenario SCENARIO --out TRACE",
+         {},
+         {},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_EQ(run.code, 0) << run.output;
+             EXPECT_EQ(FinalLine(t.data.parent_path() / "trace.jsonl").value("state", ""), "InGame");
+         }},
         {"a late tap on a card that has left the board",
          [](BadInput& t) { WriteFile(t.scenario, LateTapScenario); },
          "scenario SCENARIO --out TRACE",

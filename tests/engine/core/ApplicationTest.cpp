@@ -1,6 +1,8 @@
 // Data and assets folders, command-line folder flags, resources by name, random draws.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

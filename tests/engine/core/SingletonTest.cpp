@@ -9,6 +9,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singleton.h"
+#include "engine/core/SingletonAsset.h"
 
 using namespace Orbel;
 using huddle_test::Journal;

@@ -3,6 +3,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/InterfaceTweens.h"
 #include "engine/ui/UiFixture.h"
 
 using namespace Orbel;
@@ -18,13 +19,13 @@ TEST_F(UiTest, TweensAnimateInterfacePropertiesAndTheLayoutFollows) {
         Element("Label", {0, 0}, {300, 60}, panel->gameObject())->gameObject()->AddComponent<Text>();
     group->SetAlpha(0);
 
-    Tween::AnchoredPosition(panel, {0, 0}, 0.5f).SetEase(Ease::Linear);
-    Tween::SizeDelta(panel, {600, 300}, 0.5f).SetEase(Ease::Linear);
+    Orbel::UI::Tweens::AnchoredPosition(panel, {0, 0}, 0.5f).SetEase(Ease::Linear);
+    Orbel::UI::Tweens::SizeDelta(panel, {600, 300}, 0.5f).SetEase(Ease::Linear);
     Tween::LocalScale(panel->transform(), 2.0f, 0.5f).SetEase(Ease::Linear);
-    Tween::Alpha(group, 1, 0.5f).SetEase(Ease::Linear);
-    Tween::Alpha(label, 0.5f, 0.5f).SetEase(Ease::Linear);
-    Tween::GraphicColor(image, Color(1, 0, 0, 1), 0.5f).SetEase(Ease::Linear);
-    Tween::FillAmount(image, 1, 0.5f).SetEase(Ease::Linear);
+    Orbel::UI::Tweens::Alpha(group, 1, 0.5f).SetEase(Ease::Linear);
+    Orbel::UI::Tweens::Alpha(label, 0.5f, 0.5f).SetEase(Ease::Linear);
+    Orbel::UI::Tweens::GraphicColor(image, Color(1, 0, 0, 1), 0.5f).SetEase(Ease::Linear);
+    Orbel::UI::Tweens::FillAmount(image, 1, 0.5f).SetEase(Ease::Linear);
 
     for (int i = 0; i < 15; ++i) scene.Tick(1.0f / 60);  // a quarter of a second
     EXPECT_NEAR(panel->screenCenter().y, 640 - 350, 1.0f);

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/InterfaceTweens.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 
@@ -27,7 +28,7 @@ TEST_F(SequenceTest, FadeInTimelineDelayIntervalThenCallback) {
     double inputAt = -1;
     Sequence s = Tween::Sequence();
     s.SetEase(Ease::Linear)
-        .Append(Tween::Alpha(group, 1, 0.25f).SetEase(Ease::InOutQuad).SetDelay(0.25f))
+        .Append(Orbel::UI::Tweens::Alpha(group, 1, 0.25f).SetEase(Ease::InOutQuad).SetDelay(0.25f))
         .AppendInterval(0.25f)
         .AppendCallback([&] {
             inputAt = Now();
@@ -79,7 +80,7 @@ TEST_F(SequenceTest, KeptSequenceRestartsBetweenTheValuesItRecordedFirst) {
     panel->SetLocalScale(Vector3(0));
     int shown = 0;
     Sequence show = Tween::Sequence();
-    show.Append(Tween::Alpha(group, 1, 0.5f))
+    show.Append(Orbel::UI::Tweens::Alpha(group, 1, 0.5f))
         .Join(Tween::LocalScale(panel, 1.0f, 0.5f))
         .SetAutoKill(false)
         .OnComplete([&] { ++shown; });
@@ -111,9 +112,9 @@ TEST_F(SequenceTest, RestartingMidwayRewindsEarliestValueLast) {
     slide.AppendCallback([banner] {
              banner->SetAnchoredPosition({0, 0});
          })
-        .Append(Tween::AnchoredPosition(banner, {0, -700}, 0.5f).SetEase(Ease::OutBack))
+        .Append(Orbel::UI::Tweens::AnchoredPosition(banner, {0, -700}, 0.5f).SetEase(Ease::OutBack))
         .AppendInterval(1)
-        .Append(Tween::AnchoredPosition(banner, {0, 0}, 0.5f).SetEase(Ease::InBack))
+        .Append(Orbel::UI::Tweens::AnchoredPosition(banner, {0, 0}, 0.5f).SetEase(Ease::InBack))
         .SetAutoKill(false)
         .Pause();
     Frames(2);

@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/InterfaceTweens.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -42,7 +43,7 @@ TEST_F(TweenTest, DefaultEaseIsOutQuadAndValueReachesTheEnd) {
 TEST_F(TweenTest, StartValueIsTakenWhenTheDelayEnds) {
     auto* group = scene.CreateGameObject("page")->AddComponent<UI::CanvasGroup>();
     group->SetAlpha(0);
-    Tween::Alpha(group, 1, 0.5f).SetEase(Ease::Linear).SetDelay(0.25f);
+    Orbel::UI::Tweens::Alpha(group, 1, 0.5f).SetEase(Ease::Linear).SetDelay(0.25f);
     Frames(1);
     group->SetAlpha(0.5f);  // changed while the tween waits
     Frames(1);              // the delay ends: the tween starts from 0.5
@@ -72,10 +73,10 @@ TEST_F(TweenTest, TypedHelpersDriveTheirValues) {
     Transform* child = MakeTransform("child");
     child->SetParent(parent, false);
 
-    Tween::AnchoredPosition(rect, {100, -700}, 0.5f);
-    Tween::SizeDelta(rect, {300, 120}, 0.5f);
-    Tween::Alpha(group, 0.25f, 0.5f);
-    Tween::Alpha(image, 0, 0.5f);
+    Orbel::UI::Tweens::AnchoredPosition(rect, {100, -700}, 0.5f);
+    Orbel::UI::Tweens::SizeDelta(rect, {300, 120}, 0.5f);
+    Orbel::UI::Tweens::Alpha(group, 0.25f, 0.5f);
+    Orbel::UI::Tweens::Alpha(image, 0, 0.5f);
     Tween::Position(child, {12, 3, 0}, 0.5f);  // world position
     Tween::Rotation(child, Vector3(0, 90, 0), 0.5f);
     Frames(4);

@@ -217,3 +217,48 @@ TEST_F(UiTest, ComponentReadersComposeByTypeAndEveryComponentTakesEnabled) {
                           "Panels.json: Root/B.PanelOnButton.type: a PanelOnButton needs a Button listed before it on the same object",
                       }));
 }
+
+TEST_F(UiTest, AnIncludeSetsItsOwnValuesOnTheIncludedDocument) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("huddle-ui-set-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "ui");
+    std::ofstream(dir / "ui" / "Badge.json") << R"({"name": "Badge", "components": [{"type": "Button", "targetGraphic": "Icon"}],
+        "children": [{"name": "Icon", "rect": {"sizeDelta": [40, 40]}, "components": [{"type": "Image", "sprite": "star_off"}]},
+                     {"name": "Extra", "active": false}]})";
+    const std::string saved = Application::AssetsPath();
+    Application::SetAssetsPath(dir.string());
+    auto build = [&](const char* set, std::vector<std::string>& errors) {
+        json doc = json::parse(std::string(R"({"name": "Root", "children": [
+            {"include": "Badge", "name": "First", "set": )") + set + "}, {\"include\": \"Badge\", \"name\": \"Second\"}]}");
+        return PageLoader::Build(scene, doc, "Root.json", root->transform(), errors);
+    };
+    std::vector<std::string> errors;
+    GameObject* built = build(R"({"Badge/Icon.Image.sprite": "star_on", "Badge/Icon.rect.sizeDelta": [60, 60],
+                                  "Badge/Extra.active": true, "Badge.Button.interactable": false})", errors);
+    std::vector<std::string> bad;
+    GameObject* refused = build(R"({"Badge/Nope.Image.sprite": "x", "Badge/Icon.Text.text": "x", "Badge/Icon": 1})", bad);
+    Application::SetAssetsPath(saved);
+    fs::remove_all(dir);
+
+    ASSERT_NE(built, nullptr) << (errors.empty() ? "" : errors[0]);
+    Transform* first = built->transform()->Find("First");
+    Transform* second = built->transform()->Find("Second");
+    EXPECT_EQ(first->Find("Icon")->gameObject()->GetComponent<Image>()->sprite(), "star_on");
+    EXPECT_EQ(first->Find("Icon")->gameObject()->GetComponent<RectTransform>()->sizeDelta(), Vector2(60, 60));
+    EXPECT_TRUE(first->Find("Extra")->gameObject()->activeSelf());
+    EXPECT_FALSE(first->gameObject()->GetComponent<Button>()->interactable());
+    // The other use of the document is as it was written.
+    EXPECT_EQ(second->Find("Icon")->gameObject()->GetComponent<Image>()->sprite(), "star_off");
+    EXPECT_FALSE(second->Find("Extra")->gameObject()->activeSelf());
+    EXPECT_TRUE(second->gameObject()->GetComponent<Button>()->interactable());
+
+    EXPECT_EQ(refused, nullptr);
+    // One error per key, in the keys' order.
+    EXPECT_EQ(bad, (std::vector<std::string>{
+                       "Root.json: Root/First.set.Badge/Icon: expected \"Root/Path.Component.field\", "
+                       "\"Root/Path.rect.field\" or \"Root/Path.active\"",
+                       "Root.json: Root/First.set.Badge/Icon.Text.text: the object \"Badge/Icon\" has no Text component",
+                       "Root.json: Root/First.set.Badge/Nope.Image.sprite: no object \"Badge/Nope\" in the included "
+                       "document (its root is \"Badge\")",
+                   }));
+}

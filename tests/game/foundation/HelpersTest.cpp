@@ -266,18 +266,6 @@ TEST_F(HelpersScene, GetClosestKeepsTheFirstOfEqualDistances) {
     EXPECT_EQ(log.Count(LogLevel::Error, "Cannot get the average position of an empty list."), 1);
 }
 
-TEST_F(HelpersScene, CanvasGroupShowAndHideAtOnce) {
-    auto* group = scene.CreateGameObject("page")->AddComponent<Orbel::UI::CanvasGroup>();
-    Utilities::UI::Hide(group);
-    EXPECT_EQ(group->alpha(), 0);
-    EXPECT_FALSE(group->interactable());
-    EXPECT_FALSE(group->blocksRaycasts());
-    Utilities::UI::Show(group);
-    EXPECT_EQ(group->alpha(), 1);
-    EXPECT_TRUE(group->interactable());
-    EXPECT_TRUE(group->blocksRaycasts());
-}
-
 TEST(Comparers, OrderByPosition) {
     using Utilities::Comparers;
     EXPECT_EQ(Comparers::CompareByZPosition(Vector3(0, 0, 1), Vector3(0, 0, 2)), -1);

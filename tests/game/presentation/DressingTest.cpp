@@ -79,3 +79,17 @@ TEST(AutoRotate, TurnsAtItsRate) {
     scene.Advance(0.5);
     EXPECT_NEAR(go->transform()->localEulerAngles().y, 45, 1.0f);
 }
+
+TEST(CameraTargetPoints, MarkersGoToTheCornersOnTheBoardPlaneAndReadBackInOrder) {
+    Scene scene;
+    auto* points = scene.CreateGameObject("Frame")->AddComponent<CameraTargetPoints>();
+    Transform** markers[] = {&points->bottomLeft, &points->topLeft, &points->bottomRight, &points->topRight};
+    for (Transform** m : markers) *m = scene.CreateGameObject("Marker")->transform();
+    points->SetTargetPointPositions(Bounds({0, 3, 11}, {12, 6, 18}));  // min (-6, 0, 2), max (6, 6, 20)
+    const std::vector<Vector3> expected = {{-6, 0, 20}, {6, 0, 20}, {-6, 0, 2}, {6, 0, 2}};
+    EXPECT_EQ(points->Points(), expected);  // top left, top right, bottom left, bottom right
+    EXPECT_EQ(points->bottomRight->position(), Vector3(6, 0, 2));
+    // A missing marker is left out, not read.
+    points->topRight = nullptr;
+    EXPECT_EQ(points->Points().size(), 3u);
+}

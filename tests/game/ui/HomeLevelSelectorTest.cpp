@@ -2,6 +2,7 @@
 // whenever the game comes home.
 #include "game/ui/HomeFixture.h"
 #include "play/LevelController.h"
+#include "ui/LevelSelectorButton.h"
 
 using namespace home_test;
 
@@ -185,4 +186,22 @@ TEST_F(HomeFixture, RecycledViewsFollowOnlyTheirNewEntry) {
         if (v == top) continue;
         EXPECT_FALSE(static_cast<HomeCellView*>(v)->selectedImage->enabled());
     }
+}
+
+TEST(LevelSelectorButton, AClickAnnouncesItsOffsetAndLevelProgressionDataKeepsItsPair) {
+    Scene scene;
+    GameObject* go = scene.CreateGameObject("Previous");
+    go->AddComponent<RectTransform>();
+    Button* button = go->AddComponent<Button>();
+    auto* selector = go->AddComponent<LevelSelectorButton>();
+    selector->indexOffset = -1;
+    std::vector<int> heard;
+    Subscription s = LevelSelectorButton::OnClick.Subscribe([&](int offset) { heard.push_back(offset); });
+    button->Click();
+    EXPECT_EQ(heard, std::vector<int>{-1});
+
+    LevelData level("L7");
+    const LevelProgressionData data(&level, 7);
+    EXPECT_EQ(data.GetLevelData(), &level);
+    EXPECT_EQ(data.Index(), 7);
 }

@@ -183,3 +183,43 @@ TEST_F(HomeFixture, AnInformationPageWithoutAButtonSaysSo) {
     });
     EXPECT_TRUE(log.Contains("No button found on this object Lonely."));
 }
+
+TEST_F(HomeFixture, TheDrawCardMenuOpensOnceOnAnEmptyBoardUpdateDuringPlay) {
+    UIMultiPageInformationMenu* menu = nullptr;
+    DrawCardTutorial* tutorial = nullptr;
+    Build(2, 1000, [&](GameObject* ui) {
+        menu = FadePage<UIMultiPageInformationMenu>(ui, "DrawCard");
+        tutorial = menu->gameObject()->AddComponent<DrawCardTutorial>();
+    });
+    Frames(30);
+    auto opened = [&] {
+        Frames(60);
+        return menu->canvas()->enabled();
+    };
+    const std::vector<CardMatchData> none;
+    const std::vector<CardMatchData> some{CardMatchData::New()};
+    // Outside play, or with matches on the board: nothing, and the flag stays unset.
+    ASSERT_EQ(GameManager::CurrentState(), GameState::Home);
+    tutorial->OnBoardUpdate(none);
+    EXPECT_FALSE(opened());
+    HomeLevelSelector::ClickedPlayButton.Raise(catalogue->GetLevelData(0));
+    ASSERT_EQ(GameManager::CurrentState(), GameState::InGame);
+    tutorial->OnBoardUpdate(some);
+    EXPECT_FALSE(opened());
+    EXPECT_FALSE(DrawCardTutorial::DidShowTutorial());
+    // The first empty update in play stores the flag and opens the menu.
+    tutorial->OnBoardUpdate(none);
+    EXPECT_TRUE(DrawCardTutorial::DidShowTutorial());
+    EXPECT_EQ(Prefs::GetInt("DidShowDrawCardTutorial"), 1);
+    EXPECT_TRUE(opened());
+    menu->Hide(false);
+    EXPECT_FALSE(opened());
+    // Once stored, never again; a stored value other than 1 counts as not shown.
+    tutorial->OnBoardUpdate(none);
+    EXPECT_FALSE(opened());
+    Prefs::SetInt("DidShowDrawCardTutorial", 2);
+    EXPECT_FALSE(DrawCardTutorial::DidShowTutorial());
+    tutorial->OnBoardUpdate(none);
+    EXPECT_TRUE(opened());
+    EXPECT_EQ(Prefs::GetInt("DidShowDrawCardTutorial"), 1);
+}

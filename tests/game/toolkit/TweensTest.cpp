@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "foundation/Tweens.h"
+#include "toolkit/Tweens.h"
 
 namespace {
 

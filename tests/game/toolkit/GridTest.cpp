@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/pool/ObjectPool.h"
-#include "foundation/Grid.h"
+#include "toolkit/Grid.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "foundation/Grid.h"
+#include "toolkit/Grid.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/JsonReader.h"

@@ -1,4 +1,4 @@
-#include "foundation/Tweens.h"
+#include "toolkit/Tweens.h"
 
 #include "engine/core/Log.h"
 

@@ -6,7 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "foundation/Iterator.h"
+#include "toolkit/Iterator.h"
 
 namespace {
 

@@ -1,0 +1,295 @@
+#include "app/Generate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "app/Autoplay.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Ranges.h"
+#include "engine/core/Resources.h"
+#include "levels/LevelAssetLoader.h"
+#include "levels/LevelData.h"
+#include "levels/LevelDataContainer.h"
+#include "levels/LevelDataRandomizer.h"
+
+using namespace Orbel;
+using nlohmann::json;
+
+namespace {
+
+// A level's colours (its default-card spawn entries) as flags, and the entries by colour name.
+constexpr std::pair<const char*, CardValue> COLOURS[] = {
+    {"Blue", CardValue::Blue}, {"Yellow", CardValue::Yellow}, {"Pink", CardValue::Pink},
+    {"Green", CardValue::Green}, {"Cyan", CardValue::Cyan},    {"Orange", CardValue::Orange},
+    {"Red", CardValue::Red},   {"Purple", CardValue::Purple},
+};
+
+// The level's JSON with every shared spawn entry and objective written out, so that each can
+// be changed on its own.
+bool Inline(json& level, std::string& error) {
+    for (const char* list : {"cardSpawnDatas", "objectives"}) {
+        if (!level.contains(list)) continue;
+        for (json& entry : level.at(list)) {
+            if (!entry.is_string()) continue;
+            const std::string folder = std::string(list) == "cardSpawnDatas" ? "levels/spawns/" : "levels/objectives/";
+            std::optional<json> shared = Resources::TryLoad(folder + entry.get<std::string>(), error);
+            if (!shared) return false;
+            shared->erase("$schema");
+            entry = *shared;
+        }
+    }
+    return true;
+}
+
+CardValue ColoursOf(const json& level) {
+    CardValue colours = CardValue::None;
+    for (const json& entry : level.value("cardSpawnDatas", json::array())) {
+        const json& data = entry.at("cardData");
+        if (data.value("type", "") != "Default") continue;
+        for (const auto& [name, value] : COLOURS)
+            if (data.value("value", "") == name) colours = colours | value;
+    }
+    return colours;
+}
+
+int Scaled(int value, double factor, int low, int high) {
+    return std::clamp(static_cast<int>(std::lround(value * factor)), low, high);
+}
+
+// One proposal from the base level.
+json Propose(const json& base, Random& rng) {
+    json level = base;
+    level["seed"] = rng.Next(1, 1000000);
+    for (json& entry : level.at("cardSpawnDatas")) {
+        const int chance = entry.value("spawnChance", 100);
+        entry["spawnChance"] =
+            Scaled(chance, LevelDataRandomizer::GetRandomRange(rng, 0.7, 1.3), 1, Ranges::MaxSpawnChance);
+    }
+    for (json& objective : level.at("objectives"))
+        objective["targetAmount"] = Scaled(objective.at("targetAmount").get<int>(),
+                                           LevelDataRandomizer::GetRandomRange(rng, 0.8, 1.25), 1,
+                                           Ranges::MaxTargetAmount);
+    // Now and then one colour more: the base level's colours are kept without a draw, each
+    // other member of the palette comes in on a low chance, and the first that came is added.
+    const CardValue colours = ColoursOf(level);
+    if (colours != CardValue::None) {
+        const CardValue drawn = LevelDataRandomizer::GeneratePossibleValues(rng, colours, 0.08);
+        for (const auto& [name, value] : COLOURS) {
+            if ((colours & value) == value || (drawn & value) != value) continue;
+            if (drawn == CardValue::All) break;  // every bit: no single colour to add
+            level["cardSpawnDatas"].push_back({{"cardData", {{"type", "Default"}, {"value", name}}},
+                                               {"spawnChance", 100}});
+            break;
+        }
+    }
+    return level;
+}
+
+// Per seed, the moves a player needed to win (0: not won with the moves it had).
+struct Measurement {
+    std::vector<int> greedyNeeded, randomNeeded;
+    int failed = 0;
+};
+
+double RateAt(const std::vector<int>& needed, int moves) {
+    if (needed.empty()) return 0;
+    const auto wins = std::count_if(needed.begin(), needed.end(), [&](int n) { return n > 0 && n <= moves; });
+    return static_cast<double>(wins) / static_cast<double>(needed.size());
+}
+
+bool Measure(const json& level, const std::string& name, const GenerateOptions& options, Measurement& m,
+             std::string& error) {
+    json parsed = level;
+    parsed.erase("$schema");
+    LevelAssetLoader loader;
+    std::shared_ptr<LevelData> data = loader.ParseLevel(name, parsed, name + " (generated)", error);
+    if (!data) return false;
+    auto catalogue = std::make_shared<LevelDataContainer>(std::vector<std::shared_ptr<LevelData>>{data});
+    std::vector<AutoplayJob> jobs;
+    for (AutoplayPolicy policy : {AutoplayPolicy::Greedy, AutoplayPolicy::Random})
+        for (int r = 0; r < options.runs; ++r) jobs.push_back({0, static_cast<uint32_t>(1 + r), policy});
+    AutoplayOptions play;
+    play.jobs = options.jobs;
+    // The game's own warnings are part of play; the generator reports what it measured.
+    Log::SetConsole(false);
+    std::vector<AutoplayRun> runs = Autoplayer::PlayJobs(jobs, play, catalogue, options.progress ? &std::cerr : nullptr);
+    Log::SetConsole(true);
+    const int moves = level.at("maxMoveCount").get<int>();
+    m = Measurement();
+    for (const AutoplayRun& run : runs) {
+        if (run.outcome == AutoplayOutcome::Failed) ++m.failed;
+        const int needed = run.outcome == AutoplayOutcome::Won ? moves - run.movesLeft : 0;
+        (run.policy == AutoplayPolicy::Greedy ? m.greedyNeeded : m.randomNeeded).push_back(needed);
+    }
+    if (m.failed > 0) {
+        error = std::to_string(m.failed) + " runs failed";
+        return false;
+    }
+    return true;
+}
+
+// The move count at which both conditions hold, the random player nearest the band's middle;
+// 0 when none does, with `harder` saying which way the level has to change.
+int FitMoves(const Measurement& m, const GenerateOptions& options, int most, bool& harder) {
+    int best = 0;
+    double bestDistance = 1e9;
+    const double middle = (options.randomLow + options.randomHigh) / 2;
+    int greedyFrom = 0;
+    for (int moves = 1; moves <= most; ++moves) {
+        if (RateAt(m.greedyNeeded, moves) < options.greedyAtLeast) continue;
+        if (!greedyFrom) greedyFrom = moves;
+        const double random = RateAt(m.randomNeeded, moves);
+        if (random < options.randomLow - 1e-9 || random > options.randomHigh + 1e-9) continue;
+        const double distance = std::fabs(random - middle);
+        if (distance < bestDistance - 1e-9) {
+            best = moves;
+            bestDistance = distance;
+        }
+    }
+    // No fit: too easy for the random player already where the greedy one first gets there, or
+    // the greedy one never gets there, or the random one never reaches the band.
+    harder = greedyFrom > 0 && RateAt(m.randomNeeded, greedyFrom) > options.randomHigh;
+    return best;
+}
+
+void ScaleObjectives(json& level, double factor) {
+    for (json& objective : level.at("objectives"))
+        objective["targetAmount"] = Scaled(objective.at("targetAmount").get<int>(), factor, 1, Ranges::MaxTargetAmount);
+}
+
+json Rates(const Measurement& m, int moves) {
+    auto side = [&](const std::vector<int>& needed) {
+        const double rate = RateAt(needed, moves);
+        return json{{"wins", static_cast<int>(std::lround(rate * static_cast<double>(needed.size())))},
+                    {"runs", needed.size()},
+                    {"win_rate", rate}};
+    };
+    return {{"greedy", side(m.greedyNeeded)}, {"random", side(m.randomNeeded)}};
+}
+
+std::string Percent(double v) {
+    return std::to_string(static_cast<int>(std::lround(100 * v))) + "%";
+}
+
+}  // namespace
+
+bool ParseWinBand(const std::string& text, double& low, double& high, std::string& error) {
+    std::istringstream in(text);
+    double lo = 0, hi = 0;
+    char dash = 0;
+    std::string rest;
+    if (!(in >> lo >> dash >> hi) || dash != '-' || (in >> rest) || !(lo >= 0) || !(hi <= 100) || lo > hi) {
+        error = "'" + text + "' is not LO-HI in percent with 0 <= LO <= HI <= 100 (for example 30-60)";
+        return false;
+    }
+    low = lo / 100;
+    high = hi / 100;
+    return true;
+}
+
+int RunGenerate(const GenerateOptions& options, std::ostream& out) {
+    if (options.count < 1 || options.runs < 1 || options.outFolder.empty()) {
+        Log::Error("Generate: give --count 1 or more, --runs 1 or more and an --out folder.");
+        return 2;
+    }
+    std::shared_ptr<LevelDataContainer> catalogue = LevelAssetLoader::LoadCatalogueOrLog();
+    if (!catalogue) return 2;
+    std::string baseName = options.like;
+    if (!baseName.empty() && std::all_of(baseName.begin(), baseName.end(), ::isdigit)) {
+        LevelData* level = catalogue->GetLevelData(std::stoi(baseName));
+        if (!level) {
+            Log::Error("Generate: there is no level {0}; the catalogue holds levels 0 to {1}.", baseName,
+                       catalogue->GetLastIndex());
+            return 2;
+        }
+        baseName = level->name();
+    }
+    if (!Resources::IsPlainName(baseName)) {
+        Log::Error("Generate: '{0}' is not a level name or catalogue index.", baseName);
+        return 2;
+    }
+    std::string error;
+    std::optional<json> base = Resources::TryLoad("levels/" + baseName, error);
+    if (!base || !base->is_object() || !base->contains("maxMoveCount") || !Inline(*base, error)) {
+        Log::Error("Generate: the base level {0} cannot be read: {1}.", baseName,
+                   error.empty() ? std::string("it is not a level") : error);
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(options.outFolder, ec);
+    if (ec) {
+        Log::Error("Generate: cannot make the folder {0}: {1}.", options.outFolder, ec.message());
+        return 2;
+    }
+
+    Random rng(static_cast<int32_t>(options.seed));
+    const int baseMoves = base->at("maxMoveCount").get<int>();
+    const int candidates = options.maxCandidates > 0 ? options.maxCandidates : 6 * options.count;
+    int written = 0;
+    for (int c = 0; c < candidates && written < options.count; ++c) {
+        json level = Propose(*base, rng);
+        const std::string name = baseName + "_s" + std::to_string(options.seed) + "_" + std::to_string(written + 1);
+        int moves = 0;
+        Measurement m;
+        // Measured with room to spare, then fitted; at most three changes of the objectives.
+        for (int attempt = 0; attempt < 4 && moves == 0; ++attempt) {
+            const int most = std::min(Ranges::MaxMoveCount, std::max(3 * baseMoves, 12));
+            level["maxMoveCount"] = most;
+            if (options.progress) std::cerr << "candidate " << c + 1 << ", try " << attempt + 1 << ":\n";
+            if (!Measure(level, name, options, m, error)) {
+                Log::Error("Generate: candidate {0} could not be played: {1}.", c + 1, error);
+                break;
+            }
+            bool harder = false;
+            moves = FitMoves(m, options, most, harder);
+            if (moves == 0) ScaleObjectives(level, harder ? 1.3 : 0.75);
+        }
+        if (moves == 0) {
+            out << "candidate " << c + 1 << ": no move count fits the band; dropped\n";
+            continue;
+        }
+        // Played again at its own move count: the rates written are the ones measured there.
+        level["maxMoveCount"] = moves;
+        Measurement confirmed;
+        if (!Measure(level, name, options, confirmed, error)) {
+            Log::Error("Generate: candidate {0} could not be played: {1}.", c + 1, error);
+            continue;
+        }
+        const double greedy = RateAt(confirmed.greedyNeeded, moves), random = RateAt(confirmed.randomNeeded, moves);
+        if (greedy < options.greedyAtLeast || random < options.randomLow - 1e-9 || random > options.randomHigh + 1e-9) {
+            out << "candidate " << c + 1 << ": " << moves << " moves measured greedy " << Percent(greedy)
+                << ", random " << Percent(random) << " on its own; dropped\n";
+            continue;
+        }
+        json file = {{"$schema", "../schema/level.schema.json"}};
+        for (auto& [key, value] : level.items())
+            if (key != "$schema") file[key] = value;
+        json rates = Rates(confirmed, moves);
+        rates["level"] = name;
+        rates["like"] = baseName;
+        rates["generator_seed"] = options.seed;
+        rates["seeds"] = {1, options.runs};
+        rates["random_band"] = {options.randomLow, options.randomHigh};
+        rates["maxMoveCount"] = moves;
+        const std::filesystem::path folder(options.outFolder);
+        if (!Files::WriteWhole((folder / (name + ".json")).string(), file.dump(2) + "\n", error) ||
+            !Files::WriteWhole((folder / (name + ".rates.json")).string(), rates.dump(2) + "\n", error)) {
+            Log::Error("Generate: cannot write {0}: {1}.", name, error);
+            return 2;
+        }
+        ++written;
+        out << name << ": " << moves << " moves, greedy " << Percent(greedy) << ", random " << Percent(random)
+            << " (seeds 1-" << options.runs << ")\n";
+    }
+    if (written < options.count) {
+        Log::Error("Generate: {0} of {1} levels made in {2} candidates; try a wider band or another seed.", written,
+                   options.count, candidates);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,160 @@
+// Balancing split across machines, through the real binary: shards played apart (by hand and
+// by GNU parallel, as the README's recipe runs them) and merged give the report one machine
+// gives, and parts that do not belong together are refused with a message naming why.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string output;  // standard output and error together
+};
+
+Result Shell(const std::string& command) {
+    Result r;
+    FILE* pipe = ::popen(("(" + command + ") 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The report without its timing fields (workers, wall seconds, sim speed).
+json WithoutTiming(const std::string& text) {
+    json j = json::parse(text);
+    for (const char* key : {"jobs", "wall_seconds", "sim_speed"}) j.erase(key);
+    for (json& level : j.at("levels")) {
+        level.erase("wall_seconds");
+        level.erase("sim_speed");
+    }
+    return j;
+}
+
+class AutoplayShards : public ::testing::Test {
+public:
+    fs::path root, assets, other;
+
+    // Two copies of the bundled assets whose catalogue holds three levels; the second plays its
+    // first level with one move more.
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("huddle-shards-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        assets = root / "assets";
+        other = root / "other-assets";
+        for (const fs::path& copy : {assets, other}) {
+            fs::copy(HUDDLE_SOURCE_ASSETS_DIR, copy, fs::copy_options::recursive);
+            json catalogue = json::parse(Read(copy / "levels" / "catalogue.json"));
+            catalogue["levels"] = json::array({"Level01", "Level02", "Level04"});
+            std::ofstream(copy / "levels" / "catalogue.json") << catalogue.dump(2);
+        }
+        json level = json::parse(Read(other / "levels" / "Level01.json"));
+        level["maxMoveCount"] = level["maxMoveCount"].get<int>() + 1;
+        std::ofstream(other / "levels" / "Level01.json") << level.dump(2);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    std::string Huddle(const fs::path& assetsDir) const {
+        return std::string(HUDDLE_BINARY) + " --assets " + assetsDir.string() + " autoplay";
+    }
+    // What every shard and the whole run play: every level, two seeds, both players.
+    static std::string Plan() { return " --all --runs 2 --html page.html"; }
+};
+
+TEST_F(AutoplayShards, MergedPartsAreTheReportOfOneMachineAndStrangersAreRefused) {
+    const fs::path one = root / "one";
+    fs::create_directories(one);
+    Result whole = Shell("cd " + one.string() + " && " + Huddle(assets) + Plan() + " --jobs 3 --json > report.json");
+    ASSERT_EQ(whole.code, 0) << whole.output;
+    // Not on a terminal: no progress line.
+    EXPECT_EQ(whole.output.find('\r'), std::string::npos) << whole.output;
+
+    // By hand, three shards of one worker each.
+    std::string parts;
+    for (int i = 1; i <= 3; ++i) {
+        const fs::path part = root / ("part" + std::to_string(i) + ".json");
+        Result r = Shell(Huddle(assets) + Plan() + " --jobs 1 --shard " + std::to_string(i) + "/3 --out " +
+                       part.string());
+        ASSERT_EQ(r.code, 0) << r.output;
+        parts += " " + part.string();
+    }
+    const fs::path merged = root / "merged";
+    fs::create_directories(merged);
+    Result m = Shell("cd " + merged.string() + " && " + Huddle(assets) + " --merge" + parts +
+                   " --json --html page.html > report.json");
+    ASSERT_EQ(m.code, 0) << m.output;
+    EXPECT_EQ(WithoutTiming(Read(merged / "report.json")), WithoutTiming(Read(one / "report.json")));
+    EXPECT_EQ(Read(merged / "page.html"), Read(one / "page.html"));
+    EXPECT_EQ(WithoutTiming(Read(one / "report.json")).at("levels").size(), 3u);
+
+    // The same table printed, in any order of the parts.
+    Result table = Shell(Huddle(assets) + " --merge " + (root / "part3.json").string() + " " +
+                       (root / "part1.json").string() + " " + (root / "part2.json").string());
+    ASSERT_EQ(table.code, 0) << table.output;
+    EXPECT_NE(table.output.find("Level04"), std::string::npos) << table.output;
+
+    struct Refusal {
+        std::string what, command, expected;
+    };
+    const std::string p1 = (root / "part1.json").string(), p2 = (root / "part2.json").string(),
+                      p3 = (root / "part3.json").string(), stranger = (root / "stranger.json").string(),
+                      longer = (root / "longer.json").string();
+    ASSERT_EQ(Shell(Huddle(other) + Plan() + " --jobs 1 --shard 2/3 --out " + stranger).code, 0);
+    ASSERT_EQ(Shell(Huddle(assets) + " --all --runs 3 --html x --jobs 1 --shard 2/3 --out " + longer).code, 0);
+    const Refusal refusals[] = {
+        {"a part from other assets", Huddle(assets) + " --merge " + p1 + " " + stranger + " " + p3, "other assets"},
+        {"parts merged against other assets", Huddle(other) + " --merge " + p1 + " " + p2 + " " + p3,
+         "other assets"},
+        {"a missing shard", Huddle(assets) + " --merge " + p1 + " " + p3, "shard 2 of 3 is missing"},
+        {"a shard twice", Huddle(assets) + " --merge " + p1 + " " + p1 + " " + p3, "both shard 1 of 3"},
+        {"a part of another plan", Huddle(assets) + " --merge " + p1 + " " + longer + " " + p3,
+         "another number of runs"},
+        {"a file that is no part", Huddle(assets) + " --merge " + p1 + " " + (assets / "scene.json").string(),
+         "is not a part"},
+    };
+    for (const Refusal& r : refusals) {
+        Result result = Shell(r.command);
+        EXPECT_EQ(result.code, 2) << r.what << ": " << result.output;
+        EXPECT_NE(result.output.find(r.expected), std::string::npos) << r.what << ": " << result.output;
+    }
+}
+
+// The README's recipe for the cores of one machine, run as written there by GNU parallel
+// (scripts/setup installs it).
+TEST_F(AutoplayShards, TheGnuParallelRecipeGivesTheReportOfOneMachine) {
+    ASSERT_EQ(Shell("command -v parallel").code, 0) << "GNU parallel is missing: scripts/setup installs it";
+    Result whole = Shell("cd " + root.string() + " && " + Huddle(assets) + Plan() + " --jobs 2 --json > one.json");
+    ASSERT_EQ(whole.code, 0) << whole.output;
+    const std::string shards = "cd " + root.string() + " && parallel --will-cite --halt now,fail=1 --jobs 4 " +
+                               Huddle(assets) + Plan() + " --jobs 1 --shard {}/4 --out part-{}.json ::: 1 2 3 4";
+    Result r = Shell(shards);
+    ASSERT_EQ(r.code, 0) << r.output;
+    Result m = Shell("cd " + root.string() + " && " + Huddle(assets) + " --merge part-*.json --json > merged.json");
+    ASSERT_EQ(m.code, 0) << m.output;
+    EXPECT_EQ(WithoutTiming(Read(root / "merged.json")), WithoutTiming(Read(root / "one.json")));
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// `huddle generate` through the real binary: levels made to a band of the random player's wins
+// are accepted by the validator, land in the band again when other seeds play them, and the
+// same seed makes the same files whatever the number of workers.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string output;
+};
+
+Result Shell(const std::string& command) {
+    Result r;
+    FILE* pipe = ::popen(("(" + command + ") 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(Generate, LevelsInTheBandAreValidAndStayThereWithOtherSeeds) {
+    const fs::path root = fs::temp_directory_path() / ("huddle-generate-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const std::string huddle = HUDDLE_BINARY;
+    // A small band on an early level, six seeds a player.
+    const std::string generate = huddle + " generate --like Level01 --random-wins 30-90 --count 2 --runs 6 --seed 5";
+    Result made = Shell(generate + " --jobs 3 --out " + (root / "a").string());
+    ASSERT_EQ(made.code, 0) << made.output;
+    Result again = Shell(generate + " --jobs 0 --out " + (root / "b").string());
+    ASSERT_EQ(again.code, 0) << again.output;
+
+    // The assets with the generated levels added at the end of the catalogue.
+    const fs::path assets = root / "assets";
+    fs::copy(HUDDLE_SOURCE_ASSETS_DIR, assets, fs::copy_options::recursive);
+    json catalogue = json::parse(Read(assets / "levels" / "catalogue.json"));
+    const int first = static_cast<int>(catalogue.at("levels").size());
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(root / "a")) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() < 11 || file.substr(file.size() - 11) != ".rates.json") continue;
+        const std::string name = file.substr(0, file.size() - 11);
+        SCOPED_TRACE(name);
+        // The same seed made the same files with and without workers.
+        EXPECT_EQ(Read(root / "a" / (name + ".json")), Read(root / "b" / (name + ".json")));
+        EXPECT_EQ(Read(root / "a" / file), Read(root / "b" / file));
+        const json rates = json::parse(Read(entry.path()));
+        EXPECT_GE(rates.at("greedy").at("win_rate").get<double>(), 0.9);
+        const double random = rates.at("random").at("win_rate").get<double>();
+        EXPECT_GE(random, 0.3);
+        EXPECT_LE(random, 0.9);
+        fs::copy_file(root / "a" / (name + ".json"), assets / "levels" / (name + ".json"));
+        catalogue["levels"].push_back(name);
+        ++count;
+    }
+    ASSERT_EQ(count, 2) << made.output;
+    std::ofstream(assets / "levels" / "catalogue.json") << catalogue.dump(2);
+    Result valid = Shell(huddle + " validate --assets " + assets.string());
+    EXPECT_EQ(valid.code, 0) << valid.output;
+
+    // Twelve other seeds each. Six seeds measure a share only to about one in five either way,
+    // so the band is checked with that much room; the greedy player still wins nine in ten.
+    for (int level = first; level < first + count; ++level) {
+        for (const char* policy : {"greedy", "random"}) {
+            Result r = Shell(huddle + " --assets " + assets.string() + " autoplay --level " + std::to_string(level) +
+                             " --runs 12 --seed 101 --jobs 3 --json --policy " + policy + " 2>/dev/null");
+            ASSERT_EQ(r.code, 0) << r.output;
+            const double rate = json::parse(r.output).at("levels").at(0).at("win_rate").get<double>();
+            SCOPED_TRACE(std::string(policy) + " on level " + std::to_string(level) + ": " + std::to_string(rate));
+            if (std::string(policy) == "greedy") {
+                EXPECT_GE(rate, 0.9 - 0.2);
+            } else {
+                EXPECT_GE(rate, 0.3 - 0.2);
+                EXPECT_LE(rate, 0.9 + 0.2);
+            }
+        }
+    }
+    fs::remove_all(root);
+}
+
+}  // namespace
