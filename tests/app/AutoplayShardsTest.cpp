@@ -13,34 +13,16 @@
 #include <sstream>
 #include <string>
 
+#include "app/ShellRun.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string output;  // standard output and error together
-};
-
-Result Shell(const std::string& command) {
-    Result r;
-    FILE* pipe = ::popen(("(" + command + ") 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using shell_run::Read;
+using shell_run::Result;
+using shell_run::Shell;
 
 // The report without its timing fields (workers, wall seconds, sim speed).
 json WithoutTiming(const std::string& text) {
