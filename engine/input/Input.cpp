@@ -10,7 +10,7 @@
 namespace Orbel {
 
 void InputSystem::OnBeginFrame(float) {
-    UI::Screen::SetSize(Camera::ScreenSize());
+    UI::Screen::Of(_scene).SetSize(Camera::ScreenSize());
     UI::EventSystem::dragThreshold = TapInput::MaxTapDistancePixels();
     Input::ProcessQueued(_scene.time().time);
 }

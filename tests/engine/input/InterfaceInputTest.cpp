@@ -86,7 +86,7 @@ TEST_F(InterfaceInputTest, ATapOnAButtonClicksItAndIsMarkedOverTheInterface) {
 TEST_F(InterfaceInputTest, TheScreenAndTapDistanceFollowTheViewport) {
     Camera::SetScreenSize({1080, 1920});
     Frame();
-    EXPECT_EQ(Screen::size(), Vector2Int(1080, 1920));
+    EXPECT_EQ(Screen::Of(scene).size(), Vector2Int(1080, 1920));
     EXPECT_FLOAT_EQ(EventSystem::dragThreshold, TapInput::MaxTapDistancePixels());
     // The button moved with the scale: its centre is now 150 pixels up.
     Press({540, 150}, PointerPhase::Began);

@@ -28,7 +28,6 @@ class HomeDocumentTest : public levels_test::DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        Screen::SetSize({720, 1280});
         EventSystem::Reset();
         Theme::Load();
         RegisterInterfaceComponents();

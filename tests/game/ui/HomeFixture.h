@@ -83,7 +83,6 @@ class HomeFixture : public levels_test::DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        Screen::SetSize({720, 1280});
         EventSystem::Reset();
     }
     void TearDown() override {
