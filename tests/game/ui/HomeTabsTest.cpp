@@ -21,6 +21,7 @@
 #include "ui/UIPage.h"
 #include "ui/UIPageSelectionController.h"
 #include "ui/UIPageSelector.h"
+#include "ui/UIPageSlide.h"
 
 using namespace Orbel;
 using namespace Orbel::UI;
@@ -81,7 +82,8 @@ protected:
             manager->defaultPage = pages[0];
             return root;
         });
-        subscriptions += UIHomeScreenManager::PageSelected.Subscribe([this](UIPage* p) { announced.push_back(p); });
+        subscriptions +=
+            UIHomeScreenManager::PageSelected.Subscribe([this](UIPage* p) { announced.push_back(p); });
         Frames(30);
     }
     void TearDown() override { scene.reset(); }
