@@ -195,7 +195,6 @@ TEST_F(HomeFixture, RecycledViewsFollowOnlyTheirNewEntry) {
 // the Button it works is refused.
 TEST(LevelSelectorButton, ADocumentButtonAnnouncesItsOffsetAndLevelProgressionDataKeepsItsPair) {
     RegisterInterfaceComponents();
-    Screen::SetSize({720, 1280});
     EventSystem::Reset();
     Scene scene;
     GameObject* canvas = scene.CreateGameObject("Interface");
