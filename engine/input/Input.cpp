@@ -11,7 +11,7 @@ namespace Orbel {
 
 void InputSystem::OnBeginFrame(float) {
     UI::Screen::Of(_scene).SetSize(Camera::ScreenSize());
-    UI::EventSystem::dragThreshold = TapInput::MaxTapDistancePixels();
+    UI::EventSystem::SetDragThreshold(TapInput::MaxTapDistancePixels(), &_scene);
     Input::ProcessQueued(_scene.time().time);
 }
 

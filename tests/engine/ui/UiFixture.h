@@ -22,13 +22,8 @@ protected:
     using Vector2 = Orbel::Vector2;
 
     UiTest() {
-        Orbel::UI::EventSystem::Reset();
-        Orbel::UI::EventSystem::dragThreshold = 29;
         root = scene.CreateGameObject("Interface");
         canvas = root->AddComponent<Orbel::UI::Canvas>();
-    }
-    ~UiTest() override {
-        Orbel::UI::EventSystem::Reset();
     }
 
     // An element under `parent` (the canvas when none) with centre anchors, at `position` with

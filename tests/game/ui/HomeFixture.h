@@ -83,11 +83,9 @@ class HomeFixture : public levels_test::DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        EventSystem::Reset();
     }
     void TearDown() override {
         scene.reset();
-        EventSystem::Reset();
         DataFolderTest::TearDown();
     }
 

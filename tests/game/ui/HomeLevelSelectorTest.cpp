@@ -195,7 +195,6 @@ TEST_F(HomeFixture, RecycledViewsFollowOnlyTheirNewEntry) {
 // the Button it works is refused.
 TEST(LevelSelectorButton, ADocumentButtonAnnouncesItsOffsetAndLevelProgressionDataKeepsItsPair) {
     RegisterInterfaceComponents();
-    EventSystem::Reset();
     Scene scene;
     GameObject* canvas = scene.CreateGameObject("Interface");
     canvas->AddComponent<RectTransform>()->Stretch();
@@ -231,5 +230,4 @@ TEST(LevelSelectorButton, ADocumentButtonAnnouncesItsOffsetAndLevelProgressionDa
     const LevelProgressionData data(&level, 7);
     EXPECT_EQ(data.GetLevelData(), &level);
     EXPECT_EQ(data.Index(), 7);
-    EventSystem::Reset();
 }
