@@ -202,7 +202,7 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     scene.GetOrAddSystem<InputSystem>();
     scene.GetOrAddSystem<PhysicsWorld>().SetSettings(physics);
     Camera::SetScreenSize(options.screenSize);
-    UI::Screen::SetSize(options.screenSize);
+    UI::Screen::Of(scene).SetSize(options.screenSize);
     // The interface's palette, faces and text styles; a bad theme is reported and the built-in
     // faces stay. Then the game's own components, which its page documents name.
     UI::Theme::Load();

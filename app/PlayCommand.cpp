@@ -115,7 +115,7 @@ int RunPlay(const PlayOptions& options) {
     return RunPlayInBrowser(options);
 #endif
     // Insets that leave nothing of the screen are a typo, not a phone.
-    if (const UI::SafeAreaInsets insets = UI::Screen::insets();
+    if (const UI::SafeAreaInsets insets = UI::Screen::launchInsets().value_or(UI::SafeAreaInsets{});
         insets.top + insets.bottom >= static_cast<float>(options.size.y) ||
         insets.left + insets.right >= static_cast<float>(options.size.x)) {
         Log::Error("--safe-area: insets {0},{1},{2},{3} leave nothing of the {4}x{5} screen.", insets.top,

@@ -29,14 +29,11 @@ class HomeDocumentTest : public levels_test::DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        Screen::SetSize({720, 1280});
-        EventSystem::Reset();
         Theme::Load();
         RegisterInterfaceComponents();
     }
     void TearDown() override {
         scene.reset();
-        EventSystem::Reset();
         DataFolderTest::TearDown();
     }
     // `rename` gives catalogue levels other names before the screen is built.

@@ -195,8 +195,6 @@ TEST_F(HomeFixture, RecycledViewsFollowOnlyTheirNewEntry) {
 // the Button it works is refused.
 TEST(LevelSelectorButton, ADocumentButtonAnnouncesItsOffsetAndLevelProgressionDataKeepsItsPair) {
     RegisterInterfaceComponents();
-    Screen::SetSize({720, 1280});
-    EventSystem::Reset();
     Scene scene;
     GameObject* canvas = scene.CreateGameObject("Interface");
     canvas->AddComponent<RectTransform>()->Stretch();
@@ -232,5 +230,4 @@ TEST(LevelSelectorButton, ADocumentButtonAnnouncesItsOffsetAndLevelProgressionDa
     const LevelProgressionData data(&level, 7);
     EXPECT_EQ(data.GetLevelData(), &level);
     EXPECT_EQ(data.Index(), 7);
-    EventSystem::Reset();
 }

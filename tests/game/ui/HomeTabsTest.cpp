@@ -40,7 +40,6 @@ protected:
     static constexpr int TABS = 3;
 
     void SetUp() override {
-        Screen::SetSize({720, 1280});
         UIManager::SetWidth(720);
         scene = std::make_unique<Scene>();
         scene->Build([&]() -> GameObject* {
