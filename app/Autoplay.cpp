@@ -355,7 +355,6 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
     RecordEnd(run, *heard);
     heard.reset();
     game.reset();
-    TapInput::Reset();
     return run;
 }
 
