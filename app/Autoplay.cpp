@@ -1,6 +1,7 @@
 #include "app/Autoplay.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -473,6 +474,16 @@ void AutoplayProgress::Draw(std::ostream& out, int done, int total, double elaps
 }
 
 int AutoplayCoreCount() {
+#ifdef __linux__
+    // A process pinned to some cores (taskset, a container's CPU set, a batch slot) gets one
+    // worker per core it may run on, not one per core of the machine.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        const int n = CPU_COUNT(&allowed);
+        if (n > 0) return n;
+    }
+#endif
     long n = ::sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? static_cast<int>(n) : 1;
 }
