@@ -161,9 +161,14 @@ float Coverage() {
     return clamp(0.5 - outside / vPixelLocal, 0.0, 1.0);
 }
 
+// 1: only the pixels the shape covers whole are drawn, hard (the first of two passes that
+// draw touching boxes, like walls, so no pixel along a joint shows what lies behind).
+uniform float uSolidOnly;
+
 void main() {
     vec3 base = vColor.rgb;
     float coverage = Coverage();
+    if (uSolidOnly > 0.5 && coverage < 0.999) discard;
     vec3 color = Lit(base, vEmission, normalize(vNormal), normalize(uCameraPosition - vWorld));
     fragColor = vec4(color, vColor.a * coverage);
 }
@@ -205,6 +210,20 @@ void main() {
     // A faint glow in the middle keeps the eye on the board.
     float glow = 1.0 - smoothstep(0.0, 0.9, length((vUv - vec2(0.5, 0.45)) * vec2(1.0, 0.7)));
     fragColor = vec4(c + glow * 0.05, 1.0);
+}
+)";
+
+// The kept picture of the still renderers copied onto the screen, its depth too, so what is
+// drawn after it hides behind a wall as before: one texel of each per pixel, no filtering.
+inline constexpr const char* StillLayerFragment = R"(
+precision highp float;
+uniform sampler2D uColor;
+uniform highp sampler2D uDepth;
+out vec4 fragColor;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    fragColor = texelFetch(uColor, p, 0);
+    gl_FragDepth = texelFetch(uDepth, p, 0).r;
 }
 )";
 
