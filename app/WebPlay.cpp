@@ -26,8 +26,10 @@
 #include "engine/input/TapInput.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
 #include "levels/GameManager.h"
 #include "levels/LevelData.h"
 #include "levels/LevelManager.h"
@@ -35,6 +37,8 @@
 #include "play/LevelController.h"
 #include "play/PlayerController.h"
 #include "ui/HomeLevelSelector.h"
+#include "ui/LevelNumberUI.h"
+#include "ui/UIPage.h"
 
 using namespace Orbel;
 using nlohmann::json;
@@ -78,6 +82,8 @@ struct BrowserGame {
         traced += LevelController::LevelClearEnd.Subscribe(
             [] { Announce("event", {{"event", "LevelClearEnd"}}); });
         traced += LevelController::LevelFail.Subscribe([] { Announce("event", {{"event", "LevelFail"}}); });
+        traced += Application::FocusChanged.Subscribe(
+            [](bool focused) { Announce("event", {{"event", "Focus"}, {"focused", focused}}); });
     }
 };
 
@@ -162,8 +168,8 @@ EMSCRIPTEN_KEEPALIVE void huddle_web_set_insets(float top, float bottom, float l
 }
 
 // What the page's tests need to play: the state, the levels unlocked, and where a player would
-// tap next in CSS pixels (the page's play or continue button, or the largest group on the
-// board); the caller frees the text.
+// tap next in CSS pixels (the page's play or continue button, with its label, or the largest
+// group on the board), and the level headers shown ("Level 2"); the caller frees the text.
 EMSCRIPTEN_KEEPALIVE char* huddle_web_status() {
     json status = {{"state", ToString(GameManager::CurrentState())}};
     json unlocked = json::array();
@@ -182,11 +188,20 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_status() {
             if (button->IsInteractable())
                 if (auto* rect = button->gameObject()->GetComponent<UI::RectTransform>())
                     status["tap"] = CssPoint(rect->screenCenter());
+            if (auto* label = button->gameObject()->GetComponentInChildren<UI::Text>())
+                status["label"] = label->text();
         } else if (GameManager::CurrentState() == GameState::InGame && SuggestTap(*g->game, point)) {
             // Not while a banner or a page covers the board: the tap would land on it.
             if (!TapInput::IsOverInterface(point)) status["tap"] = CssPoint(point);
         }
     }
+    json headers = json::array();
+    if (BrowserGame* g = Running().get(); g && g->game->interfaceRoot())
+        for (auto* header : g->game->interfaceRoot()->GetComponentsInChildren<UI::LevelNumberUI>())
+            if (UIPage* page = header->gameObject()->GetComponentInParent<UIPage>();
+                page && page->canvas() && page->canvas()->enabled())
+                if (auto* label = header->gameObject()->GetComponent<UI::Text>()) headers.push_back(label->text());
+    status["headers"] = headers;
     std::string text = status.dump();
     char* out = static_cast<char*>(std::malloc(text.size() + 1));
     std::memcpy(out, text.c_str(), text.size() + 1);
