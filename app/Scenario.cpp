@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include <fmt/format.h>
 #include "app/Game.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"
@@ -19,13 +20,12 @@
 #include "engine/core/Application.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
-#include "engine/core/Resources.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
+#include "engine/core/Resources.h"
 #include "engine/input/Input.h"
 #include "engine/input/TapInput.h"
 #include "engine/platform/Platform.h"
-#include <fmt/format.h>
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -37,8 +37,8 @@
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
 #include "levels/LevelManager.h"
-#include "levels/PreferenceKeys.h"
 #include "levels/ObjectivesController.h"
+#include "levels/PreferenceKeys.h"
 #include "play/LevelController.h"
 #include "play/PlayerController.h"
 #include "presentation/GameSounds.h"
@@ -48,8 +48,10 @@
 #include "ui/HomeCellView.h"
 #include "ui/HomeLevelSelector.h"
 #include "ui/UIEndWinController.h"
+#include "ui/UIGameStatePage.h"
 #include "ui/UIManager.h"
 #include "ui/UIPage.h"
+#include "ui/UIPageSlide.h"
 
 using namespace Orbel;
 using nlohmann::json;
@@ -158,8 +160,8 @@ Script ReadScript(const json& j, const std::string& source) {
         size_t i = 0;
         for (const Value& item : actions->List(Ranges::MaxScenarioActions)) {
             JsonObject a = item.AsObject();
-            a.AllowOnly({"at", "tap", "tapScreen", "tapWorld", "play", "button", "focus", "place", "ui", "level",
-                         "drag"});
+            a.AllowOnly({"at", "tap", "tapScreen", "tapWorld", "play", "button", "focus", "place", "ui",
+                         "level", "drag"});
             Action action;
             action.order = i++;
             action.at = a.Require("at").Number({0, 24 * 3600});
@@ -223,7 +225,9 @@ Script ReadScript(const json& j, const std::string& source) {
                 action.seconds = d.Require("seconds").Number({0, 60});
             }
             if (kinds != 1)
-                a.Fail("must hold exactly one of tap, tapScreen, tapWorld, play, button, focus, place, ui, drag");
+                a.Fail(
+                    "must hold exactly one of tap, tapScreen, tapWorld, play, button, focus, place, ui, "
+                    "drag");
             s.actions.push_back(action);
         }
         std::stable_sort(s.actions.begin(), s.actions.end(),
@@ -443,7 +447,8 @@ public:
                 Perform(_script.actions[next++]);
             if (_options.platform)
                 while (nextShot < _options.shotTimes.size() && _options.shotTimes[nextShot] <= now + 1e-9) {
-                    const std::string path = ScreenshotPath(_options.shotPath, _options.shotTimes[nextShot++]);
+                    const std::string path =
+                        ScreenshotPath(_options.shotPath, _options.shotTimes[nextShot++]);
                     if (_options.platform->SaveScreenshot(scene, path))
                         Log::Warning("Saved {0} at {1:.2f} s.", path, now);
                     else
@@ -626,7 +631,8 @@ private:
                 if (!cell->active() || !UI::InterfaceQuery::IsOfClass(cell, a.target)) continue;
                 // A level cell is known by its entry's level index (the list shows them reversed).
                 int key = cell->ItemKey();
-                if (auto* home = dynamic_cast<HomeCellView*>(cell); home && home->data()) key = home->data()->LevelIndex;
+                if (auto* home = dynamic_cast<HomeCellView*>(cell); home && home->data())
+                    key = home->data()->LevelIndex;
                 if (key == a.level) {
                     found = cell->gameObject();
                     break;
@@ -641,11 +647,13 @@ private:
         }
         if (!found || !UI::InterfaceQuery::IsVisible(found)) {
             if (a.hasLevel)
-                Log::Warning("Scenario: no visible interface element '{0}' for level {1}; its tap is skipped.",
-                             a.target, a.level);
+                Log::Warning(
+                    "Scenario: no visible interface element '{0}' for level {1}; its tap is skipped.",
+                    a.target, a.level);
             else
-                Log::Warning("Scenario: interface element '{0}' is missing or not visible; its tap is skipped.",
-                             a.target);
+                Log::Warning(
+                    "Scenario: interface element '{0}' is missing or not visible; its tap is skipped.",
+                    a.target);
             return nullptr;
         }
         return found;
@@ -664,8 +672,12 @@ private:
         });
         for (UI::UIPageSlide* page : _game->scene().FindObjectsOfType<UI::UIPageSlide>(true)) {
             std::string name = page->gameObject()->name();
-            _traced += page->ShowPage.Subscribe([this, name] { _trace.Event("UIPageSlide.ShowPage", {{"page", name}}); });
-            _traced += page->HidePage.Subscribe([this, name] { _trace.Event("UIPageSlide.HidePage", {{"page", name}}); });
+            _traced += page->ShowPage.Subscribe([this, name] {
+                _trace.Event("UIPageSlide.ShowPage", {{"page", name}});
+            });
+            _traced += page->HidePage.Subscribe([this, name] {
+                _trace.Event("UIPageSlide.HidePage", {{"page", name}});
+            });
         }
     }
 
@@ -696,7 +708,8 @@ private:
             if (!UI::InterfaceQuery::IsVisible(win->gameObject())) continue;
             for (UIStar* star : win->starControllers)
                 if (star && star->onImage && UI::InterfaceQuery::IsVisible(star->onImage->gameObject()) &&
-                    star->onImage->isActiveAndEnabled() && star->onImage->transform()->localScale().x > 0.001f)
+                    star->onImage->isActiveAndEnabled() &&
+                    star->onImage->transform()->localScale().x > 0.001f)
                     ++stars;
         }
         return {{"pages", pages}, {"labels", labels}, {"buttons", buttons}, {"stars", stars}};

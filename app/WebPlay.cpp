@@ -108,7 +108,7 @@ void Frame(void*) {
 // Screen pixels (bottom-left origin) to the canvas's CSS pixels (top-left origin).
 json CssPoint(Vector2 p) {
     const double ratio = emscripten_get_device_pixel_ratio();
-    const Vector2Int size = UI::Screen::size();
+    const Vector2Int size = Running() ? UI::Screen::Of(Running()->game->scene()).size() : Vector2Int(0);
     return {{"x", p.x / ratio}, {"y", (static_cast<double>(size.y) - p.y) / ratio}};
 }
 
@@ -164,7 +164,7 @@ EMSCRIPTEN_KEEPALIVE void huddle_web_set_insets(float top, float bottom, float l
     insets.bottom = bottom;
     insets.left = left;
     insets.right = right;
-    UI::Screen::SetPlatformInsets(insets);
+    if (BrowserGame* g = Running().get()) UI::Screen::Of(g->game->scene()).SetPlatformInsets(insets);
 }
 
 // What the page's tests need to play: the state, the levels unlocked, and where a player would
@@ -179,8 +179,9 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_status() {
             key.ends_with(PreferenceKeys::LEVEL_UNLOCKED_SUFFIX))
             unlocked.push_back(key);
     status["unlocked"] = unlocked;
-    status["size"] = {UI::Screen::size().x, UI::Screen::size().y};
     if (BrowserGame* g = Running().get()) {
+        const Vector2Int size = UI::Screen::Of(g->game->scene()).size();
+        status["size"] = {size.x, size.y};
         status["frames"] = g->frames;
         status["workMs"] = g->workMs;
         Vector2 point;

@@ -10,8 +10,8 @@
 namespace Orbel {
 
 void InputSystem::OnBeginFrame(float) {
-    UI::Screen::SetSize(Camera::ScreenSize());
-    UI::EventSystem::dragThreshold = TapInput::MaxTapDistancePixels();
+    UI::Screen::Of(_scene).SetSize(Camera::ScreenSize());
+    UI::EventSystem::SetDragThreshold(TapInput::MaxTapDistancePixels(), &_scene);
     Input::ProcessQueued(_scene.time().time);
 }
 

@@ -5,8 +5,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/ComponentReaders.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/PageLoader.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -55,9 +55,10 @@ void SoundToggle::Refresh() {
 }
 
 void OpenPageButton::Awake() {
-    if (auto* b = GetComponent<Button>()) _click = b->onClick.Subscribe([this] {
-        if (page) page->Show(false);
-    });
+    if (auto* b = GetComponent<Button>())
+        _click = b->onClick.Subscribe([this] {
+            if (page) page->Show(false);
+        });
 }
 
 void OpenPageButton::OnDestroy() {

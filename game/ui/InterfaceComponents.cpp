@@ -23,4 +23,5 @@ void RegisterInterfaceComponents() {
     RegisterInformationMenuReaders();
     RegisterLeaderboardPageManagerReader();
     RegisterHomeExtrasReaders();
+    RegisterLevelSelectorButtonReader();
 }

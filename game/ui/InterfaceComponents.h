@@ -24,3 +24,4 @@ void RegisterTutorialReaders();                // TutorialUI.cpp
 void RegisterInformationMenuReaders();         // UIMultiPageInformationMenu.cpp
 void RegisterLeaderboardPageManagerReader();   // LeaderboardPageManager.cpp
 void RegisterHomeExtrasReaders();              // HomeExtras.cpp
+void RegisterLevelSelectorButtonReader();      // LevelSelectorButton.cpp

@@ -86,12 +86,12 @@ TEST_F(InterfaceInputTest, ATapOnAButtonClicksItAndIsMarkedOverTheInterface) {
 TEST_F(InterfaceInputTest, TheScreenAndTapDistanceFollowTheViewport) {
     Camera::SetScreenSize({1080, 1920});
     Frame();
-    EXPECT_EQ(Screen::size(), Vector2Int(1080, 1920));
-    EXPECT_FLOAT_EQ(EventSystem::dragThreshold, TapInput::MaxTapDistancePixels());
+    EXPECT_EQ(Screen::Of(scene).size(), Vector2Int(1080, 1920));
+    EXPECT_FLOAT_EQ(EventSystem::dragThreshold(&scene), TapInput::MaxTapDistancePixels());
     // The button moved with the scale: its centre is now 150 pixels up.
     Press({540, 150}, PointerPhase::Began);
     Frame();
-    Press({540, 150 + EventSystem::dragThreshold + 5}, PointerPhase::Moved);
+    Press({540, 150 + EventSystem::dragThreshold(&scene) + 5}, PointerPhase::Moved);
     Press({540, 150}, PointerPhase::Ended);
     Frame();
     EXPECT_EQ(clicks, 0) << "a drag past the tap distance cancels the press";
