@@ -92,18 +92,28 @@ std::unique_ptr<BrowserGame>& Running() {
     return game;
 }
 
-void Frame(void*) {
+// One frame; false once the page is going away (SDL reports it as a quit).
+bool RunOneFrame() {
     BrowserGame& g = *Running();
     const double start = emscripten_get_now();
     const bool going = g.platform->RunFrame(g.game->scene());
     g.workMs += emscripten_get_now() - start;
-    if (!going) {
-        // The page is going away (SDL reports it as a quit): nothing more to draw.
-        emscripten_cancel_main_loop();
-        return;
-    }
-    if (++g.frames == 1) Announce("ready", {{"size", {g.platform->DrawableSize().x, g.platform->DrawableSize().y}}});
+    if (going && ++g.frames == 1)
+        Announce("ready", {{"size", {g.platform->DrawableSize().x, g.platform->DrawableSize().y}}});
+    return going;
 }
+
+void Frame(void*) {
+    if (!RunOneFrame()) emscripten_cancel_main_loop();  // nothing more to draw
+}
+
+#ifdef HUDDLE_WEB_ASYNCIFY
+// The other way to give the browser its frames, kept only to measure it against ours: main()
+// keeps its own loop and sleeps until the next animation frame, which needs the program built
+// with -sASYNCIFY (every function that may be on the stack during the sleep rewritten to save
+// and restore itself).
+EM_ASYNC_JS(void, huddle_wait_for_frame, (), { await new Promise(function(done) { requestAnimationFrame(done); }); });
+#endif
 
 // Screen pixels (bottom-left origin) to the canvas's CSS pixels (top-left origin).
 json CssPoint(Vector2 p) {
@@ -146,7 +156,11 @@ int RunPlayInBrowser(const PlayOptions& options) {
     Storage::SetWrittenHandler([] { EM_ASM({ if (Module.huddlePersist) Module.huddlePersist(); }); });
     g->Trace();
     Running() = std::move(g);
+#ifdef HUDDLE_WEB_ASYNCIFY
+    while (RunOneFrame()) huddle_wait_for_frame();
+#else
     emscripten_set_main_loop_arg(Frame, nullptr, 0, 0);
+#endif
     return 0;
 }
 
