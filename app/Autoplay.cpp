@@ -305,7 +305,6 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
             run.objectivesLeft.push_back(objective ? std::max(0, objective->Remaining()) : 0);
     listening.Clear();
     game.reset();
-    TapInput::Reset();
     return run;
 }
 

@@ -66,7 +66,7 @@ struct BrowserGame {
         traced += HomeLevelSelector::ClickedPlayButton.Subscribe([](LevelData* l) {
             Announce("event", {{"event", "ClickedPlayButton"}, {"level", l ? l->name() : ""}});
         });
-        traced += TapInput::OnFingerTap.Subscribe([](const Finger& f) {
+        traced += TapInput::OnFingerTap(game->scene()).Subscribe([](const Finger& f) {
             Announce("event", {{"event", "Tap"},
                                {"at", {f.screenPosition.x, f.screenPosition.y}},
                                {"overInterface", f.startedOverGui || f.isOverGui},
@@ -207,7 +207,7 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_status() {
                 status["label"] = label->text();
         } else if (GameManager::CurrentState() == GameState::InGame && SuggestTap(*g->game, point)) {
             // Not while a banner or a page covers the board: the tap would land on it.
-            if (!TapInput::IsOverInterface(point)) status["tap"] = CssPoint(point);
+            if (!TapInput::IsOverInterface(point, &g->game->scene())) status["tap"] = CssPoint(point);
         }
     }
     json headers = json::array();

@@ -27,7 +27,7 @@ protected:
         Input::Reset();
         Camera::SetScreenSize({720, 1280});
         scene.GetOrAddSystem<InputSystem>();
-        _subscriptions += TapInput::OnFingerTap.Subscribe([this](const Finger& f) { taps.push_back(f); });
+        _subscriptions += TapInput::OnFingerTap(scene).Subscribe([this](const Finger& f) { taps.push_back(f); });
         GameObject* ui = scene.CreateGameObject("Interface");
         ui->AddComponent<Canvas>();
         GameObject* b = scene.CreateGameObject("Play", ui->transform());
