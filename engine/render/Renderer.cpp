@@ -41,7 +41,7 @@ namespace {
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kLookCount = 2;    // lit, unlit
 constexpr int kDetailCount = 4;  // Mesh::Details()
-constexpr int kMeshKinds = 6;    // Mesh::Names()
+constexpr int kMeshKinds = 10;   // Mesh::Names()
 constexpr float kFloorShadowY = 0.01f;
 // Round meshes are drawn at the coarsest detail whose polygon falls short of the true outline
 // by at most this many pixels: the outline itself is measured on the true shape in the shader,
@@ -182,8 +182,8 @@ struct Renderer::Impl {
     // The order batches are drawn in: the floor first (then the backdrop around it), the walls,
     // then what stands on them, which blends its outline over them.
     inline static const std::array<int, kMeshKinds> kMeshOrder = {
-        MeshIndex("plane"), MeshIndex("box"), MeshIndex("capsule"), MeshIndex("sphere"), MeshIndex("cylinder"),
-        MeshIndex("torus")};
+        MeshIndex("plane"),    MeshIndex("box"),   MeshIndex("capsule"), MeshIndex("sphere"), MeshIndex("cylinder"),
+        MeshIndex("torus"),    MeshIndex("triangle"), MeshIndex("diamond"), MeshIndex("star"), MeshIndex("heart")};
     static size_t BatchIndex(int meshSlot, int look, bool seeThrough, bool mirrored) {
         return static_cast<size_t>(((meshSlot * kLookCount + look) * 2 + (seeThrough ? 1 : 0)) * 2 +
                                    (mirrored ? 1 : 0));

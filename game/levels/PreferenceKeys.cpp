@@ -23,6 +23,7 @@ void DeclareRanges() {
         {DID_SHOW_LEADERBOARD_ONBOARDING, 0, 1, 0},
         {COINS, 0, std::numeric_limits<int>::max(), 0},
         {SOUND_ON, 0, 1, 1},
+        {COLOUR_ASSIST, 0, 1, 0},
         {LEADERBOARD_PLAYER_RANK, 1, LEADERBOARD_PLAYER_COUNT, LEADERBOARD_PLAYER_COUNT},
     });
 }

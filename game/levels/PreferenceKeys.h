@@ -16,6 +16,7 @@ constexpr const char* DID_SHOW_DRAW_CARD_TUTORIAL = "DidShowDrawCardTutorial";  
 constexpr const char* DID_SHOW_LEADERBOARD_ONBOARDING = "DidShowLeaderboardOnboarding";  // 0 or 1
 constexpr const char* COINS = "Coins";                          // 0 up, saturating
 constexpr const char* SOUND_ON = "SoundOn";                     // 0 or 1, default 1
+constexpr const char* COLOUR_ASSIST = "ColourAssist";           // 0 or 1: shapes beside the colours
 constexpr const char* LEADERBOARD_PLAYER_RANK = "LeaderboardPlayerRank";  // 1 to 5000, default 5000
 constexpr int LEADERBOARD_PLAYER_COUNT = 5000;
 

@@ -24,4 +24,5 @@ void RegisterInterfaceComponents() {
     RegisterLeaderboardPageManagerReader();
     RegisterHomeExtrasReaders();
     RegisterLevelSelectorButtonReader();
+    RegisterColourMarkImageReader();
 }

@@ -25,3 +25,4 @@ void RegisterInformationMenuReaders();         // UIMultiPageInformationMenu.cpp
 void RegisterLeaderboardPageManagerReader();   // LeaderboardPageManager.cpp
 void RegisterHomeExtrasReaders();              // HomeExtras.cpp
 void RegisterLevelSelectorButtonReader();      // LevelSelectorButton.cpp
+void RegisterColourMarkImageReader();           // ColourMarkImage.cpp

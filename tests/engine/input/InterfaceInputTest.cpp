@@ -24,7 +24,6 @@ namespace {
 class InterfaceInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Input::Reset();
         Camera::SetScreenSize({720, 1280});
         scene.GetOrAddSystem<InputSystem>();
         _subscriptions += TapInput::OnFingerTap(scene).Subscribe([this](const Finger& f) { taps.push_back(f); });
@@ -44,9 +43,7 @@ protected:
     }
     void TearDown() override {
         _subscriptions.Clear();
-        Input::Reset();
         Camera::SetScreenSize({720, 1280});
-        Frame();
     }
     void Press(Vector2 p, PointerPhase phase, int64_t id = 3) { Input::QueueEvent({id, phase, p, 0}); }
     void Frame() { scene.Tick(1.0f / 60); }

@@ -16,14 +16,12 @@ namespace {
 class TapInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Input::Reset();
         Camera::SetScreenSize({720, 1280});
         _handle = TapInput::OnFingerTap(scene).Subscribe([this](const Finger& f) { taps.push_back(f); });
         scene.GetOrAddSystem<InputSystem>();
     }
     void TearDown() override {
         _handle.Reset();
-        Input::Reset();
     }
     void Queue(int64_t id, PointerPhase phase, Vector2 p) { Input::QueueEvent({id, phase, p, 0}); }
     void Frame() { scene.Tick(1.0f / 60); }
