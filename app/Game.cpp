@@ -202,7 +202,7 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     scene.GetOrAddSystem<InputSystem>();
     scene.GetOrAddSystem<PhysicsWorld>().SetSettings(physics);
     Camera::SetScreenSize(options.screenSize);
-    UI::Screen::SetSize(options.screenSize);
+    UI::Screen::Of(scene).SetSize(options.screenSize);
     // The interface's palette, faces and text styles; a bad theme is reported and the built-in
     // faces stay. Then the game's own components, which its page documents name.
     UI::Theme::Load();
@@ -268,6 +268,17 @@ bool Game::Build(const GameOptions& options, std::string& error) {
         _cameraController->cameraUI = _interfaceCamera;
         interfaceCameraObject->AddComponent<InterfaceCamera>();
         interfaceCameraObject->AddComponent<UICamera>();
+        // The corners of the area the board camera must keep in view: where cards are spawned
+        // and run, on the board's plane.
+        GameObject* frame = scene.CreateGameObject("CameraTargetPoints", root->transform());
+        _cameraTargetPoints = frame->AddComponent<CameraTargetPoints>();
+        _cameraTargetPoints->bottomLeft = scene.CreateGameObject("BottomLeft", frame->transform())->transform();
+        _cameraTargetPoints->topLeft = scene.CreateGameObject("TopLeft", frame->transform())->transform();
+        _cameraTargetPoints->bottomRight = scene.CreateGameObject("BottomRight", frame->transform())->transform();
+        _cameraTargetPoints->topRight = scene.CreateGameObject("TopRight", frame->transform())->transform();
+        const CardSettings& area = _levelController->cardSettings;
+        _cameraTargetPoints->SetTargetPointPositions({area.SpawnXMin(), 0, area.SpawnYMin()},
+                                                     {area.SpawnXMax(), 0, area.SpawnYMax()});
 
         scene.CreateGameObject("CardLooks", root->transform())->AddComponent<CardLooks>();
         _effects = EffectsSetup::Build(scene, root->transform());

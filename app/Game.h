@@ -22,6 +22,7 @@ class CardPool;
 class CardBase;
 class PlayerController;
 class CameraController;
+class CameraTargetPoints;
 class EffectsManager;
 class ZindleCaller;
 class NotificationsManager;
@@ -102,6 +103,8 @@ public:
     ZindleCaller* analytics() const { return _analytics; }
     NotificationsManager* notifications() const { return _notifications; }
     Orbel::Camera* camera() const { return _camera; }
+    // The corners of the board's play area, which the board camera frames.
+    CameraTargetPoints* cameraTargetPoints() const { return _cameraTargetPoints; }
     LevelEnvironments& environments() { return *_environments; }
     const std::shared_ptr<LevelDataContainer>& catalogue() const { return _catalogue; }
 
@@ -145,6 +148,7 @@ private:
     ZindleCaller* _analytics = nullptr;
     NotificationsManager* _notifications = nullptr;
     Orbel::Camera* _camera = nullptr;
+    CameraTargetPoints* _cameraTargetPoints = nullptr;
     Orbel::GameObject* _interface = nullptr;
     Orbel::UI::UIManager* _uiManager = nullptr;
     LeaderboardPopup* _leaderboard = nullptr;

@@ -8,11 +8,11 @@
 #include "app/PlaySession.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/TapInput.h"
 #include "engine/platform/Platform.h"
-#include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -21,6 +21,7 @@
 #include "levels/LevelManager.h"
 #include "ui/Buttons.h"
 #include "ui/HomeLevelSelector.h"
+#include "ui/UIGameStatePage.h"
 #include "ui/UIManager.h"
 #include "ui/UIPage.h"
 
@@ -72,7 +73,8 @@ namespace {
 // fade has ended).
 class AutoPilot {
 public:
-    AutoPilot(Game& game, bool enabled, bool playAtOnce) : _game(game), _enabled(enabled), _playAtOnce(playAtOnce) {}
+    AutoPilot(Game& game, bool enabled, bool playAtOnce)
+        : _game(game), _enabled(enabled), _playAtOnce(playAtOnce) {}
 
     void Frame() {
         const GameState state = GameManager::CurrentState();
@@ -113,7 +115,7 @@ int RunPlay(const PlayOptions& options) {
     return RunPlayInBrowser(options);
 #endif
     // Insets that leave nothing of the screen are a typo, not a phone.
-    if (const UI::SafeAreaInsets insets = UI::Screen::insets();
+    if (const UI::SafeAreaInsets insets = UI::Screen::launchInsets().value_or(UI::SafeAreaInsets{});
         insets.top + insets.bottom >= static_cast<float>(options.size.y) ||
         insets.left + insets.right >= static_cast<float>(options.size.x)) {
         Log::Error("--safe-area: insets {0},{1},{2},{3} leave nothing of the {4}x{5} screen.", insets.top,

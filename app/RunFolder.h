@@ -14,7 +14,6 @@
 #include "engine/core/Application.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
-#include "engine/input/TapInput.h"
 
 // A new empty folder under the system's temporary folder; `path` is empty when none could be made.
 struct TemporaryDataFolder {
@@ -56,11 +55,10 @@ private:
 };
 
 // The fresh start of a reproducible run: the preference store (of the data folder in use) emptied,
-// no finger down, the clock on a virtual 1 January 2026 and the shared random source seeded with
+// the clock on a virtual 1 January 2026 and the shared random source seeded with
 // `seed`. A run that starts here depends on its inputs and its seed alone.
 inline void StartFreshRun(int32_t seed) {
     Orbel::Prefs::DeleteAll();
-    Orbel::TapInput::Reset();
     Orbel::Application::UseVirtualClock(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1});
     Orbel::SharedRandom::Seed(seed);
 }

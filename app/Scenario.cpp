@@ -11,7 +11,9 @@
 #include <set>
 #include <sstream>
 
+#include <fmt/format.h>
 #include "app/Game.h"
+#include "app/GameEvents.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"
 #include "cards/CardExplosive.h"
@@ -19,13 +21,12 @@
 #include "engine/core/Application.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
-#include "engine/core/Resources.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
+#include "engine/core/Resources.h"
 #include "engine/input/Input.h"
 #include "engine/input/TapInput.h"
 #include "engine/platform/Platform.h"
-#include <fmt/format.h>
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -37,8 +38,8 @@
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
 #include "levels/LevelManager.h"
-#include "levels/PreferenceKeys.h"
 #include "levels/ObjectivesController.h"
+#include "levels/PreferenceKeys.h"
 #include "play/LevelController.h"
 #include "play/PlayerController.h"
 #include "presentation/GameSounds.h"
@@ -48,8 +49,10 @@
 #include "ui/HomeCellView.h"
 #include "ui/HomeLevelSelector.h"
 #include "ui/UIEndWinController.h"
+#include "ui/UIGameStatePage.h"
 #include "ui/UIManager.h"
 #include "ui/UIPage.h"
+#include "ui/UIPageSlide.h"
 
 using namespace Orbel;
 using nlohmann::json;
@@ -158,8 +161,8 @@ Script ReadScript(const json& j, const std::string& source) {
         size_t i = 0;
         for (const Value& item : actions->List(Ranges::MaxScenarioActions)) {
             JsonObject a = item.AsObject();
-            a.AllowOnly({"at", "tap", "tapScreen", "tapWorld", "play", "button", "focus", "place", "ui", "level",
-                         "drag"});
+            a.AllowOnly({"at", "tap", "tapScreen", "tapWorld", "play", "button", "focus", "place", "ui",
+                         "level", "drag"});
             Action action;
             action.order = i++;
             action.at = a.Require("at").Number({0, 24 * 3600});
@@ -223,7 +226,9 @@ Script ReadScript(const json& j, const std::string& source) {
                 action.seconds = d.Require("seconds").Number({0, 60});
             }
             if (kinds != 1)
-                a.Fail("must hold exactly one of tap, tapScreen, tapWorld, play, button, focus, place, ui, drag");
+                a.Fail(
+                    "must hold exactly one of tap, tapScreen, tapWorld, play, button, focus, place, ui, "
+                    "drag");
             s.actions.push_back(action);
         }
         std::stable_sort(s.actions.begin(), s.actions.end(),
@@ -366,13 +371,14 @@ private:
 // the placed cards until the end time) and Report (the final line). Whatever Build set up is
 // taken down in reverse when the run ends, however far it got: the game first, then the trace's
 // subscriptions and its log sink, then the data folder.
-class ScenarioRun {
+class ScenarioRun : private GameEventListener {
 public:
     ScenarioRun(const Script& script, std::ostream& out, const ScenarioOptions& options)
         : _script(script), _options(options), _trace(out, &_scenePtr) {}
     ~ScenarioRun() {
         _game.reset();
         _scenePtr = nullptr;
+        _gameEvents.reset();
         _traced.Clear();
         if (_sink) Log::RemoveSink(*_sink);
     }
@@ -403,13 +409,13 @@ public:
             std::make_shared<FileLocalNotifications>(_data.path), _trace);
         // Trace subscriptions come before the game's own, so lines appear in the order events are
         // raised.
-        SubscribeTrace();
+        _gameEvents.emplace(static_cast<GameEventListener&>(*this));
 
         std::string error;
         _game = Game::Create(gameOptions, error);
         if (!_game) {
             Log::Error("{0}", error);
-            _traced.Clear();
+            _gameEvents.reset();
             return ScenarioRunner::FAILED;
         }
         _scenePtr = &_game->scene();
@@ -443,7 +449,8 @@ public:
                 Perform(_script.actions[next++]);
             if (_options.platform)
                 while (nextShot < _options.shotTimes.size() && _options.shotTimes[nextShot] <= now + 1e-9) {
-                    const std::string path = ScreenshotPath(_options.shotPath, _options.shotTimes[nextShot++]);
+                    const std::string path =
+                        ScreenshotPath(_options.shotPath, _options.shotTimes[nextShot++]);
                     if (_options.platform->SaveScreenshot(scene, path))
                         Log::Warning("Saved {0} at {1:.2f} s.", path, now);
                     else
@@ -533,68 +540,57 @@ private:
         return physics;
     }
 
-    void SubscribeTrace() {
-        _traced += GameManager::GameStateChanged.Subscribe([this](GameState s) {
-            _trace.Event("GameManager.GameStateChanged", {{"state", ToString(s)}});
-        });
-        _traced += LevelManager::OnLoadLevelData.Subscribe([this](LevelData* l) {
-            _trace.Event("LevelManager.OnLoadLevelData", {{"level", l ? l->name() : ""}});
-            _trace.ForgetAll();  // the board of the last level is gone
-        });
-        _traced += LevelData::MoveCountUpdated.Subscribe([this](int m) {
-            _trace.Event("LevelData.MoveCountUpdated", {{"moves", m}});
-        });
-        _traced += ObjectivesController::OnUpdate.Subscribe([this](ObjectivesController* o) {
-            _trace.Event("ObjectivesController.OnUpdate", {{"objectives", ObjectivesJson(o)}});
-        });
-        _traced += PlayerController::OnClickedCard.Subscribe([this](CardBase* c) {
-            _trace.Event("PlayerController.OnClickedCard", {{"card", _trace.Card(c)}});
-        });
-        _traced += LevelController::OnCardMatchPostAnimation.Subscribe([this](CardBase* c, CardMatchData m) {
-            _trace.Event("LevelController.OnCardMatchPostAnimation",
-                         {{"card", _trace.Card(c)}, {"count", m.TotalCardCount()}});
-        });
-        _traced += LevelController::OnDespawnCard.Subscribe([this](CardBase* c) {
-            _trace.Event("LevelController.OnDespawnCard", {{"card", _trace.Card(c)}});
-            _trace.Despawned(c);
-        });
-        _traced += LevelController::OnPrepareToDespawnCard.Subscribe([this](CardBase* c) {
-            _trace.Event("LevelController.OnPrepareToDespawnCard", {{"card", _trace.Card(c)}});
-        });
-        _traced += LevelController::LevelClearStart.Subscribe(
-            [this] { _trace.Event("LevelController.LevelClearStart"); });
-        _traced += LevelController::LevelClearEnd.Subscribe(
-            [this] { _trace.Event("LevelController.LevelClearEnd"); });
-        _traced +=
-            LevelController::LevelFail.Subscribe([this] { _trace.Event("LevelController.LevelFail"); });
-        _traced +=
-            CardExplosive::FinishedMergingMovement.Subscribe([this](CardExplosive* a, CardExplosive* b) {
-                _trace.Event("CardExplosive.FinishedMergingMovement",
-                             {{"cards", json::array({_trace.Card(a), _trace.Card(b)})}});
-            });
-        if (_options.verbose)
-            _traced += CardExplosive::ReadyToExplode.Subscribe([this](CardExplosive* c) {
-                _trace.Event("CardExplosive.ReadyToExplode", {{"card", _trace.Card(c)}});
-            });
-        _traced += CardLockKey::StartedMatching.Subscribe([this](CardLockKey* l, CardLockKey* k) {
-            _trace.Event("CardLockKey.StartedMatching", {{"lock", _trace.Card(l)}, {"key", _trace.Card(k)}});
-        });
-        _traced += CardLockKey::FinishedMatching.Subscribe([this](CardLockKey* l, CardLockKey* k) {
-            _trace.Event("CardLockKey.FinishedMatching", {{"lock", _trace.Card(l)}, {"key", _trace.Card(k)}});
-        });
-        _traced += EndGameContinueButton::Clicked.Subscribe(
-            [this] { _trace.Event("EndGameContinueButton.Clicked"); });
-        _traced +=
-            EndGameRestartButton::Clicked.Subscribe([this] { _trace.Event("EndGameRestartButton.Clicked"); });
-        _traced += GoHomeButton::Clicked.Subscribe([this] { _trace.Event("GoHomeButton.Clicked"); });
-        _traced +=
-            InGameRestartButton::Clicked.Subscribe([this] { _trace.Event("InGameRestartButton.Clicked"); });
-        _traced += GameSounds::Played.Subscribe([this](GameSound sound, float volume) {
-            _trace.Event("GameSounds.Played", {{"sound", GameSounds::Name(sound)}, {"volume", volume}});
-        });
-        _traced += HomeLevelSelector::ClickedPlayButton.Subscribe([this](LevelData* l) {
-            _trace.Event("HomeLevelSelector.ClickedPlayButton", {{"level", l ? l->name() : ""}});
-        });
+    // The game's events, each a line of the trace.
+    void GameStateChanged(GameState s) override {
+        _trace.Event("GameManager.GameStateChanged", {{"state", ToString(s)}});
+    }
+    void LoadLevelData(LevelData* l) override {
+        _trace.Event("LevelManager.OnLoadLevelData", {{"level", l ? l->name() : ""}});
+        _trace.ForgetAll();  // the board of the last level is gone
+    }
+    void MoveCountUpdated(int m) override { _trace.Event("LevelData.MoveCountUpdated", {{"moves", m}}); }
+    void ObjectivesUpdated(ObjectivesController* o) override {
+        _trace.Event("ObjectivesController.OnUpdate", {{"objectives", ObjectivesJson(o)}});
+    }
+    void ClickedCard(CardBase* c) override {
+        _trace.Event("PlayerController.OnClickedCard", {{"card", _trace.Card(c)}});
+    }
+    void CardMatchPostAnimation(CardBase* c, const CardMatchData& m) override {
+        _trace.Event("LevelController.OnCardMatchPostAnimation",
+                     {{"card", _trace.Card(c)}, {"count", m.TotalCardCount()}});
+    }
+    void DespawnCard(CardBase* c) override {
+        _trace.Event("LevelController.OnDespawnCard", {{"card", _trace.Card(c)}});
+        _trace.Despawned(c);
+    }
+    void PrepareToDespawnCard(CardBase* c) override {
+        _trace.Event("LevelController.OnPrepareToDespawnCard", {{"card", _trace.Card(c)}});
+    }
+    void LevelClearStart() override { _trace.Event("LevelController.LevelClearStart"); }
+    void LevelClearEnd() override { _trace.Event("LevelController.LevelClearEnd"); }
+    void LevelFail() override { _trace.Event("LevelController.LevelFail"); }
+    void ExplosivesFinishedMerging(CardExplosive* a, CardExplosive* b) override {
+        _trace.Event("CardExplosive.FinishedMergingMovement",
+                     {{"cards", json::array({_trace.Card(a), _trace.Card(b)})}});
+    }
+    void ExplosiveReadyToExplode(CardExplosive* c) override {
+        if (_options.verbose) _trace.Event("CardExplosive.ReadyToExplode", {{"card", _trace.Card(c)}});
+    }
+    void LockStartedMatching(CardLockKey* l, CardLockKey* k) override {
+        _trace.Event("CardLockKey.StartedMatching", {{"lock", _trace.Card(l)}, {"key", _trace.Card(k)}});
+    }
+    void LockFinishedMatching(CardLockKey* l, CardLockKey* k) override {
+        _trace.Event("CardLockKey.FinishedMatching", {{"lock", _trace.Card(l)}, {"key", _trace.Card(k)}});
+    }
+    void EndGameContinueClicked() override { _trace.Event("EndGameContinueButton.Clicked"); }
+    void EndGameRestartClicked() override { _trace.Event("EndGameRestartButton.Clicked"); }
+    void GoHomeClicked() override { _trace.Event("GoHomeButton.Clicked"); }
+    void InGameRestartClicked() override { _trace.Event("InGameRestartButton.Clicked"); }
+    void SoundPlayed(GameSound sound, float volume) override {
+        _trace.Event("GameSounds.Played", {{"sound", GameSounds::Name(sound)}, {"volume", volume}});
+    }
+    void ClickedPlayButton(LevelData* l) override {
+        _trace.Event("HomeLevelSelector.ClickedPlayButton", {{"level", l ? l->name() : ""}});
     }
 
     // ---- the interface
@@ -626,7 +622,8 @@ private:
                 if (!cell->active() || !UI::InterfaceQuery::IsOfClass(cell, a.target)) continue;
                 // A level cell is known by its entry's level index (the list shows them reversed).
                 int key = cell->ItemKey();
-                if (auto* home = dynamic_cast<HomeCellView*>(cell); home && home->data()) key = home->data()->LevelIndex;
+                if (auto* home = dynamic_cast<HomeCellView*>(cell); home && home->data())
+                    key = home->data()->LevelIndex;
                 if (key == a.level) {
                     found = cell->gameObject();
                     break;
@@ -641,11 +638,13 @@ private:
         }
         if (!found || !UI::InterfaceQuery::IsVisible(found)) {
             if (a.hasLevel)
-                Log::Warning("Scenario: no visible interface element '{0}' for level {1}; its tap is skipped.",
-                             a.target, a.level);
+                Log::Warning(
+                    "Scenario: no visible interface element '{0}' for level {1}; its tap is skipped.",
+                    a.target, a.level);
             else
-                Log::Warning("Scenario: interface element '{0}' is missing or not visible; its tap is skipped.",
-                             a.target);
+                Log::Warning(
+                    "Scenario: interface element '{0}' is missing or not visible; its tap is skipped.",
+                    a.target);
             return nullptr;
         }
         return found;
@@ -664,8 +663,12 @@ private:
         });
         for (UI::UIPageSlide* page : _game->scene().FindObjectsOfType<UI::UIPageSlide>(true)) {
             std::string name = page->gameObject()->name();
-            _traced += page->ShowPage.Subscribe([this, name] { _trace.Event("UIPageSlide.ShowPage", {{"page", name}}); });
-            _traced += page->HidePage.Subscribe([this, name] { _trace.Event("UIPageSlide.HidePage", {{"page", name}}); });
+            _traced += page->ShowPage.Subscribe([this, name] {
+                _trace.Event("UIPageSlide.ShowPage", {{"page", name}});
+            });
+            _traced += page->HidePage.Subscribe([this, name] {
+                _trace.Event("UIPageSlide.HidePage", {{"page", name}});
+            });
         }
     }
 
@@ -696,7 +699,8 @@ private:
             if (!UI::InterfaceQuery::IsVisible(win->gameObject())) continue;
             for (UIStar* star : win->starControllers)
                 if (star && star->onImage && UI::InterfaceQuery::IsVisible(star->onImage->gameObject()) &&
-                    star->onImage->isActiveAndEnabled() && star->onImage->transform()->localScale().x > 0.001f)
+                    star->onImage->isActiveAndEnabled() &&
+                    star->onImage->transform()->localScale().x > 0.001f)
                     ++stars;
         }
         return {{"pages", pages}, {"labels", labels}, {"buttons", buttons}, {"stars", stars}};
@@ -777,7 +781,8 @@ private:
     const Scene* _scenePtr = nullptr;
     Trace _trace;
     std::optional<int> _sink;
-    Subscriptions _traced;
+    std::optional<GameEventTracer> _gameEvents;  // the game's events
+    Subscriptions _traced;                       // the interface's
     std::unique_ptr<Game> _game;
     std::multimap<int, PointerEvent> _pointer;
     int _frame = 0;

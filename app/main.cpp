@@ -39,7 +39,7 @@ bool ApplyGlobalOptions(const GlobalOptions& global) {
                        global.safeArea);
             return false;
         }
-        UI::Screen::SetInsetsOverride(insets);
+        UI::Screen::SetLaunchInsets(insets);
     }
     if (!global.dataDir.empty()) Application::SetDataPath(global.dataDir);
     return true;

@@ -68,7 +68,6 @@ int main(int, char** argv) {
     Log::SetConsole(true, false);
     TemporaryDataFolder data("huddle-bench-home");
     DataFolderScope dataScope(data.path);
-    Screen::SetSize({720, 1280});
     Theme::Load();
     RegisterInterfaceComponents();
 

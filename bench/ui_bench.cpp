@@ -31,6 +31,7 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RecyclingList.h"
+#include "engine/ui/InterfaceLayoutSystem.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -165,6 +166,7 @@ struct FrameFigures {
 // Frame figures of one screenful: in the window when there is one, else painted headless.
 FrameFigures MeasureFrames(Platform* platform, int elements) {
     Scene scene;
+    UI::Screen::Of(scene).SetSize(platform ? platform->DrawableSize() : Vector2Int(720, 1280));
     Screenful s = Build(scene, elements);
     UIAtlas atlas;
     UIBatch batch;
@@ -203,6 +205,7 @@ FrameFigures MeasureFrames(Platform* platform, int elements) {
 // Allocations per frame: steady, then with the list scrolling every frame.
 nlohmann::json MeasureAllocations(Platform* platform) {
     Scene scene;
+    UI::Screen::Of(scene).SetSize(platform ? platform->DrawableSize() : Vector2Int(720, 1280));
     Screenful s = Build(scene, 2000);
     UIAtlas atlas;
     UIBatch batch;
@@ -250,8 +253,9 @@ nlohmann::json MeasureLayoutChange() {
     UIAtlas atlas;
     UIBatch batch;
     UIPainter painter;
+    UI::InterfaceLayoutSystem& layout = UI::InterfaceLayoutSystem::Of(scene);
     auto frame = [&] {
-        RectTransform::FlushLayout();
+        layout.Flush();
         painter.Paint(&scene, {720, 1280}, atlas, batch);
     };
     for (int i = 0; i < 10; ++i) frame();
@@ -259,24 +263,24 @@ nlohmann::json MeasureLayoutChange() {
     std::vector<double> unchanged, changed, layoutUnchanged, layoutChanged;
     uint64_t recomputedUnchanged = 0, recomputedChanged = 0;
     for (int i = 0; i < 200; ++i) {
-        uint64_t r0 = RectTransform::RecomputeCount();
+        uint64_t r0 = layout.recomputeCount();
         auto t0 = Clock::now();
-        RectTransform::FlushLayout();
+        layout.Flush();
         auto t1 = Clock::now();
         painter.Paint(&scene, {720, 1280}, atlas, batch);
         auto t2 = Clock::now();
-        recomputedUnchanged += RectTransform::RecomputeCount() - r0;
+        recomputedUnchanged += layout.recomputeCount() - r0;
         unchanged.push_back(Ms(t0, t2));
         layoutUnchanged.push_back(Ms(t0, t1));
 
         s.moved->SetAnchoredPosition(home + Vector2(static_cast<float>(i % 2 ? 3 : -3), 0));
-        r0 = RectTransform::RecomputeCount();
+        r0 = layout.recomputeCount();
         t0 = Clock::now();
-        RectTransform::FlushLayout();
+        layout.Flush();
         t1 = Clock::now();
         painter.Paint(&scene, {720, 1280}, atlas, batch);
         t2 = Clock::now();
-        recomputedChanged += RectTransform::RecomputeCount() - r0;
+        recomputedChanged += layout.recomputeCount() - r0;
         changed.push_back(Ms(t0, t2));
         layoutChanged.push_back(Ms(t0, t1));
     }
@@ -295,8 +299,6 @@ nlohmann::json MeasureLayoutChange() {
 int main(int, char** argv) {
     auto out = BenchOutputPath(argv[0], "ui");
     Log::SetConsole(true, false);
-    UI::Screen::SetSize({720, 1280});
-
     VirtualDisplay display;
     std::string why;
     std::unique_ptr<Platform> platform;
@@ -312,7 +314,6 @@ int main(int, char** argv) {
         }
     }
     Platform* window = platform.get();
-    if (window) UI::Screen::SetSize(window->DrawableSize());
 
     FrameFigures few = MeasureFrames(window, 200);
     FrameFigures many = MeasureFrames(window, 2000);

@@ -62,7 +62,10 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationFocus(bool /*hasFocus*/) {}
 
-    // Engine hooks: the object's layer changed; the transform was re-parented.
+    // Engine hooks: the component was just put on its object (first of all its callbacks; from
+    // here on gameObject() and scene() are known); the object's layer changed; the transform
+    // was re-parented.
+    virtual void OnAttached() {}
     virtual void OnLayerChanged() {}
     virtual void OnTransformParentChanged() {}
     // Called on the transform's change listener (see Transform::SetChangeListener).

@@ -1,6 +1,7 @@
 #pragma once
 // Multicast events, most of them static members of the class that raises them
-// (`LevelController::LevelFail`, `TapInput::OnFingerTap`).
+// (`LevelController::LevelFail`); engine events that belong to one scene live in its systems
+// (`TapInput::OnFingerTap(scene)`).
 //
 // Subscribing hands back a `Subscription`: a move-only handle that unsubscribes when it is
 // destroyed or reset. A component keeps its handles in one `Subscriptions` member, fills it in

@@ -15,6 +15,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->_gameObject = this;
     _components.push_back(std::move(component));
+    c->OnAttached();
     if (!_building && _activeInHierarchy && !IsDestroyed()) _scene->ActivateComponent(c);
 }
 

@@ -17,6 +17,11 @@ std::vector<Scene*>& LiveScenes() {
 
 // ---------------------------------------------------------------- Scene
 
+size_t Scene::NextSystemSlot() {
+    static size_t next = 0;
+    return next++;
+}
+
 Scene::Scene() {
     LiveScenes().push_back(this);
     g_current = this;

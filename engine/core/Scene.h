@@ -117,21 +117,24 @@ public:
     void SetMaxFixedStepsPerFrame(int steps) { _maxFixedSteps = steps; }
 
     // The scene's system of type S, made (with the scene as its argument) on first use; the
-    // scene owns it. Systems run in the order they were added.
+    // scene owns it. Systems run in the order they were added. The look-up is one index, so
+    // components may ask for their scene's systems on every call.
     template <typename S>
     S& GetOrAddSystem() {
-        auto key = std::type_index(typeid(S));
-        auto it = _systemIndex.find(key);
-        if (it != _systemIndex.end()) return *static_cast<S*>(_systems[it->second].get());
-        _systems.push_back(std::make_unique<S>(*this));
-        _systemIndex[key] = _systems.size() - 1;
-        return *static_cast<S*>(_systems.back().get());
+        const size_t slot = SystemSlot<S>();
+        if (slot < _systemSlots.size() && _systemSlots[slot]) return *static_cast<S*>(_systemSlots[slot]);
+        auto made = std::make_unique<S>(*this);
+        S* raw = made.get();
+        _systems.push_back(std::move(made));
+        if (slot >= _systemSlots.size()) _systemSlots.resize(slot + 1, nullptr);
+        _systemSlots[slot] = raw;
+        return *raw;
     }
     // The system of type S, or null when none was added.
     template <typename S>
     S* GetSystem() const {
-        auto it = _systemIndex.find(std::type_index(typeid(S)));
-        return it == _systemIndex.end() ? nullptr : static_cast<S*>(_systems[it->second].get());
+        const size_t slot = SystemSlot<S>();
+        return slot < _systemSlots.size() ? static_cast<S*>(_systemSlots[slot]) : nullptr;
     }
 
     // Routines (see Routine.h). Owner may be null for scene-wide routines.
@@ -196,8 +199,15 @@ private:
     std::vector<GameObject*> _built;  // objects of the running template build
     std::vector<GameObject*> _destroyQueue;
     std::vector<Component*> _componentDestroyQueue;
-    std::vector<std::unique_ptr<SceneSystem>> _systems;
-    std::unordered_map<std::type_index, size_t> _systemIndex;
+    // Each system type's place in _systemSlots, handed out in the order types are first used.
+    static size_t NextSystemSlot();
+    template <typename S>
+    static size_t SystemSlot() {
+        static const size_t slot = NextSystemSlot();
+        return slot;
+    }
+    std::vector<std::unique_ptr<SceneSystem>> _systems;  // in the order they were added
+    std::vector<SceneSystem*> _systemSlots;              // by SystemSlot<S>(), null where none
     std::vector<std::unique_ptr<RoutineEntry>> _routines;
     uint64_t _nextRoutineId = 1;
     int _buildDepth = 0;

@@ -31,50 +31,43 @@ struct Touch {
     double startTime = 0;      // game time it went down
 };
 
-// Static state, one per process; only the main thread touches it.
+// The pointer state of a scene, read through the functions below: each scene keeps its own
+// (in its InputSystem, made on first use); they act on the scene given, or on the current scene
+// when none is. Without a scene, events are dropped and reads give nothing held. Main thread
+// only.
 class Input {
 public:
     static constexpr int64_t MouseId = -1;  // pointer id of the mouse
     static constexpr int ButtonCount = 3;   // buttons tracked; others are ignored
 
     // Queued now, applied at the next frame's start (or by ProcessQueued).
-    static void QueueEvent(const PointerEvent& e);
+    static void QueueEvent(const PointerEvent& e, Scene* scene = nullptr);
     // The events waiting for the next frame, in order.
-    static const std::vector<PointerEvent>& Queued() { return _queue; }
+    static const std::vector<PointerEvent>& Queued(Scene* scene = nullptr);
     // Applies the queued events in order at game time `now`: updates the state below and
-    // lets TapInput see presses and releases.
-    static void ProcessQueued(double now);
-    // Forgets every pointer and queued event (a lost focus, a new scene, a test's set-up).
-    static void Reset();
+    // lets the interface and TapInput see presses and releases.
+    static void ProcessQueued(double now, Scene* scene = nullptr);
+    // Forgets every pointer and queued event, and the presses the interface and the taps hold
+    // (a lost focus); a new scene starts with none.
+    static void Reset(Scene* scene = nullptr);
 
     // The primary pointer's position (the mouse, else the oldest finger down).
-    static Vector2 mousePosition() { return _mousePosition; }
+    static Vector2 mousePosition(Scene* scene = nullptr);
     // Held now; false for a button outside 0..ButtonCount-1.
-    static bool GetMouseButton(int button);
-    static bool GetMouseButtonDown(int button);  // pressed during this frame
-    static bool GetMouseButtonUp(int button);    // released during this frame
+    static bool GetMouseButton(int button, Scene* scene = nullptr);
+    static bool GetMouseButtonDown(int button, Scene* scene = nullptr);  // pressed during this frame
+    static bool GetMouseButtonUp(int button, Scene* scene = nullptr);    // released during this frame
 
     // Fingers down now, oldest first.
-    static int touchCount() { return static_cast<int>(_touches.size()); }
+    static int touchCount(Scene* scene = nullptr);
     // Warning: throws std::out_of_range unless 0 <= index < touchCount(); the reference is
     // only good until the next ProcessQueued or Reset.
-    static const Touch& GetTouch(int index) { return _touches.at(static_cast<size_t>(index)); }
-
-private:
-    static void Apply(const PointerEvent& e, double now);
-
-    static inline std::vector<PointerEvent> _queue;
-    static inline std::vector<Touch> _touches;
-    static inline Vector2 _mousePosition{0};
-    static inline bool _held[ButtonCount] = {};
-    static inline bool _down[ButtonCount] = {};
-    static inline bool _up[ButtonCount] = {};
-    static inline bool _mouseDown = false;  // the mouse's own button 0, apart from fingers
+    static const Touch& GetTouch(int index, Scene* scene = nullptr);
 };
 
-// Hooks the input into a scene's frame loop (added by the platform's frame loop).
-// It also keeps the interface's screen (size, tap distance) in step with the cameras' viewport
-// before the frame's pointer events reach the interface.
+// Hooks the input into a scene's frame loop (added by the platform's frame loop) and holds the
+// scene's pointer state. It also keeps the interface's screen (size, tap distance) in step with
+// the cameras' viewport before the frame's pointer events reach the interface.
 class InputSystem : public SceneSystem {
 public:
     // Warning: the scene must outlive the system (the scene owns it).
@@ -83,7 +76,22 @@ public:
     void OnBeginFrame(float) override;
 
 private:
+    friend class Input;
+    void ProcessQueued(double now);
+    void Apply(const PointerEvent& e, double now);
+    void Reset();
+    bool Is(const bool (&flags)[Input::ButtonCount], int button) const {
+        return button >= 0 && button < Input::ButtonCount && flags[button];
+    }
+
     Scene& _scene;
+    std::vector<PointerEvent> _queue;
+    std::vector<Touch> _touches;
+    Vector2 _mousePosition{0};
+    bool _held[Input::ButtonCount] = {};
+    bool _down[Input::ButtonCount] = {};
+    bool _up[Input::ButtonCount] = {};
+    bool _mouseDown = false;  // the mouse's own button 0, apart from fingers
 };
 
 }  // namespace Orbel

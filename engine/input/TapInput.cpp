@@ -8,8 +8,6 @@
 
 namespace Orbel {
 
-Event<const Finger&> TapInput::OnFingerTap;
-
 bool Finger::TryGetRay(Ray& ray, const Camera* camera) const {
     if (!camera) return false;
     ray = camera->ScreenPointToRay(screenPosition);
@@ -20,50 +18,87 @@ bool Finger::TryGetRay(Ray& ray) const {
     return TryGetRay(ray, Camera::Main());
 }
 
-bool TapInput::IsOverInterface(Vector2 screenPoint) {
-    if (_overInterface) return _overInterface(screenPoint);
-    return UI::EventSystem::IsPointerOverInterface(screenPoint);
+TapInput::State* TapInput::StateOf(Scene* scene) {
+    if (!scene) scene = Scene::Current();
+    return scene ? &State::Of(*scene) : nullptr;
 }
 
-float TapInput::MaxTapDistancePixels() {
+Event<const Finger&>& TapInput::OnFingerTap(Scene& scene) {
+    return State::Of(scene)._onFingerTap;
+}
+
+void TapInput::SetOverInterfaceQuery(OverInterfaceQuery query, Scene* scene) {
+    if (State* state = StateOf(scene)) state->_overInterface = std::move(query);
+}
+
+bool TapInput::IsOverInterface(Vector2 screenPoint, Scene* scene) {
+    State* state = StateOf(scene);
+    return state && state->IsOverInterface(screenPoint);
+}
+
+float TapInput::MaxTapDistancePixels(Scene* scene) {
+    State* state = StateOf(scene);
+    return state ? state->MaxTapDistancePixels() : 0;
+}
+
+void TapInput::InjectTap(Vector2 screenPoint, Scene* scene) {
+    if (State* state = StateOf(scene))
+        state->RaiseTap(0, screenPoint, screenPoint, state->IsOverInterface(screenPoint), 0);
+}
+
+void TapInput::OnPointerDown(int64_t id, Vector2 position, double now, Scene* scene) {
+    State* state = StateOf(scene);
+    if (!state) return;
+    state->OnPointerCancel(id);
+    state->_presses.push_back({id, position, now, state->IsOverInterface(position), false});
+}
+
+void TapInput::OnPointerMove(int64_t id, Vector2 position, Scene* scene) {
+    State* state = StateOf(scene);
+    if (!state) return;
+    for (State::Press& p : state->_presses)
+        if (p.id == id && glm::length(position - p.start) > state->MaxTapDistancePixels()) p.strayed = true;
+}
+
+void TapInput::OnPointerUp(int64_t id, Vector2 position, double now, Scene* scene) {
+    State* state = StateOf(scene);
+    if (!state) return;
+    auto& presses = state->_presses;
+    auto it = std::find_if(presses.begin(), presses.end(), [id](const State::Press& p) { return p.id == id; });
+    if (it == presses.end()) return;
+    State::Press press = *it;
+    presses.erase(it);
+    auto age = static_cast<float>(now - press.time);
+    bool strayed = press.strayed || glm::length(position - press.start) > state->MaxTapDistancePixels();
+    if (strayed || age > state->maxTapSeconds) return;
+    state->RaiseTap(id, press.start, position, press.startedOverGui, age);
+}
+
+void TapInput::OnPointerCancel(int64_t id, Scene* scene) {
+    if (State* state = StateOf(scene)) state->OnPointerCancel(id);
+}
+
+void TapInput::Reset(Scene* scene) {
+    if (State* state = StateOf(scene)) state->_presses.clear();
+}
+
+// ---------------------------------------------------------------- one scene's taps
+
+bool TapInput::State::IsOverInterface(Vector2 screenPoint) const {
+    if (_overInterface) return _overInterface(screenPoint);
+    return UI::EventSystem::IsPointerOverInterface(screenPoint, &_scene);
+}
+
+float TapInput::State::MaxTapDistancePixels() const {
     Vector2Int s = Camera::ScreenSize();
     return maxTapTravel * static_cast<float>(std::min(s.x, s.y));
 }
 
-void TapInput::InjectTap(Vector2 screenPoint) {
-    RaiseTap(0, screenPoint, screenPoint, IsOverInterface(screenPoint), 0);
-}
-
-void TapInput::OnPointerDown(int64_t id, Vector2 position, double now) {
-    OnPointerCancel(id);
-    _presses.push_back({id, position, now, IsOverInterface(position), false});
-}
-
-void TapInput::OnPointerMove(int64_t id, Vector2 position) {
-    for (Press& p : _presses)
-        if (p.id == id && glm::length(position - p.start) > MaxTapDistancePixels()) p.strayed = true;
-}
-
-void TapInput::OnPointerUp(int64_t id, Vector2 position, double now) {
-    auto it = std::find_if(_presses.begin(), _presses.end(), [id](const Press& p) { return p.id == id; });
-    if (it == _presses.end()) return;
-    Press press = *it;
-    _presses.erase(it);
-    auto age = static_cast<float>(now - press.time);
-    bool strayed = press.strayed || glm::length(position - press.start) > MaxTapDistancePixels();
-    if (strayed || age > maxTapSeconds) return;
-    RaiseTap(id, press.start, position, press.startedOverGui, age);
-}
-
-void TapInput::OnPointerCancel(int64_t id) {
+void TapInput::State::OnPointerCancel(int64_t id) {
     std::erase_if(_presses, [id](const Press& p) { return p.id == id; });
 }
 
-void TapInput::Reset() {
-    _presses.clear();
-}
-
-void TapInput::RaiseTap(int64_t id, Vector2 start, Vector2 end, bool startedOverGui, float age) {
+void TapInput::State::RaiseTap(int64_t id, Vector2 start, Vector2 end, bool startedOverGui, float age) {
     Finger finger;
     finger.index = id;
     finger.startScreenPosition = start;
@@ -71,7 +106,7 @@ void TapInput::RaiseTap(int64_t id, Vector2 start, Vector2 end, bool startedOver
     finger.startedOverGui = startedOverGui;
     finger.isOverGui = IsOverInterface(end);
     finger.age = age;
-    OnFingerTap.Raise(finger);
+    _onFingerTap.Raise(finger);
 }
 
 }  // namespace Orbel

@@ -9,6 +9,8 @@
 namespace Orbel {
 
 bool Platform::RunFrame(Scene& scene) {
+    // The events read now are this scene's (Input acts on the current scene).
+    scene.MakeCurrent();
     if (!PumpEvents()) return false;
     scene.GetOrAddSystem<InputSystem>();
     const float frameSeconds = NextFrameSeconds();

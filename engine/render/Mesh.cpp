@@ -8,7 +8,8 @@ namespace Orbel {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kNames = {"capsule", "sphere", "box", "cylinder", "torus", "plane"};
+constexpr std::array<std::string_view, 10> kNames = {"capsule", "sphere",   "box",     "cylinder", "torus",
+                                                     "plane",   "triangle", "diamond", "star",     "heart"};
 constexpr float kPi = 3.14159265358979f;
 constexpr std::array<int, 4> kDetails = {24, 16, 12, 8};
 
@@ -85,6 +86,87 @@ void Plane(MeshData& m) {
         }
 }
 
+// A flat shape of the xz plane (its outline counter-clockwise seen from above, every point of
+// it in sight of `centre`) stood up as a slab from y = -0.5 to 0.5. The outline is moved and
+// scaled to fill the unit square along its longer side, centred on the origin.
+void Prism(MeshData& m, std::vector<Vector2> outline, Vector2 centre) {
+    Vector2 lo = outline.front(), hi = outline.front();
+    for (Vector2 p : outline) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const float scale = 1.0f / std::max(hi.x - lo.x, hi.y - lo.y);
+    const Vector2 mid = (lo + hi) * 0.5f;
+    for (Vector2& p : outline) p = (p - mid) * scale;
+    centre = (centre - mid) * scale;
+    const auto n = static_cast<uint32_t>(outline.size());
+    // The two faces, each a fan about the centre.
+    for (float side : {0.5f, -0.5f}) {
+        const Vector3 normal(0, side > 0 ? 1.0f : -1.0f, 0);
+        auto base = static_cast<uint32_t>(m.vertices.size());
+        m.vertices.push_back({Vector3(centre.x, side, centre.y), normal, 0});
+        for (Vector2 p : outline) m.vertices.push_back({Vector3(p.x, side, p.y), normal, 0});
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t a = base + 1 + i, b = base + 1 + (i + 1) % n;
+            if (side > 0)
+                m.indices.insert(m.indices.end(), {base, a, b});
+            else
+                m.indices.insert(m.indices.end(), {base, b, a});
+        }
+    }
+    // The sides, one flat quad per edge.
+    for (uint32_t i = 0; i < n; ++i) {
+        const Vector2 p = outline[i], q = outline[(i + 1) % n];
+        const Vector2 d = q - p;
+        const Vector3 normal = Math::Normalized(Vector3(d.y, 0, -d.x));
+        auto base = static_cast<uint32_t>(m.vertices.size());
+        m.vertices.push_back({Vector3(p.x, 0.5f, p.y), normal, 0});
+        m.vertices.push_back({Vector3(q.x, 0.5f, q.y), normal, 0});
+        m.vertices.push_back({Vector3(q.x, -0.5f, q.y), normal, 0});
+        m.vertices.push_back({Vector3(p.x, -0.5f, p.y), normal, 0});
+        m.indices.insert(m.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+    }
+}
+
+// Outlines with their tip or top along +z.
+std::vector<Vector2> TriangleOutline() {
+    std::vector<Vector2> points;
+    for (int i = 0; i < 3; ++i) {
+        const float a = kPi / 2 + 2 * kPi * static_cast<float>(i) / 3;
+        points.emplace_back(std::cos(a), std::sin(a));
+    }
+    return points;
+}
+
+std::vector<Vector2> DiamondOutline() {
+    return {{0, 1}, {-0.6f, 0}, {0, -1}, {0.6f, 0}};
+}
+
+std::vector<Vector2> StarOutline() {
+    // Broad arms: the star must still read as one when it is a dozen pixels across.
+    constexpr float inner = 0.48f;
+    std::vector<Vector2> points;
+    for (int i = 0; i < 10; ++i) {
+        const float a = kPi / 2 + kPi * static_cast<float>(i) / 5;
+        const float r = i % 2 == 0 ? 1.0f : inner;
+        points.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    return points;
+}
+
+std::vector<Vector2> HeartOutline() {
+    // The classic heart curve, run counter-clockwise from the notch at the top.
+    constexpr int steps = 40;
+    std::vector<Vector2> points;
+    for (int i = 0; i < steps; ++i) {
+        const float t = 2 * kPi * static_cast<float>(i) / steps;
+        const float s = std::sin(t);
+        points.emplace_back(-16 * s * s * s,
+                            13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t));
+    }
+    return points;
+}
+
 }  // namespace
 
 std::span<const std::string_view> Mesh::Names() {
@@ -146,6 +228,14 @@ std::optional<MeshData> Mesh::Build(std::string_view name, int detail) {
         Box(m);
     } else if (name == "plane") {
         Plane(m);
+    } else if (name == "triangle") {
+        Prism(m, TriangleOutline(), {0, 0});
+    } else if (name == "diamond") {
+        Prism(m, DiamondOutline(), {0, 0});
+    } else if (name == "star") {
+        Prism(m, StarOutline(), {0, 0});
+    } else if (name == "heart") {
+        Prism(m, HeartOutline(), {0, -2});
     } else {
         return std::nullopt;
     }

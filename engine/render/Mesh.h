@@ -8,6 +8,11 @@
 //   "cylinder" height 2 along y, diameter 1; the two end caps are slot 1
 //   "torus"    ring in the xz plane, ring radius 0.4, tube radius 0.1 (outer diameter 1)
 //   "plane"    1 × 1 in the xz plane, facing +y
+//   "triangle", "diamond", "star", "heart"
+//              flat shapes of the xz plane (tip or top towards +z) stood up as slabs 1 thick
+//              along y, filling 1 along their longer side: the triangle is 1 × 0.866, the
+//              diamond (a tall rhombus) 0.6 × 1, the star (five broad points) 1 × 0.951, the
+//              heart 1 × 0.903 (x × z)
 // Normals are unit length and point outwards; triangles wind counter-clockwise seen from
 // outside in a right-handed view. Every mesh but the plane is closed, so the GL backend culls
 // their back faces (the plane is drawn from both sides).

@@ -1,5 +1,6 @@
 #include "engine/ui/BuiltInReaders.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/ui/Button.h"
@@ -24,6 +25,13 @@ namespace {
 const std::vector<const char*> kAnchorNames = {"upperLeft",  "upperCenter",  "upperRight",
                                                "middleLeft", "middleCenter", "middleRight",
                                                "lowerLeft",  "lowerCenter",  "lowerRight"};
+
+// Reads each named field into its member, in the order given, with the field's default range.
+template <typename T, typename... Rest>
+void ReadEach(FieldReader& f, const char* field, T& out, Rest&&... rest) {
+    f.Read(field, out);
+    if constexpr (sizeof...(rest) > 0) ReadEach(f, std::forward<Rest>(rest)...);
+}
 
 void ReadCanvas(Canvas& c, FieldReader& f) {
     int order = 0;
@@ -126,7 +134,8 @@ void ReadText(Text& t, FieldReader& f) {
     if (f.ReadEnum("alignment", kAnchorNames, a)) t.SetAlignment(a);
     bool b = true;
     if (f.Read("wrap", b)) t.SetHorizontalOverflow(b ? HorizontalWrap::Wrap : HorizontalWrap::Overflow);
-    if (f.Read("truncate", b)) t.SetVerticalOverflow(b ? VerticalOverflow::Truncate : VerticalOverflow::Overflow);
+    if (f.Read("truncate", b))
+        t.SetVerticalOverflow(b ? VerticalOverflow::Truncate : VerticalOverflow::Overflow);
     if (f.Read("lineSpacing", v)) t.SetLineSpacing(v);
     float minSize = 10;
     f.Read("minFontSize", minSize);
@@ -142,12 +151,9 @@ void ReadButton(Button& b, FieldReader& f) {
     f.Reference("targetGraphic", [self](GameObject* g) {
         if (auto* graphic = g->GetComponent<Graphic>()) self->SetTargetGraphic(graphic);
     });
-    f.Read("normalColor", b.normalColor);
-    f.Read("pressedColor", b.pressedColor);
-    f.Read("disabledColor", b.disabledColor);
-    f.Read("fadeDuration", b.fadeDuration);
-    f.Read("pressedSprite", b.pressedSprite);
-    f.Read("disabledSprite", b.disabledSprite);
+    ReadEach(f, "normalColor", b.normalColor, "pressedColor", b.pressedColor, "disabledColor",
+             b.disabledColor, "fadeDuration", b.fadeDuration, "pressedSprite", b.pressedSprite,
+             "disabledSprite", b.disabledSprite);
 }
 
 void ReadLayoutGroup(LayoutGroup& g, FieldReader& f) {
@@ -160,36 +166,26 @@ void ReadLayoutGroup(LayoutGroup& g, FieldReader& f) {
     }
     f.Read("spacing", g.spacing);
     f.ReadEnum("childAlignment", kAnchorNames, g.childAlignment);
-    f.Read("childControlWidth", g.childControlWidth);
-    f.Read("childControlHeight", g.childControlHeight);
-    f.Read("childForceExpandWidth", g.childForceExpandWidth);
-    f.Read("childForceExpandHeight", g.childForceExpandHeight);
-    f.Read("reverseArrangement", g.reverseArrangement);
+    ReadEach(f, "childControlWidth", g.childControlWidth, "childControlHeight", g.childControlHeight,
+             "childForceExpandWidth", g.childForceExpandWidth, "childForceExpandHeight",
+             g.childForceExpandHeight, "reverseArrangement", g.reverseArrangement);
 }
 
 void ReadLayoutElement(LayoutElement& e, FieldReader& f) {
-    f.Read("ignoreLayout", e.ignoreLayout);
-    f.Read("preferredWidth", e.preferredWidth);
-    f.Read("preferredHeight", e.preferredHeight);
-    f.Read("flexibleWidth", e.flexibleWidth);
-    f.Read("flexibleHeight", e.flexibleHeight);
+    ReadEach(f, "ignoreLayout", e.ignoreLayout, "preferredWidth", e.preferredWidth, "preferredHeight",
+             e.preferredHeight, "flexibleWidth", e.flexibleWidth, "flexibleHeight", e.flexibleHeight);
 }
 
 void ReadScrollRect(ScrollRect& s, FieldReader& f) {
     f.ReferenceComponent("content", s.content);
     f.ReferenceComponent("viewport", s.viewport);
-    f.Read("horizontal", s.horizontal);
-    f.Read("vertical", s.vertical);
+    ReadEach(f, "horizontal", s.horizontal, "vertical", s.vertical);
     f.ReadEnum("movementType", {"unrestricted", "elastic", "clamped"}, s.movementType);
-    f.Read("elasticity", s.elasticity);
-    f.Read("inertia", s.inertia);
-    f.Read("decelerationRate", s.decelerationRate);
+    ReadEach(f, "elasticity", s.elasticity, "inertia", s.inertia, "decelerationRate", s.decelerationRate);
 }
 
 void ReadRecyclingList(RecyclingList& l, FieldReader& f) {
-    f.Read("spacing", l.spacing);
-    f.Read("paddingStart", l.paddingStart);
-    f.Read("paddingEnd", l.paddingEnd);
+    ReadEach(f, "spacing", l.spacing, "paddingStart", l.paddingStart, "paddingEnd", l.paddingEnd);
 }
 
 }  // namespace

@@ -4,18 +4,21 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/InterfaceLayoutSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 
 namespace Orbel::UI {
 
-Canvas::Canvas() {
-    _all.push_back(this);
+Canvas::~Canvas() {
+    if (!_layout) return;
+    std::erase(_layout->_allCanvases, this);
+    std::erase(_layout->_enabledCanvases, this);
 }
 
-Canvas::~Canvas() {
-    std::erase(_all, this);
-    std::erase(_enabled, this);
+void Canvas::OnAttached() {
+    _layout = &InterfaceLayoutSystem::Of(scene());
+    _layout->_allCanvases.push_back(this);
 }
 
 void Canvas::SetSortingOrder(int order) {
@@ -48,7 +51,7 @@ float Canvas::ScaleFor(Vector2Int pixels) const {
 float Canvas::scaleFactor() const {
     const Canvas* root = rootCanvas();
     if (root != this) return root->scaleFactor();
-    RectTransform::FlushLayout();
+    if (_layout) _layout->Flush();
     return _scale;
 }
 
@@ -73,31 +76,27 @@ bool Canvas::IsDrawn() const {
 
 void Canvas::SyncRoot() {
     if (!gameObject()) return;
-    float s = ScaleFor(Screen::size());
+    const Screen& screen = _layout->screen();
+    float s = ScaleFor(screen.size());
     auto* rect = gameObject()->GetComponent<RectTransform>();
-    if (rect && !rect->parentRect() && (s != _scale || _screenVersionSeen != Screen::version()))
+    if (rect && !rect->parentRect() && (s != _scale || _screenVersionSeen != screen.version()))
         rect->MarkDirty();
     _scale = s;
-    _screenVersionSeen = Screen::version();
-}
-
-void InterfaceLayoutSystem::OnEndFrame() {
-    RectTransform::FlushLayout();
+    _screenVersionSeen = screen.version();
 }
 
 void Canvas::Awake() {
-    scene().GetOrAddSystem<InterfaceLayoutSystem>();
     if (!gameObject()->GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
     SyncRoot();
 }
 
 void Canvas::OnEnable() {
-    _enableSerial = ++_serial;
-    _enabled.push_back(this);
+    _enableSerial = ++_layout->_canvasSerial;
+    _layout->_enabledCanvases.push_back(this);
 }
 
 void Canvas::OnDisable() {
-    std::erase(_enabled, this);
+    std::erase(_layout->_enabledCanvases, this);
 }
 
 }  // namespace Orbel::UI

@@ -15,16 +15,8 @@
 
 namespace Orbel::UI {
 
+class InterfaceLayoutSystem;
 class RectTransform;
-
-// Brings every interface layout up to date at the end of each frame (the scene gets it with its
-// first canvas), so transforms, hit tests and the drawing pass all see the frame's final layout.
-class InterfaceLayoutSystem : public SceneSystem {
-public:
-    explicit InterfaceLayoutSystem(Scene&) {}
-    // Lays out every dirty interface tree of the scene.
-    void OnEndFrame() override;
-};
 
 enum class RenderMode {
     ScreenSpaceOverlay,  // drawn over the 3D scene in screen pixels
@@ -48,8 +40,7 @@ enum class ScreenMatchMode {
 
 class Canvas : public Component {
 public:
-    // Register and unregister the canvas in AllCanvases.
-    Canvas();
+    // Joins and leaves its scene's canvas lists (see InterfaceLayoutSystem).
     ~Canvas() override;
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
@@ -79,13 +70,7 @@ public:
     // Order among the enabled canvases of the scene, for stable sorting.
     uint64_t enableSerial() const { return _enableSerial; }
 
-    // The enabled canvases of every scene, in the order they were switched on.
-    // Warning: the lists change as canvases are made, switched or destroyed; do not keep an
-    // iterator or pointer across anything that can do so.
-    static const std::vector<Canvas*>& EnabledCanvases() { return _enabled; }
-    // Every canvas that exists, on or off.
-    static const std::vector<Canvas*>& AllCanvases() { return _all; }
-
+    void OnAttached() override;
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -93,6 +78,7 @@ public:
 
 private:
     friend class RectTransform;
+    friend class InterfaceLayoutSystem;
     // Recomputes the root canvas's rectangle when the screen or scaler changed.
     void SyncRoot();
 
@@ -101,9 +87,7 @@ private:
     float _scale = 1;
     uint64_t _screenVersionSeen = 0;
     uint64_t _enableSerial = 0;
-    static inline std::vector<Canvas*> _enabled;
-    static inline std::vector<Canvas*> _all;
-    static inline uint64_t _serial = 0;
+    InterfaceLayoutSystem* _layout = nullptr;  // the scene's, from OnAttached on
 };
 
 }  // namespace Orbel::UI

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/InterfaceLayoutSystem.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectMask.h"
@@ -78,12 +79,14 @@ struct DrawList::Walk {
 
 void DrawList::Collect(Scene* scene) {
     if (!scene) scene = Scene::Current();
-    RectTransform::FlushLayout();
     _items.clear();
     _canvases.clear();
     _sorted.clear();
-    for (Canvas* c : Canvas::EnabledCanvases()) {
-        if (!c->gameObject() || &c->scene() != scene) continue;
+    if (!scene) return;
+    InterfaceLayoutSystem& layout = InterfaceLayoutSystem::Of(*scene);
+    layout.Flush();
+    for (Canvas* c : layout.enabledCanvases()) {
+        if (!c->gameObject()) continue;
         if (!(c->overrideSorting || c->isRootCanvas()) || !c->IsDrawn()) continue;
         // Insertion keeps equal sort orders in the order they were switched on, without the
         // buffer a stable sort would allocate.

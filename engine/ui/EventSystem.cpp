@@ -31,24 +31,56 @@ Component* FindHandler(Graphic* hit) {
 
 }  // namespace
 
-Graphic* EventSystem::RaycastTop(Vector2 screenPoint, Scene* scene) {
+EventSystem::State* EventSystem::StateOf(Scene* scene) {
     if (!scene) scene = Scene::Current();
-    if (!scene) return nullptr;
-    _list.Collect(scene);
-    const auto& items = _list.items();
-    for (size_t i = items.size(); i-- > 0;)
-        if (Hits(items[i], screenPoint)) return items[i].graphic;
-    return nullptr;
+    return scene ? &scene->GetOrAddSystem<State>() : nullptr;
+}
+
+float EventSystem::dragThreshold(Scene* scene) {
+    State* state = StateOf(scene);
+    return state ? state->_dragThreshold : DefaultDragThreshold;
+}
+
+void EventSystem::SetDragThreshold(float pixels, Scene* scene) {
+    if (State* state = StateOf(scene)) state->_dragThreshold = pixels;
+}
+
+Graphic* EventSystem::RaycastTop(Vector2 screenPoint, Scene* scene) {
+    State* state = StateOf(scene);
+    return state ? state->RaycastTop(screenPoint) : nullptr;
 }
 
 void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<Graphic*>& hits, Scene* scene) {
     hits.clear();
-    if (!scene) scene = Scene::Current();
-    if (!scene) return;
-    _list.Collect(scene);
-    const auto& items = _list.items();
+    State* state = StateOf(scene);
+    if (!state) return;
+    state->_list.Collect(&state->_scene);
+    const auto& items = state->_list.items();
     for (size_t i = items.size(); i-- > 0;)
         if (Hits(items[i], screenPoint)) hits.push_back(items[i].graphic);
+}
+
+void EventSystem::PointerDown(int64_t id, Vector2 position, double now, Scene* scene) {
+    if (State* state = StateOf(scene)) state->PointerDown(id, position, now);
+}
+void EventSystem::PointerMove(int64_t id, Vector2 position, Scene* scene) {
+    if (State* state = StateOf(scene)) state->PointerMove(id, position);
+}
+void EventSystem::PointerUp(int64_t id, Vector2 position, Scene* scene) {
+    if (State* state = StateOf(scene)) state->PointerUp(id, position);
+}
+void EventSystem::PointerCancel(int64_t id, Scene* scene) {
+    if (State* state = StateOf(scene)) state->PointerCancel(id);
+}
+
+void EventSystem::Reset(Scene* scene) {
+    if (State* state = StateOf(scene)) state->_pointers.clear();
+}
+
+bool EventSystem::IsPointerCaptured(int64_t id, Scene* scene) {
+    State* state = StateOf(scene);
+    State::Pointer* p = state ? state->Find(id) : nullptr;
+    return p && (p->press.Get() || p->drag.Get());
 }
 
 Component* EventSystem::FindClickHandler(Graphic* hit) {
@@ -58,13 +90,23 @@ Component* EventSystem::FindDragHandler(Graphic* hit) {
     return FindHandler<IDragHandler>(hit);
 }
 
-EventSystem::Pointer* EventSystem::Find(int64_t id) {
+// ---------------------------------------------------------------- one scene's pointers
+
+Graphic* EventSystem::State::RaycastTop(Vector2 screenPoint) {
+    _list.Collect(&_scene);
+    const auto& items = _list.items();
+    for (size_t i = items.size(); i-- > 0;)
+        if (Hits(items[i], screenPoint)) return items[i].graphic;
+    return nullptr;
+}
+
+EventSystem::State::Pointer* EventSystem::State::Find(int64_t id) {
     for (Pointer& p : _pointers)
         if (p.data.id == id) return &p;
     return nullptr;
 }
 
-void EventSystem::PointerDown(int64_t id, Vector2 position, double now) {
+void EventSystem::State::PointerDown(int64_t id, Vector2 position, double now) {
     PointerCancel(id);
     Graphic* hit = RaycastTop(position);
     Pointer p;
@@ -82,12 +124,12 @@ void EventSystem::PointerDown(int64_t id, Vector2 position, double now) {
     if (Component* c = stored.press.Get()) dynamic_cast<IPointerClickHandler*>(c)->OnPointerDown(stored.data);
 }
 
-void EventSystem::PointerMove(int64_t id, Vector2 position) {
+void EventSystem::State::PointerMove(int64_t id, Vector2 position) {
     Pointer* p = Find(id);
     if (!p) return;
     p->data.delta = position - p->data.position;
     p->data.position = position;
-    if (!p->data.dragging && glm::length(position - p->data.pressPosition) > dragThreshold) {
+    if (!p->data.dragging && glm::length(position - p->data.pressPosition) > _dragThreshold) {
         if (Component* c = p->press.Get(); c && !p->pressCancelled) {
             p->pressCancelled = true;
             dynamic_cast<IPointerClickHandler*>(c)->OnPointerUp(p->data);
@@ -102,7 +144,7 @@ void EventSystem::PointerMove(int64_t id, Vector2 position) {
         if (Component* d = p->drag.Get()) dynamic_cast<IDragHandler*>(d)->OnDrag(p->data);
 }
 
-void EventSystem::PointerUp(int64_t id, Vector2 position) {
+void EventSystem::State::PointerUp(int64_t id, Vector2 position) {
     Pointer* found = Find(id);
     if (!found) return;
     PointerMove(id, position);
@@ -120,7 +162,7 @@ void EventSystem::PointerUp(int64_t id, Vector2 position) {
     if (FindClickHandler(RaycastTop(position)) == c && p.press.Get()) handler->OnPointerClick(p.data);
 }
 
-void EventSystem::PointerCancel(int64_t id) {
+void EventSystem::State::PointerCancel(int64_t id) {
     Pointer* found = Find(id);
     if (!found) return;
     Pointer p = *found;
@@ -129,15 +171,6 @@ void EventSystem::PointerCancel(int64_t id) {
         if (Component* d = p.drag.Get()) dynamic_cast<IDragHandler*>(d)->OnEndDrag(p.data);
     if (Component* c = p.press.Get(); c && !p.pressCancelled)
         dynamic_cast<IPointerClickHandler*>(c)->OnPointerUp(p.data);
-}
-
-void EventSystem::Reset() {
-    _pointers.clear();
-}
-
-bool EventSystem::IsPointerCaptured(int64_t id) {
-    Pointer* p = Find(id);
-    return p && (p->press.Get() || p->drag.Get());
 }
 
 }  // namespace Orbel::UI

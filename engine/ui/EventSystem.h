@@ -18,12 +18,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/DrawList.h"
-
-namespace Orbel {
-class Scene;
-class Component;
-}  // namespace Orbel
 
 namespace Orbel::UI {
 
@@ -64,15 +60,19 @@ public:
     virtual void OnEndDrag(const PointerData&) {}
 };
 
-// Static, one per process, main thread only. Handlers are held weakly: one destroyed mid-press
-// gets no further events.
+// Pointer routing of a scene. Each scene keeps its own pointers (EventSystem::State, made on
+// first use); the functions below act on the scene given, or on the current scene when none is.
+// Main thread only. Handlers are held weakly: one destroyed mid-press gets no further events.
 class EventSystem {
 public:
+    // The default of dragThreshold.
+    static constexpr float DefaultDragThreshold = 29;
     // Furthest a pointer may travel and still press or click, in screen pixels (the input
     // layer keeps it equal to the tap distance).
-    static inline float dragThreshold = 29;
+    static float dragThreshold(Scene* scene = nullptr);
+    static void SetDragThreshold(float pixels, Scene* scene = nullptr);
 
-    // ---- Hit testing (on the current scene unless one is given).
+    // ---- Hit testing.
     // The front-most raycast target under the point, none when the point is over no element
     // that catches pointer hits.
     static Graphic* RaycastTop(Vector2 screenPoint, Scene* scene = nullptr);
@@ -85,31 +85,46 @@ public:
 
     // ---- Pointer events, screen pixels from the bottom-left, game time in seconds.
     // Called by the input layer; a cancel ends the press and the drag with no click.
-    static void PointerDown(int64_t id, Vector2 position, double now);
-    static void PointerMove(int64_t id, Vector2 position);
-    static void PointerUp(int64_t id, Vector2 position);
-    static void PointerCancel(int64_t id);
-    // Forgets every pointer (a new scene, a lost focus, a test's set-up).
-    static void Reset();
+    static void PointerDown(int64_t id, Vector2 position, double now, Scene* scene = nullptr);
+    static void PointerMove(int64_t id, Vector2 position, Scene* scene = nullptr);
+    static void PointerUp(int64_t id, Vector2 position, Scene* scene = nullptr);
+    static void PointerCancel(int64_t id, Scene* scene = nullptr);
+    // Forgets every pointer of the scene (a lost focus); a new scene starts with none.
+    static void Reset(Scene* scene = nullptr);
     // Whether a pointer is held down over the interface (pressing a button or dragging a list).
-    static bool IsPointerCaptured(int64_t id);
+    static bool IsPointerCaptured(int64_t id, Scene* scene = nullptr);
 
-    // The list the last hit test used (refreshed on every hit test).
-    static const DrawList& lastDrawList() { return _list; }
+    // The pointers of one scene and the list its last hit test used.
+    class State : public SceneSystem {
+    public:
+        explicit State(Scene& scene) : _scene(scene) {}
+
+    private:
+        friend class EventSystem;
+        struct Pointer {
+            PointerData data;
+            WeakRef<Component> press;  // the click handler pressed
+            WeakRef<Component> drag;   // the drag handler under the press
+            bool pressCancelled = false;
+        };
+        Pointer* Find(int64_t id);
+        Graphic* RaycastTop(Vector2 screenPoint);
+        void PointerDown(int64_t id, Vector2 position, double now);
+        void PointerMove(int64_t id, Vector2 position);
+        void PointerUp(int64_t id, Vector2 position);
+        void PointerCancel(int64_t id);
+
+        Scene& _scene;
+        std::vector<Pointer> _pointers;
+        DrawList _list;
+        float _dragThreshold = DefaultDragThreshold;
+    };
 
 private:
-    struct Pointer {
-        PointerData data;
-        WeakRef<Component> press;  // the click handler pressed
-        WeakRef<Component> drag;   // the drag handler under the press
-        bool pressCancelled = false;
-    };
-    static Pointer* Find(int64_t id);
+    // The state of `scene`, else of the current scene; none without a scene.
+    static State* StateOf(Scene* scene);
     static Component* FindClickHandler(Graphic* hit);
     static Component* FindDragHandler(Graphic* hit);
-
-    static inline std::vector<Pointer> _pointers;
-    static inline DrawList _list;
 };
 
 }  // namespace Orbel::UI

@@ -15,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/InterfaceLayoutSystem.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 
@@ -25,8 +26,10 @@ namespace {
 // Root canvases of the scene that exist (on or off), in the order they were made.
 template <typename Fn>
 void ForEachRootCanvas(Scene& scene, Fn&& fn) {
-    for (Canvas* c : Canvas::AllCanvases())
-        if (c->gameObject() && !c->IsDestroyed() && &c->scene() == &scene && c->isRootCanvas()) fn(c);
+    auto* layout = scene.GetSystem<InterfaceLayoutSystem>();
+    if (!layout) return;
+    for (Canvas* c : layout->allCanvases())
+        if (c->gameObject() && !c->IsDestroyed() && c->isRootCanvas()) fn(c);
 }
 
 template <typename Fn>
@@ -131,7 +134,7 @@ bool InterfaceQuery::IsVisible(const GameObject* object) {
     if (CanvasGroup::Combine(object).alpha <= 0.001f) return false;
     auto* rect = object->GetComponent<RectTransform>();
     if (!rect) return false;
-    Vector2 screen(Screen::size());
+    Vector2 screen(Screen::Of(object->scene()).size());
     return rect->screenRect().Overlaps({0, 0, screen.x, screen.y});
 }
 

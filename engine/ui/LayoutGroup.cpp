@@ -3,19 +3,21 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/InterfaceLayoutSystem.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Orbel::UI {
 
 LayoutGroup::~LayoutGroup() {
-    std::erase(_dirty, this);
-    std::replace(_work.begin(), _work.end(), this, static_cast<LayoutGroup*>(nullptr));
+    if (_layout) _layout->RemoveGroup(this);
+}
+
+void LayoutGroup::OnAttached() {
+    _layout = &InterfaceLayoutSystem::Of(scene());
 }
 
 void LayoutGroup::MarkLayoutDirty() {
-    if (_rebuilding || _inDirtyList) return;
-    _inDirtyList = true;
-    _dirty.push_back(this);
+    if (_layout) _layout->AddDirty(this);
 }
 
 void LayoutGroup::OnEnable() {
@@ -23,23 +25,6 @@ void LayoutGroup::OnEnable() {
 }
 
 void LayoutGroup::OnDisable() {}
-
-bool LayoutGroup::RebuildDirty() {
-    if (_dirty.empty()) return false;
-    _work.swap(_dirty);
-    bool any = false;
-    for (LayoutGroup* g : _work)
-        if (g) g->_inDirtyList = false;
-    for (size_t i = 0; i < _work.size(); ++i) {
-        LayoutGroup* g = _work[i];
-        if (g && g->gameObject() && g->isActiveAndEnabled()) {
-            g->Rebuild();
-            any = true;
-        }
-    }
-    _work.clear();
-    return any;
-}
 
 void LayoutGroup::Rebuild() {
     auto* rt = gameObject()->GetComponent<RectTransform>();
@@ -127,7 +112,7 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
     std::vector<LayoutGroup*> groups;
     root->gameObject()->GetComponentsInChildren<LayoutGroup>(groups);
     for (LayoutGroup* g : groups) g->MarkLayoutDirty();
-    RectTransform::FlushLayout();
+    InterfaceLayoutSystem::Of(root->scene()).Flush();
 }
 
 }  // namespace Orbel::UI

@@ -14,6 +14,7 @@
 
 namespace Orbel::UI {
 
+class InterfaceLayoutSystem;
 class RectTransform;
 
 struct Padding {
@@ -55,25 +56,21 @@ public:
     bool isVertical() const { return _vertical; }
 
     // Switching the group on asks for a rebuild.
+    void OnAttached() override;
     void OnEnable() override;
     void OnDisable() override;
     bool WantsFrameCallbacks() const override { return false; }
-
-    // Rebuilds the groups that asked for it (RectTransform::FlushLayout calls this); true when
-    // any was rebuilt.
-    static bool RebuildDirty();
-    static bool HasDirty() { return !_dirty.empty(); }  // any group waiting for a rebuild
 
 protected:
     explicit LayoutGroup(bool vertical) : _vertical(vertical) {}
     ~LayoutGroup() override;
 
 private:
+    friend class InterfaceLayoutSystem;
     bool _vertical;
     bool _inDirtyList = false;
     bool _rebuilding = false;
-    static inline std::vector<LayoutGroup*> _dirty;
-    static inline std::vector<LayoutGroup*> _work;
+    InterfaceLayoutSystem* _layout = nullptr;  // the scene's, from OnAttached on
 };
 
 class HorizontalLayoutGroup : public LayoutGroup {

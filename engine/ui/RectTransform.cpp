@@ -5,15 +5,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/InterfaceLayoutSystem.h"
 #include "engine/ui/LayoutGroup.h"
-#include "engine/ui/SafeArea.h"
 #include "engine/ui/Screen.h"
 
 namespace Orbel::UI {
 
 namespace {
-uint64_t screenVersionSeen = 0;
-
 RectTransform* RectOf(Transform* t) {
     if (!t) return nullptr;
     if (auto* r = dynamic_cast<RectTransform*>(t->changeListener())) return r;
@@ -25,28 +23,34 @@ float ZDegrees(const Quaternion& q) {
 }
 }  // namespace
 
-RectTransform::RectTransform() {
-    AddDirty(this);
-}
+// Made dirty; it joins its scene's dirty list once it is on an object.
+RectTransform::RectTransform() = default;
 
 RectTransform::~RectTransform() {
-    if (_inDirtyList) std::erase(_dirtyList, this);
-    std::replace(_dirtyWork.begin(), _dirtyWork.end(), this, static_cast<RectTransform*>(nullptr));
+    if (_layout) _layout->RemoveRect(this);
     if (gameObject() && transform()->changeListener() == this) transform()->SetChangeListener(nullptr);
-    ++_layoutVersion;
 }
 
-void RectTransform::AddDirty(RectTransform* r) {
-    r->_dirty = true;
-    ++_layoutVersion;
-    if (r->_inDirtyList) return;
-    r->_inDirtyList = true;
-    _dirtyList.push_back(r);
+void RectTransform::OnAttached() {
+    _layout = &InterfaceLayoutSystem::Of(scene());
+    _layout->AddDirty(this);
 }
 
 void RectTransform::MarkDirty() {
     if (gameObject() && !transform()->changeListener()) transform()->SetChangeListener(this);
-    AddDirty(this);
+    if (_layout)
+        _layout->AddDirty(this);
+    else
+        _dirty = true;
+}
+
+void RectTransform::Settle() const {
+    if (_layout) _layout->Flush();
+}
+
+void RectTransform::FlushLayout() {
+    if (Scene* scene = Scene::Current())
+        if (auto* layout = scene->GetSystem<InterfaceLayoutSystem>()) layout->Flush();
 }
 
 void RectTransform::Changed() {
@@ -123,7 +127,7 @@ void RectTransform::SetLocalRotation(float degrees) {
 }
 
 void RectTransform::SetLocalPosition(Vector2 p) {
-    FlushLayout();
+    Settle();
     RectTransform* parent = parentRect();
     Rect pr = parent ? parent->_rect : Rect{};
     Vector2 anchorRef = pr.min() + pr.size() * (_anchorMin + (_anchorMax - _anchorMin) * _pivot);
@@ -131,7 +135,7 @@ void RectTransform::SetLocalPosition(Vector2 p) {
 }
 
 Vector2 RectTransform::localPosition() const {
-    FlushLayout();
+    Settle();
     RectTransform* parent = parentRect();
     Rect pr = parent ? parent->_rect : Rect{};
     Vector2 anchorRef = pr.min() + pr.size() * (_anchorMin + (_anchorMax - _anchorMin) * _pivot);
@@ -139,17 +143,17 @@ Vector2 RectTransform::localPosition() const {
 }
 
 Rect RectTransform::rect() const {
-    FlushLayout();
+    Settle();
     return _rect;
 }
 
 const Affine2& RectTransform::localToScreen() const {
-    FlushLayout();
+    Settle();
     return _localToScreen;
 }
 
 void RectTransform::GetWorldCorners(Vector2 out[4]) const {
-    FlushLayout();
+    Settle();
     out[0] = _localToScreen.Apply({_rect.xMin(), _rect.yMin()});
     out[1] = _localToScreen.Apply({_rect.xMin(), _rect.yMax()});
     out[2] = _localToScreen.Apply({_rect.xMax(), _rect.yMax()});
@@ -165,27 +169,27 @@ Rect RectTransform::screenRect() const {
 }
 
 Vector2 RectTransform::screenCenter() const {
-    FlushLayout();
+    Settle();
     return _localToScreen.Apply(_rect.center());
 }
 
 Vector3 RectTransform::position() const {
-    FlushLayout();
+    Settle();
     return {_localToScreen.offset.x, _localToScreen.offset.y, 0};
 }
 
 Vector2 RectTransform::lossyScale() const {
-    FlushLayout();
+    Settle();
     return {glm::length(_localToScreen.linear[0]), glm::length(_localToScreen.linear[1])};
 }
 
 float RectTransform::canvasScale() const {
-    FlushLayout();
+    Settle();
     return _canvasScale;
 }
 
 bool RectTransform::ScreenPointToLocalPoint(Vector2 screenPoint, Vector2& local) const {
-    FlushLayout();
+    Settle();
     if (!_invertible) return false;
     local = _screenToLocal.Apply(screenPoint);
     return true;
@@ -233,7 +237,7 @@ bool RectTransform::HasDirtyAncestor() const {
 }
 
 void RectTransform::Recompute(bool /*parentChanged*/) {
-    ++_recomputeCount;
+    if (_layout) ++_layout->_recomputeCount;
     _dirty = false;
     if (!gameObject()) return;
     if (transform()->changeListener() != this) transform()->SetChangeListener(this);
@@ -249,8 +253,9 @@ void RectTransform::Recompute(bool /*parentChanged*/) {
         scale = parent->_canvasScale;
     } else {
         Canvas* own = gameObject()->GetComponent<Canvas>();
-        scale = own ? (own->_scale = own->ScaleFor(Screen::size())) : 1;
-        Vector2 screen(Screen::size());
+        const Vector2Int screenSize = _layout->screen().size();
+        scale = own ? (own->_scale = own->ScaleFor(screenSize)) : 1;
+        Vector2 screen(screenSize);
         parentRect = {0, 0, screen.x / scale, screen.y / scale};
         parentToScreen.linear = glm::mat2(scale);
         if (own) {
@@ -309,45 +314,17 @@ void RectTransform::RecomputeSubtree() {
         if (RectTransform* r = RectOf(child)) r->RecomputeSubtree();
 }
 
-void RectTransform::FlushLayout() {
-    if (_flushing) return;
-    const bool screenChanged = Screen::version() != screenVersionSeen;
-    if (!screenChanged && _dirtyList.empty() && !LayoutGroup::HasDirty()) return;
-    _flushing = true;
-    if (screenChanged) {
-        screenVersionSeen = Screen::version();
-        SafeArea::ApplyAll();
-        for (Canvas* c : Canvas::AllCanvases()) c->SyncRoot();
-    }
-    for (int pass = 0; pass < 16; ++pass) {
-        if (_dirtyList.empty()) {
-            if (!LayoutGroup::RebuildDirty()) break;
-            continue;
-        }
-        _dirtyWork.swap(_dirtyList);
-        for (RectTransform* r : _dirtyWork)
-            if (r) r->_inDirtyList = false;
-        for (size_t i = 0; i < _dirtyWork.size(); ++i) {
-            RectTransform* r = _dirtyWork[i];
-            if (r && r->_dirty && r->gameObject() && !r->HasDirtyAncestor()) r->RecomputeSubtree();
-        }
-        _dirtyWork.clear();
-        LayoutGroup::RebuildDirty();
-    }
-    _flushing = false;
-}
-
 void RectTransform::Awake() {
     transform()->SetChangeListener(this);
 }
 
 void RectTransform::OnEnable() {
-    ++_layoutVersion;
+    if (_layout) ++_layout->_version;
     TellParentGroup();
 }
 
 void RectTransform::OnDisable() {
-    ++_layoutVersion;
+    if (_layout) ++_layout->_version;
     TellParentGroup();
 }
 
@@ -363,7 +340,7 @@ void RectTransform::OnTransformParentChanged() {
     // the local placement keeps the authored placement under the new parent.
     MarkDirty();
     TellParentGroup();
-    ++_layoutVersion;
+    if (_layout) ++_layout->_version;
 }
 
 }  // namespace Orbel::UI

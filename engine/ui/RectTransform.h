@@ -24,6 +24,7 @@
 namespace Orbel::UI {
 
 class Canvas;
+class InterfaceLayoutSystem;
 class LayoutGroup;
 
 class RectTransform : public Component {
@@ -91,18 +92,16 @@ public:
     Canvas* canvas() const;
     Canvas* rootCanvas() const;
 
-    // ---- Layout bookkeeping.
-    // Recomputes every dirty element (and rebuilds dirty layout groups) now. Queries call it.
+    // ---- Layout bookkeeping (the scene's InterfaceLayoutSystem keeps the dirty lists).
+    // Recomputes every dirty element (and rebuilds dirty layout groups) of the current scene
+    // now. Queries do it for their own scene.
     static void FlushLayout();
-    // Grows whenever any interface placement is recomputed or marked dirty.
-    static uint64_t LayoutVersion() { return _layoutVersion; }
-    // How many element placements have been recomputed since start (for tests and benchmarks).
-    static uint64_t RecomputeCount() { return _recomputeCount; }
     // Marks this element and its subtree for recomputation.
     void MarkDirty();
     bool IsDirty() const { return _dirty; }  // waiting for a recompute
 
     // Switching on or off tells the parent's layout group; moving the Transform marks it dirty.
+    void OnAttached() override;
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -113,6 +112,9 @@ public:
 private:
     friend class Canvas;
     friend class LayoutGroup;
+    friend class InterfaceLayoutSystem;
+    // Brings the scene's layout up to date before a query.
+    void Settle() const;
     void Recompute(bool parentChanged);
     void RecomputeSubtree();
     void Changed();  // an authored value changed
@@ -138,12 +140,7 @@ private:
     bool _writingTransform = false;
     Vector3 _writtenLocalPosition{0};
 
-    static void AddDirty(RectTransform* r);
-    static inline std::vector<RectTransform*> _dirtyList;
-    static inline std::vector<RectTransform*> _dirtyWork;
-    static inline uint64_t _layoutVersion = 1;
-    static inline uint64_t _recomputeCount = 0;
-    static inline bool _flushing = false;
+    InterfaceLayoutSystem* _layout = nullptr;  // the scene's, from OnAttached on
 };
 
 }  // namespace Orbel::UI

@@ -9,20 +9,19 @@
 
 namespace Orbel::UI {
 
+class InterfaceLayoutSystem;
+
 class SafeArea : public Component {
 public:
-    // Joins and leaves the list ApplyAll walks.
+    // Joins and leaves its scene's list of safe areas (re-applied when the screen changes).
     ~SafeArea() override;
     void Awake() override;
     // Anchors the element to the screen's safe area now (it needs a RectTransform).
     void Apply();
     bool WantsFrameCallbacks() const override { return false; }
 
-    // Applies every safe area that exists.
-    static void ApplyAll();
-
 private:
-    static inline std::vector<SafeArea*> _all;
+    InterfaceLayoutSystem* _layout = nullptr;  // the scene's, from Awake on
 };
 
 }  // namespace Orbel::UI

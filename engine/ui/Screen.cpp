@@ -5,6 +5,18 @@
 
 namespace Orbel::UI {
 
+Screen::Screen(Scene&) : _override(LaunchInsets()) {}
+
+Screen* Screen::Current() {
+    Scene* scene = Scene::Current();
+    return scene ? &Of(*scene) : nullptr;
+}
+
+std::optional<SafeAreaInsets>& Screen::LaunchInsets() {
+    static std::optional<SafeAreaInsets> insets;
+    return insets;
+}
+
 void Screen::SetSize(Vector2Int pixels) {
     pixels = glm::max(pixels, Vector2Int(1, 1));
     if (pixels == _size) return;
@@ -24,11 +36,11 @@ void Screen::SetInsetsOverride(std::optional<SafeAreaInsets> insets) {
     ++_version;
 }
 
-SafeAreaInsets Screen::insets() {
+SafeAreaInsets Screen::insets() const {
     return _override ? *_override : _platform;
 }
 
-Rect Screen::safeArea() {
+Rect Screen::safeArea() const {
     SafeAreaInsets in = insets();
     auto w = static_cast<float>(_size.x), h = static_cast<float>(_size.y);
     float left = std::clamp(in.left, 0.0f, w), right = std::clamp(in.right, 0.0f, w - left);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/UIGeometry.h"
 
 namespace Orbel::UI {
@@ -18,33 +19,46 @@ struct SafeAreaInsets {
     bool operator==(const SafeAreaInsets&) const = default;
 };
 
-// Static, one per process, main thread only.
-class Screen {
+// The screen of one scene, owned by it (reached with Screen::Of(scene)); main thread only.
+// A new scene's screen is 720 x 1280 with the launch insets (see SetLaunchInsets).
+class Screen : public SceneSystem {
 public:
+    explicit Screen(Scene& scene);
+    // The screen of `scene`, made on first use.
+    static Screen& Of(Scene& scene) { return scene.GetOrAddSystem<Screen>(); }
+    // The screen of the current scene; none without a scene.
+    static Screen* Current();
+
     // Drawable pixels (720 x 1280 until the platform says otherwise).
-    static Vector2Int size() { return _size; }
-    static void SetSize(Vector2Int pixels);
+    Vector2Int size() const { return _size; }
+    void SetSize(Vector2Int pixels);
 
     // What the platform reports (none on a desktop).
-    static void SetPlatformInsets(SafeAreaInsets insets);
+    void SetPlatformInsets(SafeAreaInsets insets);
     // Replaces the platform's insets while set (tests, `--safe-area`); nullopt gives them back.
-    static void SetInsetsOverride(std::optional<SafeAreaInsets> insets);
+    void SetInsetsOverride(std::optional<SafeAreaInsets> insets);
     // The insets in effect: the override when set, else the platform's.
-    static SafeAreaInsets insets();
+    SafeAreaInsets insets() const;
     // The safe area in screen pixels (bottom-left origin), never larger than the screen.
-    static Rect safeArea();
+    Rect safeArea() const;
+
+    // Grows with every change of size or insets (layouts that depend on them watch it).
+    uint64_t version() const { return _version; }
 
     // Parses "TOP,BOTTOM" or "TOP,BOTTOM,LEFT,RIGHT" (pixels, each 0 or more); false otherwise.
     static bool ParseInsets(const std::string& text, SafeAreaInsets& out);
-
-    // Grows with every change of size or insets (layouts that depend on them watch it).
-    static uint64_t version() { return _version; }
+    // The insets the game was launched with (`--safe-area`): every screen made afterwards starts
+    // with them as its override. This is the command line's choice, not any scene's state.
+    static void SetLaunchInsets(std::optional<SafeAreaInsets> insets) { LaunchInsets() = insets; }
+    static std::optional<SafeAreaInsets> launchInsets() { return LaunchInsets(); }
 
 private:
-    static inline Vector2Int _size{720, 1280};
-    static inline SafeAreaInsets _platform{};
-    static inline std::optional<SafeAreaInsets> _override;
-    static inline uint64_t _version = 1;
+    static std::optional<SafeAreaInsets>& LaunchInsets();
+
+    Vector2Int _size{720, 1280};
+    SafeAreaInsets _platform{};
+    std::optional<SafeAreaInsets> _override;
+    uint64_t _version = 1;
 };
 
 }  // namespace Orbel::UI

@@ -59,130 +59,163 @@ void Theme::Reset() {
     Font::ResetFaces();
 }
 
+namespace {
+
+// Collects the reading's problems, each as "source: path: expected".
+struct Problems {
+    const std::string& source;
+    std::vector<std::string>& errors;
+    void operator()(const std::string& path, const std::string& expected) const {
+        errors.push_back(source + ": " + path + ": " + expected);
+    }
+};
+
+struct FaceEntry {
+    std::string name, file, fallback;
+};
+
+std::map<std::string, Color> ReadPalette(const json& doc, const Problems& problem) {
+    std::map<std::string, Color> palette;
+    auto it = doc.find("palette");
+    if (it == doc.end()) return palette;
+    if (!it->is_object()) {
+        problem("palette", "expected an object of colour names to \"#RRGGBB\" or \"#RRGGBBAA\"");
+        return palette;
+    }
+    for (auto& [name, value] : it->items()) {
+        Color c;
+        if (!value.is_string() || !ParseHex(value.get<std::string>(), c))
+            problem("palette." + name, "expected \"#RRGGBB\" or \"#RRGGBBAA\"");
+        else
+            palette[name] = c;
+    }
+    return palette;
+}
+
+// One face: its file and fallback as paths of the system's TrueType folder; false (with the
+// problem told) when either is not a plain path.
+bool ReadFace(const std::string& name, const json& value, const Problems& problem, FaceEntry& e) {
+    std::string where = "fonts." + name;
+    if (!value.is_object() || !value.contains("file") || !value["file"].is_string()) {
+        problem(where, "expected {\"file\": \"family/FaceName\"} (a font of the system's TrueType folder)");
+        return false;
+    }
+    auto fontPath = [&](const std::string& field, std::string& out) {
+        std::string rel = value[field].get<std::string>();
+        if (!Resources::IsPlainPath(rel)) {
+            problem(where + "." + field, "expected a plain path like \"comfortaa/Comfortaa-Bold\"");
+            return false;
+        }
+        out = std::string(Theme::FONT_FOLDER) + "/" + rel + ".ttf";
+        return true;
+    };
+    e = FaceEntry{name, "", Font::DefaultFallbackFile};
+    if (!fontPath("file", e.file)) return false;
+    if (value.contains("fallback")) {
+        if (!value["fallback"].is_string()) {
+            problem(where + ".fallback", "expected a plain path like \"dejavu/DejaVuSans\"");
+            return false;
+        }
+        if (!fontPath("fallback", e.fallback)) return false;
+    }
+    return true;
+}
+
+std::vector<FaceEntry> ReadFonts(const json& doc, const Problems& problem) {
+    std::vector<FaceEntry> faces;
+    auto it = doc.find("fonts");
+    if (it == doc.end()) return faces;
+    if (!it->is_object()) {
+        problem("fonts", "expected an object of face names to {\"file\", \"fallback\"}");
+        return faces;
+    }
+    for (auto& entry : it->items()) {
+        FaceEntry e;
+        if (ReadFace(entry.key(), entry.value(), problem, e)) faces.push_back(e);
+    }
+    return faces;
+}
+
+// One style's fields; colours may name the palette in place.
+TextStyle ReadTextStyle(const std::string& where, const json& value, const Problems& problem) {
+    TextStyle s;
+    for (auto& member : value.items()) {
+        const std::string& field = member.key();
+        auto& v = member.value();
+        std::string at = where + "." + field;
+        auto color = [&](Color& out) {
+            if (!v.is_string() || !Theme::ParseColor(v.get<std::string>(), out))
+                problem(at, "expected a palette name or \"#RRGGBB[AA]\"");
+        };
+        auto number = [&](float& out) {
+            if (!v.is_number())
+                problem(at, "expected a number");
+            else
+                out = v.get<float>();
+        };
+        if (field == "font") {
+            if (v.is_string())
+                s.font = v.get<std::string>();
+            else
+                problem(at, "expected a face name");
+        } else if (field == "fontSize") {
+            number(s.fontSize);
+        } else if (field == "color") {
+            color(s.color);
+        } else if (field == "outlineColor") {
+            color(s.outlineColor);
+        } else if (field == "outlineWidth") {
+            number(s.outlineWidth);
+        } else if (field == "shadowColor") {
+            color(s.shadowColor);
+        } else if (field == "shadowOffset") {
+            if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+                problem(at, "expected [x, y]");
+            else
+                s.shadowOffset = {v[0].get<float>(), v[1].get<float>()};
+        } else {
+            problem(at,
+                    "unknown field (font, fontSize, color, outlineColor, outlineWidth, shadowColor, "
+                    "shadowOffset)");
+        }
+    }
+    return s;
+}
+
+std::map<std::string, TextStyle> ReadTextStyles(const json& doc, const Problems& problem) {
+    std::map<std::string, TextStyle> styles;
+    auto it = doc.find("textStyles");
+    if (it == doc.end()) return styles;
+    if (!it->is_object()) {
+        problem("textStyles", "expected an object of style names to text styles");
+        return styles;
+    }
+    for (auto& [name, value] : it->items()) {
+        std::string where = "textStyles." + name;
+        if (!value.is_object()) {
+            problem(where, "expected an object");
+            continue;
+        }
+        styles[name] = ReadTextStyle(where, value, problem);
+    }
+    return styles;
+}
+
+}  // namespace
+
 bool Theme::Read(const json& doc, const std::string& source, std::vector<std::string>& errors) {
     const size_t before = errors.size();
-    auto problem = [&](const std::string& path, const std::string& expected) {
-        errors.push_back(source + ": " + path + ": " + expected);
-    };
+    const Problems problem{source, errors};
     if (!doc.is_object()) {
         problem("(document)", "expected an object with palette, fonts and textStyles");
         return false;
     }
-    std::map<std::string, Color> palette;
-    if (auto it = doc.find("palette"); it != doc.end()) {
-        if (!it->is_object()) {
-            problem("palette", "expected an object of colour names to \"#RRGGBB\" or \"#RRGGBBAA\"");
-        } else {
-            for (auto& [name, value] : it->items()) {
-                Color c;
-                if (!value.is_string() || !ParseHex(value.get<std::string>(), c))
-                    problem("palette." + name, "expected \"#RRGGBB\" or \"#RRGGBBAA\"");
-                else
-                    palette[name] = c;
-            }
-        }
-    }
-    struct FaceEntry {
-        std::string name, file, fallback;
-    };
-    std::vector<FaceEntry> faces;
-    if (auto it = doc.find("fonts"); it != doc.end()) {
-        if (!it->is_object()) {
-            problem("fonts", "expected an object of face names to {\"file\", \"fallback\"}");
-        } else {
-            for (auto& entry : it->items()) {
-                const std::string& name = entry.key();
-                auto& value = entry.value();
-                std::string where = "fonts." + name;
-                if (!value.is_object() || !value.contains("file") || !value["file"].is_string()) {
-                    problem(
-                        where,
-                        "expected {\"file\": \"family/FaceName\"} (a font of the system's TrueType folder)");
-                    continue;
-                }
-                auto fontPath = [&](const std::string& field, std::string& out) {
-                    std::string rel = value[field].get<std::string>();
-                    if (!Resources::IsPlainPath(rel)) {
-                        problem(where + "." + field,
-                                "expected a plain path like \"comfortaa/Comfortaa-Bold\"");
-                        return false;
-                    }
-                    out = std::string(FONT_FOLDER) + "/" + rel + ".ttf";
-                    return true;
-                };
-                FaceEntry e{name, "", Font::DefaultFallbackFile};
-                if (!fontPath("file", e.file)) continue;
-                if (value.contains("fallback")) {
-                    if (!value["fallback"].is_string()) {
-                        problem(where + ".fallback", "expected a plain path like \"dejavu/DejaVuSans\"");
-                        continue;
-                    }
-                    if (!fontPath("fallback", e.fallback)) continue;
-                }
-                faces.push_back(e);
-            }
-        }
-    }
+    std::map<std::string, Color> palette = ReadPalette(doc, problem);
+    std::vector<FaceEntry> faces = ReadFonts(doc, problem);
     // Styles may use palette names, so they are read with the new palette in place.
     auto oldPalette = _palette;
     _palette = palette;
-    std::map<std::string, TextStyle> styles;
-    if (auto it = doc.find("textStyles"); it != doc.end()) {
-        if (!it->is_object()) {
-            problem("textStyles", "expected an object of style names to text styles");
-        } else {
-            for (auto& [name, value] : it->items()) {
-                std::string where = "textStyles." + name;
-                if (!value.is_object()) {
-                    problem(where, "expected an object");
-                    continue;
-                }
-                TextStyle s;
-                for (auto& member : value.items()) {
-                    const std::string& field = member.key();
-                    auto& v = member.value();
-                    std::string at = where + "." + field;
-                    auto color = [&](Color& out) {
-                        if (!v.is_string() || !ParseColor(v.get<std::string>(), out))
-                            problem(at, "expected a palette name or \"#RRGGBB[AA]\"");
-                    };
-                    auto number = [&](float& out) {
-                        if (!v.is_number())
-                            problem(at, "expected a number");
-                        else
-                            out = v.get<float>();
-                    };
-                    if (field == "font") {
-                        if (v.is_string())
-                            s.font = v.get<std::string>();
-                        else
-                            problem(at, "expected a face name");
-                    } else if (field == "fontSize") {
-                        number(s.fontSize);
-                    } else if (field == "color") {
-                        color(s.color);
-                    } else if (field == "outlineColor") {
-                        color(s.outlineColor);
-                    } else if (field == "outlineWidth") {
-                        number(s.outlineWidth);
-                    } else if (field == "shadowColor") {
-                        color(s.shadowColor);
-                    } else if (field == "shadowOffset") {
-                        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
-                            problem(at, "expected [x, y]");
-                        else
-                            s.shadowOffset = {v[0].get<float>(), v[1].get<float>()};
-                    } else {
-                        problem(
-                            at,
-                            "unknown field (font, fontSize, color, outlineColor, outlineWidth, shadowColor, "
-                            "shadowOffset)");
-                    }
-                }
-                styles[name] = s;
-            }
-        }
-    }
+    std::map<std::string, TextStyle> styles = ReadTextStyles(doc, problem);
     if (errors.size() != before) {
         _palette = oldPalette;
         return false;

@@ -11,6 +11,22 @@ void CardDefault::OnInitialize() {
     GameSettings* settings = GameSettings::Instance();
     if (!settings) return;  // the settings asset has already reported why
     SetCharacterColor(settings->ValueToRealColor(Data().value));
+    RefreshColourMark();
+}
+
+void CardDefault::OnEnable() {
+    CardBase::OnEnable();
+    _assistChanged = ColourAssist::Changed.Subscribe([this](bool) { RefreshColourMark(); });
+    RefreshColourMark();
+}
+
+void CardDefault::OnDisable() {
+    _assistChanged.Reset();
+    CardBase::OnDisable();
+}
+
+void CardDefault::RefreshColourMark() {
+    _mark.Show(colourMark, ColourAssist::IsOn() ? ColourAssist::ShapeOf(Data().value) : ColourShape::None);
 }
 
 void CardDefault::SetCharacterColor(Orbel::Color color) {

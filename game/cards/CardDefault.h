@@ -2,6 +2,7 @@
 // The ordinary coloured card that fills the board. Tapping one gathers every card of its colour
 // reachable through touching cards, plus the simple boxes touching that chain.
 #include "cards/CardBase.h"
+#include "cards/ColourMark.h"
 
 namespace Orbel {
 class MeshRenderer;
@@ -14,6 +15,8 @@ public:
     // Renderer of the character; its first two materials carry the card's colour.
     Orbel::MeshRenderer* characterRenderer = nullptr;
     float explosionScale = 1.25f;
+    // Where the colour assist's mark goes on the body (a pivot of the model); none: no mark.
+    Orbel::Transform* colourMark = nullptr;
 
     bool IsAnimated() const override { return true; }
     bool IsInteractableOnInit() const override { return true; }
@@ -27,9 +30,19 @@ public:
     // Grows the card to explosionScale times its size over the match animation time.
     Orbel::Tween Explode();
     void SetCharacterColor(Orbel::Color color);
+    // Shows the mark of this card's colour while the colour assist is on, and hides it otherwise.
+    void RefreshColourMark();
+    const ColourMark& Mark() const { return _mark; }
+
+    void OnEnable() override;
+    void OnDisable() override;
 
 protected:
     void OnInitialize() override;
+
+private:
+    ColourMark _mark;
+    Orbel::Subscription _assistChanged;
 };
 
 // A second component type for default-card templates; it behaves exactly as CardDefault.

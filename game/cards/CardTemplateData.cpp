@@ -152,7 +152,7 @@ std::optional<CardTemplateData> ParseCardTemplate(const json& root, std::string_
         t.isLock = card.Bool("isLock", t.isLock);
 
         Object model = f.Section("model");
-        model.AllowOnly({"origin", "parts", "characterPart", "bubble", "keyEnterFX"});
+        model.AllowOnly({"origin", "parts", "characterPart", "markPart", "bubble", "keyEnterFX"});
         t.modelOrigin = model.Vec3("origin", t.modelOrigin, Ranges::Offset);
         if (auto parts = model.Get("parts")) {
             int i = 0;
@@ -165,6 +165,12 @@ std::optional<CardTemplateData> ParseCardTemplate(const json& root, std::string_
         if (auto index = model.Get("characterPart")) {
             if (t.model.empty()) index->Fail("must be the index of a model part");
             t.characterPart = index->Int(0, static_cast<int>(t.model.size()) - 1);
+        }
+        if (auto index = model.Get("markPart")) {
+            if (t.model.empty()) index->Fail("must be the index of a model part");
+            t.markPart = index->Int(0, static_cast<int>(t.model.size()) - 1);
+            if (!t.model[static_cast<size_t>(t.markPart)].IsPivot())
+                index->Fail(fmt::format("must name a pivot (mesh \"none\"), part {0} draws a mesh", t.markPart));
         }
         if (auto bubble = model.Get("bubble")) {
             CardModelPart part;

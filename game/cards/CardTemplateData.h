@@ -65,6 +65,7 @@ struct CardTemplateData {
     // Default cards.
     float explosionScale = 1.25f;
     int characterPart = -1;  // the model part whose renderer carries the card's colour
+    int markPart = -1;       // the pivot the colour assist's mark hangs under (default cards)
 
     // Explosives.
     float initialScaleDuration = 0.35f;

@@ -108,6 +108,7 @@ public:
                 if (d.characterPart >= 0)
                     c->characterRenderer =
                         parts[static_cast<size_t>(d.characterPart)]->GetComponent<Orbel::MeshRenderer>();
+                if (d.markPart >= 0) c->colourMark = parts[static_cast<size_t>(d.markPart)]->transform();
                 card = c;
                 break;
             }

@@ -11,7 +11,7 @@
 using namespace Orbel;
 
 void PlayerController::OnEnable() {
-    _subscriptions += TapInput::OnFingerTap.Subscribe([this](const Finger& finger) { OnFingerTap(finger); });
+    _subscriptions += TapInput::OnFingerTap(scene()).Subscribe([this](const Finger& finger) { OnFingerTap(finger); });
 }
 
 void PlayerController::OnDisable() {

@@ -5,12 +5,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/ComponentReaders.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/PageLoader.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Theme.h"
+#include "foundation/ColourAssist.h"
 #include "presentation/GameSounds.h"
 #include "ui/InterfaceComponents.h"
 #include "ui/UIPage.h"
@@ -18,28 +19,24 @@
 using namespace Orbel;
 using namespace Orbel::UI;
 
-bool SoundToggle::IsOn() const {
-    return SoundSettings::IsOn();
-}
-
-void SoundToggle::Awake() {
+void SettingToggle::Awake() {
     if (button) _click = button->onClick.Subscribe([this] { Toggle(); });
 }
 
-void SoundToggle::OnEnable() {
+void SettingToggle::OnEnable() {
     Refresh();
 }
 
-void SoundToggle::OnDestroy() {
+void SettingToggle::OnDestroy() {
     _click.Reset();
 }
 
-void SoundToggle::Toggle() {
-    SoundSettings::SetIsOn(!IsOn());
+void SettingToggle::Toggle() {
+    SetIsOn(!IsOn());
     Refresh();
 }
 
-void SoundToggle::Refresh() {
+void SettingToggle::Refresh() {
     const bool on = IsOn();
     if (label) label->SetText(on ? onText : offText);
     if (knob) {
@@ -54,10 +51,27 @@ void SoundToggle::Refresh() {
     }
 }
 
+bool SoundToggle::IsOn() const {
+    return SoundSettings::IsOn();
+}
+
+void SoundToggle::SetIsOn(bool on) {
+    SoundSettings::SetIsOn(on);
+}
+
+bool ColourAssistToggle::IsOn() const {
+    return ColourAssist::IsOn();
+}
+
+void ColourAssistToggle::SetIsOn(bool on) {
+    ColourAssist::SetIsOn(on);
+}
+
 void OpenPageButton::Awake() {
-    if (auto* b = GetComponent<Button>()) _click = b->onClick.Subscribe([this] {
-        if (page) page->Show(false);
-    });
+    if (auto* b = GetComponent<Button>())
+        _click = b->onClick.Subscribe([this] {
+            if (page) page->Show(false);
+        });
 }
 
 void OpenPageButton::OnDestroy() {
@@ -65,7 +79,7 @@ void OpenPageButton::OnDestroy() {
 }
 
 void RegisterHomeExtrasReaders() {
-    ComponentReaders::Register<SoundToggle>("SoundToggle", [](SoundToggle& s, FieldReader& f) {
+    ComponentReaders::Fields<SettingToggle>([](SettingToggle& s, FieldReader& f) {
         f.ReferenceComponent("button", s.button);
         f.ReferenceComponent("label", s.label);
         f.ReferenceComponent("knob", s.knob);
@@ -73,6 +87,8 @@ void RegisterHomeExtrasReaders() {
         f.Read("onText", s.onText);
         f.Read("offText", s.offText);
     });
+    ComponentReaders::Register<SoundToggle, SettingToggle>("SoundToggle");
+    ComponentReaders::Register<ColourAssistToggle, SettingToggle>("ColourAssistToggle");
     ComponentReaders::RegisterOnButton<OpenPageButton>(
         "OpenPageButton", [](OpenPageButton& b, FieldReader& f) { f.ReferenceComponent("page", b.page); });
 }

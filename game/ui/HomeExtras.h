@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces of the home screen: the sound switch of the information tab and a button that
-// opens a page (the information menu).
+// Small pieces of the home screen: the switches of the information tab (sound, colour assist)
+// and a button that opens a page (the information menu).
 #include <functional>
 #include <string>
 
@@ -14,19 +14,19 @@ class Text;
 }  // namespace Orbel::UI
 class UIPage;
 
-// The sound on/off switch: flips the game's sound setting (kept in the preference store, the
-// mixer follows at once) and shows its state.
-class SoundToggle : public Orbel::Component {
+// An on/off switch of the Help tab for one setting kept in the preference store: a click flips
+// the setting, and the label, the knob's side and the track's colour show its state.
+class SettingToggle : public Orbel::Component {
 public:
-
     Orbel::UI::Button* button = nullptr;
     Orbel::UI::Text* label = nullptr;
     Orbel::UI::Image* knob = nullptr;
     Orbel::UI::Image* track = nullptr;
-    std::string onText = "Sound: on";
-    std::string offText = "Sound: off";
+    std::string onText = "On";
+    std::string offText = "Off";
 
-    bool IsOn() const;
+    virtual bool IsOn() const = 0;
+    virtual void SetIsOn(bool on) = 0;
     void Toggle();
     void Refresh();
 
@@ -37,6 +37,29 @@ public:
 
 private:
     Orbel::Subscription _click;
+};
+
+// The sound switch: the mixer follows at once.
+class SoundToggle : public SettingToggle {
+public:
+    SoundToggle() {
+        onText = "Sound: on";
+        offText = "Sound: off";
+    }
+    bool IsOn() const override;
+    void SetIsOn(bool on) override;
+};
+
+// The colour assist's switch: every card colour's shape shows (or goes) at once, on the board
+// and in the interface.
+class ColourAssistToggle : public SettingToggle {
+public:
+    ColourAssistToggle() {
+        onText = "Colour shapes: on";
+        offText = "Colour shapes: off";
+    }
+    bool IsOn() const override;
+    void SetIsOn(bool on) override;
 };
 
 // Shows `page` when its button is clicked.

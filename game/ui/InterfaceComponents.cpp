@@ -23,4 +23,6 @@ void RegisterInterfaceComponents() {
     RegisterInformationMenuReaders();
     RegisterLeaderboardPageManagerReader();
     RegisterHomeExtrasReaders();
+    RegisterLevelSelectorButtonReader();
+    RegisterColourMarkImageReader();
 }

@@ -24,3 +24,5 @@ void RegisterTutorialReaders();                // TutorialUI.cpp
 void RegisterInformationMenuReaders();         // UIMultiPageInformationMenu.cpp
 void RegisterLeaderboardPageManagerReader();   // LeaderboardPageManager.cpp
 void RegisterHomeExtrasReaders();              // HomeExtras.cpp
+void RegisterLevelSelectorButtonReader();      // LevelSelectorButton.cpp
+void RegisterColourMarkImageReader();           // ColourMarkImage.cpp

@@ -9,7 +9,8 @@
 #include "play/LevelController.h"
 #include "ui/InterfaceComponents.h"
 #include "ui/LeaderboardPopup.h"
-#include "ui/UIPage.h"
+#include "ui/UIPagePopup.h"
+#include "ui/UIPageSlide.h"
 
 bool LeaderboardPageManager::DidShowLeaderboardOnboarding() {
     return Orbel::Prefs::GetInt(PreferenceKeys::DID_SHOW_LEADERBOARD_ONBOARDING, 0) == 1;
@@ -61,13 +62,15 @@ void LeaderboardPageManager::LevelClearEnd() {
 
 void RegisterLeaderboardPageManagerReader() {
     using namespace Orbel::UI;
-    ComponentReaders::Register<LeaderboardPageManager>("LeaderboardPageManager", [](LeaderboardPageManager& m, FieldReader& f) {
-        f.ReferenceComponent("page", m.page);
-        f.ReferenceComponent("onboardingPopup", m.onboardingPopup);
-        LeaderboardPageManager* self = &m;
-        f.Reference("leaderboardTransformParent",
-                    [self](Orbel::GameObject* go) { self->leaderboardTransformParent = go->transform(); });
-        f.Reference("leaderboardButtonNotificationBubble",
-                    [self](Orbel::GameObject* go) { self->leaderboardButtonNotificationBubble = go; });
-    });
+    ComponentReaders::Register<LeaderboardPageManager>(
+        "LeaderboardPageManager", [](LeaderboardPageManager& m, FieldReader& f) {
+            f.ReferenceComponent("page", m.page);
+            f.ReferenceComponent("onboardingPopup", m.onboardingPopup);
+            LeaderboardPageManager* self = &m;
+            f.Reference("leaderboardTransformParent", [self](Orbel::GameObject* go) {
+                self->leaderboardTransformParent = go->transform();
+            });
+            f.Reference("leaderboardButtonNotificationBubble",
+                        [self](Orbel::GameObject* go) { self->leaderboardButtonNotificationBubble = go; });
+        });
 }

@@ -2,6 +2,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ComponentReaders.h"
+#include "engine/ui/PageLoader.h"
+#include "ui/InterfaceComponents.h"
 
 void LevelSelectorButton::Awake() {
     _button = GetComponent<Orbel::UI::Button>();
@@ -14,4 +17,10 @@ void LevelSelectorButton::OnDestroy() {
 
 void LevelSelectorButton::OnClickButton() {
     OnClick.Raise(indexOffset);
+}
+
+void RegisterLevelSelectorButtonReader() {
+    using namespace Orbel::UI;
+    ComponentReaders::RegisterOnButton<LevelSelectorButton>(
+        "LevelSelectorButton", [](LevelSelectorButton& b, FieldReader& f) { f.Read("indexOffset", b.indexOffset); });
 }

@@ -16,6 +16,7 @@
 #include "levels/LevelData.h"
 #include "levels/LevelManager.h"
 #include "levels/ObjectivesController.h"
+#include "ui/ColourMarkImage.h"
 #include "ui/InterfaceComponents.h"
 
 using namespace Orbel;
@@ -53,6 +54,8 @@ void ObjectiveUI::Initialize(const Objective& objective, const std::string& spri
                 tint = settings->ValueToRealColor(objective.cardData.value);
         image->SetColor(tint);
     }
+    // The colour's shape for the colour assist; kinds of their own look and "any colour" have none.
+    if (mark) mark->SetValue(objective.cardData.type == CardType::Default ? objective.cardData.value : CardValue::None);
     if (checkmark) checkmark->gameObject()->SetActive(false);
     if (amountText) amountText->gameObject()->SetActive(true);
     UpdateAmount(amount);
@@ -259,6 +262,7 @@ void RegisterObjectivesReaders() {
         f.ReferenceComponent("image", o.image);
         f.ReferenceComponent("amountText", o.amountText);
         f.ReferenceComponent("checkmark", o.checkmark);
+        f.ReferenceComponent("mark", o.mark);
     });
     ComponentReaders::Register<ObjectivesUI>("ObjectivesUI", [](ObjectivesUI& o, FieldReader& f) {
         f.Read("initialPosition", o.initialPosition);

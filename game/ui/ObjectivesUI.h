@@ -1,6 +1,7 @@
 #pragma once
 // The in-game heads-up display: one slot per objective of the level (the card's picture,
-// tinted with its colour for ordinary cards, the number still to clear, a checkmark once met),
+// tinted with its colour for ordinary cards and marked with its shape while the colour assist
+// is on, the number still to clear, a checkmark once met),
 // the moves left with a punch on every change during play, and the intro that brings the panel
 // down to the middle of a dimmed screen, holds it, and settles it at the top while the home and
 // replay buttons fade in. UIMovesLeftWarning is the banner that slides in once when the moves
@@ -17,6 +18,7 @@
 
 class Objective;
 class LevelData;
+class ColourMarkImage;
 class ObjectivesController;
 namespace Orbel::UI {
 class Image;
@@ -40,6 +42,8 @@ public:
     Orbel::UI::Image* image = nullptr;
     Orbel::UI::Text* amountText = nullptr;
     Orbel::UI::Image* checkmark = nullptr;
+    // The colour assist's shape over the picture (optional).
+    ColourMarkImage* mark = nullptr;
 
     Orbel::UI::Image* Image() const { return image; }
     Orbel::UI::Text* AmountText() const { return amountText; }

@@ -12,7 +12,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/tween/Tween.h"
-#include "ui/UIPage.h"
+#include "ui/UIPageFade.h"
 
 class LevelData;
 class CardBase;

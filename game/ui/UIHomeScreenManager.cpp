@@ -7,8 +7,8 @@
 #include "engine/ui/ComponentReaders.h"
 #include "engine/ui/PageLoader.h"
 #include "ui/InterfaceComponents.h"
-#include "ui/UIPage.h"
 #include "ui/UIPageSelector.h"
+#include "ui/UIPageSlide.h"
 
 namespace Orbel::Scripts::UI {
 
@@ -25,7 +25,8 @@ void UIHomeScreenManager::Awake() {
 }
 
 void UIHomeScreenManager::OnEnable() {
-    _subscriptions += UIPageSelector::ButtonClicked.Subscribe([this](UIPageSelector* s) { ClickedPageSelector(s); });
+    _subscriptions +=
+        UIPageSelector::ButtonClicked.Subscribe([this](UIPageSelector* s) { ClickedPageSelector(s); });
 }
 
 void UIHomeScreenManager::OnDisable() {
@@ -75,7 +76,7 @@ void UIHomeScreenManager::SwitchPage(UIPageSlide* page) {
 void RegisterHomeScreenManagerReader() {
     using namespace Orbel::UI;
     using Orbel::Scripts::UI::UIHomeScreenManager;
-    ComponentReaders::Register<UIHomeScreenManager>("UIHomeScreenManager", [](UIHomeScreenManager& m, FieldReader& f) {
-        f.ReferenceComponent("defaultPage", m.defaultPage);
-    });
+    ComponentReaders::Register<UIHomeScreenManager>(
+        "UIHomeScreenManager",
+        [](UIHomeScreenManager& m, FieldReader& f) { f.ReferenceComponent("defaultPage", m.defaultPage); });
 }

@@ -8,7 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "levels/GameState.h"
-#include "ui/UIPage.h"
+#include "ui/UIGameStatePage.h"
 
 namespace Orbel::UI {
 

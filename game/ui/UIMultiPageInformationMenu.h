@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
-#include "ui/UIPage.h"
+#include "ui/UIPageFade.h"
 
 namespace Orbel::UI {
 class Button;

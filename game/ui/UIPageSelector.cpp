@@ -2,16 +2,16 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
-#include "engine/ui/InterfaceTweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ComponentReaders.h"
+#include "engine/ui/InterfaceTweens.h"
 #include "engine/ui/PageLoader.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ui/InterfaceComponents.h"
 #include "ui/UIHomeScreenManager.h"
-#include "ui/UIPage.h"
+#include "ui/UIPageSlide.h"
 
 using Orbel::Scripts::UI::UIHomeScreenManager;
 
@@ -56,7 +56,7 @@ void UIPageSelector::SetSelected(bool value) {
     DoSetRectTransformSize(value ? selectedSize : _defaultSize);
     if (iconParent) {
         Orbel::UI::Tweens::AnchoredPosition(iconParent, value ? iconParentSelectedPos : Orbel::Vector2{0, 0},
-                                       animationDuration)
+                                            animationDuration)
             .SetOwner(this);
         const float scale = value ? iconParentSelectedScale : 1.0f;
         Orbel::Tween::LocalScale(iconParent->transform(), Orbel::Vector3{scale, scale, 1}, animationDuration)
@@ -66,7 +66,8 @@ void UIPageSelector::SetSelected(bool value) {
         Orbel::Tween::LocalScale(text->transform(), value ? Orbel::Vector3{1, 1, 1} : Orbel::Vector3{0, 0, 0},
                                  animationDuration)
             .SetOwner(this);
-    if (background) Orbel::UI::Tweens::Alpha(background, value ? 1.0f : 0.0f, animationDuration).SetOwner(this);
+    if (background)
+        Orbel::UI::Tweens::Alpha(background, value ? 1.0f : 0.0f, animationDuration).SetOwner(this);
 }
 
 void RegisterPageSelectorReader() {

@@ -100,6 +100,9 @@ public:
                data.string() + "' ";
     }
 
+    // Where the commands' TRACE goes.
+    fs::path Trace() const { return data.parent_path() / "trace.jsonl"; }
+
     // Levels the bundled catalogue lists, by file.
     std::string Level(const std::string& name) const {
         return (assets / "levels" / (name + ".json")).string();
@@ -168,7 +171,22 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
         std::vector<std::string> expected;   // parts of the output: file, field, what was expected
         std::vector<std::string> mayChange;  // files the game may rewrite (relative to the data folder)
         std::function<void(BadInput&, const RunResult&)> extra;  // further checks of the row
-        std::string shell;                   // shell commands run before the binary (limits)
+        std::string shell;  // shell commands run before the binary (limits)
+    };
+    // The row's fault is a scenario, written as given.
+    auto scenarioOf = [](const char* text) { return [text](BadInput& t) { WriteFile(t.scenario, text); }; };
+    // A row whose scenario plays to its end (code 0) with a further check of what it left.
+    auto playedScenario = [&](const char* fault, const char* text, std::vector<std::string> expected,
+                              std::function<void(BadInput&)> check) {
+        return Row{fault,
+                   scenarioOf(text),
+                   "scenario SCENARIO --out TRACE",
+                   std::move(expected),
+                   {},
+                   [check](BadInput& t, const RunResult& run) {
+                       EXPECT_EQ(run.code, 0) << run.output;
+                       check(t);
+                   }};
     };
     // A failed write must end the run with an error, not success.
     auto failed = [](BadInput&, const RunResult& run) { EXPECT_NE(run.code, 0) << run.output; };
@@ -204,7 +222,7 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
          {},
          [](BadInput& t, const RunResult&) {
              // Every line of the trace is still JSON.
-             std::ifstream in(t.data.parent_path() / "trace.jsonl");
+             std::ifstream in(t.Trace());
              std::string line;
              int lines = 0;
              while (std::getline(in, line)) {
@@ -312,7 +330,8 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
          {"levels/catalogue.json: level: unknown field"}},
         {"a negative level index in the preferences (and one beyond any catalogue)",
          [](BadInput& t) {
-             WriteFile(t.data / "prefs.json", R"({"GlobalLevelIndex": -1, "LastLoadedLevelIndex": 2147483647})");
+             WriteFile(t.data / "prefs.json",
+                       R"({"GlobalLevelIndex": -1, "LastLoadedLevelIndex": 2147483647})");
          },
          "play --headless --frames 30",
          {"Preference GlobalLevelIndex holds -1, outside 0 to 10000; it reads as its default 0.",
@@ -322,19 +341,16 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
              EXPECT_EQ(run.code, 0);
              EXPECT_FALSE(fs::exists(t.data / "prefs.json.corrupt")) << "the other keys are kept";
          }},
-        {"a win with the wallet at the integer limit, and a scenario's star count out of range",
-         [](BadInput& t) { WriteFile(t.scenario, FullWalletWinScenario); },
-         "scenario SCENARIO --out TRACE",
-         {"Preference ProgressionData_QuickWin__StarCount holds 7, outside 0 to 3"},
-         {},
-         [](BadInput& t, const RunResult& run) {
-             EXPECT_EQ(run.code, 0);
-             nlohmann::json final = FinalLine(t.data.parent_path() / "trace.jsonl");
-             EXPECT_EQ(final.value("state", ""), "EndWin");
-             nlohmann::json prefs = final.value("prefs", nlohmann::json::object());
-             EXPECT_EQ(prefs.value("Coins", 0), 2147483647) << "coins saturate, never wrap";
-             EXPECT_EQ(prefs.value("ProgressionData_QuickWin__StarCount", 0), 3);
-         }},
+        playedScenario("a win with the wallet at the integer limit, and a scenario's star count out of range",
+                       FullWalletWinScenario,
+                       {"Preference ProgressionData_QuickWin__StarCount holds 7, outside 0 to 3"},
+                       [](BadInput& t) {
+                           nlohmann::json final = FinalLine(t.Trace());
+                           EXPECT_EQ(final.value("state", ""), "EndWin");
+                           nlohmann::json prefs = final.value("prefs", nlohmann::json::object());
+                           EXPECT_EQ(prefs.value("Coins", 0), 2147483647) << "coins saturate, never wrap";
+                           EXPECT_EQ(prefs.value("ProgressionData_QuickWin__StarCount", 0), 3);
+                       }),
         {"a recording written to a full device",
          [](BadInput&) {},
          "play --headless --frames 10 --record /dev/full",
@@ -342,7 +358,7 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
          {"prefs.json"},
          failed},
         {"a scenario trace written to a full device",
-         [](BadInput& t) { WriteFile(t.scenario, FullWalletWinScenario); },
+         scenarioOf(FullWalletWinScenario),
          "scenario SCENARIO --out /dev/full",
          {"Cannot write the trace: /dev/full: No space left on device"},
          {},
@@ -367,7 +383,8 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
          [](BadInput& t) {
              // Whole report lines up to 30 bytes short of 8 KiB; the shell then caps files at 8 KiB
              // (sh counts the limit in blocks of 512 bytes).
-             std::string line = R"({"report":"LevelStarted","levelKey":"x","utc":"2026-12-25T17:25:33.065Z"})";
+             std::string line =
+                 R"({"report":"LevelStarted","levelKey":"x","utc":"2026-12-25T17:25:33.065Z"})";
              std::string text;
              while (text.size() + line.size() + 1 < 8192 - 30) text += line + "\n";
              text += std::string(8192 - 30 - text.size() - 1, 'x') + "\n";
@@ -388,7 +405,8 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
              WriteFile(t.data / "notifications.json", R"({"pending": [{"title": 5}]})");
          },
          "play --headless --frames 5",
-         {"notifications.json is unreadable", "pending[0].title: must be a text", "notifications.json.corrupt.2"},
+         {"notifications.json is unreadable", "pending[0].title: must be a text",
+          "notifications.json.corrupt.2"},
          {"prefs.json", "notifications.json"},
          [](BadInput& t, const RunResult&) {
              EXPECT_EQ(ReadFile(t.data / "notifications.json.corrupt"), "the first one");
@@ -403,9 +421,10 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
              WriteFile(t.assets / "ui" / "pages" / "loop.json",
                        nlohmann::json{{"name", "Loop"}, {"children", four("pages/loop")}}.dump());
              for (int i = 0; i < 12; ++i)
-                 WriteFile(t.assets / "ui" / "pages" / ("fan" + std::to_string(i) + ".json"),
-                           nlohmann::json{{"name", "Fan"}, {"children", four("pages/fan" + std::to_string(i + 1))}}
-                               .dump());
+                 WriteFile(
+                     t.assets / "ui" / "pages" / ("fan" + std::to_string(i) + ".json"),
+                     nlohmann::json{{"name", "Fan"}, {"children", four("pages/fan" + std::to_string(i + 1))}}
+                         .dump());
              WriteFile(t.assets / "ui" / "pages" / "fan12.json", R"({"name": "Leaf"})");
          },
          "validate",
@@ -422,7 +441,8 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
          {"ui/pages/named.json: pages/named.name: must be a text, not 5"},
          {},
          [](BadInput&, const RunResult& run) {
-             EXPECT_EQ(run.output.find("validation stopped"), std::string::npos) << "the other files are checked";
+             EXPECT_EQ(run.output.find("validation stopped"), std::string::npos)
+                 << "the other files are checked";
          }},
         {"a field of the wrong kind in the backgrounds file, played",
          [](BadInput& t) {
@@ -458,10 +478,13 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
          failed},
         {"a recording frame number beyond the integer range",
          [](BadInput& t) {
-             WriteFile(t.data.parent_path() / "session.rec",
-                       R"({"recording": "huddle", "format": 1, "version": "v", "build": "b", "assets": "a",)"
-                       R"( "screen": [720, 1280], "level": 0, "autoPilot": false, "window": false, "prefs": {}})"
-                       "\n" R"({"f": 4294967296, "dt": 0.016})" "\n");
+             WriteFile(
+                 t.data.parent_path() / "session.rec",
+                 R"({"recording": "huddle", "format": 1, "version": "v", "build": "b", "assets": "a",)"
+                 R"( "screen": [720, 1280], "level": 0, "autoPilot": false, "window": false, "prefs": {}})"
+                 "\n"
+                 R"({"f": 4294967296, "dt": 0.016})"
+                 "\n");
          },
          "replay RECORDING",
          {"session.rec line 2: f: must be a whole number from 0 to 2147483647, not 4294967296"},
@@ -512,22 +535,19 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
          {},
          [](BadInput& t, const RunResult& run) {
              EXPECT_EQ(run.code, 0) << run.output;
-             EXPECT_EQ(FinalLine(t.data.parent_path() / "trace.jsonl").value("state", ""), "InGame");
+             EXPECT_EQ(FinalLine(t.Trace()).value("state", ""), "InGame");
          }},
-        {"a late tap on a card that has left the board",
-         [](BadInput& t) { WriteFile(t.scenario, LateTapScenario); },
-         "scenario SCENARIO --out TRACE",
-         {"card '\"b1\"' is not on the board; its tap is skipped"},
-         {},
-         [](BadInput& t, const RunResult& run) {
-             EXPECT_EQ(run.code, 0);
-             std::string trace = ReadFile(t.data.parent_path() / "trace.jsonl");
-             size_t clicks = 0;
-             for (size_t at = trace.find("PlayerController.OnClickedCard"); at != std::string::npos;
-                  at = trace.find("PlayerController.OnClickedCard", at + 1))
-                 ++clicks;
-             EXPECT_EQ(clicks, 1u) << "only the first tap reaches a card";
-         }},
+        playedScenario("a late tap on a card that has left the board", LateTapScenario,
+                       {"card '\"b1\"' is not on the board; its tap is skipped"},
+                       [](BadInput& t) {
+                           std::string trace = ReadFile(t.Trace());
+                           size_t clicks = 0;
+                           for (size_t at = trace.find("PlayerController.OnClickedCard");
+                                at != std::string::npos;
+                                at = trace.find("PlayerController.OnClickedCard", at + 1))
+                               ++clicks;
+                           EXPECT_EQ(clicks, 1u) << "only the first tap reaches a card";
+                       }),
     };
 
     for (const Row& row : rows) {
@@ -544,7 +564,7 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
                 command.replace(at, key.size(), value);
         };
         put("SCENARIO", "'" + scenario.string() + "'");
-        put("TRACE", "'" + (data.parent_path() / "trace.jsonl").string() + "'");
+        put("TRACE", "'" + Trace().string() + "'");
         put("RECORDING", "'" + (data.parent_path() / "session.rec").string() + "'");
         RunResult run = RunCommand(row.shell + Huddle() + command);
 

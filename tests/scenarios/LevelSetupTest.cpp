@@ -18,6 +18,8 @@
 #include "levels/LevelManager.h"
 #include "play/LevelController.h"
 #include "presentation/CameraController.h"
+#include "presentation/SceneDressing.h"
+#include "engine/render/Camera.h"
 #include "ui/Buttons.h"
 #include "ui/HomeLevelSelector.h"
 
@@ -192,6 +194,45 @@ TEST(CameraShake, StrongerExplosivesShakeHarderAndLongerAndTheRigComesBack) {
                                                     CardMatchData::New());  // no clicked card: nothing
     g.game->Advance(0.1);
     EXPECT_EQ(rig->position(), rest);
+}
+
+// The four corners of the play area stand in the scene on the board's plane, and the board
+// camera keeps every one of them on screen whatever the phone's shape (a wide tablet, the
+// reference phone, a tall one), shaking or not.
+TEST(CameraTargetPoints, TheBoardCameraKeepsThePlayAreaInViewOnEveryPhoneShape) {
+    GameOn g({"Level01"});
+    CameraTargetPoints* frame = g.game->cameraTargetPoints();
+    ASSERT_NE(frame, nullptr);
+    const CardSettings& area = g.level().cardSettings;
+    const std::vector<Vector3> expected = {{area.SpawnXMin(), 0, area.SpawnYMax()},
+                                           {area.SpawnXMax(), 0, area.SpawnYMax()},
+                                           {area.SpawnXMin(), 0, area.SpawnYMin()},
+                                           {area.SpawnXMax(), 0, area.SpawnYMin()}};
+    std::vector<Vector3> points = frame->Points();
+    ASSERT_EQ(points.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_LT(Math::Distance(points[i], expected[i]), 1e-4f) << i;
+
+    const Vector2Int before = Camera::ScreenSize();
+    for (Vector2Int size : {Vector2Int(1536, 2048), Vector2Int(720, 1280), Vector2Int(1080, 2340)}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        Camera::SetScreenSize(size);
+        for (const Vector3& p : frame->Points()) {
+            const Vector3 v = g.game->camera()->WorldToViewportPoint(p);
+            EXPECT_GT(v.z, 0.0f);
+            EXPECT_GE(v.x, 0.0f);
+            EXPECT_LE(v.x, 1.0f);
+            EXPECT_GE(v.y, 0.0f);
+            EXPECT_LE(v.y, 1.0f);
+        }
+    }
+    // A shake moves the camera, never the corners it frames.
+    CardBase* bomb = g.level().SpawnCard(CardData(CardValue::Special, CardType::Bomb), Vector3(0, 0, 19));
+    ASSERT_TRUE(bomb);
+    LevelController::OnCardMatchPostAnimation.Raise(bomb, CardMatchData::New());
+    g.game->Advance(0.1);
+    points = frame->Points();
+    for (size_t i = 0; i < 4; ++i) EXPECT_LT(Math::Distance(points[i], expected[i]), 1e-4f) << i;
+    Camera::SetScreenSize(before);
 }
 
 TEST(TapInput, TapsOffPlayOrOnTheInterfaceRaiseNothing) {

@@ -24,10 +24,9 @@ namespace {
 class InterfaceInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Input::Reset();
         Camera::SetScreenSize({720, 1280});
         scene.GetOrAddSystem<InputSystem>();
-        _subscriptions += TapInput::OnFingerTap.Subscribe([this](const Finger& f) { taps.push_back(f); });
+        _subscriptions += TapInput::OnFingerTap(scene).Subscribe([this](const Finger& f) { taps.push_back(f); });
         GameObject* ui = scene.CreateGameObject("Interface");
         ui->AddComponent<Canvas>();
         GameObject* b = scene.CreateGameObject("Play", ui->transform());
@@ -44,9 +43,7 @@ protected:
     }
     void TearDown() override {
         _subscriptions.Clear();
-        Input::Reset();
         Camera::SetScreenSize({720, 1280});
-        Frame();
     }
     void Press(Vector2 p, PointerPhase phase, int64_t id = 3) { Input::QueueEvent({id, phase, p, 0}); }
     void Frame() { scene.Tick(1.0f / 60); }
@@ -86,12 +83,12 @@ TEST_F(InterfaceInputTest, ATapOnAButtonClicksItAndIsMarkedOverTheInterface) {
 TEST_F(InterfaceInputTest, TheScreenAndTapDistanceFollowTheViewport) {
     Camera::SetScreenSize({1080, 1920});
     Frame();
-    EXPECT_EQ(Screen::size(), Vector2Int(1080, 1920));
-    EXPECT_FLOAT_EQ(EventSystem::dragThreshold, TapInput::MaxTapDistancePixels());
+    EXPECT_EQ(Screen::Of(scene).size(), Vector2Int(1080, 1920));
+    EXPECT_FLOAT_EQ(EventSystem::dragThreshold(&scene), TapInput::MaxTapDistancePixels());
     // The button moved with the scale: its centre is now 150 pixels up.
     Press({540, 150}, PointerPhase::Began);
     Frame();
-    Press({540, 150 + EventSystem::dragThreshold + 5}, PointerPhase::Moved);
+    Press({540, 150 + EventSystem::dragThreshold(&scene) + 5}, PointerPhase::Moved);
     Press({540, 150}, PointerPhase::Ended);
     Frame();
     EXPECT_EQ(clicks, 0) << "a drag past the tap distance cancels the press";

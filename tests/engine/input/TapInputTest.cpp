@@ -16,15 +16,12 @@ namespace {
 class TapInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Input::Reset();
         Camera::SetScreenSize({720, 1280});
-        _handle = TapInput::OnFingerTap.Subscribe([this](const Finger& f) { taps.push_back(f); });
+        _handle = TapInput::OnFingerTap(scene).Subscribe([this](const Finger& f) { taps.push_back(f); });
         scene.GetOrAddSystem<InputSystem>();
     }
     void TearDown() override {
         _handle.Reset();
-        TapInput::SetOverInterfaceQuery(nullptr);
-        Input::Reset();
     }
     void Queue(int64_t id, PointerPhase phase, Vector2 p) { Input::QueueEvent({id, phase, p, 0}); }
     void Frame() { scene.Tick(1.0f / 60); }
@@ -55,12 +52,11 @@ TEST_F(TapInputTest, InjectedTapCarriesItsPointAndTheInterfaceFlags) {
 
 TEST_F(TapInputTest, PressOnTheInterfaceReleasedOverTheBoardKeepsStartedOverGui) {
     TapInput::SetOverInterfaceQuery([](Vector2 p) { return p.y > 1100; });
-    TapInput::maxTapTravel = 1.0f;  // let the finger slide off the button and still tap
+    TapInput::State::Of(scene).maxTapTravel = 1.0f;  // let the finger slide off the button and still tap
     Queue(Input::MouseId, PointerPhase::Began, {300, 1150});
     Frame();
     Queue(Input::MouseId, PointerPhase::Ended, {300, 1000});
     Frame();
-    TapInput::maxTapTravel = 0.04f;
     ASSERT_EQ(taps.size(), 1u);
     EXPECT_TRUE(taps[0].startedOverGui);
     EXPECT_FALSE(taps[0].isOverGui);

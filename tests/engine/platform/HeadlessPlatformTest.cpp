@@ -65,7 +65,7 @@ TEST(HeadlessPlatform, TapsInjectedDuringARunReachTheGame) {
     EXPECT_EQ(Camera::ScreenSize(), Vector2Int(540, 960));
     Scene scene;
     int taps = 0;
-    Subscription handle = TapInput::OnFingerTap.Subscribe([&](const Finger&) { ++taps; });
+    Subscription handle = TapInput::OnFingerTap(scene).Subscribe([&](const Finger&) { ++taps; });
     platform->Run(scene, 10, [](int frame) {
         if (frame == 5) TapInput::InjectTap({270, 480});
     });

@@ -116,6 +116,7 @@ TEST(Mesh, EveryProceduralMeshHasItsDocumentedSizeAndSoundData) {
     } cases[] = {
         {"capsule", {1, 2, 1}},  {"sphere", {1, 1, 1}},   {"box", {1, 1, 1}},
         {"cylinder", {1, 2, 1}}, {"torus", {1, 0.2f, 1}}, {"plane", {1, 0, 1}},
+        {"triangle", {1, 1, 0.866f}}, {"diamond", {0.6f, 1, 1}}, {"star", {1, 1, 0.951f}}, {"heart", {1, 1, 0.903f}},
     };
     ASSERT_EQ(Mesh::Names().size(), std::size(cases));
     for (const Case& c : cases) {

@@ -40,7 +40,6 @@ struct Painted : ::testing::Test {
     GameObject* root = nullptr;
 
     void SetUp() override {
-        Screen::SetSize({720, 1280});
         root = scene.CreateGameObject("Canvas");
         root->AddComponent<RectTransform>();
         root->AddComponent<Canvas>();
@@ -76,7 +75,7 @@ struct Painted : ::testing::Test {
 }  // namespace
 
 TEST_F(Painted, ShapesAndIconsBecomeOneQuadEachWithTheirShapeInScreenPixels) {
-    Screen::SetSize({1440, 2560});  // twice the reference: 2 pixels per canvas unit
+    Screen::Of(scene).SetSize({1440, 2560});  // twice the reference: 2 pixels per canvas unit
     Image* pill = Panel("Pill", 100, 100, 200, 60);
     pill->SetShape(ShapeKind::Pill);
     Image* ring = Panel("Ring", 400, 100, 80, 80);

@@ -4,6 +4,7 @@
 
 #include "UiFixture.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/InterfaceLayoutSystem.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/SafeArea.h"
 
@@ -30,8 +31,8 @@ const ScreenCase kScreens[] = {
 TEST_F(UiTest, LayoutOnPhonesAndTabletsKeepsTheReferenceLayoutInsideTheSafeArea) {
     for (const ScreenCase& c : kScreens) {
         SCOPED_TRACE(c.name);
-        Screen::SetSize(c.size);
-        Screen::SetInsetsOverride(c.insets);
+        Screen::Of(scene).SetSize(c.size);
+        Screen::Of(scene).SetInsetsOverride(c.insets);
         GameObject* page = scene.CreateGameObject(std::string("Page ") + c.name, root->transform());
         page->AddComponent<RectTransform>()->Stretch();
         GameObject* safeObject = scene.CreateGameObject("Safe", page->transform());
@@ -52,7 +53,7 @@ TEST_F(UiTest, LayoutOnPhonesAndTabletsKeepsTheReferenceLayoutInsideTheSafeArea)
         EXPECT_GE(canvasRect->size().x, 720 - 1e-3f);
         EXPECT_GE(canvasRect->size().y, 1280 - 1e-3f);
 
-        Rect safeRect = Screen::safeArea();
+        Rect safeRect = Screen::Of(scene).safeArea();
         Rect s = safe->screenRect();
         EXPECT_NEAR(s.yMax(), static_cast<float>(c.size.y) - c.insets.top, 1e-2f);
         EXPECT_NEAR(s.yMin(), c.insets.bottom, 1e-2f);
@@ -104,24 +105,24 @@ TEST_F(UiTest, LayoutIsRecomputedOnlyWhenSomethingChanged) {
     RectTransform* inner = Element("Inner", {10, 10}, {50, 50}, panel->gameObject());
     RectTransform* other = Element("Other", {0, 300}, {50, 50});
     RectTransform::FlushLayout();
-    const uint64_t settled = RectTransform::RecomputeCount();
+    const uint64_t settled = InterfaceLayoutSystem::Of(scene).recomputeCount();
     Frames(3);
     (void)panel->rect();
     (void)inner->screenRect();
-    EXPECT_EQ(RectTransform::RecomputeCount(), settled) << "nothing changed, nothing recomputed";
+    EXPECT_EQ(InterfaceLayoutSystem::Of(scene).recomputeCount(), settled) << "nothing changed, nothing recomputed";
 
     panel->SetAnchoredPosition({50, 0});
     EXPECT_VEC2_NEAR(inner->screenCenter(), Vector2(360 + 50 + 10, 650), 1e-3f);
-    EXPECT_EQ(RectTransform::RecomputeCount(), settled + 2) << "the panel and its child only";
+    EXPECT_EQ(InterfaceLayoutSystem::Of(scene).recomputeCount(), settled + 2) << "the panel and its child only";
     (void)other->rect();
-    EXPECT_EQ(RectTransform::RecomputeCount(), settled + 2);
+    EXPECT_EQ(InterfaceLayoutSystem::Of(scene).recomputeCount(), settled + 2);
 
     // A scale set on the transform (as a scale tween does) is noticed too.
     panel->transform()->SetLocalScale(Vector3(0.5f));
     EXPECT_NEAR(inner->screenRect().width, 25, 1e-3f);
 
     // So is a new screen size.
-    Screen::SetSize({1080, 1920});
+    Screen::Of(scene).SetSize({1080, 1920});
     EXPECT_FLOAT_EQ(canvas->scaleFactor(), 1.5f);
     EXPECT_NEAR(other->screenCenter().y, 960 + 300 * 1.5f, 1e-2f);
 }
@@ -186,6 +187,6 @@ TEST_F(UiTest, SafeAreaInsetsParseFromTheCommandLineForm) {
     for (const char* bad : {"", "1", "1,2,3", "a,b", "-1,0", "1,2x"})
         EXPECT_FALSE(Screen::ParseInsets(bad, in)) << bad;
     // Insets larger than the screen leave an empty safe area, never a negative one.
-    Screen::SetInsetsOverride(SafeAreaInsets{1000, 1000, 0, 0});
-    EXPECT_GE(Screen::safeArea().height, 0);
+    Screen::Of(scene).SetInsetsOverride(SafeAreaInsets{1000, 1000, 0, 0});
+    EXPECT_GE(Screen::Of(scene).safeArea().height, 0);
 }

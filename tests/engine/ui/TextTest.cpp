@@ -90,7 +90,7 @@ TEST_F(UiTest, LabelsWrapAlignAndTruncateInsideTheirRectangle) {
     EXPECT_LE(text->layout().lines.size(), 2u);
 
     // On a bigger screen the glyphs are laid out at the pixel size they are drawn at.
-    Screen::SetSize({1080, 1920});
+    Screen::Of(scene).SetSize({1080, 1920});
     EXPECT_EQ(text->layout().pixelSize, 48);
     EXPECT_NEAR(text->layout().unitsPerPixel, 1 / 1.5f, 1e-5f);
 }

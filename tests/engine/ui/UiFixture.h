@@ -22,17 +22,8 @@ protected:
     using Vector2 = Orbel::Vector2;
 
     UiTest() {
-        Orbel::UI::Screen::SetSize({720, 1280});
-        Orbel::UI::Screen::SetInsetsOverride(std::nullopt);
-        Orbel::UI::EventSystem::Reset();
-        Orbel::UI::EventSystem::dragThreshold = 29;
         root = scene.CreateGameObject("Interface");
         canvas = root->AddComponent<Orbel::UI::Canvas>();
-    }
-    ~UiTest() override {
-        Orbel::UI::Screen::SetSize({720, 1280});
-        Orbel::UI::Screen::SetInsetsOverride(std::nullopt);
-        Orbel::UI::EventSystem::Reset();
     }
 
     // An element under `parent` (the canvas when none) with centre anchors, at `position` with

@@ -15,8 +15,9 @@
 #include "ui/TutorialUI.h"
 #include "ui/UIHomeScreenManager.h"
 #include "ui/UIManager.h"
-#include "ui/UIPage.h"
+#include "ui/UIPagePopup.h"
 #include "ui/UIPageSelector.h"
+#include "ui/UIPageSlide.h"
 #include "ui/UIStarsView.h"
 
 using namespace home_test;
@@ -28,14 +29,11 @@ class HomeDocumentTest : public levels_test::DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        Screen::SetSize({720, 1280});
-        EventSystem::Reset();
         Theme::Load();
         RegisterInterfaceComponents();
     }
     void TearDown() override {
         scene.reset();
-        EventSystem::Reset();
         DataFolderTest::TearDown();
     }
     // `rename` gives catalogue levels other names before the screen is built.
@@ -100,7 +98,8 @@ TEST_F(HomeDocumentTest, AFreshInstallOpensOnTheLevelListWithLevelOneChosen) {
     // Only as many cells as fit plus two exist.
     auto* list = home->GetComponentInChildren<RecyclingList>();
     const float view = list->gameObject()->GetComponent<RectTransform>()->rect().height;
-    EXPECT_LE(list->totalCellViews(), static_cast<int>(std::ceil(view / (selector->cellSize + list->spacing))) + 2);
+    EXPECT_LE(list->totalCellViews(),
+              static_cast<int>(std::ceil(view / (selector->cellSize + list->spacing))) + 2);
     auto* manager = home->GetComponentInChildren<UIHomeScreenManager>();
     ASSERT_EQ(manager->pages().size(), 3u);
     EXPECT_EQ(manager->CurrentPage()->gameObject()->name(), "LevelsTab");
@@ -130,7 +129,8 @@ TEST_F(HomeDocumentTest, TutorialsFindTheirLevelsByName) {
     // The tap hint's level first, the cleaner's level moved to the end; no bomb level at all.
     Build(4, {{0, "Level01"}, {3, "Level02"}});
     std::map<std::string, int> index;
-    for (TutorialUI* t : scene->Find("Game")->GetComponentsInChildren<TutorialUI>(true)) index[t->levelName] = t->levelIndex;
+    for (TutorialUI* t : scene->Find("Game")->GetComponentsInChildren<TutorialUI>(true))
+        index[t->levelName] = t->levelIndex;
     ASSERT_EQ(index.size(), 6u);
     EXPECT_EQ(index["Level01"], 0);
     EXPECT_EQ(index["Level02"], 3);

@@ -83,12 +83,9 @@ class HomeFixture : public levels_test::DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        Screen::SetSize({720, 1280});
-        EventSystem::Reset();
     }
     void TearDown() override {
         scene.reset();
-        EventSystem::Reset();
         DataFolderTest::TearDown();
     }
 

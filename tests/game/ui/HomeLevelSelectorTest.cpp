@@ -2,6 +2,8 @@
 // whenever the game comes home.
 #include "game/ui/HomeFixture.h"
 #include "play/LevelController.h"
+#include "engine/ui/PageLoader.h"
+#include "ui/InterfaceComponents.h"
 #include "ui/LevelSelectorButton.h"
 
 using namespace home_test;
@@ -152,6 +154,40 @@ TEST_F(HomeFixture, WinningThenGoingHomeSelectsTheNextLevelLosingKeepsTheSame) {
     EXPECT_TRUE(ViewOf(2)->lockImage->enabled());
 }
 
+// The game closed and opened again (the stored preferences read back into a new scene) comes
+// home where it left off: on the next level after a win, matching the header's level counter,
+// and on the same level after a loss.
+TEST_F(HomeFixture, AfterARestartHomeOffersWhatItOfferedBeforeIt) {
+    auto restart = [&] {
+        scene.reset();
+        ASSERT_TRUE(Prefs::Save());
+        Prefs::Open(dataFolder);
+        Build(10);
+        ASSERT_EQ(GameManager::CurrentState(), GameState::Home);
+    };
+    Build(10);
+    PlayFromList(0);
+    LevelController::LevelClearEnd.Raise();
+    GoHomeButton::Clicked.Raise();
+    ASSERT_EQ(PlayText(), "Play level 2");
+    restart();
+    EXPECT_EQ(LevelManager::GlobalLevelIndex() + 1, 2);  // the header's "Level 2"
+    EXPECT_EQ(PlayText(), "Play level 2");
+    EXPECT_EQ(LevelManager::CurrentLevelData(), catalogue->GetLevelData(1));
+    // Once the next level was loaded the win no longer moves the focus: a restart after
+    // losing it stays on it.
+    playButton->Click();
+    LevelController::LevelFail.Raise();
+    GoHomeButton::Clicked.Raise();
+    restart();
+    EXPECT_EQ(PlayText(), "Play level 2");
+    // A win straight out of the restart (the level built behind home played again).
+    playButton->Click();
+    LevelController::LevelClearEnd.Raise();
+    restart();
+    EXPECT_EQ(PlayText(), "Play level 3");
+}
+
 TEST_F(HomeFixture, WinningTheLastLevelFocusesNothing) {
     Prefs::SetInt("LastLoadedLevelIndex", 2);
     for (int i = 0; i < 3; ++i) Prefs::SetInt("ProgressionData_L" + std::to_string(i) + "__Unlocked", 1);
@@ -188,17 +224,41 @@ TEST_F(HomeFixture, RecycledViewsFollowOnlyTheirNewEntry) {
     }
 }
 
-TEST(LevelSelectorButton, AClickAnnouncesItsOffsetAndLevelProgressionDataKeepsItsPair) {
+// The button is authored in a page document like the other buttons: its offset is read from
+// the document, a click through the pointer routing announces it, and a document that forgets
+// the Button it works is refused.
+TEST(LevelSelectorButton, ADocumentButtonAnnouncesItsOffsetAndLevelProgressionDataKeepsItsPair) {
+    RegisterInterfaceComponents();
     Scene scene;
-    GameObject* go = scene.CreateGameObject("Previous");
-    go->AddComponent<RectTransform>();
-    Button* button = go->AddComponent<Button>();
-    auto* selector = go->AddComponent<LevelSelectorButton>();
-    selector->indexOffset = -1;
+    GameObject* canvas = scene.CreateGameObject("Interface");
+    canvas->AddComponent<RectTransform>()->Stretch();
+    canvas->AddComponent<Canvas>();
+    const nlohmann::json doc = nlohmann::json::parse(R"({
+        "name": "Steps", "rect": {"anchor": "stretch"},
+        "children": [
+          {"name": "Previous", "rect": {"anchor": "center", "anchoredPosition": [-200, 0], "sizeDelta": [120, 120]},
+           "components": [{"type": "Image"}, {"type": "Button"}, {"type": "LevelSelectorButton", "indexOffset": -1}]},
+          {"name": "Next", "rect": {"anchor": "center", "anchoredPosition": [200, 0], "sizeDelta": [120, 120]},
+           "components": [{"type": "Image"}, {"type": "Button"}, {"type": "LevelSelectorButton"}]}
+        ]})");
+    std::vector<std::string> errors;
+    GameObject* root = PageLoader::Build(scene, doc, "steps", canvas->transform(), errors);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    scene.Tick(1.0f / 60);
     std::vector<int> heard;
     Subscription s = LevelSelectorButton::OnClick.Subscribe([&](int offset) { heard.push_back(offset); });
-    button->Click();
-    EXPECT_EQ(heard, std::vector<int>{-1});
+    for (const char* name : {"Previous", "Next"})
+        for (auto* b : root->GetComponentsInChildren<LevelSelectorButton>())
+            if (b->gameObject()->name() == name) TapOn(RectOf(b), 4);
+    EXPECT_EQ(heard, (std::vector<int>{-1, 1}));
+
+    const nlohmann::json noButton = nlohmann::json::parse(
+        R"({"name": "Lone", "components": [{"type": "LevelSelectorButton", "indexOffset": 2}]})");
+    errors.clear();
+    EXPECT_EQ(PageLoader::Build(scene, noButton, "lone", canvas->transform(), errors), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("LevelSelectorButton"), std::string::npos) << errors[0];
 
     LevelData level("L7");
     const LevelProgressionData data(&level, 7);

@@ -21,6 +21,7 @@
 #include "ui/UIPage.h"
 #include "ui/UIPageSelectionController.h"
 #include "ui/UIPageSelector.h"
+#include "ui/UIPageSlide.h"
 
 using namespace Orbel;
 using namespace Orbel::UI;
@@ -39,7 +40,6 @@ protected:
     static constexpr int TABS = 3;
 
     void SetUp() override {
-        Screen::SetSize({720, 1280});
         UIManager::SetWidth(720);
         scene = std::make_unique<Scene>();
         scene->Build([&]() -> GameObject* {
@@ -82,7 +82,8 @@ protected:
             manager->defaultPage = pages[0];
             return root;
         });
-        subscriptions += UIHomeScreenManager::PageSelected.Subscribe([this](UIPage* p) { announced.push_back(p); });
+        subscriptions +=
+            UIHomeScreenManager::PageSelected.Subscribe([this](UIPage* p) { announced.push_back(p); });
         Frames(30);
     }
     void TearDown() override { scene.reset(); }

@@ -5,7 +5,8 @@
 #include "ui/LeaderboardPageManager.h"
 #include "ui/LeaderboardPopup.h"
 #include "ui/UIManager.h"
-#include "ui/UIPage.h"
+#include "ui/UIPagePopup.h"
+#include "ui/UIPageSlide.h"
 
 using namespace home_test;
 
@@ -141,7 +142,8 @@ TEST_F(LeaderboardPageTest, TheRankingIsMonotonicInStarsAtEveryOpeningAndAfterEv
     } cases[] = {{0, 0, 3}, {6, 0, 1}, {6, 5000, 3}, {9, 0, 0}, {2, 40, 3}, {5, 1, 3}};
     auto store = [](int stars) {
         for (int level = 0; level < 3; ++level, stars -= 3)
-            Prefs::SetInt("ProgressionData_L" + std::to_string(level) + "__StarCount", std::clamp(stars, 0, 3));
+            Prefs::SetInt("ProgressionData_L" + std::to_string(level) + "__StarCount",
+                          std::clamp(stars, 0, 3));
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "stars " << c.storedStars << ", kept " << c.keptRank);
@@ -157,7 +159,8 @@ TEST_F(LeaderboardPageTest, TheRankingIsMonotonicInStarsAtEveryOpeningAndAfterEv
             ASSERT_FALSE(rows.empty());
             for (size_t i = 1; i < rows.size(); ++i) {
                 EXPECT_EQ(rows[i].first, rows[i - 1].first + 1);
-                EXPECT_LE(rows[i].second, rows[i - 1].second) << "row #" << rows[i].first << " under more stars";
+                EXPECT_LE(rows[i].second, rows[i - 1].second)
+                    << "row #" << rows[i].first << " under more stars";
             }
             bool found = false;
             for (auto& [rank, rowStars] : rows)

@@ -1,8 +1,12 @@
 // Pages: their initialisation, timings, input gates and events.
 #include "UITestScene.h"
 #include "engine/ui/Button.h"
+#include "ui/UIGameStatePage.h"
 #include "ui/UIManager.h"
 #include "ui/UIPage.h"
+#include "ui/UIPageFade.h"
+#include "ui/UIPagePopup.h"
+#include "ui/UIPageSlide.h"
 
 using namespace Orbel;
 using namespace Orbel::UI;
@@ -11,7 +15,9 @@ namespace {
 
 class PageTest : public UISceneTest {
 protected:
-    static bool Interactive(UIPage* p) { return p->canvasGroup()->interactable() && p->canvasGroup()->blocksRaycasts(); }
+    static bool Interactive(UIPage* p) {
+        return p->canvasGroup()->interactable() && p->canvasGroup()->blocksRaycasts();
+    }
     static bool CanvasOn(UIPage* p) { return p->gameObject()->GetComponent<Canvas>()->enabled(); }
 };
 
@@ -37,7 +43,8 @@ TEST_F(PageTest, APageWithoutItsComponentsNamesTheMissingOneAndStaysUnusable) {
         auto* page = go->AddComponent<UIPageFade>();
         EXPECT_FALSE(page->Initialize());
         ASSERT_EQ(log.Count(LogLevel::Error), 1);
-        EXPECT_NE(log.Texts(LogLevel::Error)[0].find(c.missing), std::string::npos) << log.Texts(LogLevel::Error)[0];
+        EXPECT_NE(log.Texts(LogLevel::Error)[0].find(c.missing), std::string::npos)
+            << log.Texts(LogLevel::Error)[0];
         EXPECT_NE(log.Texts(LogLevel::Error)[0].find("Broken"), std::string::npos);
         // The canvas (when there is one) is left as it was.
         page->Show(false);
@@ -135,8 +142,8 @@ TEST_F(PageTest, SlidePagesTravelTheInterfaceWidthAndAnnounceEachAnimatedSlide) 
         Direction d;
         float showFrom, hideTo;
     };
-    for (Case c : {Case{Direction::Right, -720, 720}, Case{Direction::Left, 720, -720}, Case{Direction::Up, 720, 720},
-                   Case{Direction::Down, 720, 720}}) {
+    for (Case c : {Case{Direction::Right, -720, 720}, Case{Direction::Left, 720, -720},
+                   Case{Direction::Up, 720, 720}, Case{Direction::Down, 720, 720}}) {
         page->SetSlideDirection(c.d);
         page->Show(false);
         EXPECT_FLOAT_EQ(page->rectTransform()->anchoredPosition().x, c.showFrom);

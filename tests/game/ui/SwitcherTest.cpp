@@ -3,6 +3,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "ui/Buttons.h"
+#include "ui/UIGameStatePage.h"
 #include "ui/UIManager.h"
 #include "ui/UIPage.h"
 
@@ -82,10 +83,12 @@ TEST_F(SwitcherTest, MissingPagesAreReportedOnceAndAChangeToOneLeavesTheCurrentP
 
 TEST_F(SwitcherTest, RegistrationStopsAtADuplicateOrAStatelessPage) {
     UIManager* dup = Build({GameState::Home, GameState::Home, GameState::InGame});
-    EXPECT_EQ(log.Count(LogLevel::Error, "UI already contains a page with a Home game state. Cancelling initialization"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        "UI already contains a page with a Home game state. Cancelling initialization"),
+              1);
     EXPECT_EQ(dup->addedGameStates(), std::vector<GameState>{GameState::Home});
     EXPECT_FALSE(pages[1]->canvas()->enabled());  // hidden before it was refused
-    EXPECT_FALSE(pages[2]->IsInitialized());  // never processed
+    EXPECT_FALSE(pages[2]->IsInitialized());      // never processed
     EXPECT_TRUE(pages[2]->gameObject()->GetComponent<Canvas>()->enabled());
     // The check of every state does not run after a refused page.
     EXPECT_EQ(log.Count(LogLevel::Warning), 0);
@@ -94,10 +97,11 @@ TEST_F(SwitcherTest, RegistrationStopsAtADuplicateOrAStatelessPage) {
     pages.clear();
     UIManager* none = Build({GameState::Home, GameState::None, GameState::InGame});
     EXPECT_EQ(log.Count(LogLevel::Error, "Error in NonePage, cannot assign 'None' to Game State value."), 1);
-    EXPECT_EQ(log.Count(LogLevel::Error,
-                        "UI page 'NonePage has 'None' as its game state. GameState pages must have a corresponding "
-                        "GameState value set. Cancelling initialization."),
-              1);
+    EXPECT_EQ(
+        log.Count(LogLevel::Error,
+                  "UI page 'NonePage has 'None' as its game state. GameState pages must have a corresponding "
+                  "GameState value set. Cancelling initialization."),
+        1);
     EXPECT_EQ(none->addedGameStates(), std::vector<GameState>{GameState::Home});
 }
 

@@ -18,7 +18,6 @@ protected:
 
     void SetUp() override {
         Orbel::Log::SetConsole(false);
-        Orbel::UI::Screen::SetSize({720, 1280});
         root = scene.CreateGameObject("Interface");
         root->AddComponent<Orbel::UI::RectTransform>();
         root->AddComponent<Orbel::UI::Canvas>();
