@@ -16,7 +16,8 @@ test: build
 # The dev build (build/dev) is clang at -O1 with AddressSanitizer and UBSan, its code also
 # instrumented for libFuzzer, so the same objects serve every test and every fuzz target; -O1
 # runs the tests several times faster than -O0 and asserts stay on (a Debug build). The release
-# build keeps GCC's warnings as errors; both compilers must build the tree.
+# build keeps GCC's warnings as errors; both compilers must build the tree. UBSan's `function`
+# check is off (clang 14 cannot compile our coroutines with it; GCC has no such check).
 # AddressSanitizer and UBSan on every test, with leak reports on. scripts/lsan.supp lists the
 # system libraries' one-time allocations that do not count. The software GL driver is preloaded
 # when present: the GL loader unloads it when the last context goes, and its blocks would then be
