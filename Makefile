@@ -13,11 +13,6 @@ test: build
 	cd $(BUILD_DIR) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS) $(if $(TEST),-R '$(TEST)',) \
 		$(if $(TEST_EXCLUDE),-E '$(TEST_EXCLUDE)',)
 
-# The dev build (build/dev) is clang at -O1 with AddressSanitizer and UBSan, its code also
-# instrumented for libFuzzer, so the same objects serve every test and every fuzz target; -O1
-# runs the tests several times faster than -O0 and asserts stay on (a Debug build). The release
-# build keeps GCC's warnings as errors; both compilers must build the tree. UBSan's `function`
-# check is off (clang 14 cannot compile our coroutines with it; GCC has no such check).
 # AddressSanitizer and UBSan on every test, with leak reports on. scripts/lsan.supp lists the
 # system libraries' one-time allocations that do not count. The software GL driver is preloaded
 # when present: the GL loader unloads it when the last context goes, and its blocks would then be
@@ -30,9 +25,9 @@ GL_DRIVER := $(firstword $(wildcard /usr/lib/*/dri/swrast_dri.so))
 SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	ASAN_OPTIONS=detect_leaks=1:handle_segv=0:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	$(if $(GL_DRIVER),LD_PRELOAD=$(GL_DRIVER))
-# The benchmarks are built in the release build only; the fuzz targets come with the tests.
+# The benchmarks are built in the release build only.
 test-dev:
-	$(MAKE) test PRESET=dev TARGETS="huddle_all_tests huddle_fuzzers" TEST_ENV="$(SANITIZER_ENV)" \
+	$(MAKE) test PRESET=dev TARGETS="huddle huddle_all_tests" TEST_ENV="$(SANITIZER_ENV)" \
 		TEST_EXCLUDE='^LevelBalance\.'
 
 bench: PRESET := release
@@ -65,15 +60,14 @@ format:
 clean:
 	rm -rf build
 
-# Every fuzz target for FUZZ_TIME seconds each, JOBS of them at a time (libFuzzer with ASan and
-# UBSan, built in the dev build). Corpora are seeded from the bundled assets; a crash fails the
-# run and leaves its input in build/dev/fuzz/crashes/. `make fuzz FUZZ_TIME=10` is the short run
-# CI makes.
+# Every fuzz target for FUZZ_TIME seconds each, JOBS of them at a time (clang, libFuzzer, ASan
+# and UBSan; preset fuzz). Corpora are seeded from the bundled assets; a crash fails the run and
+# leaves its input in build/fuzz/fuzz/crashes/. `make fuzz FUZZ_TIME=10` is the short run CI makes.
 FUZZ_TIME ?= 75
 fuzz: setup
-	@if [ ! -f build/dev/build.ninja ]; then cmake --preset dev; fi
-	cmake --build build/dev -j $(JOBS) --target huddle_fuzzers
-	FUZZ_JOBS=$(JOBS) bash fuzz/run.sh build/dev $(FUZZ_TIME)
+	@if [ ! -f build/fuzz/build.ninja ]; then cmake --preset fuzz; fi
+	cmake --build build/fuzz -j $(JOBS) --target huddle_fuzzers
+	FUZZ_JOBS=$(JOBS) bash fuzz/run.sh build/fuzz $(FUZZ_TIME)
 
 # The browser build in build/web/ (emscripten; the libraries come from `scripts/setup web`):
 # index.html, huddle.js, huddle.wasm, huddle.data, the service worker, manifest and icon, and
