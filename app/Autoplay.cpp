@@ -1,6 +1,7 @@
 #include "app/Autoplay.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 
 #include "app/AutoplayHtml.h"
 #include "app/Game.h"
+#include "app/GameEvents.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"
 #include "cards/CardExplosive.h"
@@ -180,6 +182,138 @@ int Autoplayer::StarsForMovesLeft(int movesLeft) {
     return UIEndWinController::CalculateStarAmount(movesLeft);
 }
 
+namespace {
+
+// What a run hears while it plays, for as long as it lives.
+struct RunListener : GameEventListener {
+    int pendingMatches = 0;
+    bool moveCounted = false;
+    CardBase* clicked = nullptr;
+    GameState endState = GameState::None;
+    int movesAtWin = 0;
+
+    RunListener() : _events(*this) {}
+    RunListener(const RunListener&) = delete;
+    RunListener& operator=(const RunListener&) = delete;
+
+    void GameStateChanged(GameState s) override {
+        if (s == GameState::EndWin || s == GameState::EndLose) {
+            endState = s;
+            if (LevelData* current = LevelManager::CurrentLevelData())
+                movesAtWin = current->RemainingMoveCount();
+        }
+    }
+    void PrepareToDespawnCard(CardBase*) override { ++pendingMatches; }
+    void CardMatchPostAnimation(CardBase*, const CardMatchData&) override { --pendingMatches; }
+    void MoveCountUpdated(int) override { moveCounted = true; }
+    void ClickedCard(CardBase* c) override { clicked = c; }
+
+private:
+    GameEventTracer _events;
+};
+
+// The tap loop's clock.
+struct Pacing {
+    double lastProgress;    // last accepted tap, or last moment the board was busy
+    double busySince = -1;  // since when the board has not been calm
+    double tapAt = -1;      // when the next tap goes, once the board is calm
+};
+
+// One play through a level, frame by frame, tapping as the run's policy chooses.
+class RunPlayer {
+public:
+    RunPlayer(Game& game, RunListener& heard, const AutoplayRunOptions& options, Random& rng,
+              AutoplayRun& run)
+        : _game(game),
+          _controller(*game.levelController()),
+          _heard(heard),
+          _options(options),
+          _rng(rng),
+          _run(run) {}
+
+    // Plays until the level is won or lost, the run's time is up or the board is stuck.
+    AutoplayOutcome Play(double start) {
+        Pacing pacing{start};
+        for (;;) {
+            if (_heard.endState != GameState::None)
+                return _heard.endState == GameState::EndWin ? AutoplayOutcome::Won : AutoplayOutcome::Lost;
+            const double now = _game.scene().time().time;
+            if (now - start >= _options.maxGameSeconds) return AutoplayOutcome::TimedOut;
+            LevelData* current = LevelManager::CurrentLevelData();
+            // No taps once the level is decided: the win clear runs, or the last move is spent.
+            const bool decided =
+                _controller.IsClearingLevelAfterWin() || !current || current->RemainingMoveCount() <= 0;
+            if (!decided && !Step(now, pacing)) return AutoplayOutcome::Stuck;
+            _game.Tick(FRAME_SECONDS);
+            if (_options.afterFrame) _options.afterFrame(_game);
+        }
+    }
+
+private:
+    // This frame's tap, if one is due; false when a calm board has offered no tap for too long.
+    bool Step(double now, Pacing& pacing) {
+        const bool calm =
+            _heard.pendingMatches <= 0 && _controller.ExplosionQueue().empty() && !AnyMerging(_controller);
+        if (calm) {
+            pacing.busySince = -1;
+        } else {
+            if (pacing.busySince < 0) pacing.busySince = now;
+            pacing.lastProgress = now;
+        }
+        // A board that stays busy too long (an explosive that never comes to rest) gets its tap
+        // anyway.
+        if (!calm && now - pacing.busySince < _options.calmCapSeconds) {
+            pacing.tapAt = -1;
+            return true;
+        }
+        if (pacing.tapAt < 0) pacing.tapAt = now + _rng.NextDouble() * _options.maxTapJitterSeconds;
+        if (now < pacing.tapAt) return true;
+        pacing.tapAt = -1;
+        if (CardBase* target = ChooseTap(_controller, _options.policy, _rng)) {
+            Tap(target, now, pacing);
+            return true;
+        }
+        return !(calm && now - pacing.lastProgress >= _options.stuckSeconds);
+    }
+
+    void Tap(CardBase* target, double now, Pacing& pacing) {
+        _heard.moveCounted = false;
+        _heard.clicked = nullptr;
+        const Vector2 point = _game.TapPointOf(target);
+        TapInput::InjectTap(point);
+        _run.tapLog.push_back({now, point});
+        ++_run.taps;
+        if (_heard.moveCounted) {
+            ++_run.acceptedTaps;
+            pacing.lastProgress = now;
+            // A tapped explosive announced its match itself.
+            if (_heard.clicked && !_heard.clicked->IsExplosive()) ++_heard.pendingMatches;
+        }
+    }
+
+    Game& _game;
+    LevelController& _controller;
+    RunListener& _heard;
+    const AutoplayRunOptions& _options;
+    Random& _rng;
+    AutoplayRun& _run;
+};
+
+// The moves, stars and objectives left at the run's end.
+void RecordEnd(AutoplayRun& run, const RunListener& heard) {
+    if (run.outcome == AutoplayOutcome::Won) {
+        run.movesLeft = heard.movesAtWin;
+        run.stars = Autoplayer::StarsForMovesLeft(heard.movesAtWin);
+    } else if (LevelData* current = LevelManager::CurrentLevelData()) {
+        run.movesLeft = current->RemainingMoveCount();
+    }
+    if (LevelData* current = LevelManager::CurrentLevelData(); current && current->ObjectivesController())
+        for (const auto& objective : current->ObjectivesController()->_objectives)
+            run.objectivesLeft.push_back(objective ? std::max(0, objective->Remaining()) : 0);
+}
+
+}  // namespace
+
 AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& options,
                                  std::shared_ptr<LevelDataContainer> catalogue) {
     AutoplayRun run;
@@ -205,105 +339,23 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
         return run;
     }
 
-    // What the run listens to, in one list so that it can leave in one go.
-    int pendingMatches = 0;
-    bool moveCounted = false;
-    CardBase* clicked = nullptr;
-    GameState endState = GameState::None;
-    int movesAtWin = 0;
-    Subscriptions listening;
-    listening += GameManager::GameStateChanged.Subscribe([&](GameState s) {
-        if (s == GameState::EndWin || s == GameState::EndLose) {
-            endState = s;
-            if (LevelData* current = LevelManager::CurrentLevelData())
-                movesAtWin = current->RemainingMoveCount();
-        }
-    });
-    listening += LevelController::OnPrepareToDespawnCard.Subscribe([&](CardBase*) { ++pendingMatches; });
-    listening += LevelController::OnCardMatchPostAnimation.Subscribe(
-        [&](CardBase*, CardMatchData) { --pendingMatches; });
-    listening += LevelData::MoveCountUpdated.Subscribe([&](int) { moveCounted = true; });
-    listening += PlayerController::OnClickedCard.Subscribe([&](CardBase* c) { clicked = c; });
-
+    auto heard = std::make_unique<RunListener>();
     Scene& scene = game->scene();
-    LevelController& controller = *game->levelController();
     game->Tick(FRAME_SECONDS);  // start-up: the home screen with the last played level behind it
     run.playAt = scene.time().time;
     HomeLevelSelector::ClickedPlayButton.Raise(level);
     if (GameManager::CurrentState() != GameState::InGame || LevelManager::CurrentLevelData() != level) {
         run.error = "the play button did not start level " + std::to_string(levelIndex);
-        listening.Clear();
+        heard.reset();
         return run;
     }
 
     const double start = scene.time().time;
-    double lastProgress = start;  // last accepted tap, or last moment the board was busy
-    double busySince = -1;        // since when the board has not been calm
-    double tapAt = -1;            // when the next tap goes, once the board is calm
-    run.outcome = AutoplayOutcome::TimedOut;
-    for (;;) {
-        if (endState != GameState::None) {
-            run.outcome = endState == GameState::EndWin ? AutoplayOutcome::Won : AutoplayOutcome::Lost;
-            break;
-        }
-        const double now = scene.time().time;
-        if (now - start >= options.maxGameSeconds) break;
-        LevelData* current = LevelManager::CurrentLevelData();
-        // No taps once the level is decided: the win clear runs, or the last move is spent.
-        const bool decided =
-            controller.IsClearingLevelAfterWin() || !current || current->RemainingMoveCount() <= 0;
-        if (!decided) {
-            const bool calm =
-                pendingMatches <= 0 && controller.ExplosionQueue().empty() && !AnyMerging(controller);
-            if (calm) {
-                busySince = -1;
-            } else {
-                if (busySince < 0) busySince = now;
-                lastProgress = now;
-            }
-            // A board that stays busy too long (an explosive that never comes to rest) gets
-            // its tap anyway.
-            if (calm || now - busySince >= options.calmCapSeconds) {
-                if (tapAt < 0) tapAt = now + rng.NextDouble() * options.maxTapJitterSeconds;
-                if (now >= tapAt) {
-                    tapAt = -1;
-                    if (CardBase* target = ChooseTap(controller, options.policy, rng)) {
-                        moveCounted = false;
-                        clicked = nullptr;
-                        const Vector2 point = game->TapPointOf(target);
-                        TapInput::InjectTap(point);
-                        run.tapLog.push_back({now, point});
-                        ++run.taps;
-                        if (moveCounted) {
-                            ++run.acceptedTaps;
-                            lastProgress = now;
-                            // A tapped explosive announced its match itself.
-                            if (clicked && !clicked->IsExplosive()) ++pendingMatches;
-                        }
-                    } else if (calm && now - lastProgress >= options.stuckSeconds) {
-                        run.outcome = AutoplayOutcome::Stuck;
-                        break;
-                    }
-                }
-            } else {
-                tapAt = -1;
-            }
-        }
-        game->Tick(FRAME_SECONDS);
-        if (options.afterFrame) options.afterFrame(*game);
-    }
+    run.outcome = RunPlayer(*game, *heard, options, rng, run).Play(start);
     run.endAt = scene.time().time;
     run.gameSeconds = scene.time().time - start;
-    if (run.outcome == AutoplayOutcome::Won) {
-        run.movesLeft = movesAtWin;
-        run.stars = StarsForMovesLeft(movesAtWin);
-    } else if (LevelData* current = LevelManager::CurrentLevelData()) {
-        run.movesLeft = current->RemainingMoveCount();
-    }
-    if (LevelData* current = LevelManager::CurrentLevelData(); current && current->ObjectivesController())
-        for (const auto& objective : current->ObjectivesController()->_objectives)
-            run.objectivesLeft.push_back(objective ? std::max(0, objective->Remaining()) : 0);
-    listening.Clear();
+    RecordEnd(run, *heard);
+    heard.reset();
     game.reset();
     return run;
 }
@@ -402,16 +454,18 @@ void AutoplayProgress::Draw(std::ostream& out, int done, int total, double elaps
                             const std::string& what, const char* unit) {
     const int width = 24;
     const int filled = total > 0 ? std::clamp(done * width / total, 0, width) : width;
-    out << "\r[" << std::string(static_cast<size_t>(filled), '#') << std::string(static_cast<size_t>(width - filled), '.')
-        << "] " << done << "/" << total << " " << unit;
+    out << "\r[" << std::string(static_cast<size_t>(filled), '#')
+        << std::string(static_cast<size_t>(width - filled), '.') << "] " << done << "/" << total << " "
+        << unit;
     if (done > 0 && elapsedSeconds > 0) {
         const double rate = done / elapsedSeconds;
         out << ", " << std::fixed << std::setprecision(rate < 10 ? 1 : 0) << rate << "/s";
         if (done < total) {
             const double left = (total - done) / rate;
-            out << ", " << (left < 60 ? std::to_string(static_cast<int>(left + 0.5)) + " s"
-                                      : std::to_string(static_cast<int>(left / 60)) + " min " +
-                                            std::to_string(static_cast<int>(left) % 60) + " s")
+            out << ", "
+                << (left < 60 ? std::to_string(static_cast<int>(left + 0.5)) + " s"
+                              : std::to_string(static_cast<int>(left / 60)) + " min " +
+                                    std::to_string(static_cast<int>(left) % 60) + " s")
                 << " left";
         }
     }
@@ -420,6 +474,16 @@ void AutoplayProgress::Draw(std::ostream& out, int done, int total, double elaps
 }
 
 int AutoplayCoreCount() {
+#ifdef __linux__
+    // A process pinned to some cores (taskset, a container's CPU set, a batch slot) gets one
+    // worker per core it may run on, not one per core of the machine.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        const int n = CPU_COUNT(&allowed);
+        if (n > 0) return n;
+    }
+#endif
     long n = ::sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? static_cast<int>(n) : 1;
 }
@@ -507,6 +571,189 @@ std::string DescribeStatus(int status) {
     return "the worker ended in an unknown way";
 }
 
+// The progress line: jobs done of all, the time since the start and what is being played.
+class JobProgress {
+public:
+    JobProgress(std::ostream* out, int total, const std::shared_ptr<LevelDataContainer>& catalogue)
+        : _out(out), _total(total), _catalogue(catalogue), _started(std::chrono::steady_clock::now()) {}
+
+    void Draw(int done, const AutoplayJob& job) const {
+        if (!_out) return;
+        LevelData* level = _catalogue->GetLevelData(job.level);
+        Draw(done, level ? level->name() : std::to_string(job.level));
+    }
+    void Draw(int done, const std::string& what) const {
+        if (!_out) return;
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - _started).count();
+        AutoplayProgress::Draw(*_out, done, _total, elapsed, what);
+    }
+    void End(int done) const {
+        if (!_out) return;
+        Draw(done, "done");
+        *_out << "\n";
+    }
+
+private:
+    std::ostream* _out;
+    int _total;
+    const std::shared_ptr<LevelDataContainer>& _catalogue;
+    std::chrono::steady_clock::time_point _started;
+};
+
+// The jobs played one after the other in this process, in one temporary data folder; false,
+// with every run failed, when there is no such folder.
+bool PlayInProcess(const std::vector<AutoplayJob>& jobs, const AutoplayOptions& options,
+                   const std::shared_ptr<LevelDataContainer>& catalogue, std::vector<AutoplayRun>& runs,
+                   const JobProgress& progress, int& done) {
+    TemporaryDataFolder folder("huddle-autoplay");
+    if (folder.path.empty()) {
+        for (size_t i = 0; i < jobs.size(); ++i)
+            runs[i] = FailedRun(jobs[i], "no temporary data folder could be made");
+        return false;
+    }
+    DataFolderScope scope(folder.path);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        progress.Draw(done, jobs[i]);
+        runs[i] = PlayJob(jobs[i], options, catalogue);
+        ++done;
+    }
+    return true;
+}
+
+// The jobs played by up to `options.jobs` forked workers at once, each sending its run back
+// through a pipe; a worker that sends nothing within the job timeout is stopped.
+class WorkerPool {
+public:
+    WorkerPool(const std::vector<AutoplayJob>& jobs, const AutoplayOptions& options,
+               const std::shared_ptr<LevelDataContainer>& catalogue, std::vector<AutoplayRun>& runs,
+               const JobProgress& progress, int& done)
+        : _jobs(jobs),
+          _options(options),
+          _catalogue(catalogue),
+          _runs(runs),
+          _progress(progress),
+          _done(done),
+          _timeout(options.jobTimeoutSeconds) {}
+
+    void Run() {
+        std::fflush(nullptr);  // nothing buffered is written twice by the workers
+        while (_next < _jobs.size() || !_active.empty()) {
+            while (_next < _jobs.size() && static_cast<int>(_active.size()) < _options.jobs) StartNext();
+            if (_active.empty()) continue;
+            if (!Poll()) break;
+        }
+    }
+
+private:
+    // Forks a worker for the next job; a job no worker can be started for is a failed run.
+    void StartNext() {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            Fail(std::string("no pipe to a worker: ") + std::strerror(errno));
+            return;
+        }
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            for (const Worker& w : _active) ::close(w.fd);
+            WorkerMain(fds[1], _jobs[_next], _options, _catalogue);
+        }
+        ::close(fds[1]);
+        if (pid < 0) {
+            ::close(fds[0]);
+            Fail(std::string("no worker could be started: ") + std::strerror(errno));
+            return;
+        }
+        Worker w;
+        w.pid = pid;
+        w.fd = fds[0];
+        w.job = _next++;
+        w.started = std::chrono::steady_clock::now();
+        _active.push_back(std::move(w));
+    }
+
+    void Fail(const std::string& why) {
+        _runs[_next] = FailedRun(_jobs[_next], why);
+        ++_next;
+        ++_done;
+    }
+
+    // Waits for the workers' output (at most a second, or until the nearest timeout), reads
+    // what came and finishes the workers that ended or hung; false when polling failed.
+    bool Poll() {
+        std::vector<pollfd> polls;
+        auto now = std::chrono::steady_clock::now();
+        double wait = 1.0;
+        for (const Worker& w : _active) {
+            polls.push_back({w.fd, POLLIN, 0});
+            wait = std::min(wait, std::chrono::duration<double>(_timeout - (now - w.started)).count());
+        }
+        int ready = ::poll(polls.data(), polls.size(), std::max(0, static_cast<int>(wait * 1000) + 1));
+        if (ready < 0 && errno != EINTR) return false;
+        now = std::chrono::steady_clock::now();
+        for (size_t i = _active.size(); i-- > 0;) {
+            Worker& w = _active[i];
+            bool ended = false;
+            std::string forced;
+            if (polls[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+                char buffer[65536];
+                ssize_t n = ::read(w.fd, buffer, sizeof buffer);
+                if (n > 0)
+                    w.received.append(buffer, static_cast<size_t>(n));
+                else if (n == 0 || errno != EINTR)
+                    ended = true;
+            }
+            if (!ended && now - w.started > _timeout) {
+                ::kill(w.pid, SIGKILL);
+                forced = "the worker hung: no result after " + Fixed(_options.jobTimeoutSeconds, 0) +
+                         " s, so it was stopped";
+                ended = true;
+            }
+            if (ended) {
+                Finish(w, forced);
+                _active.erase(_active.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+        return true;
+    }
+
+    // Reaps the worker and reads its run (or the reason it has none).
+    void Finish(Worker& w, const std::string& forcedError) {
+        int status = 0;
+        while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ::close(w.fd);
+        const AutoplayJob& job = _jobs[w.job];
+        AutoplayRun run;
+        std::string error;
+        if (!forcedError.empty()) {
+            run = FailedRun(job, forcedError);
+        } else if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+            run = FailedRun(job, DescribeStatus(status));
+        } else if (w.received.empty()) {
+            run = FailedRun(job, "the worker sent no result");
+        } else {
+            json j = json::parse(w.received, nullptr, false);
+            if (j.is_discarded() || !AutoplayRun::FromJson(j, run, error))
+                run = FailedRun(job, "the worker's result could not be read (" + error + ")");
+        }
+        _runs[w.job] = std::move(run);
+        ++_done;
+        _progress.Draw(_done, job);
+    }
+
+    const std::vector<AutoplayJob>& _jobs;
+    const AutoplayOptions& _options;
+    const std::shared_ptr<LevelDataContainer>& _catalogue;
+    std::vector<AutoplayRun>& _runs;
+    const JobProgress& _progress;
+    int& _done;
+    const std::chrono::duration<double> _timeout;
+    std::vector<Worker> _active;
+    size_t _next = 0;
+};
+
 }  // namespace
 
 std::vector<AutoplayRun> Autoplayer::PlayJobs(const std::vector<AutoplayJob>& jobs,
@@ -514,130 +761,14 @@ std::vector<AutoplayRun> Autoplayer::PlayJobs(const std::vector<AutoplayJob>& jo
                                               std::shared_ptr<LevelDataContainer> catalogue,
                                               std::ostream* progress) {
     std::vector<AutoplayRun> runs(jobs.size());
-    const int total = static_cast<int>(jobs.size());
     int done = 0;
-    const auto started = std::chrono::steady_clock::now();
-    auto DrawProgress = [&](std::ostream& out, int done, int total, const std::string& what) {
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        AutoplayProgress::Draw(out, done, total, elapsed, what);
-    };
-    auto name = [&](const AutoplayJob& job) {
-        LevelData* level = catalogue->GetLevelData(job.level);
-        return level ? level->name() : std::to_string(job.level);
-    };
+    const JobProgress line(progress, static_cast<int>(jobs.size()), catalogue);
     if (options.jobs <= 0) {
-        TemporaryDataFolder folder("huddle-autoplay");
-        if (folder.path.empty()) {
-            for (size_t i = 0; i < jobs.size(); ++i)
-                runs[i] = FailedRun(jobs[i], "no temporary data folder could be made");
-            return runs;
-        }
-        DataFolderScope scope(folder.path);
-        for (size_t i = 0; i < jobs.size(); ++i) {
-            if (progress) DrawProgress(*progress, done, total, name(jobs[i]));
-            runs[i] = PlayJob(jobs[i], options, catalogue);
-            ++done;
-        }
+        if (!PlayInProcess(jobs, options, catalogue, runs, line, done)) return runs;
     } else {
-        std::fflush(nullptr);  // nothing buffered is written twice by the workers
-        std::vector<Worker> active;
-        size_t next = 0;
-        const auto timeout = std::chrono::duration<double>(options.jobTimeoutSeconds);
-        auto finish = [&](Worker& w, const std::string& forcedError) {
-            int status = 0;
-            while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            ::close(w.fd);
-            const AutoplayJob& job = jobs[w.job];
-            AutoplayRun run;
-            std::string error;
-            if (!forcedError.empty()) {
-                run = FailedRun(job, forcedError);
-            } else if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-                run = FailedRun(job, DescribeStatus(status));
-            } else if (w.received.empty()) {
-                run = FailedRun(job, "the worker sent no result");
-            } else {
-                json j = json::parse(w.received, nullptr, false);
-                if (j.is_discarded() || !AutoplayRun::FromJson(j, run, error))
-                    run = FailedRun(job, "the worker's result could not be read (" + error + ")");
-            }
-            runs[w.job] = std::move(run);
-            ++done;
-            if (progress) DrawProgress(*progress, done, total, name(job));
-        };
-        while (next < jobs.size() || !active.empty()) {
-            while (next < jobs.size() && static_cast<int>(active.size()) < options.jobs) {
-                int fds[2];
-                if (::pipe(fds) != 0) {
-                    runs[next] =
-                        FailedRun(jobs[next], std::string("no pipe to a worker: ") + std::strerror(errno));
-                    ++next;
-                    ++done;
-                    continue;
-                }
-                pid_t pid = ::fork();
-                if (pid == 0) {
-                    ::close(fds[0]);
-                    for (const Worker& w : active) ::close(w.fd);
-                    WorkerMain(fds[1], jobs[next], options, catalogue);
-                }
-                ::close(fds[1]);
-                if (pid < 0) {
-                    ::close(fds[0]);
-                    runs[next] = FailedRun(
-                        jobs[next], std::string("no worker could be started: ") + std::strerror(errno));
-                    ++next;
-                    ++done;
-                    continue;
-                }
-                Worker w;
-                w.pid = pid;
-                w.fd = fds[0];
-                w.job = next++;
-                w.started = std::chrono::steady_clock::now();
-                active.push_back(std::move(w));
-            }
-            if (active.empty()) continue;
-            std::vector<pollfd> polls;
-            auto now = std::chrono::steady_clock::now();
-            double wait = 1.0;
-            for (const Worker& w : active) {
-                polls.push_back({w.fd, POLLIN, 0});
-                wait = std::min(wait, std::chrono::duration<double>(timeout - (now - w.started)).count());
-            }
-            int ready = ::poll(polls.data(), polls.size(), std::max(0, static_cast<int>(wait * 1000) + 1));
-            if (ready < 0 && errno != EINTR) break;
-            now = std::chrono::steady_clock::now();
-            for (size_t i = active.size(); i-- > 0;) {
-                Worker& w = active[i];
-                bool ended = false;
-                std::string forced;
-                if (polls[i].revents & (POLLIN | POLLHUP | POLLERR)) {
-                    char buffer[65536];
-                    ssize_t n = ::read(w.fd, buffer, sizeof buffer);
-                    if (n > 0)
-                        w.received.append(buffer, static_cast<size_t>(n));
-                    else if (n == 0 || errno != EINTR)
-                        ended = true;
-                }
-                if (!ended && now - w.started > timeout) {
-                    ::kill(w.pid, SIGKILL);
-                    forced = "the worker hung: no result after " + Fixed(options.jobTimeoutSeconds, 0) +
-                             " s, so it was stopped";
-                    ended = true;
-                }
-                if (ended) {
-                    finish(w, forced);
-                    active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
-                }
-            }
-        }
+        WorkerPool(jobs, options, catalogue, runs, line, done).Run();
     }
-    if (progress) {
-        DrawProgress(*progress, done, total, "done");
-        *progress << "\n";
-    }
+    line.End(done);
     return runs;
 }
 
@@ -802,8 +933,7 @@ std::vector<AutoplayJob> Autoplayer::PlanJobs(const AutoplayOptions& options,
 }
 
 int Autoplayer::Report(const std::vector<AutoplayRun>& runs, const AutoplayOptions& options,
-                       const LevelDataContainer& catalogue, const AutoplayTiming& timing,
-                       std::ostream& out) {
+                       const LevelDataContainer& catalogue, const AutoplayTiming& timing, std::ostream& out) {
     const std::vector<int> levels = LevelsOf(options, catalogue);
     const bool both = !options.htmlFile.empty();
     const double elapsed = timing.wallSeconds;
@@ -837,8 +967,8 @@ int Autoplayer::Report(const std::vector<AutoplayRun>& runs, const AutoplayOptio
             return 2;
         }
     }
-    const auto failedRuns = std::count_if(runs.begin(), runs.end(),
-                                          [](const AutoplayRun& r) { return r.outcome == AutoplayOutcome::Failed; });
+    const auto failedRuns = std::count_if(
+        runs.begin(), runs.end(), [](const AutoplayRun& r) { return r.outcome == AutoplayOutcome::Failed; });
     if (options.json) {
         json report = ReportJson(reports, options.run.policy);
         report["jobs"] = timing.workers;
@@ -876,7 +1006,8 @@ int Autoplayer::Report(const std::vector<AutoplayRun>& runs, const AutoplayOptio
     out << "policy " << ToString(options.run.policy) << ", sim speed " << Fixed(wall > 0 ? game / wall : 0, 0)
         << " game seconds per wall second in one process; " << runs.size() << " runs in " << Fixed(elapsed, 1)
         << " s with "
-        << (timing.workers > 0 ? std::to_string(timing.workers) + " workers" : std::string("no workers")) << "\n";
+        << (timing.workers > 0 ? std::to_string(timing.workers) + " workers" : std::string("no workers"))
+        << "\n";
     // A run whose jobs failed (a crashed or stopped worker) is not a result.
     return failedRuns > 0 ? 1 : 0;
 }

@@ -206,5 +206,6 @@ struct AutoplayProgress {
                      const char* unit = "runs");
 };
 
-// The number of processor cores (at least 1): the default number of workers.
+// The number of processor cores this process may run on (at least 1): the default number of
+// workers.
 int AutoplayCoreCount();

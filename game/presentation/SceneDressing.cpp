@@ -156,6 +156,7 @@ GameObject* BuildBackground(Scene& scene, Transform* parent, const Json::Object&
         g->transform()->SetLocalScale({70, 1, 60});
         auto* r = g->AddComponent<MeshRenderer>("plane", std::vector<Material>{Material(ground)});
         r->SetCastShadows(false);
+        r->SetStill(true);
     }
     if (auto props = b.Get("props")) {
         for (const Json::Value& item : props->List(MaxProps)) {
@@ -173,7 +174,10 @@ GameObject* BuildBackground(Scene& scene, Transform* parent, const Json::Object&
             prop->transform()->SetLocalPosition(position);
             prop->transform()->SetLocalEulerAngles(rotation);
             prop->transform()->SetLocalScale(scale);
-            prop->AddComponent<MeshRenderer>(mesh, std::vector<Material>{Material(colour, look)});
+            auto* propRenderer =
+                prop->AddComponent<MeshRenderer>(mesh, std::vector<Material>{Material(colour, look)});
+            // Props that neither breathe nor spin join the kept picture of the floor and walls.
+            propRenderer->SetStill(!p.Has("idleScale") && !p.Has("autoRotate"));
             if (p.Has("idleScale")) {
                 Json::Object idle = p.Section("idleScale");
                 idle.AllowOnly({"scaleRatio", "duration"});

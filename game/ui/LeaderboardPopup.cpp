@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/LayoutGroup.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/PageLoader.h"
 #include "engine/ui/Text.h"
 #include "levels/PreferenceKeys.h"
 
@@ -19,50 +19,19 @@ static_assert(LeaderboardPopup::PLAYER_COUNT == PreferenceKeys::LEADERBOARD_PLAY
 
 namespace {
 
-// The ranking's look: the theme's ink on a light card, the player's row in gold.
-const Color kPanel{1, 1, 1, 0.96f};
-const Color kInk{0.17f, 0.2f, 0.36f, 1};
-const Color kMuted{0.45f, 0.49f, 0.62f, 1};
+// The player's row stands out in gold from the others (assets/ui/parts/leaderboard-row.json).
 const Color kPlayerRow{1, 0.85f, 0.4f, 1};
-const Color kRow{0.93f, 0.95f, 1, 1};
 
-GameObject* Node(Scene& scene, const std::string& name, Transform* parent, Vector2 anchorMin, Vector2 anchorMax,
-                 Vector2 position, Vector2 size) {
-    GameObject* go = scene.CreateGameObject(name, parent);
-    auto* r = go->AddComponent<UI::RectTransform>();
-    r->SetAnchors(anchorMin, anchorMax);
-    r->SetAnchoredPosition(position);
-    r->SetSizeDelta(size);
-    return go;
+// The label on the object at `path` under `root` (none, with an error, when the document lacks it).
+UI::Text* LabelAt(GameObject* root, const std::string& path) {
+    Transform* t = root->transform()->Find(path);
+    UI::Text* text = t ? t->gameObject()->GetComponent<UI::Text>() : nullptr;
+    if (!text) Log::Error("The leaderboard's document has no label at {0}/{1}.", root->name(), path);
+    return text;
 }
 
-UI::Image* Panel(GameObject* go, Color color, float radius) {
-    auto* i = go->AddComponent<UI::Image>();
-    i->SetShape(UI::ShapeKind::RoundedRect);
-    i->SetCornerRadius(radius);
-    i->SetColor(color);
-    i->SetRaycastTarget(false);
-    return i;
-}
-
-UI::Image* Icon(GameObject* go, const std::string& sprite) {
-    auto* i = go->AddComponent<UI::Image>();
-    i->SetSprite(sprite);
-    i->SetRaycastTarget(false);
-    return i;
-}
-
-UI::Text* Label(GameObject* go, const std::string& text, float size, Color color, UI::TextAnchor alignment,
-                const std::string& font = "display") {
-    auto* t = go->AddComponent<UI::Text>();
-    t->SetText(text);
-    t->SetFont(font);
-    t->SetFontSize(size);
-    t->SetColor(color);
-    t->SetAlignment(alignment);
-    t->SetHorizontalOverflow(UI::HorizontalWrap::Overflow);
-    t->SetRaycastTarget(false);
-    return t;
+void SetLabel(GameObject* root, const std::string& path, const std::string& value) {
+    if (UI::Text* text = LabelAt(root, path)) text->SetText(value);
 }
 
 // A simulated player's name, the same for a rank every time.
@@ -91,9 +60,13 @@ int LeaderboardPopup::KeptRank() {
     return std::clamp(rank, 1, PLAYER_COUNT);
 }
 
-void LeaderboardPopup::SetParent(Transform* parent) { _parent = parent; }
+void LeaderboardPopup::SetParent(Transform* parent) {
+    _parent = parent;
+}
 
-GameObject* LeaderboardPopup::popupObject() const { return _popup.Get(); }
+GameObject* LeaderboardPopup::popupObject() const {
+    return _popup.Get();
+}
 
 void LeaderboardPopup::ShowWithProgress() {
     const int from = KeptRank();
@@ -118,7 +91,9 @@ void LeaderboardPopup::Hide() {
     _rankText = nullptr;
 }
 
-void LeaderboardPopup::OnDestroy() { Hide(); }
+void LeaderboardPopup::OnDestroy() {
+    Hide();
+}
 
 void LeaderboardPopup::SetDisplayedRank(int rank) {
     _displayedRank = rank;
@@ -168,41 +143,39 @@ std::vector<LeaderboardEntry> LeaderboardPopup::EntriesAround(int rank, int coun
 
 void LeaderboardPopup::Build() {
     Transform* parent = _parent.Get();
-    Scene& s = scene();
     if (_kind == LeaderboardPopupKind::Small) {
         // A pill: trophy, the rank counting up, and the star total.
-        GameObject* root = Node(s, "LeaderboardSmall", parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {520, 120});
-        Panel(root, kPanel, 60);
-        Icon(Node(s, "Trophy", root->transform(), {0, 0.5f}, {0, 0.5f}, {70, 0}, {84, 84}), "trophy");
-        _rankText = Label(Node(s, "Rank", root->transform(), {0, 0.5f}, {0, 0.5f}, {230, 0}, {220, 90}), "", 58, kInk,
-                          UI::TextAnchor::MiddleLeft);
-        Icon(Node(s, "Star", root->transform(), {1, 0.5f}, {1, 0.5f}, {-170, 0}, {64, 64}), "star_on");
-        Label(Node(s, "Stars", root->transform(), {1, 0.5f}, {1, 0.5f}, {-75, 0}, {110, 80}),
-              std::to_string(_playerStars), 46, kMuted, UI::TextAnchor::MiddleLeft);
+        GameObject* root = UI::PageLoader::Load(scene(), "parts/leaderboard-small", parent);
+        if (!root) return;
+        _rankText = LabelAt(root, "Rank");
+        SetLabel(root, "Stars", std::to_string(_playerStars));
         _popup = root;
         return;
     }
-    // Classic: a card with the ranking around the player.
-    GameObject* root = Node(s, "LeaderboardClassic", parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 760});
-    Panel(root, kPanel, 36);
-    Icon(Node(s, "Trophy", root->transform(), {0.5f, 1}, {0.5f, 1}, {-170, -70}, {80, 80}), "trophy");
-    Label(Node(s, "Title", root->transform(), {0.5f, 1}, {0.5f, 1}, {40, -70}, {360, 80}), "Leaderboard", 50, kInk,
-          UI::TextAnchor::MiddleCenter);
-    const int rows = 7;
-    std::vector<LeaderboardEntry> entries = EntriesAround(_targetRank, rows);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const LeaderboardEntry& e = entries[i];
-        float y = -170 - static_cast<float>(i) * 82;
-        GameObject* row = Node(s, "Row" + std::to_string(i), root->transform(), {0.5f, 1}, {0.5f, 1}, {0, y}, {580, 70});
-        Panel(row, e.isPlayer ? kPlayerRow : kRow, 35);
-        UI::Text* rank = Label(Node(s, "Rank", row->transform(), {0, 0.5f}, {0, 0.5f}, {80, 0}, {130, 60}),
-                               "#" + std::to_string(e.rank), 34, kInk, UI::TextAnchor::MiddleLeft);
+    // Classic: a card with the ranking around the player, one row of the document per entry.
+    GameObject* root = UI::PageLoader::Load(scene(), "parts/leaderboard-classic", parent);
+    if (!root) return;
+    std::vector<LeaderboardEntry> entries = EntriesAround(_targetRank, CLASSIC_ROWS);
+    for (int i = 0; i < CLASSIC_ROWS; ++i) {
+        const std::string name = "Row" + std::to_string(i);
+        Transform* rowTransform = root->transform()->Find(name);
+        if (!rowTransform) {
+            Log::Error("The leaderboard's document has no row {0}.", name);
+            continue;
+        }
+        GameObject* row = rowTransform->gameObject();
+        if (static_cast<size_t>(i) >= entries.size()) {
+            row->SetActive(false);
+            continue;
+        }
+        const LeaderboardEntry& e = entries[static_cast<size_t>(i)];
+        if (e.isPlayer)
+            if (auto* panel = row->GetComponent<UI::Image>()) panel->SetColor(kPlayerRow);
+        UI::Text* rank = LabelAt(row, "Rank");
+        if (rank) rank->SetText("#" + std::to_string(e.rank));
         if (e.isPlayer) _rankText = rank;
-        Label(Node(s, "Name", row->transform(), {0, 0.5f}, {0, 0.5f}, {270, 0}, {240, 60}), e.name, 34, kInk,
-              UI::TextAnchor::MiddleLeft, "body");
-        Icon(Node(s, "Star", row->transform(), {1, 0.5f}, {1, 0.5f}, {-120, 0}, {44, 44}), "star_on");
-        Label(Node(s, "Stars", row->transform(), {1, 0.5f}, {1, 0.5f}, {-55, 0}, {80, 60}), std::to_string(e.stars),
-              32, kMuted, UI::TextAnchor::MiddleLeft);
+        SetLabel(row, "Name", e.name);
+        SetLabel(row, "Stars", std::to_string(e.stars));
     }
     _popup = root;
 }

@@ -17,6 +17,8 @@
 // counting, first moving it up to what the star total earns when it trails it. Either way the
 // ranking is monotonic in stars: the rows above the player hold at least the player's stars,
 // the rows below at most. Each show replaces the popup that was shown before (wherever it was).
+// The popups are documents (assets/ui/parts/leaderboard-small.json, leaderboard-classic.json
+// with its rows from leaderboard-row.json); the popup fills in the ranks, names and stars.
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +58,8 @@ public:
     static constexpr const char* PLAYER_RANK_KEY = "LeaderboardPlayerRank";
     // Players in the simulated ranking, the player among them.
     static constexpr int PLAYER_COUNT = 5000;
+    // Rows of the classic ranking (assets/ui/parts/leaderboard-classic.json holds as many).
+    static constexpr int CLASSIC_ROWS = 7;
 
     std::shared_ptr<LeaderboardData> data = std::make_shared<LeaderboardData>();
 

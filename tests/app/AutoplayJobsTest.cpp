@@ -3,6 +3,8 @@
 // seed), and a run written as a scenario plays to the same end through the scenario runner.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -74,6 +76,30 @@ TEST_F(AutoplayJobsTest, TheReportIsTheSameWhateverTheNumberOfWorkers) {
             EXPECT_EQ(report.dump(), first[policy]) << jobs << " workers, " << ToString(policy);
         }
     }
+}
+
+// A process pinned to one core (as taskset or a batch slot pins it) starts one worker, not one
+// per core of the machine: the child pins itself and reports the default it sees.
+TEST(AutoplayCores, TheDefaultWorkerCountFollowsTheCoresTheProcessMayUse) {
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    const int mine = CPU_COUNT(&allowed);
+    EXPECT_EQ(AutoplayCoreCount(), mine);
+    int core = 0;
+    while (!CPU_ISSET(core, &allowed)) ++core;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        const bool pinned = ::sched_setaffinity(0, sizeof one, &one) == 0;
+        ::_exit(pinned ? AutoplayCoreCount() : 100);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 TEST_F(AutoplayJobsTest, AWorkerThatCrashesOrHangsIsReportedByLevelAndSeed) {

@@ -69,6 +69,32 @@ TEST_F(Board, CrowdedOverlapKeepsTheNearestAndTheCardItself) {
     EXPECT_EQ(again, buffer);
 }
 
+// A query right after a step sees every body where the step left it: the moved body itself,
+// and a body hanging below it (which moves with its parent's transform, not with its own body).
+TEST_F(Board, AQueryRightAfterAStepSeesBodiesWhereTheStepLeftThem) {
+    Settings(Vector3(0));
+    GameObject* mover = Card({0, 0, 0});
+    GameObject* rider = Card({0, 0, 4}, kCards, 0.5f, true, mover->transform());
+    GameObject* loner = Card({0, 0, -4});
+    Body(mover)->SetVelocity({50, 0, 0});
+    Collider* buffer[4];
+    EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 0, 4}, 0.1f, buffer, 4), 1);  // all in place
+    Steps(1);
+    const float x = mover->transform()->position().x;
+    ASSERT_GT(x, 0.5f) << "the mover has moved clear of where it was";
+    const struct {
+        Vector3 at;
+        GameObject* expected;
+    } cases[] = {{{x, 0, 0}, mover}, {{x, 0, 4}, rider}, {{0, 0, 4}, nullptr}, {{0, 0, -4}, loner}};
+    for (const auto& c : cases) {
+        const int n = Physics::OverlapSphereNonAlloc(c.at, 0.1f, buffer, 4);
+        ASSERT_EQ(n, c.expected ? 1 : 0) << "at x " << c.at.x << ", z " << c.at.z;
+        if (c.expected) {
+            EXPECT_EQ(buffer[0]->gameObject(), c.expected);
+        }
+    }
+}
+
 TEST_F(Board, SphereCastAllOrdersHitsAlongTheSweep) {
     Settings(Vector3(0));
     GameObject* atStart = Card({-5, 0, 0.3f});
