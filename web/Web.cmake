@@ -35,6 +35,16 @@ set_target_properties(huddle PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${HUDDLE_WEB_O
   LINK_DEPENDS "${web_data_inputs}")
 target_link_options(huddle PRIVATE ${web_common_flags} ${web_page_flags})
 
+# The browser runs the frames: the game gives it one frame function (emscripten_set_main_loop,
+# app/WebPlay.cpp) and keeps its state on the heap. The other way, main() keeping its loop and
+# sleeping between frames under ASYNCIFY, is kept buildable only to measure it against ours
+# (-DHUDDLE_WEB_ASYNCIFY=ON, in a build folder of its own): ASYNCIFY_FIGURES
+option(HUDDLE_WEB_ASYNCIFY "Measure only: the page's frames from a loop in main() under ASYNCIFY" OFF)
+if(HUDDLE_WEB_ASYNCIFY)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/app/WebPlay.cpp APPEND PROPERTY COMPILE_DEFINITIONS HUDDLE_WEB_ASYNCIFY)
+  target_link_options(huddle PRIVATE -sASYNCIFY)
+endif()
+
 # The same program for node: the host's file system as its own, standard output as the console.
 add_executable(huddle-node app/main.cpp)
 target_link_libraries(huddle-node PRIVATE huddle_app huddle_warnings)
