@@ -7,13 +7,15 @@ set(HUDDLE_FONT_DIR /usr/share/fonts/truetype)
 # The faces of assets/ui/theme.json and the engine's fallback (the web has no system fonts).
 set(HUDDLE_WEB_FONTS dejavu/DejaVuSans.ttf dejavu/DejaVuSans-Bold.ttf comfortaa/Comfortaa-Bold.ttf)
 
+# The GL calls link in both programs: the node one never opens a window, but the renderer it
+# carries names GLES 3.0 calls that only a WebGL2 build of emscripten's GL library provides.
 set(web_common_flags
   -sALLOW_MEMORY_GROWTH=1
+  -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json")
 
 set(web_page_flags
   -sENVIRONMENT=web
-  -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
   -sEXIT_RUNTIME=0
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/huddle-pre.js"
