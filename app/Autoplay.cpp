@@ -20,6 +20,7 @@
 
 #include "app/AutoplayHtml.h"
 #include "app/Game.h"
+#include "app/GameEvents.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"
 #include "cards/CardExplosive.h"
@@ -183,32 +184,32 @@ int Autoplayer::StarsForMovesLeft(int movesLeft) {
 
 namespace {
 
-// What a run hears while it plays: one list of subscriptions, so that it can leave in one go.
-struct RunListener {
+// What a run hears while it plays, for as long as it lives.
+struct RunListener : GameEventListener {
     int pendingMatches = 0;
     bool moveCounted = false;
     CardBase* clicked = nullptr;
     GameState endState = GameState::None;
     int movesAtWin = 0;
-    Subscriptions listening;
 
-    RunListener() {
-        listening += GameManager::GameStateChanged.Subscribe([this](GameState s) {
-            if (s == GameState::EndWin || s == GameState::EndLose) {
-                endState = s;
-                if (LevelData* current = LevelManager::CurrentLevelData())
-                    movesAtWin = current->RemainingMoveCount();
-            }
-        });
-        listening +=
-            LevelController::OnPrepareToDespawnCard.Subscribe([this](CardBase*) { ++pendingMatches; });
-        listening += LevelController::OnCardMatchPostAnimation.Subscribe(
-            [this](CardBase*, CardMatchData) { --pendingMatches; });
-        listening += LevelData::MoveCountUpdated.Subscribe([this](int) { moveCounted = true; });
-        listening += PlayerController::OnClickedCard.Subscribe([this](CardBase* c) { clicked = c; });
-    }
+    RunListener() : _events(*this) {}
     RunListener(const RunListener&) = delete;
     RunListener& operator=(const RunListener&) = delete;
+
+    void GameStateChanged(GameState s) override {
+        if (s == GameState::EndWin || s == GameState::EndLose) {
+            endState = s;
+            if (LevelData* current = LevelManager::CurrentLevelData())
+                movesAtWin = current->RemainingMoveCount();
+        }
+    }
+    void PrepareToDespawnCard(CardBase*) override { ++pendingMatches; }
+    void CardMatchPostAnimation(CardBase*, const CardMatchData&) override { --pendingMatches; }
+    void MoveCountUpdated(int) override { moveCounted = true; }
+    void ClickedCard(CardBase* c) override { clicked = c; }
+
+private:
+    GameEventTracer _events;
 };
 
 // The tap loop's clock.
@@ -818,14 +819,14 @@ AutoplayLevelReport Autoplayer::Summarize(int level, const std::string& name,
     return report;
 }
 
-namespace {
-
-std::vector<int> LevelsOf(const AutoplayOptions& options, const LevelDataContainer& catalogue) {
+std::vector<int> Autoplayer::LevelsOf(const AutoplayOptions& options, const LevelDataContainer& catalogue) {
     std::vector<int> levels = options.levels;
     if (levels.empty())
         for (int i = 0; i < catalogue.Count(); ++i) levels.push_back(i);
     return levels;
 }
+
+namespace {
 
 std::vector<AutoplayJob> JobsOf(const std::vector<int>& levels, const AutoplayOptions& options,
                                 AutoplayPolicy policy) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "app/GameEvents.h"
 #include "app/PlayCommand.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"
@@ -63,25 +64,9 @@ void AddFile(Fnv& fnv, const std::filesystem::path& path) {
 }
 
 // What the game did, line by line: the same in a session and in its replay.
-class Tracer {
+class Tracer : private GameEventListener {
 public:
-    explicit Tracer(Game& game) : _game(game) {
-        _subscriptions += GameManager::GameStateChanged.Subscribe(
-            [this](GameState s) { Line("state " + std::string(ToString(s))); });
-        _subscriptions += LevelManager::OnLoadLevelData.Subscribe(
-            [this](LevelData* l) { Line("load " + (l ? l->name() : std::string("-"))); });
-        _subscriptions +=
-            LevelData::MoveCountUpdated.Subscribe([this](int m) { Line("moves " + std::to_string(m)); });
-        _subscriptions +=
-            PlayerController::OnClickedCard.Subscribe([this](CardBase* c) { Line("tap " + Card(c)); });
-        _subscriptions +=
-            LevelController::OnCardMatchPostAnimation.Subscribe([this](CardBase* c, CardMatchData m) {
-                Line("match " + Card(c) + " " + std::to_string(m.TotalCardCount()));
-            });
-        _subscriptions += LevelController::LevelClearStart.Subscribe([this] { Line("clear start"); });
-        _subscriptions += LevelController::LevelClearEnd.Subscribe([this] { Line("clear end"); });
-        _subscriptions += LevelController::LevelFail.Subscribe([this] { Line("fail"); });
-    }
+    explicit Tracer(Game& game) : _game(game), _events(*this) {}
     Tracer(const Tracer&) = delete;
     Tracer& operator=(const Tracer&) = delete;
 
@@ -111,6 +96,17 @@ public:
     std::function<void(int, const std::string&)> onLine;
 
 private:
+    void GameStateChanged(GameState s) override { Line("state " + std::string(ToString(s))); }
+    void LoadLevelData(LevelData* l) override { Line("load " + (l ? l->name() : std::string("-"))); }
+    void MoveCountUpdated(int m) override { Line("moves " + std::to_string(m)); }
+    void ClickedCard(CardBase* c) override { Line("tap " + Card(c)); }
+    void CardMatchPostAnimation(CardBase* c, const CardMatchData& m) override {
+        Line("match " + Card(c) + " " + std::to_string(m.TotalCardCount()));
+    }
+    void LevelClearStart() override { Line("clear start"); }
+    void LevelClearEnd() override { Line("clear end"); }
+    void LevelFail() override { Line("fail"); }
+
     std::string Card(const CardBase* c) const {
         if (!c) return "-";
         const Vector3 p = c->transform()->position();
@@ -128,7 +124,7 @@ private:
     }
 
     Game& _game;
-    Orbel::Subscriptions _subscriptions;
+    GameEventTracer _events;
     int _frame = 0;
 };
 
@@ -304,8 +300,8 @@ void ReadHeader(const Json::Object& h) {
     auto kind = h.Get("recording");
     if (!kind || !kind->IsString() || kind->Raw().get_ref<const std::string&>() != "huddle")
         h.Fail("is not a recorded session (its first line has no \"recording\": \"huddle\")");
-    h.AllowOnly({"recording", "format", "version", "build", "assets", "screen", "level", "autoPilot", "window",
-                 "prefs"});
+    h.AllowOnly({"recording", "format", "version", "build", "assets", "screen", "level", "autoPilot",
+                 "window", "prefs"});
     h.Require("format").Int(0, 1000000);
     h.Require("version").String(200);
     h.Require("build").String(200);
@@ -509,7 +505,8 @@ int RunReplay(const std::string& path, std::ostream& out, const std::string& tra
         if (status != 0) return status;
         if (!traceOut.empty()) {
             std::string text, error;
-            for (auto& [frame, line] : replayer->lines) text += json{{"f", frame}, {"trace", line}}.dump() + "\n";
+            for (auto& [frame, line] : replayer->lines)
+                text += json{{"f", frame}, {"trace", line}}.dump() + "\n";
             if (!Files::WriteWhole(traceOut, text, error)) {
                 Log::Error("Replay: cannot write the trace: {0}.", error);
                 return 2;

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 #include "app/Game.h"
+#include "app/GameEvents.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"
 #include "cards/CardExplosive.h"
@@ -370,13 +371,14 @@ private:
 // the placed cards until the end time) and Report (the final line). Whatever Build set up is
 // taken down in reverse when the run ends, however far it got: the game first, then the trace's
 // subscriptions and its log sink, then the data folder.
-class ScenarioRun {
+class ScenarioRun : private GameEventListener {
 public:
     ScenarioRun(const Script& script, std::ostream& out, const ScenarioOptions& options)
         : _script(script), _options(options), _trace(out, &_scenePtr) {}
     ~ScenarioRun() {
         _game.reset();
         _scenePtr = nullptr;
+        _gameEvents.reset();
         _traced.Clear();
         if (_sink) Log::RemoveSink(*_sink);
     }
@@ -407,13 +409,13 @@ public:
             std::make_shared<FileLocalNotifications>(_data.path), _trace);
         // Trace subscriptions come before the game's own, so lines appear in the order events are
         // raised.
-        SubscribeTrace();
+        _gameEvents.emplace(static_cast<GameEventListener&>(*this));
 
         std::string error;
         _game = Game::Create(gameOptions, error);
         if (!_game) {
             Log::Error("{0}", error);
-            _traced.Clear();
+            _gameEvents.reset();
             return ScenarioRunner::FAILED;
         }
         _scenePtr = &_game->scene();
@@ -538,68 +540,57 @@ private:
         return physics;
     }
 
-    void SubscribeTrace() {
-        _traced += GameManager::GameStateChanged.Subscribe([this](GameState s) {
-            _trace.Event("GameManager.GameStateChanged", {{"state", ToString(s)}});
-        });
-        _traced += LevelManager::OnLoadLevelData.Subscribe([this](LevelData* l) {
-            _trace.Event("LevelManager.OnLoadLevelData", {{"level", l ? l->name() : ""}});
-            _trace.ForgetAll();  // the board of the last level is gone
-        });
-        _traced += LevelData::MoveCountUpdated.Subscribe([this](int m) {
-            _trace.Event("LevelData.MoveCountUpdated", {{"moves", m}});
-        });
-        _traced += ObjectivesController::OnUpdate.Subscribe([this](ObjectivesController* o) {
-            _trace.Event("ObjectivesController.OnUpdate", {{"objectives", ObjectivesJson(o)}});
-        });
-        _traced += PlayerController::OnClickedCard.Subscribe([this](CardBase* c) {
-            _trace.Event("PlayerController.OnClickedCard", {{"card", _trace.Card(c)}});
-        });
-        _traced += LevelController::OnCardMatchPostAnimation.Subscribe([this](CardBase* c, CardMatchData m) {
-            _trace.Event("LevelController.OnCardMatchPostAnimation",
-                         {{"card", _trace.Card(c)}, {"count", m.TotalCardCount()}});
-        });
-        _traced += LevelController::OnDespawnCard.Subscribe([this](CardBase* c) {
-            _trace.Event("LevelController.OnDespawnCard", {{"card", _trace.Card(c)}});
-            _trace.Despawned(c);
-        });
-        _traced += LevelController::OnPrepareToDespawnCard.Subscribe([this](CardBase* c) {
-            _trace.Event("LevelController.OnPrepareToDespawnCard", {{"card", _trace.Card(c)}});
-        });
-        _traced += LevelController::LevelClearStart.Subscribe(
-            [this] { _trace.Event("LevelController.LevelClearStart"); });
-        _traced += LevelController::LevelClearEnd.Subscribe(
-            [this] { _trace.Event("LevelController.LevelClearEnd"); });
-        _traced +=
-            LevelController::LevelFail.Subscribe([this] { _trace.Event("LevelController.LevelFail"); });
-        _traced +=
-            CardExplosive::FinishedMergingMovement.Subscribe([this](CardExplosive* a, CardExplosive* b) {
-                _trace.Event("CardExplosive.FinishedMergingMovement",
-                             {{"cards", json::array({_trace.Card(a), _trace.Card(b)})}});
-            });
-        if (_options.verbose)
-            _traced += CardExplosive::ReadyToExplode.Subscribe([this](CardExplosive* c) {
-                _trace.Event("CardExplosive.ReadyToExplode", {{"card", _trace.Card(c)}});
-            });
-        _traced += CardLockKey::StartedMatching.Subscribe([this](CardLockKey* l, CardLockKey* k) {
-            _trace.Event("CardLockKey.StartedMatching", {{"lock", _trace.Card(l)}, {"key", _trace.Card(k)}});
-        });
-        _traced += CardLockKey::FinishedMatching.Subscribe([this](CardLockKey* l, CardLockKey* k) {
-            _trace.Event("CardLockKey.FinishedMatching", {{"lock", _trace.Card(l)}, {"key", _trace.Card(k)}});
-        });
-        _traced += EndGameContinueButton::Clicked.Subscribe(
-            [this] { _trace.Event("EndGameContinueButton.Clicked"); });
-        _traced +=
-            EndGameRestartButton::Clicked.Subscribe([this] { _trace.Event("EndGameRestartButton.Clicked"); });
-        _traced += GoHomeButton::Clicked.Subscribe([this] { _trace.Event("GoHomeButton.Clicked"); });
-        _traced +=
-            InGameRestartButton::Clicked.Subscribe([this] { _trace.Event("InGameRestartButton.Clicked"); });
-        _traced += GameSounds::Played.Subscribe([this](GameSound sound, float volume) {
-            _trace.Event("GameSounds.Played", {{"sound", GameSounds::Name(sound)}, {"volume", volume}});
-        });
-        _traced += HomeLevelSelector::ClickedPlayButton.Subscribe([this](LevelData* l) {
-            _trace.Event("HomeLevelSelector.ClickedPlayButton", {{"level", l ? l->name() : ""}});
-        });
+    // The game's events, each a line of the trace.
+    void GameStateChanged(GameState s) override {
+        _trace.Event("GameManager.GameStateChanged", {{"state", ToString(s)}});
+    }
+    void LoadLevelData(LevelData* l) override {
+        _trace.Event("LevelManager.OnLoadLevelData", {{"level", l ? l->name() : ""}});
+        _trace.ForgetAll();  // the board of the last level is gone
+    }
+    void MoveCountUpdated(int m) override { _trace.Event("LevelData.MoveCountUpdated", {{"moves", m}}); }
+    void ObjectivesUpdated(ObjectivesController* o) override {
+        _trace.Event("ObjectivesController.OnUpdate", {{"objectives", ObjectivesJson(o)}});
+    }
+    void ClickedCard(CardBase* c) override {
+        _trace.Event("PlayerController.OnClickedCard", {{"card", _trace.Card(c)}});
+    }
+    void CardMatchPostAnimation(CardBase* c, const CardMatchData& m) override {
+        _trace.Event("LevelController.OnCardMatchPostAnimation",
+                     {{"card", _trace.Card(c)}, {"count", m.TotalCardCount()}});
+    }
+    void DespawnCard(CardBase* c) override {
+        _trace.Event("LevelController.OnDespawnCard", {{"card", _trace.Card(c)}});
+        _trace.Despawned(c);
+    }
+    void PrepareToDespawnCard(CardBase* c) override {
+        _trace.Event("LevelController.OnPrepareToDespawnCard", {{"card", _trace.Card(c)}});
+    }
+    void LevelClearStart() override { _trace.Event("LevelController.LevelClearStart"); }
+    void LevelClearEnd() override { _trace.Event("LevelController.LevelClearEnd"); }
+    void LevelFail() override { _trace.Event("LevelController.LevelFail"); }
+    void ExplosivesFinishedMerging(CardExplosive* a, CardExplosive* b) override {
+        _trace.Event("CardExplosive.FinishedMergingMovement",
+                     {{"cards", json::array({_trace.Card(a), _trace.Card(b)})}});
+    }
+    void ExplosiveReadyToExplode(CardExplosive* c) override {
+        if (_options.verbose) _trace.Event("CardExplosive.ReadyToExplode", {{"card", _trace.Card(c)}});
+    }
+    void LockStartedMatching(CardLockKey* l, CardLockKey* k) override {
+        _trace.Event("CardLockKey.StartedMatching", {{"lock", _trace.Card(l)}, {"key", _trace.Card(k)}});
+    }
+    void LockFinishedMatching(CardLockKey* l, CardLockKey* k) override {
+        _trace.Event("CardLockKey.FinishedMatching", {{"lock", _trace.Card(l)}, {"key", _trace.Card(k)}});
+    }
+    void EndGameContinueClicked() override { _trace.Event("EndGameContinueButton.Clicked"); }
+    void EndGameRestartClicked() override { _trace.Event("EndGameRestartButton.Clicked"); }
+    void GoHomeClicked() override { _trace.Event("GoHomeButton.Clicked"); }
+    void InGameRestartClicked() override { _trace.Event("InGameRestartButton.Clicked"); }
+    void SoundPlayed(GameSound sound, float volume) override {
+        _trace.Event("GameSounds.Played", {{"sound", GameSounds::Name(sound)}, {"volume", volume}});
+    }
+    void ClickedPlayButton(LevelData* l) override {
+        _trace.Event("HomeLevelSelector.ClickedPlayButton", {{"level", l ? l->name() : ""}});
     }
 
     // ---- the interface
@@ -790,7 +781,8 @@ private:
     const Scene* _scenePtr = nullptr;
     Trace _trace;
     std::optional<int> _sink;
-    Subscriptions _traced;
+    std::optional<GameEventTracer> _gameEvents;  // the game's events
+    Subscriptions _traced;                       // the interface's
     std::unique_ptr<Game> _game;
     std::multimap<int, PointerEvent> _pointer;
     int _frame = 0;

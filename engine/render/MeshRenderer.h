@@ -40,6 +40,13 @@ public:
     bool castShadows() const { return _castShadows; }
     void SetCastShadows(bool v) { _castShadows = v; }
 
+    // A still part of the scene (the floor, walls, the land round the board): the renderer draws
+    // the still renderers into a picture it keeps, with their depth, and redraws that picture
+    // only when one of them, the camera, the light or the window size changes. Any renderer may
+    // be still; one that changes every frame only loses the saving. See-through ones never are.
+    bool still() const { return _still; }
+    void SetStill(bool v) { _still = v; }
+
     // Enabled and its object active in the hierarchy.
     bool isVisible() const { return enabled() && gameObject() && gameObject()->activeInHierarchy(); }
 
@@ -62,6 +69,7 @@ private:
     std::string _mesh = "box";
     std::vector<Material> _materials{Material()};
     bool _castShadows = true;
+    bool _still = false;
 };
 
 }  // namespace Orbel

@@ -106,12 +106,27 @@ struct Renderer::Impl {
     bool initialized = false;
     // By mesh × detail; a mesh that is not round has detail 0 only (the others are left empty).
     std::array<GpuMesh, kMeshKinds * kDetailCount> meshes{};
-    // By mesh × detail × look × see-through × mirrored (a negative scale turns the winding).
+    // By mesh × detail × look × see-through × mirrored (a negative scale turns the winding) ×
+    // still (drawn into the kept picture).
     std::vector<Batch> batches;
     GLuint meshProgram = 0, flatMeshProgram = 0, backdropProgram = 0, shadowProgram = 0, textProgram = 0;
     GLuint referenceProgram = 0, referenceTexture = 0;
     Vector2Int referenceSize{0};
     GLuint emptyVao = 0, shadowVao = 0, shadowVbo = 0;
+    // The kept picture of the still renderers (colour and depth) and what it was drawn from:
+    // the frame's camera, light and viewport, then every still instance, as bytes. A frame
+    // whose key matches copies the picture instead of drawing them.
+    bool keepStillLayer = [] {
+        const char* v = std::getenv("HUDDLE_KEEP_STILL_LAYER");
+        return !(v && v[0] == '0');
+    }();
+    GLuint stillProgram = 0, stillFbo = 0, stillColor = 0, stillDepth = 0;
+    Vector2Int stillSize{0};
+    bool stillFailed = false;
+    bool stillBlit = true;  // copied onto the screen by a blit until GL refuses one
+    std::vector<uint8_t> stillKey, keptStillKey;
+    int stillCount = 0;
+    bool solidOnly = false;  // DrawBatches draws only the pixels each shape covers whole
     std::vector<ShadowInstance> shadows;
     RenderStats stats;
     Lighting lighting;
@@ -171,6 +186,25 @@ struct Renderer::Impl {
         glDeleteProgram(textProgram);
         glDeleteProgram(referenceProgram);
         glDeleteTextures(1, &referenceTexture);
+        glDeleteProgram(stillProgram);
+        DeleteStillTarget();
+    }
+    void DeleteStillTarget() {
+        if (stillFbo) glDeleteFramebuffers(1, &stillFbo);
+        if (stillColor) glDeleteTextures(1, &stillColor);
+        if (stillDepth) glDeleteTextures(1, &stillDepth);
+        stillFbo = stillColor = stillDepth = 0;
+        stillSize = Vector2Int(0);
+        keptStillKey.clear();
+    }
+    // The kept picture's framebuffer at `size`, made or remade; false (once logged) when GL
+    // cannot make one, and frames then draw every renderer.
+    bool EnsureStillTarget(Vector2Int size);
+    template <typename T>
+    void AddToStillKey(const T& value) {
+        const size_t at = stillKey.size();
+        stillKey.resize(at + sizeof(T));
+        std::memcpy(stillKey.data() + at, &value, sizeof(T));
     }
 
     static int MeshIndex(std::string_view name) {
@@ -184,12 +218,14 @@ struct Renderer::Impl {
     inline static const std::array<int, kMeshKinds> kMeshOrder = {
         MeshIndex("plane"),    MeshIndex("box"),   MeshIndex("capsule"), MeshIndex("sphere"), MeshIndex("cylinder"),
         MeshIndex("torus"),    MeshIndex("triangle"), MeshIndex("diamond"), MeshIndex("star"), MeshIndex("heart")};
-    static size_t BatchIndex(int meshSlot, int look, bool seeThrough, bool mirrored) {
-        return static_cast<size_t>(((meshSlot * kLookCount + look) * 2 + (seeThrough ? 1 : 0)) * 2 +
-                                   (mirrored ? 1 : 0));
+    static constexpr size_t kBatchesPerMesh = kLookCount * 2 * 2 * 2;
+    static size_t BatchIndex(int meshSlot, int look, bool seeThrough, bool mirrored, bool still) {
+        return static_cast<size_t>(
+            (((meshSlot * kLookCount + look) * 2 + (seeThrough ? 1 : 0)) * 2 + (mirrored ? 1 : 0)) * 2 +
+            (still ? 1 : 0));
     }
-    Batch& BatchFor(int meshSlot, int look, bool seeThrough, bool mirrored) {
-        return batches[BatchIndex(meshSlot, look, seeThrough, mirrored)];
+    Batch& BatchFor(int meshSlot, int look, bool seeThrough, bool mirrored, bool still) {
+        return batches[BatchIndex(meshSlot, look, seeThrough, mirrored, still)];
     }
     void ReportOnce(const std::string& key, const std::string& message) {
         if (reported.insert(key).second) Log::Error("{0}", message);
@@ -197,10 +233,13 @@ struct Renderer::Impl {
 
     bool Initialize(std::string& error);
     void Gather(Scene& scene, const Matrix4& viewProjection, float pixelsPerUnit, Vector3 cameraPosition);
-    // Draws the batches of the meshes kMeshOrder[from, to) in that order.
+    // Draws the batches of the meshes kMeshOrder[from, to) in that order, the still ones or the
+    // others.
     void DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, float pixelWorld, bool seeThrough,
-                     int from = 0, int to = kMeshKinds);
+                     bool still, int from = 0, int to = kMeshKinds);
     void DrawShadows(const Matrix4& viewProjection);
+    // Copies the kept picture of the still renderers, colour and depth, onto the whole screen.
+    void DrawStillLayer();
     // `behind`: only where nothing opaque was drawn yet (the depth test against the far plane).
     void DrawBackdrop(Color top, bool behind);
     void DrawTexts(Vector2Int viewport);
@@ -252,10 +291,10 @@ bool Renderer::Impl::Initialize(std::string& error) {
                      GL_STATIC_DRAW);
     }
 
-    batches.resize(meshes.size() * kLookCount * 2 * 2);
+    batches.resize(meshes.size() * kBatchesPerMesh);
     for (size_t i = 0; i < batches.size(); ++i) {
         Batch& b = batches[i];
-        const GpuMesh& m = meshes[i / (kLookCount * 2 * 2)];
+        const GpuMesh& m = meshes[i / kBatchesPerMesh];
         if (!m.vbo) continue;
         glGenVertexArrays(1, &b.vao);
         glBindVertexArray(b.vao);
@@ -309,6 +348,7 @@ void Renderer::Impl::Gather(Scene& scene, const Matrix4& viewProjection, float p
         b.order.clear();
     }
     shadows.clear();
+    stillCount = 0;
     for (MeshRenderer* r : MeshRenderer::Active()) {
         GameObject* go = r->gameObject();
         if (!go || &go->scene() != &scene || r->IsDestroyed()) continue;
@@ -366,7 +406,14 @@ void Renderer::Impl::Gather(Scene& scene, const Matrix4& viewProjection, float p
             detail = Mesh::DetailFor(radius * pixelsPerUnit / clip.w, kDetailTolerancePixels);
         }
         const bool mirrored = glm::determinant(m3) < 0;
-        Batch& batch = BatchFor(mesh * kDetailCount + detail, look, seeThrough, mirrored);
+        const bool still = r->still() && !seeThrough;
+        const int meshSlot = mesh * kDetailCount + detail;
+        Batch& batch = BatchFor(meshSlot, look, seeThrough, mirrored, still);
+        if (still) {
+            AddToStillKey(meshSlot * 4 + look * 2 + (mirrored ? 1 : 0));
+            AddToStillKey(inst);
+            ++stillCount;
+        }
         batch.order.emplace_back(-clip.w, static_cast<uint32_t>(batch.instances.size()));
         batch.instances.push_back(inst);
 
@@ -395,6 +442,114 @@ void Renderer::Impl::Gather(Scene& scene, const Matrix4& viewProjection, float p
     }
 }
 
+bool Renderer::Impl::EnsureStillTarget(Vector2Int size) {
+    if (stillFailed) return false;
+    if (stillFbo && stillSize == size) return true;
+    DeleteStillTarget();
+    if (!stillProgram) {
+        const std::string prefix = Gl::ShaderVersionLine();
+        std::string error;
+        stillProgram = LinkShaderProgram(prefix + Shaders::BackdropVertex, prefix + Shaders::StillLayerFragment,
+                                         "still layer ", error);
+        if (!stillProgram) {
+            stillFailed = true;
+            Log::Error("The floor and walls are drawn every frame: {0}", error);
+            return false;
+        }
+        glUseProgram(stillProgram);
+        glUniform1i(glGetUniformLocation(stillProgram, "uColor"), 0);
+        glUniform1i(glGetUniformLocation(stillProgram, "uDepth"), 1);
+    }
+    GLint screen = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
+    auto makeTexture = [&](GLuint& texture, GLenum internalFormat, GLenum format, GLenum type) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), size.x, size.y, 0, format, type, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    };
+    makeTexture(stillColor, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+    // The depth in the screen's own format where we can name it, so the picture can be copied
+    // onto the screen as it is (GL copies depth only between equal formats).
+    GLint depthBits = 24, stencilBits = 0, depthType = GL_UNSIGNED_NORMALIZED;
+    const GLenum depthName = screen == 0 ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
+    const GLenum stencilName = screen == 0 ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, depthName, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, depthName, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE,
+                                          &depthType);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, stencilName, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                          &stencilBits);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLenum depthAttachment = GL_DEPTH_ATTACHMENT;
+    if (depthType == GL_FLOAT) {
+        makeTexture(stillDepth, GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT);
+    } else if (stencilBits > 0) {
+        makeTexture(stillDepth, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8);
+        depthAttachment = GL_DEPTH_STENCIL_ATTACHMENT;
+    } else if (depthBits <= 16) {
+        makeTexture(stillDepth, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT);
+#ifdef GL_DEPTH_COMPONENT32
+    } else if (depthBits >= 32) {
+        makeTexture(stillDepth, GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT);
+#endif
+    } else {
+        makeTexture(stillDepth, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT);
+    }
+    glGenFramebuffers(1, &stillFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, stillFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stillColor, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, depthAttachment, GL_TEXTURE_2D, stillDepth, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+    if (status != GL_FRAMEBUFFER_COMPLETE || glGetError() != GL_NO_ERROR) {
+        DeleteStillTarget();
+        stillFailed = true;
+        Log::Error("The floor and walls are drawn every frame: GL gives no framebuffer to keep them in "
+                   "(status {0}).",
+                   status);
+        return false;
+    }
+    stillSize = size;
+    return true;
+}
+
+void Renderer::Impl::DrawStillLayer() {
+    if (stillBlit) {
+        // Straight copies of both when the formats allow (a plain memory copy on a software GL).
+        GLint screen = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo);
+        glBlitFramebuffer(0, 0, stillSize.x, stillSize.y, 0, 0, stillSize.x, stillSize.y,
+                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(screen));
+        if (glGetError() == GL_NO_ERROR) {
+            ++stats.drawCalls;
+            return;
+        }
+        stillBlit = false;  // the screen's depth differs from ours: copy by drawing from now on
+    }
+    // Every pixel's colour and depth replaced (the depth test passes everything), no blending.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glUseProgram(stillProgram);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, stillDepth);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, stillColor);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LEQUAL);
+    ++stats.drawCalls;
+}
+
 void Renderer::Impl::DrawBackdrop(Color top, bool behind) {
     if (behind) {
         glEnable(GL_DEPTH_TEST);
@@ -414,10 +569,10 @@ void Renderer::Impl::DrawBackdrop(Color top, bool behind) {
 }
 
 void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, float pixelWorld,
-                                 bool seeThrough, int from, int to) {
+                                 bool seeThrough, bool still, int from, int to) {
     // Both mesh programs take the same frame uniforms.
     struct Uniforms {
-        GLint unlit, shape, pixelWorld;
+        GLint unlit, shape, pixelWorld, solidOnly, outlineRadius;
     } uniforms[2];
     const GLuint programs[2] = {meshProgram, flatMeshProgram};
     const Lighting& l = lighting;
@@ -436,7 +591,9 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
         glUniform3f(glGetUniformLocation(program, "uCameraPosition"), cameraPos.x, cameraPos.y, cameraPos.z);
         glUniform1f(glGetUniformLocation(program, "uGrowPixels"), kEdgeGrowPixels);
         uniforms[i] = {glGetUniformLocation(program, "uUnlit"), glGetUniformLocation(program, "uShape"),
-                       glGetUniformLocation(program, "uPixelWorld")};
+                       glGetUniformLocation(program, "uPixelWorld"), glGetUniformLocation(program, "uSolidOnly"),
+                       glGetUniformLocation(program, "uOutlineRadius")};
+        glUniform1f(uniforms[i].solidOnly, solidOnly ? 1.0f : 0.0f);
     }
     int current = -1;
     // Closed meshes show only their outside: back faces are culled (half the triangles never
@@ -456,10 +613,15 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
             glEnable(GL_CULL_FACE);
         else
             glDisable(GL_CULL_FACE);
-        // Edges smoothed in the shader, measured against the true shape: spheres and capsules
-        // (grown by a pixel on screen so the outer half of the edge has fragments too) and
-        // boxes (their outline edges only).
-        const int shape = name == "sphere" ? 1 : name == "capsule" ? 2 : name == "box" ? 3 : 0;
+        // Edges smoothed in the shader, measured against the true shape: spheres, capsules and
+        // tori (grown by a pixel on screen so the outer half of the edge has fragments too),
+        // boxes (their outline edges only) and cylinders (end caps seen end on).
+        const int shape = name == "sphere"     ? 1
+                          : name == "capsule"  ? 2
+                          : name == "box"      ? 3
+                          : name == "cylinder" ? 4
+                          : name == "torus"    ? 5
+                                               : 0;
         // The plane's normal is the same everywhere: its vertices are lit (a fine grid), which
         // spares the many pixels of a floor the per-pixel lighting.
         const int which = name == "plane" ? 1 : 0;
@@ -468,14 +630,15 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
         const Uniforms& u = uniforms[which];
         glUniform1i(u.shape, shape);
         // Opaque meshes blend only where their outline is smoothed.
-        if (seeThrough || shape != 0)
+        if ((seeThrough || shape != 0) && !solidOnly)
             glEnable(GL_BLEND);
         else
             glDisable(GL_BLEND);
-        glUniform1f(u.pixelWorld, shape == 1 || shape == 2 ? pixelWorld : 0.0f);
+        glUniform1f(u.pixelWorld, shape == 1 || shape == 2 || shape == 5 ? pixelWorld : 0.0f);
+        glUniform1f(u.outlineRadius, shape == 5 ? 0.1f : 0.5f);  // the torus's tube, else the shape's
         for (int look = 0; look < kLookCount; ++look) {
             for (bool mirrored : {false, true}) {
-                Batch& b = BatchFor(static_cast<int>(slot), look, seeThrough, mirrored);
+                Batch& b = BatchFor(static_cast<int>(slot), look, seeThrough, mirrored, still);
                 if (b.instances.empty()) continue;
                 std::sort(b.order.begin(), b.order.end());
                 b.sorted.clear();
@@ -702,20 +865,64 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
         Vector3 cameraPos = camera->transform()->position();
         const float pixelsPerUnit = std::abs(projection[1][1]) * 0.5f * static_cast<float>(viewport.y);
         auto gatherStart = std::chrono::steady_clock::now();
+        // What the still renderers' picture depends on besides themselves (Gather adds them).
+        d.stillKey.clear();
+        d.AddToStillKey(viewProjection);
+        d.AddToStillKey(cameraPos);
+        d.AddToStillKey(viewport);
+        const Lighting& l = d.lighting;
+        for (float v : {l.directionToLight.x, l.directionToLight.y, l.directionToLight.z, l.lightColor.r,
+                        l.lightColor.g, l.lightColor.b, l.lightIntensity, l.skyAmbient.r, l.skyAmbient.g,
+                        l.skyAmbient.b, l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b,
+                        l.backgroundBottom.r, l.backgroundBottom.g, l.backgroundBottom.b, top.r, top.g, top.b})
+            d.AddToStillKey(v);
         d.Gather(scene, viewProjection, pixelsPerUnit, cameraPos);
         d.stats.gatherMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gatherStart).count();
+        d.stats.stillInstances = d.stillCount;
 
         // Opaque meshes write depth and blend only at their smoothed outlines. The floor goes
         // first, then the backdrop only where the floor left the screen uncovered, then what
-        // stands on the floor blends its outlines over both.
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        d.DrawBatches(viewProjection, cameraPos, 1.0f / pixelsPerUnit, false, 0, 1);
-        d.EndPass(RenderPass::Opaque);
-        d.DrawBackdrop(top, true);
-        d.EndPass(RenderPass::Backdrop);
-        d.DrawBatches(viewProjection, cameraPos, 1.0f / pixelsPerUnit, false, 1, kMeshKinds);
-        d.EndPass(RenderPass::Opaque);
+        // stands on the floor blends its outlines over both. The still renderers among them
+        // (floor, walls) come first in each step, so when they are kept in a picture of their
+        // own, copying it gives the screen what drawing them would have.
+        const float pixelWorld = 1.0f / pixelsPerUnit;
+        // The still renderers' shapes (walls that meet at the corners, the floor between them)
+        // are drawn hard first, only where each covers a pixel whole, then again with their
+        // smoothed outlines: an outline where two walls join blends over the other wall instead
+        // of letting the ground show through along the joint.
+        auto drawStill = [&] {
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            d.DrawBatches(viewProjection, cameraPos, pixelWorld, false, true, 0, 1);
+            d.DrawBackdrop(top, true);
+            d.solidOnly = true;
+            d.DrawBatches(viewProjection, cameraPos, pixelWorld, false, true, 1, kMeshKinds);
+            d.solidOnly = false;
+            d.DrawBatches(viewProjection, cameraPos, pixelWorld, false, true, 1, kMeshKinds);
+        };
+        if (d.keepStillLayer && d.stillCount > 0 && d.EnsureStillTarget(viewport)) {
+            if (d.stillKey != d.keptStillKey) {
+                GLint screen = 0;
+                glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
+                glBindFramebuffer(GL_FRAMEBUFFER, d.stillFbo);
+                glDepthMask(GL_TRUE);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                drawStill();
+                glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+                d.keptStillKey = d.stillKey;
+                d.stats.stillLayerRedrawn = true;
+            }
+            d.DrawStillLayer();
+            d.EndPass(RenderPass::StillLayer);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            d.DrawBatches(viewProjection, cameraPos, pixelWorld, false, false, 0, kMeshKinds);
+            d.EndPass(RenderPass::Opaque);
+        } else {
+            drawStill();
+            d.EndPass(RenderPass::StillLayer);
+            d.DrawBatches(viewProjection, cameraPos, pixelWorld, false, false, 0, kMeshKinds);
+            d.EndPass(RenderPass::Opaque);
+        }
 
         // Shadows and see-through objects blend over what is there and write no depth.
         glEnable(GL_BLEND);
@@ -726,7 +933,7 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
         d.DrawShadows(viewProjection);
         glDisable(GL_POLYGON_OFFSET_FILL);
         d.EndPass(RenderPass::Shadows);
-        d.DrawBatches(viewProjection, cameraPos, 1.0f / pixelsPerUnit, true);
+        d.DrawBatches(viewProjection, cameraPos, pixelWorld, true, false);
         d.EndPass(RenderPass::SeeThrough);
         // Particles, trails and sprites: over the board, under the interface.
         auto particleStart = std::chrono::steady_clock::now();
@@ -753,6 +960,11 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
     glBindVertexArray(0);
 }
 
+void Renderer::SetKeepStillLayer(bool on) {
+    _impl->keepStillLayer = on;
+    if (!on) _impl->keptStillKey.clear();
+}
+
 void Renderer::SetProfilePasses(bool on) {
     _impl->profilePasses = on;
 }
@@ -764,6 +976,8 @@ const char* RenderPassName(RenderPass pass) {
     switch (pass) {
         case RenderPass::Clear:
             return "clear";
+        case RenderPass::StillLayer:
+            return "still_layer";
         case RenderPass::Backdrop:
             return "backdrop";
         case RenderPass::Opaque:

@@ -34,7 +34,7 @@ class UIAtlas;
 class UIBatch;
 
 // The passes of a frame, in drawing order (for RenderStats::passMs).
-enum class RenderPass { Clear, Backdrop, Opaque, Shadows, SeeThrough, Effects, Text, Interface, Count };
+enum class RenderPass { Clear, StillLayer, Backdrop, Opaque, Shadows, SeeThrough, Effects, Text, Interface, Count };
 // The pass's name as benchmarks and profiles print it ("opaque", "interface").
 const char* RenderPassName(RenderPass pass);
 
@@ -51,6 +51,8 @@ struct RenderStats {
     int interfaceDrawCalls = 0;  // draws of the interface pass among them
     int interfaceQuads = 0;      // quads the interface drew (glyphs, pictures, shapes)
     double interfaceMs = 0;      // CPU time spent painting the interface into its batch
+    int stillInstances = 0;      // still renderers in the kept picture (see MeshRenderer::still)
+    bool stillLayerRedrawn = false;  // whether this frame had to redraw that picture
     // Wall milliseconds from the end of the pass before to GL having finished this one, by
     // RenderPass; only filled while pass profiling is on (zero otherwise).
     double passMs[static_cast<int>(RenderPass::Count)] = {};
@@ -113,6 +115,11 @@ public:
     // benchmarks only; off by default, and on from the start when HUDDLE_PROFILE_PASSES=1.
     void SetProfilePasses(bool on);
     bool profilePasses() const;
+
+    // Whether still renderers are drawn once into a kept picture, which each frame then copies
+    // (on by default, off from the start with HUDDLE_KEEP_STILL_LAYER=0; off, every renderer
+    // is drawn every frame: the same picture, slower).
+    void SetKeepStillLayer(bool on);
 
     // Draws one full-screen pass of a screen-sized texture (no blending, no depth) over
     // `viewport`: the least any frame of that size can cost, the yardstick benchmarks hold a

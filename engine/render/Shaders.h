@@ -60,6 +60,9 @@ uniform mat4 uViewProjection;
 // fragment shader (0 for the others), and how many pixels round shapes grow by.
 uniform float uPixelWorld;
 uniform float uGrowPixels;
+// The radius of a round shape's surface about its core (the tube of a torus): with the pixel's
+// size it says how many pixels a point lies from the outline.
+uniform float uOutlineRadius;
 out vec3 vWorld;
 out vec3 vNormal;
 flat out vec4 vColor;
@@ -90,8 +93,9 @@ void main() {
         world = model * vec4(local, 1.0);
         clip = uViewProjection * world;
         // A round shape's outline lies where the surface turns edge-on: its radius times the
-        // part of the normal along the line of sight bounds the distance to it from below.
-        vFromOutline = 0.5 / vPixelLocal * (1.0 - length(side));
+        // part of the normal along the line of sight bounds the distance to it from below, less
+        // what the point was moved out by.
+        vFromOutline = uOutlineRadius / vPixelLocal * (1.0 - length(side)) - uGrowPixels * length(side);
     }
     vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
     vWorld = world.xyz;
@@ -120,7 +124,9 @@ flat in vec3 vFace;
 in float vPixelLocal;
 in float vFromOutline;
 // The true shape the mesh stands for, whose outline is smoothed here: 0 none, 1 sphere
-// (radius 0.5), 2 capsule (radius 0.5 round the y axis from -0.5 to 0.5), 3 box (1 × 1 × 1).
+// (radius 0.5), 2 capsule (radius 0.5 round the y axis from -0.5 to 0.5), 3 box (1 × 1 × 1),
+// 4 cylinder (radius 0.5 round the y axis from -1 to 1), 5 torus (a tube of radius 0.1 round a
+// circle of radius 0.4 in the xz plane).
 uniform int uShape;
 out vec4 fragColor;
 
@@ -144,8 +150,28 @@ float Coverage() {
         covered = mix(vec2(1.0), covered, rim);
         return vCameraLocal.w < 0.5 ? 1.0 : min(covered.x, covered.y);
     }
+    if (vCameraLocal.w < 0.5) return 1.0;
+    if (uShape >= 4) {
+        vec3 p = o + vRay;
+        if (uShape == 5) {
+            // A torus: two measures of how far the pixel lies inside the outline, the larger
+            // taken: from its vertices (good where the tube turns away slowly) and from how far
+            // the pixel's point lies outside the true tube (the mesh's chords lie inside it and
+            // its outline was grown outwards, so the grown rim measures itself).
+            vec2 tube = vec2(length(p.xz) - 0.4, p.y);
+            float fromVertices = clamp(0.5 + vFromOutline, 0.0, 1.0);
+            return max(fromVertices, clamp(0.5 - (length(tube) - 0.1) / vPixelLocal, 0.0, 1.0));
+        }
+        // A cylinder: the rim of an end cap seen end on (as a keyhole is), from the pixel's
+        // distance to it across the cap; seen from aside, and on its side, it stays hard.
+        if (abs(vFace.y) < 0.5) return 1.0;
+        float r = length(p.xz);
+        float covered = clamp(0.5 - (r - 0.5) / max(fwidth(r), 1e-6), 0.0, 1.0);
+        float endOn = abs(dot(normalize(vNormal), normalize(uCameraPosition - vWorld)));
+        return mix(1.0, covered, smoothstep(0.5, 0.8, endOn));
+    }
     // Well inside a round shape's outline the pixel is covered: nothing to measure.
-    if (uShape == 0 || vFromOutline > 3.0 || vCameraLocal.w < 0.5) return 1.0;
+    if (uShape == 0 || vFromOutline > 3.0) return 1.0;
     vec3 d = normalize(vRay);
     float outside = -1.0;  // mesh units beyond the outline (negative: inside)
     {
@@ -161,9 +187,14 @@ float Coverage() {
     return clamp(0.5 - outside / vPixelLocal, 0.0, 1.0);
 }
 
+// 1: only the pixels the shape covers whole are drawn, hard (the first of two passes that
+// draw touching boxes, like walls, so no pixel along a joint shows what lies behind).
+uniform float uSolidOnly;
+
 void main() {
     vec3 base = vColor.rgb;
     float coverage = Coverage();
+    if (uSolidOnly > 0.5 && coverage < 0.999) discard;
     vec3 color = Lit(base, vEmission, normalize(vNormal), normalize(uCameraPosition - vWorld));
     fragColor = vec4(color, vColor.a * coverage);
 }
@@ -205,6 +236,20 @@ void main() {
     // A faint glow in the middle keeps the eye on the board.
     float glow = 1.0 - smoothstep(0.0, 0.9, length((vUv - vec2(0.5, 0.45)) * vec2(1.0, 0.7)));
     fragColor = vec4(c + glow * 0.05, 1.0);
+}
+)";
+
+// The kept picture of the still renderers copied onto the screen, its depth too, so what is
+// drawn after it hides behind a wall as before: one texel of each per pixel, no filtering.
+inline constexpr const char* StillLayerFragment = R"(
+precision highp float;
+uniform sampler2D uColor;
+uniform highp sampler2D uDepth;
+out vec4 fragColor;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    fragColor = texelFetch(uColor, p, 0);
+    gl_FragDepth = texelFetch(uDepth, p, 0).r;
 }
 )";
 

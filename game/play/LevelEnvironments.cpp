@@ -79,6 +79,7 @@ GameObject* BuildBox(Scene& scene, Transform* parent, const EnvironmentBox& box,
     auto* renderer = go->AddComponent<MeshRenderer>("box", std::vector<Material>{Material(box.color)});
     // A round blob under a long wall would smear a grey disc across the board and the sky.
     renderer->SetCastShadows(false);
+    renderer->SetStill(true);  // the floor and walls stay put for the whole level
     return go;
 }
 

@@ -128,7 +128,6 @@ namespace {
 constexpr std::size_t MaxBackgrounds = 64;
 constexpr std::size_t MaxProps = 256;
 constexpr Range IdleSeconds{0.01, 3600};
-constexpr Range TurnRate{-36000, 36000};
 
 Color ColourOf(const Json::Object& j, std::string_view key, Color fallback) {
     auto v = j.Get(key);
@@ -156,6 +155,7 @@ GameObject* BuildBackground(Scene& scene, Transform* parent, const Json::Object&
         g->transform()->SetLocalScale({70, 1, 60});
         auto* r = g->AddComponent<MeshRenderer>("plane", std::vector<Material>{Material(ground)});
         r->SetCastShadows(false);
+        r->SetStill(true);
     }
     if (auto props = b.Get("props")) {
         for (const Json::Value& item : props->List(MaxProps)) {
@@ -173,7 +173,10 @@ GameObject* BuildBackground(Scene& scene, Transform* parent, const Json::Object&
             prop->transform()->SetLocalPosition(position);
             prop->transform()->SetLocalEulerAngles(rotation);
             prop->transform()->SetLocalScale(scale);
-            prop->AddComponent<MeshRenderer>(mesh, std::vector<Material>{Material(colour, look)});
+            auto* propRenderer =
+                prop->AddComponent<MeshRenderer>(mesh, std::vector<Material>{Material(colour, look)});
+            // Props that neither breathe nor spin join the kept picture of the floor and walls.
+            propRenderer->SetStill(!p.Has("idleScale") && !p.Has("autoRotate"));
             if (p.Has("idleScale")) {
                 Json::Object idle = p.Section("idleScale");
                 idle.AllowOnly({"scaleRatio", "duration"});
@@ -185,7 +188,7 @@ GameObject* BuildBackground(Scene& scene, Transform* parent, const Json::Object&
                 Json::Object spin = p.Section("autoRotate");
                 spin.AllowOnly({"rotationSpeed", "rotationAxis"});
                 auto* component = prop->AddComponent<AutoRotate>();
-                component->rotationSpeed = spin.Float("rotationSpeed", component->rotationSpeed, TurnRate);
+                component->rotationSpeed = spin.Float("rotationSpeed", component->rotationSpeed, Ranges::TurnRate);
                 component->rotationAxis = spin.Vec3("rotationAxis", component->rotationAxis, Ranges::Offset);
             }
         }

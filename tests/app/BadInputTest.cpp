@@ -175,6 +175,19 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
     };
     // The row's fault is a scenario, written as given.
     auto scenarioOf = [](const char* text) { return [text](BadInput& t) { WriteFile(t.scenario, text); }; };
+    // A row whose scenario plays to its end (code 0) with a further check of what it left.
+    auto playedScenario = [&](const char* fault, const char* text, std::vector<std::string> expected,
+                              std::function<void(BadInput&)> check) {
+        return Row{fault,
+                   scenarioOf(text),
+                   "scenario SCENARIO --out TRACE",
+                   std::move(expected),
+                   {},
+                   [check](BadInput& t, const RunResult& run) {
+                       EXPECT_EQ(run.code, 0) << run.output;
+                       check(t);
+                   }};
+    };
     // A failed write must end the run with an error, not success.
     auto failed = [](BadInput&, const RunResult& run) { EXPECT_NE(run.code, 0) << run.output; };
     const Row rows[] = {
@@ -328,19 +341,16 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
              EXPECT_EQ(run.code, 0);
              EXPECT_FALSE(fs::exists(t.data / "prefs.json.corrupt")) << "the other keys are kept";
          }},
-        {"a win with the wallet at the integer limit, and a scenario's star count out of range",
-         scenarioOf(FullWalletWinScenario),
-         "scenario SCENARIO --out TRACE",
-         {"Preference ProgressionData_QuickWin__StarCount holds 7, outside 0 to 3"},
-         {},
-         [](BadInput& t, const RunResult& run) {
-             EXPECT_EQ(run.code, 0);
-             nlohmann::json final = FinalLine(t.Trace());
-             EXPECT_EQ(final.value("state", ""), "EndWin");
-             nlohmann::json prefs = final.value("prefs", nlohmann::json::object());
-             EXPECT_EQ(prefs.value("Coins", 0), 2147483647) << "coins saturate, never wrap";
-             EXPECT_EQ(prefs.value("ProgressionData_QuickWin__StarCount", 0), 3);
-         }},
+        playedScenario("a win with the wallet at the integer limit, and a scenario's star count out of range",
+                       FullWalletWinScenario,
+                       {"Preference ProgressionData_QuickWin__StarCount holds 7, outside 0 to 3"},
+                       [](BadInput& t) {
+                           nlohmann::json final = FinalLine(t.Trace());
+                           EXPECT_EQ(final.value("state", ""), "EndWin");
+                           nlohmann::json prefs = final.value("prefs", nlohmann::json::object());
+                           EXPECT_EQ(prefs.value("Coins", 0), 2147483647) << "coins saturate, never wrap";
+                           EXPECT_EQ(prefs.value("ProgressionData_QuickWin__StarCount", 0), 3);
+                       }),
         {"a recording written to a full device",
          [](BadInput&) {},
          "play --headless --frames 10 --record /dev/full",
@@ -527,20 +537,17 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
              EXPECT_EQ(run.code, 0) << run.output;
              EXPECT_EQ(FinalLine(t.Trace()).value("state", ""), "InGame");
          }},
-        {"a late tap on a card that has left the board",
-         scenarioOf(LateTapScenario),
-         "scenario SCENARIO --out TRACE",
-         {"card '\"b1\"' is not on the board; its tap is skipped"},
-         {},
-         [](BadInput& t, const RunResult& run) {
-             EXPECT_EQ(run.code, 0);
-             std::string trace = ReadFile(t.Trace());
-             size_t clicks = 0;
-             for (size_t at = trace.find("PlayerController.OnClickedCard"); at != std::string::npos;
-                  at = trace.find("PlayerController.OnClickedCard", at + 1))
-                 ++clicks;
-             EXPECT_EQ(clicks, 1u) << "only the first tap reaches a card";
-         }},
+        playedScenario("a late tap on a card that has left the board", LateTapScenario,
+                       {"card '\"b1\"' is not on the board; its tap is skipped"},
+                       [](BadInput& t) {
+                           std::string trace = ReadFile(t.Trace());
+                           size_t clicks = 0;
+                           for (size_t at = trace.find("PlayerController.OnClickedCard");
+                                at != std::string::npos;
+                                at = trace.find("PlayerController.OnClickedCard", at + 1))
+                               ++clicks;
+                           EXPECT_EQ(clicks, 1u) << "only the first tap reaches a card";
+                       }),
     };
 
     for (const Row& row : rows) {

@@ -33,6 +33,7 @@
 #include "engine/platform/VirtualDisplay.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
 #include "foundation/GameSettings.h"
 #include "levels/LevelDataContainer.h"
 #include "play/LevelController.h"
@@ -282,6 +283,83 @@ TEST_F(WindowRenderTest, BoardShowsItsColoursAndATappedGroupLeavesTheScreen) {
     for (Vector2 p : points) shownAfter += CountShowing(after, colour, p, radius);
     EXPECT_LT(shownAfter, shownBefore / 3) << "the tapped group's colour stays where its cards stood ("
                                            << shownBefore << " pixels before, " << shownAfter << " after)";
+}
+
+// The floor and walls are drawn once into a kept picture that later frames copy: the screen
+// must show what drawing them every frame shows, and a wall that changes colour or moves must
+// be drawn anew at once.
+TEST_F(WindowRenderTest, KeptPictureOfFloorAndWallsMatchesDrawingThemAndFollowsTheirChanges) {
+    if (!Start(0)) GTEST_SKIP() << "The display gives no OpenGL 3.3 window";
+    game->Advance(5.0);
+    Renderer* renderer = platform->renderer();
+    ASSERT_NE(renderer, nullptr);
+    const Vector2Int size = platform->DrawableSize();
+    auto draw = [&](bool keep) {
+        renderer->SetKeepStillLayer(keep);
+        renderer->Render(game->scene(), game->camera(), size);
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(renderer->ReadPixels(size, rgba));
+        return rgba;
+    };
+    // Pixels that differ by more than a few levels: a kept picture may place an edge pixel
+    // on the other side of a line (a framebuffer of our own rasterises rows the other way up
+    // from the window), never more.
+    auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        size_t n = 0;
+        for (size_t i = 0; i + 3 < std::min(a.size(), b.size()); i += 4)
+            for (size_t k = 0; k < 3; ++k)
+                if (std::abs(int(a[i + k]) - int(b[i + k])) > 12) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    const size_t allowed = static_cast<size_t>(size.x) * size.y / 500;
+
+    GameObject* wall = game->scene().Find("LeftWall");
+    ASSERT_NE(wall, nullptr);
+    auto* wallRenderer = wall->GetComponent<MeshRenderer>();
+    ASSERT_NE(wallRenderer, nullptr);
+    ASSERT_TRUE(wallRenderer->still());
+    const Vector3 at = game->camera()->WorldToScreenPoint(wall->transform()->position() + Vector3(0, 0.5f, 0));
+    auto pixelAt = [&](const std::vector<uint8_t>& rgba) {
+        const size_t row = static_cast<size_t>(size.y - 1 - static_cast<int>(at.y));
+        return &rgba[(row * size.x + static_cast<size_t>(at.x)) * 4];
+    };
+
+    std::vector<uint8_t> drawn = draw(false);
+    EXPECT_FALSE(renderer->lastFrameStats().stillLayerRedrawn);
+    std::vector<uint8_t> kept = draw(true);
+    EXPECT_TRUE(renderer->lastFrameStats().stillLayerRedrawn);
+    EXPECT_GE(renderer->lastFrameStats().stillInstances, 5);  // the floor and four walls
+    EXPECT_LE(differing(kept, drawn), allowed);
+    std::vector<uint8_t> again = draw(true);
+    EXPECT_FALSE(renderer->lastFrameStats().stillLayerRedrawn) << "nothing still changed, yet it was redrawn";
+    EXPECT_EQ(differing(again, kept), 0u);
+
+    // A red wall: redrawn, and red where it stands.
+    wallRenderer->material()->SetColor(Color(0.9f, 0.1f, 0.1f));
+    kept = draw(true);
+    EXPECT_TRUE(renderer->lastFrameStats().stillLayerRedrawn);
+    const uint8_t* px = pixelAt(kept);
+    EXPECT_GT(px[0], 2 * px[2]) << "the wall was painted red but the kept picture shows " << int(px[0]) << ","
+                                << int(px[1]) << "," << int(px[2]);
+    EXPECT_LE(differing(kept, draw(false)), allowed);
+
+    // The wall moved out of the picture: the floor's edge shows where it stood.
+    wall->transform()->SetLocalPosition(wall->transform()->localPosition() + Vector3(-40, 0, 0));
+    kept = draw(true);
+    EXPECT_TRUE(renderer->lastFrameStats().stillLayerRedrawn);
+    px = pixelAt(kept);
+    EXPECT_FALSE(px[0] > 2 * px[2]) << "the moved wall is still in the kept picture";
+    EXPECT_LE(differing(kept, draw(false)), allowed);
+
+    // A wall switched off leaves the picture as well.
+    const int withWall = renderer->lastFrameStats().stillInstances;
+    wall->SetActive(false);
+    draw(true);
+    EXPECT_TRUE(renderer->lastFrameStats().stillLayerRedrawn);
+    EXPECT_EQ(renderer->lastFrameStats().stillInstances, withWall - 1);
 }
 
 // One card of every kind up close, the way the game's camera looks down on the board: each
