@@ -819,14 +819,14 @@ AutoplayLevelReport Autoplayer::Summarize(int level, const std::string& name,
     return report;
 }
 
-namespace {
-
-std::vector<int> LevelsOf(const AutoplayOptions& options, const LevelDataContainer& catalogue) {
+std::vector<int> Autoplayer::LevelsOf(const AutoplayOptions& options, const LevelDataContainer& catalogue) {
     std::vector<int> levels = options.levels;
     if (levels.empty())
         for (int i = 0; i < catalogue.Count(); ++i) levels.push_back(i);
     return levels;
 }
+
+namespace {
 
 std::vector<AutoplayJob> JobsOf(const std::vector<int>& levels, const AutoplayOptions& options,
                                 AutoplayPolicy policy) {

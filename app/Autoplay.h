@@ -190,6 +190,8 @@ public:
     // The jobs `Run` plays for `options`, in report order: every run of the chosen policy, then
     // (for the page) every run of the other one.
     static std::vector<AutoplayJob> PlanJobs(const AutoplayOptions& options, const LevelDataContainer& catalogue);
+    // The catalogue indices `options` names, in its order; every level when it names none.
+    static std::vector<int> LevelsOf(const AutoplayOptions& options, const LevelDataContainer& catalogue);
     // What `Run` prints and writes once `runs` (one per planned job, in job order) are played:
     // error and warning lines on the standard error, the scenario, the page, and the table or
     // the JSON object on `out`. Exit code as `Run`.

@@ -21,13 +21,6 @@ namespace {
 constexpr const char* PART_FORMAT = "huddle-autoplay-part";
 constexpr int PART_VERSION = 1;
 
-std::vector<int> LevelsOf(const AutoplayOptions& options, const LevelDataContainer& catalogue) {
-    std::vector<int> levels = options.levels;
-    if (levels.empty())
-        for (int i = 0; i < catalogue.Count(); ++i) levels.push_back(i);
-    return levels;
-}
-
 }  // namespace
 
 bool ParseAutoplayShard(const std::string& text, AutoplayShard& shard, std::string& error) {
@@ -96,7 +89,7 @@ int RunAutoplayShard(const AutoplayOptions& options, const AutoplayShard& shard,
     }
     json part = {{"format", PART_FORMAT},
                  {"format_version", PART_VERSION},
-                 {"plan", AutoplayPlanIdentity(options, LevelsOf(options, *catalogue))},
+                 {"plan", AutoplayPlanIdentity(options, Autoplayer::LevelsOf(options, *catalogue))},
                  {"jobs", plan.size()},
                  {"shard", {shard.index, shard.count}},
                  {"workers", options.jobs},

@@ -172,7 +172,7 @@ json Rates(const Measurement& m, int moves) {
     return {{"greedy", side(m.greedyNeeded)}, {"random", side(m.randomNeeded)}};
 }
 
-std::string Percent(double v) {
+std::string WholePercent(double v) {
     return std::to_string(static_cast<int>(std::lround(100 * v))) + "%";
 }
 
@@ -262,8 +262,8 @@ int RunGenerate(const GenerateOptions& options, std::ostream& out) {
         }
         const double greedy = RateAt(confirmed.greedyNeeded, moves), random = RateAt(confirmed.randomNeeded, moves);
         if (greedy < options.greedyAtLeast || random < options.randomLow - 1e-9 || random > options.randomHigh + 1e-9) {
-            out << "candidate " << c + 1 << ": " << moves << " moves measured greedy " << Percent(greedy)
-                << ", random " << Percent(random) << " on its own; dropped\n";
+            out << "candidate " << c + 1 << ": " << moves << " moves measured greedy " << WholePercent(greedy)
+                << ", random " << WholePercent(random) << " on its own; dropped\n";
             continue;
         }
         json file = {{"$schema", "../schema/level.schema.json"}};
@@ -283,7 +283,7 @@ int RunGenerate(const GenerateOptions& options, std::ostream& out) {
             return 2;
         }
         ++written;
-        out << name << ": " << moves << " moves, greedy " << Percent(greedy) << ", random " << Percent(random)
+        out << name << ": " << moves << " moves, greedy " << WholePercent(greedy) << ", random " << WholePercent(random)
             << " (seeds 1-" << options.runs << ")\n";
     }
     if (written < options.count) {

@@ -26,8 +26,10 @@
 #include "engine/input/TapInput.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
 #include "levels/GameManager.h"
 #include "levels/LevelData.h"
 #include "levels/LevelManager.h"
@@ -35,6 +37,8 @@
 #include "play/LevelController.h"
 #include "play/PlayerController.h"
 #include "ui/HomeLevelSelector.h"
+#include "ui/LevelNumberUI.h"
+#include "ui/UIPage.h"
 
 using namespace Orbel;
 using nlohmann::json;
@@ -78,6 +82,8 @@ struct BrowserGame {
         traced += LevelController::LevelClearEnd.Subscribe(
             [] { Announce("event", {{"event", "LevelClearEnd"}}); });
         traced += LevelController::LevelFail.Subscribe([] { Announce("event", {{"event", "LevelFail"}}); });
+        traced += Application::FocusChanged.Subscribe(
+            [](bool focused) { Announce("event", {{"event", "Focus"}, {"focused", focused}}); });
     }
 };
 
@@ -86,18 +92,28 @@ std::unique_ptr<BrowserGame>& Running() {
     return game;
 }
 
-void Frame(void*) {
+// One frame; false once the page is going away (SDL reports it as a quit).
+bool RunOneFrame() {
     BrowserGame& g = *Running();
     const double start = emscripten_get_now();
     const bool going = g.platform->RunFrame(g.game->scene());
     g.workMs += emscripten_get_now() - start;
-    if (!going) {
-        // The page is going away (SDL reports it as a quit): nothing more to draw.
-        emscripten_cancel_main_loop();
-        return;
-    }
-    if (++g.frames == 1) Announce("ready", {{"size", {g.platform->DrawableSize().x, g.platform->DrawableSize().y}}});
+    if (going && ++g.frames == 1)
+        Announce("ready", {{"size", {g.platform->DrawableSize().x, g.platform->DrawableSize().y}}});
+    return going;
 }
+
+void Frame(void*) {
+    if (!RunOneFrame()) emscripten_cancel_main_loop();  // nothing more to draw
+}
+
+#ifdef HUDDLE_WEB_ASYNCIFY
+// The other way to give the browser its frames, kept only to measure it against ours: main()
+// keeps its own loop and sleeps until the next animation frame, which needs the program built
+// with -sASYNCIFY (every function that may be on the stack during the sleep rewritten to save
+// and restore itself).
+EM_ASYNC_JS(void, huddle_wait_for_frame, (), { await new Promise(function(done) { requestAnimationFrame(done); }); });
+#endif
 
 // Screen pixels (bottom-left origin) to the canvas's CSS pixels (top-left origin).
 json CssPoint(Vector2 p) {
@@ -140,7 +156,11 @@ int RunPlayInBrowser(const PlayOptions& options) {
     Storage::SetWrittenHandler([] { EM_ASM({ if (Module.huddlePersist) Module.huddlePersist(); }); });
     g->Trace();
     Running() = std::move(g);
+#ifdef HUDDLE_WEB_ASYNCIFY
+    while (RunOneFrame()) huddle_wait_for_frame();
+#else
     emscripten_set_main_loop_arg(Frame, nullptr, 0, 0);
+#endif
     return 0;
 }
 
@@ -162,8 +182,8 @@ EMSCRIPTEN_KEEPALIVE void huddle_web_set_insets(float top, float bottom, float l
 }
 
 // What the page's tests need to play: the state, the levels unlocked, and where a player would
-// tap next in CSS pixels (the page's play or continue button, or the largest group on the
-// board); the caller frees the text.
+// tap next in CSS pixels (the page's play or continue button, with its label, or the largest
+// group on the board), and the level headers shown ("Level 2"); the caller frees the text.
 EMSCRIPTEN_KEEPALIVE char* huddle_web_status() {
     json status = {{"state", ToString(GameManager::CurrentState())}};
     json unlocked = json::array();
@@ -183,11 +203,20 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_status() {
             if (button->IsInteractable())
                 if (auto* rect = button->gameObject()->GetComponent<UI::RectTransform>())
                     status["tap"] = CssPoint(rect->screenCenter());
+            if (auto* label = button->gameObject()->GetComponentInChildren<UI::Text>())
+                status["label"] = label->text();
         } else if (GameManager::CurrentState() == GameState::InGame && SuggestTap(*g->game, point)) {
             // Not while a banner or a page covers the board: the tap would land on it.
             if (!TapInput::IsOverInterface(point, &g->game->scene())) status["tap"] = CssPoint(point);
         }
     }
+    json headers = json::array();
+    if (BrowserGame* g = Running().get(); g && g->game->interfaceRoot())
+        for (auto* header : g->game->interfaceRoot()->GetComponentsInChildren<UI::LevelNumberUI>())
+            if (UIPage* page = header->gameObject()->GetComponentInParent<UIPage>();
+                page && page->canvas() && page->canvas()->enabled())
+                if (auto* label = header->gameObject()->GetComponent<UI::Text>()) headers.push_back(label->text());
+    status["headers"] = headers;
     std::string text = status.dump();
     char* out = static_cast<char*>(std::malloc(text.size() + 1));
     std::memcpy(out, text.c_str(), text.size() + 1);

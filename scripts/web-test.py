@@ -5,10 +5,17 @@ Serves the build folder on 127.0.0.1, starts Chromium with software GL (SwiftSha
 fresh profile, and checks, each step bounded in time:
   1. the home page is drawn (not blank) at 720x1280 CSS pixels and on a 1080x2340 phone
      (devicePixelRatio 3); the screenshots stay in the output folder;
-  2. touch events press Play and pop a group, seen in the game's event lines on the console;
-  3. the level is won in the page, and after a reload level 2 is still unlocked;
-  4. with the network off (the server stopped and the page offline), a reload still opens
+  2. touch events press Play and pop a group, seen in the game's event lines on the console,
+     and the match buzzes the phone (navigator.vibrate, replaced by one that notes its calls);
+  3. the level is won in the page (the win page's screenshots kept at both sizes), and after
+     a reload level 2 is still unlocked and offered under a "Level 2" header;
+  4. the page hidden behind another tab and shown again is the game's focus lost and regained;
+  5. a tab closed (through the protocol) while a save is being written keeps everything the
+     earlier saves stored, in the next tab;
+  6. a new build served (another digest in the service worker) replaces the cached one;
+  7. with the network off (the server stopped and the page offline), a reload still opens
      the game from the service worker's copy.
+The build is served from a copy in the output folder (step 6 changes it).
 With --bench FILE it measures the page's frame rate in play under SwiftShader and the gzip
 size of what a phone downloads instead, and writes them to FILE as JSON.
 
@@ -17,9 +24,11 @@ The game talks to the test through console lines ("huddle:ready", "huddle:event 
 """
 import argparse
 import base64
+import contextlib
 import gzip
 import importlib.util
 import json
+import math
 import os
 import shutil
 import signal
@@ -102,20 +111,53 @@ class Browser:
         with open(port_file) as f:
             self.port = int(f.readline().strip())
 
-    def page_socket_url(self):
+    def _targets(self):
+        with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list", timeout=5) as r:
+            return json.load(r)
+
+    def page_socket_url(self, exclude=()):
+        """The protocol address of a page tab (not one of `exclude`'s ids), and its target id."""
         deadline = time.monotonic() + 20
         while True:
             try:
-                with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list", timeout=5) as r:
-                    targets = json.load(r)
-                for t in targets:
-                    if t.get("type") == "page" and t.get("webSocketDebuggerUrl"):
-                        return t["webSocketDebuggerUrl"]
+                for t in self._targets():
+                    if t.get("type") == "page" and t.get("webSocketDebuggerUrl") and t.get("id") not in exclude:
+                        return t["webSocketDebuggerUrl"], t["id"]
             except OSError:
                 pass
             if time.monotonic() > deadline:
                 raise Failure("Chromium offered no page to drive within 20 s")
             time.sleep(0.2)
+
+    def call(self, method, params=None, timeout=30):
+        """One call on the browser's own protocol session (tabs opened and closed)."""
+        with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/version", timeout=5) as r:
+            url = json.load(r)["webSocketDebuggerUrl"]
+        session = Page(url)
+        try:
+            return session.call(method, params, timeout)
+        finally:
+            session.close()
+
+    def open_tab(self):
+        """A new tab on about:blank, its page session ready; returns (page, target id)."""
+        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        deadline = time.monotonic() + 20
+        while not any(t.get("id") == target and t.get("webSocketDebuggerUrl") for t in self._targets()):
+            if time.monotonic() > deadline:
+                raise Failure("the new tab did not come up within 20 s")
+            time.sleep(0.1)
+        url = next(t["webSocketDebuggerUrl"] for t in self._targets() if t.get("id") == target)
+        page = Page(url)
+        page.target = target
+        page.call("Runtime.enable")
+        page.call("Page.enable")
+        return page
+
+    def close_tab(self, page):
+        """Closes the tab the way a player closing it does: no unload handshake with the page."""
+        self.call("Target.closeTarget", {"targetId": page.target})
+        page.close()
 
     def close(self):
         if self.process.poll() is None:
@@ -251,6 +293,26 @@ class Page:
             pass
 
 
+@contextlib.contextmanager
+def fresh_browser(out):
+    """A Chromium with a fresh profile under `out` and its page, both closed afterwards."""
+    profile = tempfile.mkdtemp(prefix="profile-", dir=out)
+    browser = Browser(profile)
+    page = None
+    try:
+        url, target = browser.page_socket_url()
+        page = Page(url)
+        page.target = target
+        page.call("Runtime.enable")
+        page.call("Page.enable")
+        yield browser, page
+    finally:
+        if page:
+            page.close()
+        browser.close()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
 # ------------------------------------------------------------------ pictures
 
 def png_pixels(png):
@@ -369,142 +431,262 @@ def play_until_won(page, timeout):
 
 def run_tests(folder, out, url_of, server):
     results = []
+    with fresh_browser(out) as (browser, first_page):
+        tab = {"page": first_page}  # the tab in use; step 5 closes it and opens another
+        console = []  # the console lines of every tab, in order
+        try:
+            run_steps(browser, tab, console, folder, out, url_of, server, results)
+        finally:
+            with open(os.path.join(out, "console.log"), "w") as f:
+                f.write("\n".join(console + tab["page"].console) + "\n")
+    return results
 
+
+def run_steps(browser, tab, console, folder, out, url_of, server, results):
     def step(name, fn):
         t = time.monotonic()
         try:
-            fn()
+            # Nothing a step waits for may hang it: each has a limit of its own beside the
+            # limits of the waits inside it.
+            with time_limit(STEP_SECONDS, name):
+                fn(tab["page"])
         except Failure as e:
             results.append((name, False, time.monotonic() - t))
             log(f"FAIL {name} ({time.monotonic() - t:.1f} s): {e}")
             try:  # what the page showed when the step gave up
-                page.screenshot(os.path.join(out, f"failed-step-{name.split()[0]}.png"))
-                log(f"     the page at that moment: {json.dumps(page.status())}")
+                with time_limit(30, "the failure screenshot"):
+                    tab["page"].screenshot(os.path.join(out, f"failed-step-{name.split()[0]}.png"))
+                    log(f"     the page at that moment: {json.dumps(tab['page'].status())}")
             except (Failure, OSError, websocket.WebSocketException):
                 pass
             raise
         results.append((name, True, time.monotonic() - t))
         log(f"ok   {name} ({time.monotonic() - t:.1f} s)")
 
-    profile = tempfile.mkdtemp(prefix="profile-", dir=out)
-    browser = Browser(profile)
-    page = None
-    try:
-        page = Page(browser.page_socket_url())
-        page.call("Runtime.enable")
-        page.call("Page.enable")
-        url = url_of("index.html")
+    url = url_of("index.html")
 
-        def home_both_sizes():
-            open_game(page, url, (720, 1280), 1)
-            wait_home(page)
-            page.pump(1.0)  # the page's fade-in
-            check_drawn(page.screenshot(os.path.join(out, "home-720x1280.png")), "home at 720x1280", (720, 1280))
-            resize(page, (360, 780), 3)
-            wait_home(page)
-            page.pump(1.0)
-            check_drawn(page.screenshot(os.path.join(out, "home-1080x2340.png")), "home at 1080x2340", (1080, 2340))
+    def home_both_sizes(page):
+        open_game(page, url, (720, 1280), 1)
+        wait_home(page)
+        page.pump(1.0)  # the page's fade-in
+        check_drawn(page.screenshot(os.path.join(out, "home-720x1280.png")), "home at 720x1280", (720, 1280))
+        resize(page, (360, 780), 3)
+        wait_home(page)
+        page.pump(1.0)
+        check_drawn(page.screenshot(os.path.join(out, "home-1080x2340.png")), "home at 1080x2340", (1080, 2340))
 
-        audio_state = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+    audio_state = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
 
-        def touch_play_and_pop():
-            s = wait_home(page)
-            before_touch = page.evaluate(audio_state)
+    def touch_play_and_pop(page):
+        s = wait_home(page)
+        before_touch = page.evaluate(audio_state)
+        # The phone's buzz on a match, caught: the page's vibrate replaced by one that notes
+        # its calls.
+        page.evaluate("window.huddleBuzzes = []; Object.defineProperty(navigator, 'vibrate', "
+                      "{configurable: true, value: function (p) { window.huddleBuzzes.push(p); return true; }})")
+        since = len(page.events)
+        page.touch(s["tap"]["x"], s["tap"]["y"])
+        page.wait_event("a 'ClickedPlayButton' event after touching Play",
+                        lambda e: e.get("event") == "ClickedPlayButton", 20, since)
+        # Browsers hold sound back until a gesture: the first touch starts it.
+        page.wait_until(f"the sound running after the first touch (it was '{before_touch}' before)",
+                        lambda: page.evaluate(audio_state) == "running", 10)
+        log(f"     sound: '{before_touch}' before the first touch, 'running' after it")
+        # A tap the board did not take (its cards still settling) is made again, as a
+        # player would; three tries.
+        for attempt in range(3):
+            s = page.wait_until("a group to tap on the board",
+                                lambda: (lambda s: s if s and s["state"] == "InGame" and "tap" in s else None)(
+                                    page.status()), 60)
             since = len(page.events)
             page.touch(s["tap"]["x"], s["tap"]["y"])
-            page.wait_event("a 'ClickedPlayButton' event after touching Play",
-                            lambda e: e.get("event") == "ClickedPlayButton", 20, since)
-            # Browsers hold sound back until a gesture: the first touch starts it.
-            page.wait_until(f"the sound running after the first touch (it was '{before_touch}' before)",
-                            lambda: page.evaluate(audio_state) == "running", 10)
-            log(f"     sound: '{before_touch}' before the first touch, 'running' after it")
-            # A tap the board did not take (its cards still settling) is made again, as a
-            # player would; three tries.
-            for attempt in range(3):
-                s = page.wait_until("a group to tap on the board",
-                                    lambda: (lambda s: s if s and s["state"] == "InGame" and "tap" in s else None)(
-                                        page.status()), 60)
-                since = len(page.events)
-                page.touch(s["tap"]["x"], s["tap"]["y"])
-                try:
-                    page.wait_event("a 'ClickedCard' event after touching a group",
-                                    lambda e: e.get("event") == "ClickedCard", 15, since)
-                    break
-                except Failure:
-                    if attempt == 2:
-                        raise
-                    log(f"     the board did not take the tap at {s['tap']}; trying again")
-            page.wait_event("a 'Match' event (the group popped)", lambda e: e.get("event") == "Match", 30, since)
-            page.pump(3.0)  # the popped group's effects and any banner it raised
-            check_drawn(page.screenshot(os.path.join(out, "level-1080x2340.png")), "level in play", (1080, 2340))
+            try:
+                page.wait_event("a 'ClickedCard' event after touching a group",
+                                lambda e: e.get("event") == "ClickedCard", 15, since)
+                break
+            except Failure:
+                if attempt == 2:
+                    raise
+                log(f"     the board did not take the tap at {s['tap']}; trying again")
+        page.wait_event("a 'Match' event (the group popped)", lambda e: e.get("event") == "Match", 30, since)
+        buzzes = page.wait_until("a vibration on the match (navigator.vibrate called)",
+                                 lambda: page.evaluate("window.huddleBuzzes"), 10)
+        log(f"     vibrate called with {buzzes} on the match")
+        page.pump(3.0)  # the popped group's effects and any banner it raised
+        check_drawn(page.screenshot(os.path.join(out, "level-1080x2340.png")), "level in play at 1080x2340",
+                    (1080, 2340))
+        resize(page, (720, 1280), 1)
+        page.pump(1.5)
+        check_drawn(page.screenshot(os.path.join(out, "level-720x1280.png")), "level in play at 720x1280",
+                    (720, 1280))
+        resize(page, (360, 780), 3)
 
-        def win_and_reload():
-            taps = play_until_won(page, 300)
-            log(f"     level won after {taps} more taps")
-            page.pump(2.0)  # the win page slides in
-            check_drawn(page.screenshot(os.path.join(out, "win-1080x2340.png")), "win page", (1080, 2340))
-            s = page.wait_until("level 2 unlocked after the win",
-                                lambda: (lambda s: s if s and len(s["unlocked"]) >= 2 else None)(page.status()), 20)
-            page.wait_until("the progress stored in the browser (a 'huddle:saved' line)",
-                            lambda: any(l.startswith("huddle:saved") for l in page.console), 20)
-            unlocked = s["unlocked"]
-            open_game(page, url, (720, 1280), 1)
-            s = wait_home(page)
-            if len(s["unlocked"]) < 2:
-                raise Failure(f"expected level 2 still unlocked after the reload; unlocked: {s['unlocked']} "
-                              f"(before it: {unlocked})")
-            page.pump(1.0)
-            check_drawn(page.screenshot(os.path.join(out, "home-after-win-720x1280.png")), "home after the win",
-                        (720, 1280))
+    def win_and_reload(page):
+        taps = play_until_won(page, 300)
+        log(f"     level won after {taps} more taps")
+        page.pump(2.0)  # the win page slides in
+        check_drawn(page.screenshot(os.path.join(out, "win-1080x2340.png")), "win page at 1080x2340", (1080, 2340))
+        resize(page, (720, 1280), 1)
+        page.pump(1.5)
+        check_drawn(page.screenshot(os.path.join(out, "win-720x1280.png")), "win page at 720x1280", (720, 1280))
+        s = page.wait_until("level 2 unlocked after the win",
+                            lambda: (lambda s: s if s and len(s["unlocked"]) >= 2 else None)(page.status()), 20)
+        page.wait_until("the progress stored in the browser (a 'huddle:saved' line)",
+                        lambda: any(l.startswith("huddle:saved") for l in page.console), 20)
+        unlocked = s["unlocked"]
+        open_game(page, url, (720, 1280), 1)
+        s = wait_home(page)
+        if len(s["unlocked"]) < 2:
+            raise Failure(f"expected level 2 still unlocked after the reload; unlocked: {s['unlocked']} "
+                          f"(before it: {unlocked})")
+        # The home page comes back on the level after the one won, under the matching header.
+        if s.get("label") != "Play level 2" or "Level 2" not in s.get("headers", []):
+            raise Failure(f"expected 'Play level 2' under a 'Level 2' header after the reload; the page "
+                          f"shows '{s.get('label')}' under {s.get('headers')}")
+        page.pump(1.0)
+        check_drawn(page.screenshot(os.path.join(out, "home-after-win-720x1280.png")), "home after the win",
+                    (720, 1280))
 
-        def offline():
-            cached = page.evaluate(
-                "navigator.serviceWorker.ready.then(() => caches.keys()).then(keys => Promise.all(keys.map("
-                "k => caches.open(k).then(c => c.keys()).then(r => r.map(q => q.url))))).then(l => [].concat(...l))",
-                timeout=60, await_promise=True) or []
-            missing = [f for f in ("huddle.js", "huddle.wasm", "huddle.data", "index.html")
-                       if not any(u.endswith("/" + f) for u in cached)]
-            if missing:
-                raise Failure(f"expected the service worker to hold the game's files; missing: {missing}")
-            page.wait_until("the service worker to control the page",
-                            lambda: page.evaluate("!!navigator.serviceWorker.controller"), 30)
-            server.shutdown()
-            server.server_close()
-            page.call("Network.enable")
-            page.call("Network.emulateNetworkConditions",
-                      {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
-            # Opened afresh on the phone's screen: the game starts at its size.
-            open_game(page, url, (360, 780), 3)
-            s = wait_home(page)
-            if s.get("size") != [1080, 2340]:
-                raise Failure(f"expected the game opened on a 360x780 phone at ratio 3 to draw 1080x2340 "
-                              f"pixels; it draws {s.get('size')}")
-            page.pump(1.0)
-            check_drawn(page.screenshot(os.path.join(out, "home-offline-1080x2340.png")), "home offline",
-                        (1080, 2340))
+    def hidden_is_focus_lost(page):
+        # Another tab brought to the front hides this one, as the phone's home screen does.
+        since = len(page.events)
+        other = browser.open_tab()
+        try:
+            browser.call("Target.activateTarget", {"targetId": other.target})
+            page.wait_until("the page hidden behind the other tab",
+                            lambda: page.evaluate("document.visibilityState") == "hidden", 20)
+            page.wait_event("a focus-lost event when the page was hidden",
+                            lambda e: e.get("event") == "Focus" and e.get("focused") is False, 20, since)
+            since = len(page.events)
+            browser.call("Target.activateTarget", {"targetId": tab["page"].target})
+            page.call("Page.bringToFront")
+        finally:
+            browser.close_tab(other)
+        page.wait_event("a focus-regained event when the page was shown again",
+                        lambda e: e.get("event") == "Focus" and e.get("focused") is True, 20, since)
+        wait_home(page)
 
-        step("1 home page drawn at 720x1280 and 1080x2340", home_both_sizes)
-        step("2 touch presses Play and pops a group", touch_play_and_pop)
-        step("3 level won, level 2 unlocked after a reload", win_and_reload)
-        step("4 offline reload opens the game (on the phone-sized screen)", offline)
+    def tab_closed_during_a_save(page):
+        # A save that is still being written when the tab goes: a large file in the saved
+        # folder makes the browser's write take a while, and the tab is closed while it runs.
+        # What the earlier saves stored (level 2 unlocked) must all be there in the next tab.
+        before = wait_home(page)
+        # The saves before it (the focus change's) done first: none may end during this one.
+        saved = -1
+        while saved != sum(1 for l in page.console if l.startswith("huddle:saved")):
+            saved = sum(1 for l in page.console if l.startswith("huddle:saved"))
+            page.pump(1.5)
+        page.evaluate("FS.writeFile('/data/ballast.bin', new Uint8Array(48 * 1024 * 1024).fill(7)); "
+                      "Module.huddlePersist(); true")
+        browser.close_tab(page)
+        console.extend(page.console)
+        if sum(1 for l in page.console if l.startswith("huddle:saved")) != saved:
+            raise Failure("the save finished before the tab was closed: the step did not close it during one")
+        tab["page"] = page = browser.open_tab()
+        open_game(page, url, (720, 1280), 1)
+        s = wait_home(page)
+        if sorted(s["unlocked"]) != sorted(before["unlocked"]) or s.get("label") != before.get("label"):
+            raise Failure(f"expected the progress saved before the closed tab; it was {before['unlocked']} "
+                          f"('{before.get('label')}'), the new tab has {s['unlocked']} ('{s.get('label')}')")
+        lost = [l for l in page.console if "could not be read" in l]
+        if lost:
+            raise Failure(f"the new tab could not read the saved progress: {lost[0]}")
+        # Either the whole interrupted write or none of it.
+        size = page.evaluate("(function () { try { return FS.stat('/data/ballast.bin').size; } "
+                             "catch (e) { return 0; } })()")
+        if size not in (0, 48 * 1024 * 1024):
+            raise Failure(f"the save cut short by the closed tab left a partial file ({size} bytes)")
+        log(f"     the interrupted write {'was stored whole' if size else 'left nothing'}; progress intact")
+        if size:
+            page.evaluate("FS.unlink('/data/ballast.bin'); Module.huddlePersist(); true")
+
+    def new_build_is_picked_up(page):
+        old_keys = wait_for_cache(page)
+        # A new build served: another digest in the service worker, and a page that says so.
+        with open(os.path.join(folder, "sw.js"), encoding="utf-8") as f:
+            worker = f.read()
+        old_name = next(k for k in old_keys if k.startswith("huddle-"))
+        new_name = old_name + "-next"
+        if old_name not in worker:
+            raise Failure(f"the served sw.js does not name its cache {old_name}")
+        with open(os.path.join(folder, "sw.js"), "w", encoding="utf-8") as f:
+            f.write(worker.replace(old_name, new_name))
+        with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
+            html = f.read()
+        with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as f:
+            f.write(html.replace("<title>Huddle</title>", '<title>Huddle</title><meta name="huddle-build" content="next">'))
+        open_game(page, url, (720, 1280), 1)
+        page.wait_until(f"the new build's cache {new_name} in place of {old_name}",
+                        lambda: wait_for_cache(page) == [new_name], 60, poll=0.5)
+        open_game(page, url, (720, 1280), 1)
+        page.wait_until("the new build's page shown (its mark in the page)",
+                        lambda: page.evaluate("!!document.querySelector('meta[name=huddle-build][content=next]')"), 20)
+        wait_home(page)
+
+    def offline(page):
+        cached = page.evaluate(
+            "navigator.serviceWorker.ready.then(() => caches.keys()).then(keys => Promise.all(keys.map("
+            "k => caches.open(k).then(c => c.keys()).then(r => r.map(q => q.url))))).then(l => [].concat(...l))",
+            timeout=60, await_promise=True) or []
+        missing = [f for f in ("huddle.js", "huddle.wasm", "huddle.data", "index.html")
+                   if not any(u.endswith("/" + f) for u in cached)]
+        if missing:
+            raise Failure(f"expected the service worker to hold the game's files; missing: {missing}")
+        page.wait_until("the service worker to control the page",
+                        lambda: page.evaluate("!!navigator.serviceWorker.controller"), 30)
+        server.shutdown()
+        server.server_close()
+        page.call("Network.enable")
+        page.call("Network.emulateNetworkConditions",
+                  {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        # Opened afresh on the phone's screen: the game starts at its size.
+        open_game(page, url, (360, 780), 3)
+        s = wait_home(page)
+        if s.get("size") != [1080, 2340]:
+            raise Failure(f"expected the game opened on a 360x780 phone at ratio 3 to draw 1080x2340 "
+                          f"pixels; it draws {s.get('size')}")
+        page.pump(1.0)
+        check_drawn(page.screenshot(os.path.join(out, "home-offline-1080x2340.png")), "home offline",
+                    (1080, 2340))
+
+    step("1 home page drawn at 720x1280 and 1080x2340", home_both_sizes)
+    step("2 touch presses Play and pops a group (with a vibration)", touch_play_and_pop)
+    step("3 level won, level 2 unlocked and offered after a reload", win_and_reload)
+    step("4 the page hidden and shown is the game's focus lost and regained", hidden_is_focus_lost)
+    step("5 a tab closed during a save keeps the progress saved before it", tab_closed_during_a_save)
+    step("6 a new build served is picked up by the service worker", new_build_is_picked_up)
+    step("7 offline reload opens the game (on the phone-sized screen)", offline)
+
+
+def wait_for_cache(page):
+    """The names of the service worker's caches, once it is ready."""
+    return page.evaluate("navigator.serviceWorker.ready.then(() => caches.keys())", timeout=60,
+                         await_promise=True) or []
+
+
+STEP_SECONDS = 360
+
+
+@contextlib.contextmanager
+def time_limit(seconds, what):
+    """Raises Failure in the main thread once `seconds` have passed; a limit already running
+    outside it still holds (the earlier of the two ends first)."""
+    outer_left = signal.alarm(0)
+    outer_deadline = time.monotonic() + outer_left if outer_left else None
+    previous = signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(
+        Failure(f"{what} took over {seconds} s")))
+    signal.alarm(min(seconds, outer_left) if outer_left else seconds)
+    try:
+        yield
     finally:
-        with open(os.path.join(out, "console.log"), "w") as f:
-            f.write("\n".join(page.console if page else []) + "\n")
-        if page:
-            page.close()
-        browser.close()
-        shutil.rmtree(profile, ignore_errors=True)
-    return results
+        signal.alarm(0)
+        signal.signal(signal.SIGALRM, previous)
+        if outer_deadline is not None:
+            signal.alarm(max(1, math.ceil(outer_deadline - time.monotonic())))
 
 
 def run_bench(folder, out, url_of, bench_file, seconds=10):
-    profile = tempfile.mkdtemp(prefix="profile-", dir=out)
-    browser = Browser(profile)
-    page = None
-    try:
-        page = Page(browser.page_socket_url())
-        page.call("Runtime.enable")
-        page.call("Page.enable")
+    with fresh_browser(out) as (_, page):
         open_game(page, url_of("index.html"), (720, 1280), 1)
         s = wait_home(page)
         page.touch(s["tap"]["x"], s["tap"]["y"])
@@ -517,11 +699,6 @@ def run_bench(folder, out, url_of, bench_file, seconds=10):
         fps = (s1["frames"] - s0["frames"]) / (t1 - t0)
         work_ms = (s1["workMs"] - s0["workMs"]) / frames
         page.screenshot(os.path.join(out, "level-720x1280.png"))
-    finally:
-        if page:
-            page.close()
-        browser.close()
-        shutil.rmtree(profile, ignore_errors=True)
     sizes = {}
     for name in ("huddle.wasm", "huddle.js", "huddle.data"):
         with open(os.path.join(folder, name), "rb") as f:
@@ -553,10 +730,17 @@ def main():
         if not os.path.exists(os.path.join(args.folder, name)):
             sys.exit(f"web-test: {args.folder}/{name} is missing: run make web first")
     os.makedirs(args.out, exist_ok=True)
+    for old in os.listdir(args.out):  # an earlier run's failure pictures would mislead
+        if old.startswith("failed-step-"):
+            os.remove(os.path.join(args.out, old))
     # Nothing here may hang the build: the whole run has a hard limit too.
-    signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(Failure("the whole run took over 15 minutes")))
-    signal.alarm(900)
-    server = start_server(args.folder)
+    signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(Failure("the whole run took over 20 minutes")))
+    signal.alarm(1200)
+    # The tests serve a copy of the build: one of them serves a new build in its place.
+    site = os.path.join(args.out, "site")
+    shutil.rmtree(site, ignore_errors=True)
+    shutil.copytree(args.folder, site, ignore=shutil.ignore_patterns("huddle-node.*"))
+    server = start_server(site)
     port = server.server_address[1]
 
     def url_of(name):
@@ -567,7 +751,7 @@ def main():
         if args.bench:
             run_bench(args.folder, args.out, url_of, args.bench)
             return 0
-        results = run_tests(args.folder, args.out, url_of, server)
+        results = run_tests(site, args.out, url_of, server)
     except Failure as e:
         log(f"failed: {e}")
         log(f"screenshots, console.log and chromium.log are in {args.out}")

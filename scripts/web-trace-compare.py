@@ -108,6 +108,16 @@ def main():
         return name, results
 
     failures = []
+
+    def compare(name, desktop, web, differ, same):
+        """Notes the first line where the two builds' texts differ, or that they are the same."""
+        if desktop == web:
+            print(f"  identical  {name} ({same})")
+            return
+        line, a, b = first_difference(desktop, web)
+        failures.append(f"{name}: " + differ.format(line=line, event=describe(a)) +
+                        f"\n    desktop: {a[:400]}\n    node:    {b[:400]}")
+
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         for name, r in pool.map(play, names):
             (ncode, ntext, nout), (wcode, wtext, wout) = r["native"], r["node"]
@@ -119,18 +129,11 @@ def main():
                                 + wout.strip()[-1500:])
             elif not ntext and not wtext:
                 # A scenario refused before it starts leaves no trace: its message must match.
-                if nout != wout:
-                    line, a, b = first_difference(nout, wout)
-                    failures.append(f"{name}: refused (exit {ncode}) with different messages at line {line}\n"
-                                    f"    desktop: {a[:400]}\n    node:    {b[:400]}")
-                else:
-                    print(f"  identical  {name} (refused with exit {ncode} and the same message)")
-            elif ntext != wtext:
-                line, a, b = first_difference(ntext, wtext)
-                failures.append(f"{name}: first difference at line {line}, {describe(a)}\n"
-                                f"    desktop: {a[:400]}\n    node:    {b[:400]}")
+                compare(name, nout, wout, f"refused (exit {ncode}) with different messages at line {{line}}",
+                        f"refused with exit {ncode} and the same message")
             else:
-                print(f"  identical  {name} ({len(ntext.splitlines())} lines, exit {ncode})")
+                compare(name, ntext, wtext, "first difference at line {line}, {event}",
+                        f"{len(ntext.splitlines())} lines, exit {ncode}")
 
     seconds = time.monotonic() - started
     if failures:

@@ -29,9 +29,17 @@ endforeach()
 add_library(Threads::Threads INTERFACE IMPORTED)
 set(HUDDLE_GL_LIBRARY "")
 set(HUDDLE_STB_DIR "${HUDDLE_WEB_PREFIX}/include/stb")
-# Exceptions are thrown and caught (data readers, the command line).
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# Exceptions are thrown and caught (data readers, the command line). HUDDLE_WEB_EXCEPTIONS
+# picks how: "wasm" (WebAssembly's own exception instructions) or "js" (emscripten's older
+# scheme, every call that may throw routed through JavaScript).
+set(HUDDLE_WEB_EXCEPTIONS "js" CACHE STRING "Exception handling of the web build: wasm or js")
+if(HUDDLE_WEB_EXCEPTIONS STREQUAL "wasm")
+  add_compile_options(-fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
+else()
+  add_compile_options(-fexceptions)
+  add_link_options(-fexceptions)
+endif()
 # The interface query walks the base classes in the compiler's type information; libc++abi
 # declares those classes in a header of its sources, which emscripten ships.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/ui/InterfaceQuery.cpp PROPERTIES

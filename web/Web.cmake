@@ -7,13 +7,15 @@ set(HUDDLE_FONT_DIR /usr/share/fonts/truetype)
 # The faces of assets/ui/theme.json and the engine's fallback (the web has no system fonts).
 set(HUDDLE_WEB_FONTS dejavu/DejaVuSans.ttf dejavu/DejaVuSans-Bold.ttf comfortaa/Comfortaa-Bold.ttf)
 
+# The GL calls link in both programs: the node one never opens a window, but the renderer it
+# carries names GLES 3.0 calls that only a WebGL2 build of emscripten's GL library provides.
 set(web_common_flags
   -sALLOW_MEMORY_GROWTH=1
+  -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json")
 
 set(web_page_flags
   -sENVIRONMENT=web
-  -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
   -sEXIT_RUNTIME=0
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/huddle-pre.js"
@@ -34,6 +36,16 @@ list(APPEND web_data_inputs ${web_assets} ${CMAKE_SOURCE_DIR}/web/huddle-pre.js 
 set_target_properties(huddle PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${HUDDLE_WEB_OUT}" SUFFIX ".js"
   LINK_DEPENDS "${web_data_inputs}")
 target_link_options(huddle PRIVATE ${web_common_flags} ${web_page_flags})
+
+# The browser runs the frames: the game gives it one frame function (emscripten_set_main_loop,
+# app/WebPlay.cpp) and keeps its state on the heap. The other way, main() keeping its loop and
+# sleeping between frames under ASYNCIFY, is kept buildable only to measure it against ours
+# (-DHUDDLE_WEB_ASYNCIFY=ON, in a build folder of its own): ASYNCIFY_FIGURES
+option(HUDDLE_WEB_ASYNCIFY "Measure only: the page's frames from a loop in main() under ASYNCIFY" OFF)
+if(HUDDLE_WEB_ASYNCIFY)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/app/WebPlay.cpp APPEND PROPERTY COMPILE_DEFINITIONS HUDDLE_WEB_ASYNCIFY)
+  target_link_options(huddle PRIVATE -sASYNCIFY)
+endif()
 
 # The same program for node: the host's file system as its own, standard output as the console.
 add_executable(huddle-node app/main.cpp)

@@ -51,6 +51,7 @@ struct Bounds {
 namespace Math {
 
 constexpr float Deg2Rad = 0.017453292519943295f;
+constexpr float TwoPi = 6.28318530718f;
 constexpr float Rad2Deg = 57.29577951308232f;
 constexpr float Epsilon = 1e-5f;
 

@@ -33,6 +33,7 @@ inline constexpr Range Speed{0, 1000};            // a speed in units per second
 inline constexpr Range PositiveSpeed{0.001, 1000}; // a speed cap that must let bodies move
 inline constexpr Range AngularSpeed{0, 1000};     // a turning rate
 inline constexpr Range Angle{-3600, 3600};        // an Euler angle in degrees
+inline constexpr Range TurnRate{-36000, 36000};   // a spin in degrees per second, either way
 inline constexpr Range Duration{0, 3600};         // a delay or an animation length in seconds
 inline constexpr Range Acceleration{-1000, 1000}; // one component of gravity
 inline constexpr Range Fraction{0, 1};            // a chance, a share or a colour channel

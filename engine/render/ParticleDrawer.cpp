@@ -17,7 +17,6 @@ namespace Orbel {
 
 namespace {
 
-constexpr float TwoPi = 6.28318530718f;
 constexpr size_t InitialRoom = 4096;
 
 Color Times(Color a, Color b) {
@@ -150,7 +149,7 @@ void ParticleBatches::Gather(const Scene& scene, Quaternion cameraRotation, doub
             const float half = ps->SizeOf(p) * 0.5f;
             const float a = p.rotation * Math::Deg2Rad;
             const float cs = std::cos(a), sn = std::sin(a);
-            const float width = flutter > 0 ? std::cos(TwoPi * (p.age * flutter + p.phase)) : 1.0f;
+            const float width = flutter > 0 ? std::cos(Math::TwoPi * (p.age * flutter + p.phase)) : 1.0f;
             Put(list, at, look.shape, (right * cs + up * sn) * (half * width), (up * cs - right * sn) * half,
                 Times(ps->ColorOf(p), tint));
         }

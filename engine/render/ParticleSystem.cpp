@@ -12,7 +12,6 @@ namespace Orbel {
 
 namespace {
 
-constexpr float TwoPi = 6.28318530718f;
 const Vector3 Gravity{0, -9.81f, 0};
 
 Color Multiply(Color a, Color b) {
@@ -30,7 +29,7 @@ float Unit(Random& random) {
 // A direction spread evenly over the unit sphere.
 Vector3 OnSphere(Random& random) {
     float z = Unit(random) * 2 - 1;
-    float a = Unit(random) * TwoPi;
+    float a = Unit(random) * Math::TwoPi;
     float r = std::sqrt(std::max(0.0f, 1 - z * z));
     return {r * std::cos(a), z, r * std::sin(a)};
 }
@@ -207,7 +206,7 @@ void ParticleSystem::SpawnParticle(const Matrix4& toSimulation, float scale) {
             break;
         }
         case ParticleEmitterShape::Cone: {
-            float a = Unit(_random) * TwoPi;
+            float a = Unit(_random) * Math::TwoPi;
             float d = s.emitFromShell ? 1.0f : std::sqrt(Unit(_random));
             Vector3 spot(std::cos(a) * d, 0, std::sin(a) * d);
             position = spot * radius;

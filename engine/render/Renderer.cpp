@@ -572,7 +572,7 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
                                  bool seeThrough, bool still, int from, int to) {
     // Both mesh programs take the same frame uniforms.
     struct Uniforms {
-        GLint unlit, shape, pixelWorld, solidOnly, outlineRadius;
+        GLint unlit, shape, pixelWorld, solidOnly;
     } uniforms[2];
     const GLuint programs[2] = {meshProgram, flatMeshProgram};
     const Lighting& l = lighting;
@@ -591,8 +591,7 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
         glUniform3f(glGetUniformLocation(program, "uCameraPosition"), cameraPos.x, cameraPos.y, cameraPos.z);
         glUniform1f(glGetUniformLocation(program, "uGrowPixels"), kEdgeGrowPixels);
         uniforms[i] = {glGetUniformLocation(program, "uUnlit"), glGetUniformLocation(program, "uShape"),
-                       glGetUniformLocation(program, "uPixelWorld"), glGetUniformLocation(program, "uSolidOnly"),
-                       glGetUniformLocation(program, "uOutlineRadius")};
+                       glGetUniformLocation(program, "uPixelWorld"), glGetUniformLocation(program, "uSolidOnly")};
         glUniform1f(uniforms[i].solidOnly, solidOnly ? 1.0f : 0.0f);
     }
     int current = -1;
@@ -613,14 +612,13 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
             glEnable(GL_CULL_FACE);
         else
             glDisable(GL_CULL_FACE);
-        // Edges smoothed in the shader, measured against the true shape: spheres, capsules and
-        // tori (grown by a pixel on screen so the outer half of the edge has fragments too),
-        // boxes (their outline edges only) and cylinders (end caps seen end on).
+        // Edges smoothed in the shader, measured against the true shape: spheres and capsules
+        // (grown by a pixel on screen so the outer half of the edge has fragments too), boxes
+        // (their outline edges only) and cylinders (end caps seen end on).
         const int shape = name == "sphere"     ? 1
                           : name == "capsule"  ? 2
                           : name == "box"      ? 3
                           : name == "cylinder" ? 4
-                          : name == "torus"    ? 5
                                                : 0;
         // The plane's normal is the same everywhere: its vertices are lit (a fine grid), which
         // spares the many pixels of a floor the per-pixel lighting.
@@ -634,8 +632,7 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
             glEnable(GL_BLEND);
         else
             glDisable(GL_BLEND);
-        glUniform1f(u.pixelWorld, shape == 1 || shape == 2 || shape == 5 ? pixelWorld : 0.0f);
-        glUniform1f(u.outlineRadius, shape == 5 ? 0.1f : 0.5f);  // the torus's tube, else the shape's
+        glUniform1f(u.pixelWorld, shape == 1 || shape == 2 ? pixelWorld : 0.0f);
         for (int look = 0; look < kLookCount; ++look) {
             for (bool mirrored : {false, true}) {
                 Batch& b = BatchFor(static_cast<int>(slot), look, seeThrough, mirrored, still);

@@ -60,9 +60,6 @@ uniform mat4 uViewProjection;
 // fragment shader (0 for the others), and how many pixels round shapes grow by.
 uniform float uPixelWorld;
 uniform float uGrowPixels;
-// The radius of a round shape's surface about its core (the tube of a torus): with the pixel's
-// size it says how many pixels a point lies from the outline.
-uniform float uOutlineRadius;
 out vec3 vWorld;
 out vec3 vNormal;
 flat out vec4 vColor;
@@ -93,9 +90,8 @@ void main() {
         world = model * vec4(local, 1.0);
         clip = uViewProjection * world;
         // A round shape's outline lies where the surface turns edge-on: its radius times the
-        // part of the normal along the line of sight bounds the distance to it from below, less
-        // what the point was moved out by.
-        vFromOutline = uOutlineRadius / vPixelLocal * (1.0 - length(side)) - uGrowPixels * length(side);
+        // part of the normal along the line of sight bounds the distance to it from below.
+        vFromOutline = 0.5 / vPixelLocal * (1.0 - length(side));
     }
     vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
     vWorld = world.xyz;
@@ -125,8 +121,7 @@ in float vPixelLocal;
 in float vFromOutline;
 // The true shape the mesh stands for, whose outline is smoothed here: 0 none, 1 sphere
 // (radius 0.5), 2 capsule (radius 0.5 round the y axis from -0.5 to 0.5), 3 box (1 × 1 × 1),
-// 4 cylinder (radius 0.5 round the y axis from -1 to 1), 5 torus (a tube of radius 0.1 round a
-// circle of radius 0.4 in the xz plane).
+// 4 cylinder (radius 0.5 round the y axis from -1 to 1).
 uniform int uShape;
 out vec4 fragColor;
 
@@ -151,17 +146,8 @@ float Coverage() {
         return vCameraLocal.w < 0.5 ? 1.0 : min(covered.x, covered.y);
     }
     if (vCameraLocal.w < 0.5) return 1.0;
-    if (uShape >= 4) {
+    if (uShape == 4) {
         vec3 p = o + vRay;
-        if (uShape == 5) {
-            // A torus: two measures of how far the pixel lies inside the outline, the larger
-            // taken: from its vertices (good where the tube turns away slowly) and from how far
-            // the pixel's point lies outside the true tube (the mesh's chords lie inside it and
-            // its outline was grown outwards, so the grown rim measures itself).
-            vec2 tube = vec2(length(p.xz) - 0.4, p.y);
-            float fromVertices = clamp(0.5 + vFromOutline, 0.0, 1.0);
-            return max(fromVertices, clamp(0.5 - (length(tube) - 0.1) / vPixelLocal, 0.0, 1.0));
-        }
         // A cylinder: the rim of an end cap seen end on (as a keyhole is), from the pixel's
         // distance to it across the cap; seen from aside, and on its side, it stays hard.
         if (abs(vFace.y) < 0.5) return 1.0;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "crossings/Buttons.h"
+#include "crossings/HomeLevelSelector.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "levels/GameManager.h"
 #include "levels/PreferenceKeys.h"
-#include "crossings/Buttons.h"
-#include "crossings/HomeLevelSelector.h"
 
 Orbel::Event<LevelData*> LevelManager::OnLoadLevelData;
 
@@ -64,17 +64,22 @@ void LevelManager::OnDisable() {
 
 void LevelManager::Start() {
     if (!_registered) return;
-    // The last played level is built behind the home screen; a new player gets level 0. A saved
+    // The last played level is built behind the home screen; a new player gets level 0, and a
+    // player who won the last played level gets the next one (the home page offers it after a
+    // win, and must offer the same after the game was closed and opened again). A saved
     // index outside the catalogue (a catalogue that shrank in an update) or on a level that is
     // still locked (an edited or restored preference file) falls back to the nearest unlocked
     // level, with one warning: the home page must never offer a locked level to play.
     int index = LastLoadedLevelIndex();
+    if (uniqueLevels && Orbel::Prefs::GetInt(PreferenceKeys::LAST_LOADED_LEVEL_CLEARED, 0) != 0 &&
+        index >= 0 && index < uniqueLevels->GetLastIndex())
+        ++index;
     if (uniqueLevels && uniqueLevels->Count() > 0) {
         const int nearest = NearestUnlockedIndex(*uniqueLevels, index);
         if (nearest != index) {
             const char* why = uniqueLevels->GetLevelData(index) ? "is locked" : "is not in the catalogue";
-            Orbel::Log::Warning("Orbel: the last played level {0} {1}; level {2} is loaded instead.", index, why,
-                                nearest);
+            Orbel::Log::Warning("Orbel: the last played level {0} {1}; level {2} is loaded instead.", index,
+                                why, nearest);
             index = nearest;
         }
     }
@@ -88,7 +93,8 @@ int LevelManager::NearestUnlockedIndex(const LevelDataContainer& catalogue, int 
     // Outwards from the saved place, the earlier level first at equal distance.
     for (int d = 0; d <= last; ++d)
         for (int candidate : {start - d, start + d})
-            if (LevelData* level = catalogue.GetLevelData(candidate); level && level->Unlocked()) return candidate;
+            if (LevelData* level = catalogue.GetLevelData(candidate); level && level->Unlocked())
+                return candidate;
     return 0;  // nothing unlocked at all: the first level (always opened at start)
 }
 
@@ -105,6 +111,8 @@ void LevelManager::LoadLevel(LevelData* levelData) {
     levelData->Initialize();
     SetCurrentLevelData(levelData);
     SetLastLoadedLevelIndex(GetIndex(levelData));
+    if (Orbel::Prefs::HasKey(PreferenceKeys::LAST_LOADED_LEVEL_CLEARED))
+        Orbel::Prefs::DeleteKey(PreferenceKeys::LAST_LOADED_LEVEL_CLEARED);
     OnLoadLevelData.Raise(levelData);
 }
 
@@ -165,4 +173,6 @@ void LevelManager::RecordWin() {
     if (index >= 0 && uniqueLevels->GetLastIndex() >= index + 1)
         uniqueLevels->GetLevelData(index + 1)->SetUnlocked(true);
     if (index >= GlobalLevelIndex()) Orbel::Prefs::AddInt(PreferenceKeys::GLOBAL_LEVEL_INDEX, 1);
+    if (index >= 0 && index == LastLoadedLevelIndex())
+        Orbel::Prefs::SetInt(PreferenceKeys::LAST_LOADED_LEVEL_CLEARED, 1);
 }

@@ -18,6 +18,7 @@ void DeclareRanges() {
         {level + LEVEL_STAR_COUNT_SUFFIX, 0, 3, 0},
         {GLOBAL_LEVEL_INDEX, 0, lastIndex, 0},
         {LAST_LOADED_LEVEL_INDEX, 0, lastIndex, 0},
+        {LAST_LOADED_LEVEL_CLEARED, 0, 1, 0},
         {DID_SHOW_DRAW_CARD_TUTORIAL, 0, 1, 0},
         {DID_SHOW_LEADERBOARD_ONBOARDING, 0, 1, 0},
         {COINS, 0, std::numeric_limits<int>::max(), 0},

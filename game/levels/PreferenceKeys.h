@@ -9,6 +9,9 @@ constexpr const char* LEVEL_UNLOCKED_SUFFIX = "_Unlocked";      // 0 or 1
 constexpr const char* LEVEL_STAR_COUNT_SUFFIX = "_StarCount";   // 0 to 3
 constexpr const char* GLOBAL_LEVEL_INDEX = "GlobalLevelIndex";  // levels passed, 0 up
 constexpr const char* LAST_LOADED_LEVEL_INDEX = "LastLoadedLevelIndex";  // a catalogue index, 0 up
+// 1 once the last loaded level was won, until another level is loaded: the game then comes
+// back on the next level, as the home page does after a win.
+constexpr const char* LAST_LOADED_LEVEL_CLEARED = "LastLoadedLevelCleared";  // 0 or 1
 constexpr const char* DID_SHOW_DRAW_CARD_TUTORIAL = "DidShowDrawCardTutorial";  // 0 or 1
 constexpr const char* DID_SHOW_LEADERBOARD_ONBOARDING = "DidShowLeaderboardOnboarding";  // 0 or 1
 constexpr const char* COINS = "Coins";                          // 0 up, saturating

@@ -41,7 +41,6 @@ constexpr Range Seconds = Ranges::Duration;
 constexpr Range SignedSpeed{-100000, 100000};
 constexpr Range ParticleSize{0, 100000};
 constexpr Range Place{-100000, 100000};
-constexpr Range TurnRate{-36000, 36000};        // degrees per second
 constexpr Range Gravity{-100, 100};
 constexpr Range Rate{0, 10000};                 // particles per second
 constexpr Range ShapeExtent{0, 100000};
@@ -95,7 +94,7 @@ void Parse(const Json::Object& j, std::string name, EffectSystemData& out) {
     s.startSpeed = RangeOf(j, "startSpeed", s.startSpeed, SignedSpeed);
     s.startSize = RangeOf(j, "startSize", s.startSize, ParticleSize);
     s.startRotation = RangeOf(j, "startRotation", s.startRotation, Ranges::Angle);
-    s.angularVelocity = RangeOf(j, "angularVelocity", s.angularVelocity, TurnRate);
+    s.angularVelocity = RangeOf(j, "angularVelocity", s.angularVelocity, Ranges::TurnRate);
     if (auto c = j.Get("startColor")) {
         // Two colours (a random pick between them) or one.
         if (c->IsArray() && c->Raw().size() == 2 && !c->Raw()[0].is_number()) {

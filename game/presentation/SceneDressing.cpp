@@ -128,7 +128,6 @@ namespace {
 constexpr std::size_t MaxBackgrounds = 64;
 constexpr std::size_t MaxProps = 256;
 constexpr Range IdleSeconds{0.01, 3600};
-constexpr Range TurnRate{-36000, 36000};
 
 Color ColourOf(const Json::Object& j, std::string_view key, Color fallback) {
     auto v = j.Get(key);
@@ -189,7 +188,7 @@ GameObject* BuildBackground(Scene& scene, Transform* parent, const Json::Object&
                 Json::Object spin = p.Section("autoRotate");
                 spin.AllowOnly({"rotationSpeed", "rotationAxis"});
                 auto* component = prop->AddComponent<AutoRotate>();
-                component->rotationSpeed = spin.Float("rotationSpeed", component->rotationSpeed, TurnRate);
+                component->rotationSpeed = spin.Float("rotationSpeed", component->rotationSpeed, Ranges::TurnRate);
                 component->rotationAxis = spin.Vec3("rotationAxis", component->rotationAxis, Ranges::Offset);
             }
         }

@@ -221,6 +221,8 @@ TEST_F(InterfaceTest, TheWinPageNamesTheLevelFromOneAndLightsItsStarsOnTime) {
     };
     for (Case c : {Case{0, 1}, Case{1, 2}, Case{2, 2}, Case{3, 3}, Case{30, 3}}) {
         SCOPED_TRACE(c.movesLeft);
+        // A fresh player each time: after a win the game would come back on level 2.
+        Orbel::Prefs::DeleteAll();
         Start(TwoLevels(40));
         Play();
         LevelManager::CurrentLevelData()->SetMoveCount(c.movesLeft);

@@ -4,9 +4,6 @@
 using nlohmann::json;
 
 namespace {
-json Objective(const std::string& type, const std::string& value, int n) {
-    return {{"cardData", {{"type", type}, {"value", value}}}, {"targetAmount", n}};
-}
 double FirstTime(const Trace& t, const std::string& event) {
     auto e = t.Events(event);
     return e.empty() ? -1 : e.front()["t"].get<double>();
@@ -16,7 +13,7 @@ double FirstTime(const Trace& t, const std::string& event) {
 TEST(Explosions, CleanerWhoseLineHoldsABombLosesOnlyAfterTheBombHasGoneOff) {
     json cards = json::array({Card("h", "HorizontalCleaner", "Special", -3, 8),
                               Card("bomb", "Bomb", "Special", 3, 8), Card("far", "Default", "Blue", 0, 16)});
-    Trace t = RunScenario(Scenario(InlineLevel(json::array({Objective("Default", "Blue", 50)}), 1), cards,
+    Trace t = RunScenario(Scenario(InlineLevel(json::array({ObjectiveOf("Default", "Blue", 50)}), 1), cards,
                                    json::array({{{"at", 1.0}, {"tap", "h"}}}), 5.0));
     auto prepares = t.Events("LevelController.OnPrepareToDespawnCard");
     ASSERT_EQ(prepares.size(), 2u);
@@ -35,7 +32,7 @@ TEST(Explosions, TapsAreIgnoredWhileAnExplosiveIsQueued) {
                               Card("bomb", "Bomb", "Special", 3, 8), Card("b0", "Default", "Blue", -1, 14),
                               Card("b1", "Default", "Blue", 0, 14), Card("b2", "Default", "Blue", 1, 14)});
     Trace t =
-        RunScenario(Scenario(InlineLevel(json::array({Objective("Default", "Blue", 50)}), 5), cards,
+        RunScenario(Scenario(InlineLevel(json::array({ObjectiveOf("Default", "Blue", 50)}), 5), cards,
                              json::array({{{"at", 1.0}, {"tap", "h"}}, {{"at", 1.6}, {"tap", "b1"}}}), 2.0));
     EXPECT_EQ(t.Count("PlayerController.OnClickedCard"), 2);
     EXPECT_EQ(t.Final()["moves"], 4);  // only the cleaner's tap was taken
@@ -51,7 +48,7 @@ TEST(Explosions, TwoHorizontalCleanersMergeIntoAPlusCleanerAndTwoPlusCleanersInt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         json cards = json::array({Card("a", c.kind, "Special", 0, 8), Card("b", c.kind, "Special", 1.0f, 8)});
-        Trace t = RunScenario(Scenario(InlineLevel(json::array({Objective("Default", "Blue", 50)}), 5), cards,
+        Trace t = RunScenario(Scenario(InlineLevel(json::array({ObjectiveOf("Default", "Blue", 50)}), 5), cards,
                                        json::array(), 1.5));
         EXPECT_EQ(t.Count("CardExplosive.FinishedMergingMovement"), 1);
         EXPECT_EQ(t.Board(c.result), 1);
@@ -65,7 +62,7 @@ TEST(Explosions, TwoHorizontalCleanersMergeIntoAPlusCleanerAndTwoPlusCleanersInt
 TEST(Explosions, LockAndKeyCountAtTheStartAndLeaveWhenTheAbsorptionEnds) {
     json cards = json::array({Card("lock", "Lock", "Special", 0, 8), Card("key", "Key", "Special", 1.0f, 8),
                               Card("b", "Default", "Blue", -4, 16)});
-    json objectives = json::array({Objective("Lock", "None", 1), Objective("Default", "Blue", 30)});
+    json objectives = json::array({ObjectiveOf("Lock", "None", 1), ObjectiveOf("Default", "Blue", 30)});
     Trace t = RunScenario(Scenario(InlineLevel(objectives, 5), cards, json::array(), 3.0));
     double started = FirstTime(t, "CardLockKey.StartedMatching");
     double finished = FirstTime(t, "CardLockKey.FinishedMatching");
@@ -84,7 +81,7 @@ TEST(Explosions, LockAndKeyCountAtTheStartAndLeaveWhenTheAbsorptionEnds) {
 TEST(Explosions, LockAndKeyMeetingTheLastObjectiveWinWhileTheAbsorptionPlays) {
     json cards = json::array({Card("lock", "Lock", "Special", 0, 8), Card("key", "Key", "Special", 1.0f, 8)});
     Trace t = RunScenario(
-        Scenario(InlineLevel(json::array({Objective("Lock", "None", 1)}), 5), cards, json::array(), 4.0));
+        Scenario(InlineLevel(json::array({ObjectiveOf("Lock", "None", 1)}), 5), cards, json::array(), 4.0));
     double started = FirstTime(t, "CardLockKey.StartedMatching");
     EXPECT_DOUBLE_EQ(FirstTime(t, "LevelController.LevelClearStart"), started);
     EXPECT_LT(FirstTime(t, "CardLockKey.FinishedMatching"), FirstTime(t, "LevelController.LevelClearEnd"));
@@ -95,7 +92,7 @@ TEST(Explosions, ALevelLoadStopsAMergeThatIsStillMoving) {
     json cards = json::array({Card("a", "HorizontalCleaner", "Special", 0, 8),
                               Card("b", "HorizontalCleaner", "Special", 1.0f, 8)});
     // The cleaners grow in for 0.35 s, then start merging; the restart comes mid-movement.
-    Trace t = RunScenario(Scenario(InlineLevel(json::array({Objective("Default", "Blue", 50)}), 5), cards,
+    Trace t = RunScenario(Scenario(InlineLevel(json::array({ObjectiveOf("Default", "Blue", 50)}), 5), cards,
                                    json::array({{{"at", 0.65}, {"button", "InGameRestart"}}}), 2.0));
     EXPECT_EQ(t.Count("CardExplosive.FinishedMergingMovement"), 0);
     EXPECT_TRUE(t.Logs("error").empty());
@@ -108,7 +105,7 @@ TEST(Explosions, AnExplodingCleanerDoesNotMergeWithACleanerThatTouchesIt) {
     json actions = json::array({{{"at", 0.8}, {"place", Card("b", "HorizontalCleaner", "Special", 0, 9.1f)}},
                                 {{"at", 1.0}, {"tap", "a"}}});
     Trace t = RunScenario(
-        Scenario(InlineLevel(json::array({Objective("Default", "Blue", 50)}), 5), cards, actions, 2.5));
+        Scenario(InlineLevel(json::array({ObjectiveOf("Default", "Blue", 50)}), 5), cards, actions, 2.5));
     for (const std::string& w : t.Logs("warning"))
         EXPECT_EQ(w.find("already despawned"), std::string::npos) << w;
     EXPECT_EQ(t.Count("CardExplosive.FinishedMergingMovement"), 0);
@@ -124,7 +121,7 @@ TEST(WinAndLoss, AWinWhileALossIsPendingRaisesNoLevelFail) {
     json actions = json::array(
         {{{"at", 1.0}, {"tap", "b0"}}, {{"at", 1.5}, {"place", Card("key", "Key", "Special", 4.0f, 8)}}});
     Trace t = RunScenario(
-        Scenario(InlineLevel(json::array({Objective("Lock", "None", 1)}), 1), cards, actions, 5.0));
+        Scenario(InlineLevel(json::array({ObjectiveOf("Lock", "None", 1)}), 1), cards, actions, 5.0));
     EXPECT_EQ(t.Count("LevelController.LevelClearStart"), 1);
     EXPECT_EQ(t.Count("LevelController.LevelFail"), 0);
     EXPECT_EQ(t.Final()["state"], "EndWin");
@@ -134,7 +131,7 @@ TEST(WinAndLoss, TheWinClearSetsOffTheExplosivesLeftOnTheBoardAndDecidesNothing)
     json cards =
         json::array({Card("b0", "Default", "Blue", -4, 8), Card("b1", "Default", "Blue", -3, 8),
                      Card("b2", "Default", "Blue", -2, 8), Card("h", "HorizontalCleaner", "Special", 2, 14)});
-    Trace t = RunScenario(Scenario(InlineLevel(json::array({Objective("Default", "Blue", 3)}), 1), cards,
+    Trace t = RunScenario(Scenario(InlineLevel(json::array({ObjectiveOf("Default", "Blue", 3)}), 1), cards,
                                    json::array({{{"at", 1.0}, {"tap", "b0"}}}), 8.0));
     double start = FirstTime(t, "LevelController.LevelClearStart");
     double exploded = -1;

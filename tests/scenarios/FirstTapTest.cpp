@@ -8,7 +8,7 @@ namespace {
 
 const char* const kHand = "TapTutorial/Hand";
 
-std::vector<json> Clicked(const Trace& t) {
+std::vector<json> ClickedCards(const Trace& t) {
     std::vector<json> out;
     for (auto& e : t.Events("PlayerController.OnClickedCard")) out.push_back(e["card"]["id"]);
     return out;
@@ -48,7 +48,7 @@ TEST(FirstTap, TheHandPointsAtTheBiggestGroupNotAtAPairOrALoneCard) {
     s["catalogue"] = {"Level01"};
     Trace t = RunScenario(s);
     ASSERT_EQ(t.exitCode, 0);
-    const std::vector<json> clicked = Clicked(t);
+    const std::vector<json> clicked = ClickedCards(t);
     ASSERT_EQ(clicked.size(), 1u);
     EXPECT_TRUE(clicked[0] == "y1" || clicked[0] == "y2") << clicked[0];  // the middle of the four
     EXPECT_EQ(t.Count("LevelController.OnCardMatchPostAnimation"), 1);

@@ -6,10 +6,6 @@ using nlohmann::json;
 
 namespace {
 
-json BlueObjective(int n) {
-    return json::array({{{"cardData", {{"type", "Default"}, {"value", "Blue"}}}, {"targetAmount", n}}});
-}
-
 // Three blue cards in a row across the board point under the screen's centre (the camera
 // looks at (0, 0, 10)).
 json Row() {

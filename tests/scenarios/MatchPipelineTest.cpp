@@ -5,10 +5,6 @@ using nlohmann::json;
 
 namespace {
 
-json BlueObjective(int n) {
-    return json::array({{{"cardData", {{"type", "Default"}, {"value", "Blue"}}}, {"targetAmount", n}}});
-}
-
 json Row(const std::string& prefix, const std::string& colour, int count, float x0, float z) {
     json cards = json::array();
     for (int i = 0; i < count; ++i)

@@ -34,7 +34,7 @@ std::vector<std::string> States(const Trace& t) {
     return out;
 }
 
-std::vector<std::string> Clicked(const Trace& t) {
+std::vector<std::string> ClickedButtons(const Trace& t) {
     std::vector<std::string> out;
     for (auto& e : t.Events("Button.Clicked")) out.push_back(e["button"]);
     return out;
@@ -68,7 +68,7 @@ TEST(RoundThroughPages, PlayWinContinueLoseRestartAndGoHome) {
     EXPECT_EQ(States(t), (std::vector<std::string>{"Home", "InGame", "EndWin", "InGame", "EndLose", "InGame", "Home"}));
     // Every press reached its button through the input path, except the two held during the
     // win clear.
-    EXPECT_EQ(Clicked(t), (std::vector<std::string>{kHomePlay, kContinue, kLoseRestart, kInGameHome}));
+    EXPECT_EQ(ClickedButtons(t), (std::vector<std::string>{kHomePlay, kContinue, kLoseRestart, kInGameHome}));
     EXPECT_EQ(t.Count("HomeLevelSelector.ClickedPlayButton"), 1);
     EXPECT_EQ(t.Count("EndGameContinueButton.Clicked"), 1);
     EXPECT_EQ(t.Count("EndGameRestartButton.Clicked"), 1);
@@ -92,7 +92,7 @@ TEST(RoundThroughPages, AClassNameAlsoFindsItsDerivedClasses) {
     Trace t = RunScenario(Round(9.0, "EndGameContinueButton"));
     ASSERT_EQ(t.exitCode, 0);
     EXPECT_EQ(t.Count("EndGameContinueButton.Clicked"), 1);
-    EXPECT_EQ(Clicked(t), (std::vector<std::string>{kHomePlay, kContinue}));
+    EXPECT_EQ(ClickedButtons(t), (std::vector<std::string>{kHomePlay, kContinue}));
     EXPECT_TRUE(t.Logs("warning").empty());
 }
 

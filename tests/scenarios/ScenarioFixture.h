@@ -79,6 +79,16 @@ inline Trace RunScenario(const nlohmann::json& scenario) {
     return trace;
 }
 
+// An objective of `n` cards of one type and value.
+inline nlohmann::json ObjectiveOf(const std::string& type, const std::string& value, int n) {
+    return {{"cardData", {{"type", type}, {"value", value}}}, {"targetAmount", n}};
+}
+
+// The objectives of a level that asks for `n` blue cards only.
+inline nlohmann::json BlueObjective(int n) {
+    return nlohmann::json::array({ObjectiveOf("Default", "Blue", n)});
+}
+
 // A level with no random board, only the spawn entries used for replacements, played at once.
 inline nlohmann::json InlineLevel(nlohmann::json objectives, int moves,
                                   nlohmann::json spawns = nlohmann::json::array(

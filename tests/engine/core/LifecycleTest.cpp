@@ -14,7 +14,7 @@ using huddle_test::Recorder;
 using huddle_test::WithoutFrames;
 
 namespace {
-constexpr float kFrame = 1.0f / 60.0f;
+using huddle_test::kFrame;
 
 Recorder* AddRecorder(GameObject* go, Journal& j, const std::string& name) {
     return go->AddComponent<Recorder>(&j, name);

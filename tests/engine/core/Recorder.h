@@ -10,6 +10,9 @@
 
 namespace huddle_test {
 
+// One frame at sixty frames a second.
+inline constexpr float kFrame = 1.0f / 60.0f;
+
 using Journal = std::vector<std::string>;
 
 class Recorder : public Orbel::Component {

@@ -15,7 +15,7 @@ using huddle_test::Journal;
 using huddle_test::Recorder;
 
 namespace {
-constexpr float kFrame = 1.0f / 60.0f;
+using huddle_test::kFrame;
 
 // Counts down when destroyed, to see when a routine's frame (and its locals) goes away.
 struct Guard {

@@ -17,7 +17,7 @@ using huddle_test::Recorder;
 namespace fs = std::filesystem;
 
 namespace {
-constexpr float kFrame = 1.0f / 60.0f;
+using huddle_test::kFrame;
 const char* kSecondError = "Singleton instance of TestManager already exists, destroying this instance.";
 
 class TestManager : public SingletonComponent<TestManager> {

@@ -8,7 +8,7 @@
 using namespace Orbel;
 
 namespace {
-constexpr float kFrame = 1.0f / 60.0f;
+using huddle_test::kFrame;
 
 // Counts physics steps per frame and samples Time inside each callback.
 class StepCounter : public Component {

@@ -127,6 +127,7 @@ TEST_F(ProgressionTest, WinsRecordStarsUnlocksAndTheCounter) {
     manager->OnGameStateChanged(GameState::EndWin);
     expected["ProgressionData_L5__StarCount"] = 3;
     expected["GlobalLevelIndex"] = 6;
+    expected["LastLoadedLevelCleared"] = 1;
     EXPECT_EQ(Orbel::Prefs::All(), expected);
 
     // A stored count above 3 is kept; losses and other states store nothing.
@@ -136,6 +137,7 @@ TEST_F(ProgressionTest, WinsRecordStarsUnlocksAndTheCounter) {
     auto before = Orbel::Prefs::All();
     manager->LoadLevel(Level(0));
     before["LastLoadedLevelIndex"] = 0;
+    before.erase("LastLoadedLevelCleared");  // the won level is no longer the last loaded one
     for (GameState s : {GameState::EndLose, GameState::Home, GameState::InGame})
         manager->OnGameStateChanged(s);
     EXPECT_EQ(Orbel::Prefs::All(), before);

@@ -154,6 +154,40 @@ TEST_F(HomeFixture, WinningThenGoingHomeSelectsTheNextLevelLosingKeepsTheSame) {
     EXPECT_TRUE(ViewOf(2)->lockImage->enabled());
 }
 
+// The game closed and opened again (the stored preferences read back into a new scene) comes
+// home where it left off: on the next level after a win, matching the header's level counter,
+// and on the same level after a loss.
+TEST_F(HomeFixture, AfterARestartHomeOffersWhatItOfferedBeforeIt) {
+    auto restart = [&] {
+        scene.reset();
+        ASSERT_TRUE(Prefs::Save());
+        Prefs::Open(dataFolder);
+        Build(10);
+        ASSERT_EQ(GameManager::CurrentState(), GameState::Home);
+    };
+    Build(10);
+    PlayFromList(0);
+    LevelController::LevelClearEnd.Raise();
+    GoHomeButton::Clicked.Raise();
+    ASSERT_EQ(PlayText(), "Play level 2");
+    restart();
+    EXPECT_EQ(LevelManager::GlobalLevelIndex() + 1, 2);  // the header's "Level 2"
+    EXPECT_EQ(PlayText(), "Play level 2");
+    EXPECT_EQ(LevelManager::CurrentLevelData(), catalogue->GetLevelData(1));
+    // Once the next level was loaded the win no longer moves the focus: a restart after
+    // losing it stays on it.
+    playButton->Click();
+    LevelController::LevelFail.Raise();
+    GoHomeButton::Clicked.Raise();
+    restart();
+    EXPECT_EQ(PlayText(), "Play level 2");
+    // A win straight out of the restart (the level built behind home played again).
+    playButton->Click();
+    LevelController::LevelClearEnd.Raise();
+    restart();
+    EXPECT_EQ(PlayText(), "Play level 3");
+}
+
 TEST_F(HomeFixture, WinningTheLastLevelFocusesNothing) {
     Prefs::SetInt("LastLoadedLevelIndex", 2);
     for (int i = 0; i < 3; ++i) Prefs::SetInt("ProgressionData_L" + std::to_string(i) + "__Unlocked", 1);

@@ -29,7 +29,7 @@ using Orbel::Scripts::UI::UIHomeScreenManager;
 
 namespace {
 
-RectTransform* AddRect(GameObject* go, Vector2 size) {
+RectTransform* AddSizedRect(GameObject* go, Vector2 size) {
     auto* r = go->AddComponent<RectTransform>();
     r->SetSizeDelta(size);
     return r;
@@ -49,10 +49,10 @@ protected:
             // The tab bar comes first: its selectors listen before the manager announces the
             // default tab.
             GameObject* bar = scene->CreateGameObject("TabBar", root->transform());
-            AddRect(bar, {720, 160});
+            AddSizedRect(bar, {720, 160});
             controller = bar->AddComponent<UIPageSelectionController>();
             GameObject* home = scene->CreateGameObject("Home", root->transform());
-            AddRect(home, {720, 1280});
+            AddSizedRect(home, {720, 1280});
             manager = home->AddComponent<UIHomeScreenManager>();
             for (int i = 0; i < TABS; ++i) {
                 GameObject* page = scene->CreateGameObject("Tab" + std::to_string(i), home->transform());
@@ -62,15 +62,15 @@ protected:
                 pages.push_back(page->AddComponent<UIPageSlide>());
 
                 GameObject* s = scene->CreateGameObject("Selector" + std::to_string(i), bar->transform());
-                AddRect(s, {200, 140});
+                AddSizedRect(s, {200, 140});
                 s->AddComponent<Image>();
                 s->AddComponent<Button>();
                 GameObject* icon = scene->CreateGameObject("Icon", s->transform());
-                AddRect(icon, {80, 80});
+                AddSizedRect(icon, {80, 80});
                 GameObject* caption = scene->CreateGameObject("Caption", s->transform());
-                AddRect(caption, {180, 40});
+                AddSizedRect(caption, {180, 40});
                 GameObject* background = scene->CreateGameObject("Background", s->transform());
-                AddRect(background, {200, 140});
+                AddSizedRect(background, {200, 140});
                 auto* selector = s->AddComponent<UIPageSelector>();
                 selector->correspondingPage = pages.back();
                 selector->iconParent = icon->GetComponent<RectTransform>();
