@@ -12,6 +12,12 @@ namespace Orbel {
 
 namespace {
 
+// How many particle systems a scene has woken, to seed each one's own generator.
+struct ParticleSeedCount : SceneSystem {
+    explicit ParticleSeedCount(Scene&) {}
+    int32_t systems = 0;
+};
+
 const Vector3 Gravity{0, -9.81f, 0};
 
 Color Multiply(Color a, Color b) {
@@ -82,10 +88,10 @@ void ParticleSystem::Awake() {
     EnsureBuffer();
     std::stable_sort(settings.bursts.begin(), settings.bursts.end(),
                      [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
-    // A generator of its own, seeded from a count of systems: effects never draw from the
-    // shared source, so turning an effect on or off cannot change how a level plays.
-    static int32_t systems = 0;
-    _random.Seed(0x5eed + 7919 * ++systems);
+    // A generator of its own, seeded from the scene's count of systems: effects never draw from
+    // the shared source, so turning an effect on or off cannot change how a level plays, and a
+    // scene's effects look the same whatever scenes came before it in the process.
+    _random.Seed(0x5eed + 7919 * ++scene().GetOrAddSystem<ParticleSeedCount>().systems);
 }
 
 void ParticleSystem::OnEnable() {

@@ -3,6 +3,8 @@
 // the quads the drawing pass gathers (one list per layer and blend).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Scene.h"
 #include "engine/render/ParticleDrawer.h"
 #include "engine/render/ParticleSystem.h"
@@ -234,4 +236,23 @@ TEST(TrailRenderer, RecordsWhileMovingForgetsOldPointsAndClears) {
     coin->transform()->SetPosition({50, 0, 0});
     scene.Tick(1 / 60.0f);
     EXPECT_EQ(trail->PointCount(), 0) << "a disabled trail records nothing";
+}
+
+// Each system draws from a generator seeded by its scene's count of systems, so a scene's
+// effects come out the same whatever scenes were played before it in the process.
+TEST(ParticleSystem, AScenesEffectsComeOutTheSameWhateverScenesCameBefore) {
+    auto directions = [] {
+        Scene scene;
+        Effect fx = MakeEffect(scene, Burst(5, 1.0f));
+        Effect second = MakeEffect(scene, Burst(5, 1.0f));
+        scene.Tick(1.0f / 60);
+        std::vector<Vector3> out;
+        for (const Effect& e : {fx, second})
+            for (int i = 0; i < e.ps->ParticleCount(); ++i) out.push_back(e.ps->Particles()[i].velocity);
+        return out;
+    };
+    const std::vector<Vector3> first = directions();
+    ASSERT_EQ(first.size(), 10u);
+    EXPECT_NE(first[0], first[5]) << "two systems of one scene draw their own streams";
+    EXPECT_EQ(directions(), first) << "a later scene starts its count afresh";
 }
