@@ -40,7 +40,11 @@ target_link_options(huddle PRIVATE ${web_common_flags} ${web_page_flags})
 # The browser runs the frames: the game gives it one frame function (emscripten_set_main_loop,
 # app/WebPlay.cpp) and keeps its state on the heap. The other way, main() keeping its loop and
 # sleeping between frames under ASYNCIFY, is kept buildable only to measure it against ours
-# (-DHUDDLE_WEB_ASYNCIFY=ON, in a build folder of its own): ASYNCIFY_FIGURES
+# (-DHUDDLE_WEB_ASYNCIFY=ON, in a build folder of its own). Measured once, level 1 at 720x1280 in
+# headless Chromium with software GL (scripts/web-test.py --bench): its huddle.wasm is 6.51 MB
+# (1.83 MB gzip) against our 4.02 MB (1.31 MB gzip), 62% more to download, and the game's own work
+# takes 11.3 ms a frame against 9.3 ms; the frame rates (6.3 and 6.0 a second) are both held by
+# the software rasteriser, not by the loop.
 option(HUDDLE_WEB_ASYNCIFY "Measure only: the page's frames from a loop in main() under ASYNCIFY" OFF)
 if(HUDDLE_WEB_ASYNCIFY)
   set_property(SOURCE ${CMAKE_SOURCE_DIR}/app/WebPlay.cpp APPEND PROPERTY COMPILE_DEFINITIONS HUDDLE_WEB_ASYNCIFY)

@@ -80,11 +80,6 @@ public:
     // skips its walk when nothing has changed since it last looked.
     static uint64_t ChangeCount() { return _changeCount; }
 
-    // A system that mirrors transforms into a world of its own (physics, for a body) marks the
-    // ones it mirrors, so that it can tell cheaply whether another hangs below one of them.
-    void SetMirrored(bool mirrored) { _mirrored = mirrored; }
-    bool mirrored() const { return _mirrored; }
-
     // One component of the object may ask to hear every change of this transform (its local
     // placement, its parent, its sibling order): interface elements cache their layout and
     // recompute it only when told. None by default.
@@ -115,7 +110,6 @@ private:
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
     uint64_t _version = 1;
-    bool _mirrored = false;
     Component* _changeListener = nullptr;
     static inline uint64_t _changeCount = 0;
 };

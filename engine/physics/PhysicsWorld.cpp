@@ -196,7 +196,6 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
     rb->_hasMovePosition = rb->_hasMoveRotation = rb->_driven = rb->_hasDriveFrom = false;
     rb->_slot = static_cast<int>(_bodies.size());
     _bodies.push_back(rb);
-    t->SetMirrored(true);
     rb->ApplyMass();
 
     // Colliders already in the world that belong to this body now leave their old one.
@@ -222,7 +221,6 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
     rb->_colliders.clear();
     _world->DestroyBody(rb->_body);
     rb->_body = nullptr;
-    rb->transform()->SetMirrored(false);
     int slot = rb->_slot;
     _bodies[slot] = _bodies.back();
     _bodies[slot]->_slot = slot;
@@ -404,15 +402,7 @@ void PhysicsWorld::WakeTouching(b2Body* body) {
 void PhysicsWorld::OnFixedStep(float fixedSeconds) {
     Sync(fixedSeconds);
     _world->Step(fixedSeconds, _settings.velocityIterations, _settings.positionIterations);
-    // Nothing outside moved during the step: then the write-back's own moves are all the next
-    // query would find, and they are in step already, unless a body hangs below another one
-    // (it moves with the one written back and has to be brought in).
-    const bool untouched = _pending.empty() && _seenTransformChanges == Transform::ChangeCount() &&
-                           _seenShapeChanges == Collider::ShapeChangeCount();
-    const int written = WriteBack();
-    if (untouched && !_bodiesBelowBodies && Transform::ChangeCount() == _seenTransformChanges + written &&
-        _seenShapeChanges == Collider::ShapeChangeCount() && _pending.empty())
-        _seenTransformChanges = Transform::ChangeCount();
+    WriteBack();
 }
 
 void PhysicsWorld::Sync(float dt) {
@@ -430,13 +420,10 @@ void PhysicsWorld::Sync(float dt) {
         }
         _pending.clear();
     }
-    _bodiesBelowBodies = false;
     for (Rigidbody* rb : _bodies) {
         Transform* t = rb->transform();
         const uint64_t v = t->version();
         const bool moved = v != rb->_syncedVersion;
-        for (const Transform* p = t->parent(); p && !_bodiesBelowBodies; p = p->parent())
-            _bodiesBelowBodies = p->mirrored();
         // A kinematic body a query already showed at its new place still sweeps there now.
         if (moved || (dt > 0 && rb->_hasDriveFrom)) {
             PushTransform(rb, dt);
@@ -451,11 +438,8 @@ void PhysicsWorld::Sync(float dt) {
         }
         if (dt > 0 && (rb->_hasMovePosition || rb->_hasMoveRotation)) ApplyMoves(rb, dt);
     }
-    for (Collider* c : _statics) {
+    for (Collider* c : _statics)
         if (c->_shapeDirty || c->transform()->version() != c->_syncedVersion) RefreshAttached(c);
-        for (const Transform* p = c->transform()->parent(); p && !_bodiesBelowBodies; p = p->parent())
-            _bodiesBelowBodies = p->mirrored();
-    }
     _seenTransformChanges = Transform::ChangeCount();
     _seenShapeChanges = Collider::ShapeChangeCount();
 }
@@ -538,8 +522,7 @@ void PhysicsWorld::ApplyMoves(Rigidbody* rb, float dt) {
     }
 }
 
-int PhysicsWorld::WriteBack() {
-    int written = 0;
+void PhysicsWorld::WriteBack() {
     for (Rigidbody* rb : _bodies) {
         b2Body* b = rb->_body;
         if (rb->_driven) {
@@ -567,13 +550,11 @@ int PhysicsWorld::WriteBack() {
         if (rb->_tilted) q = q * rb->_tilt;
         Transform* t = rb->transform();
         t->SetPositionAndRotation(Vector3(p.x, rb->_y, p.y), q);
-        ++written;
         const uint64_t v = t->version();
         rb->_syncedVersion = v;
         for (Collider* c : rb->_colliders)
             c->_syncedVersion = c->_onBodyTransform ? v : c->transform()->version();
     }
-    return written;
 }
 
 // ---------------------------------------------------------------- queries

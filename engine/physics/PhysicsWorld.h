@@ -81,8 +81,7 @@ private:
     void Sync(float dt);
     void PushTransform(Rigidbody* body, float dt);
     void ApplyMoves(Rigidbody* body, float dt);
-    // Brings the bodies' new places into their transforms; returns how many it moved.
-    int WriteBack();
+    void WriteBack();
 
     bool MaskHas(int layerMask, int layer) const {
         return layer >= 0 && ((static_cast<unsigned>(layerMask) >> layer) & 1u);
@@ -100,7 +99,6 @@ private:
     // What the last query-time sync saw; a query skips the walk when nothing changed since.
     uint64_t _seenTransformChanges = ~0ull;
     uint64_t _seenShapeChanges = ~0ull;
-    bool _bodiesBelowBodies = false;  // a body or fixed collider hangs below a body's object
     std::vector<Collider*> _pending;  // enabled colliders waiting for their body
     uint32_t _nextColliderId = 1;
 

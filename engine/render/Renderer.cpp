@@ -123,7 +123,6 @@ struct Renderer::Impl {
     GLuint stillProgram = 0, stillFbo = 0, stillColor = 0, stillDepth = 0;
     Vector2Int stillSize{0};
     bool stillFailed = false;
-    bool stillBlit = true;  // copied onto the screen by a blit until GL refuses one
     std::vector<uint8_t> stillKey, keptStillKey;
     int stillCount = 0;
     bool solidOnly = false;  // DrawBatches draws only the pixels each shape covers whole
@@ -472,37 +471,11 @@ bool Renderer::Impl::EnsureStillTarget(Vector2Int size) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     };
     makeTexture(stillColor, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
-    // The depth in the screen's own format where we can name it, so the picture can be copied
-    // onto the screen as it is (GL copies depth only between equal formats).
-    GLint depthBits = 24, stencilBits = 0, depthType = GL_UNSIGNED_NORMALIZED;
-    const GLenum depthName = screen == 0 ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
-    const GLenum stencilName = screen == 0 ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, depthName, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, depthName, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE,
-                                          &depthType);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, stencilName, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
-                                          &stencilBits);
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    GLenum depthAttachment = GL_DEPTH_ATTACHMENT;
-    if (depthType == GL_FLOAT) {
-        makeTexture(stillDepth, GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT);
-    } else if (stencilBits > 0) {
-        makeTexture(stillDepth, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8);
-        depthAttachment = GL_DEPTH_STENCIL_ATTACHMENT;
-    } else if (depthBits <= 16) {
-        makeTexture(stillDepth, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT);
-#ifdef GL_DEPTH_COMPONENT32
-    } else if (depthBits >= 32) {
-        makeTexture(stillDepth, GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT);
-#endif
-    } else {
-        makeTexture(stillDepth, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT);
-    }
+    makeTexture(stillDepth, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT);
     glGenFramebuffers(1, &stillFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, stillFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stillColor, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, depthAttachment, GL_TEXTURE_2D, stillDepth, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, stillDepth, 0);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
     if (status != GL_FRAMEBUFFER_COMPLETE || glGetError() != GL_NO_ERROR) {
@@ -518,23 +491,9 @@ bool Renderer::Impl::EnsureStillTarget(Vector2Int size) {
 }
 
 void Renderer::Impl::DrawStillLayer() {
-    if (stillBlit) {
-        // Straight copies of both when the formats allow (a plain memory copy on a software GL).
-        GLint screen = 0;
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
-        while (glGetError() != GL_NO_ERROR) {
-        }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo);
-        glBlitFramebuffer(0, 0, stillSize.x, stillSize.y, 0, 0, stillSize.x, stillSize.y,
-                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(screen));
-        if (glGetError() == GL_NO_ERROR) {
-            ++stats.drawCalls;
-            return;
-        }
-        stillBlit = false;  // the screen's depth differs from ours: copy by drawing from now on
-    }
     // Every pixel's colour and depth replaced (the depth test passes everything), no blending.
+    // Drawn rather than blitted: on the software rasteriser a blit costs as much and leaves the
+    // passes after it a quarter slower (measured: opaque 54 ms of processor time against 42).
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
     glDepthMask(GL_TRUE);

@@ -106,7 +106,7 @@ TEST_F(AutoplayJobsTest, AWorkerThatCrashesOrHangsIsReportedByLevelAndSeed) {
     AutoplayOptions options;
     options.jobs = 2;
     // Roomy enough that a loaded machine never takes an honest run for a hung one.
-    options.jobTimeoutSeconds = 8;
+    options.jobTimeoutSeconds = 20;
     options.beforeJob = [](const AutoplayJob& job) {
         // A real crash: the default action, even where a sanitizer has put its own handler in.
         if (job.seed == 2) {

@@ -95,6 +95,34 @@ TEST_F(Board, AQueryRightAfterAStepSeesBodiesWhereTheStepLeftThem) {
     }
 }
 
+// A query sees a body moved by a change above it: its parent's, or a grandparent's that only
+// got a body below it when a subtree was hung under it, and not by a change beside it.
+TEST_F(Board, AQuerySeesABodyMovedByAChangeAboveIt) {
+    Settings(Vector3(0));
+    GameObject* grandparent = scene.CreateGameObject("grandparent");
+    GameObject* parent = scene.CreateGameObject("parent", grandparent->transform());
+    GameObject* card = Card({0, 0, 0}, kCards, 0.5f, false, parent->transform());
+    GameObject* holder = scene.CreateGameObject("holder");
+    GameObject* hung = Card({0, 0, 10}, kCards, 0.5f, false);
+    GameObject* leaf = scene.CreateGameObject("leaf", card->transform());
+    Collider* buffer[4];
+    auto found = [&](Vector3 at) {
+        const int n = Physics::OverlapSphereNonAlloc(at, 0.1f, buffer, 4);
+        return n == 1 ? buffer[0]->gameObject() : nullptr;
+    };
+    ASSERT_EQ(found({0, 0, 0}), card);
+    leaf->transform()->SetLocalPosition({3, 0, 0});
+    EXPECT_EQ(found({0, 0, 0}), card) << "a change below the body moves nothing";
+    grandparent->transform()->SetPosition({5, 0, 0});
+    EXPECT_EQ(found({5, 0, 0}), card);
+    EXPECT_EQ(found({0, 0, 0}), nullptr);
+    ASSERT_EQ(found({0, 0, 10}), hung);
+    hung->transform()->SetParent(holder->transform(), true);
+    ASSERT_EQ(found({0, 0, 10}), hung);
+    holder->transform()->SetPosition({0, 0, 4});
+    EXPECT_EQ(found({0, 0, 14}), hung) << "the holder got a body below it by the re-parenting";
+}
+
 TEST_F(Board, SphereCastAllOrdersHitsAlongTheSweep) {
     Settings(Vector3(0));
     GameObject* atStart = Card({-5, 0, 0.3f});
