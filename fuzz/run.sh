@@ -32,7 +32,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   for t in "$build"/fuzz/fuzz_*; do [ -x "$t" ] && targets+=("$(basename "$t")"); done
 fi
 if [ ${#targets[@]} -eq 0 ]; then
-  echo "fuzz: no fuzz targets in $build/fuzz (make fuzz builds them in the dev build)" >&2
+  echo "fuzz: no fuzz targets in $build/fuzz (make fuzz builds them there first)" >&2
   exit 1
 fi
 
