@@ -123,9 +123,12 @@ TEST_F(LevelDataTest, SharedSpawnEntryIsResetByEveryLevelThatListsIt) {
     auto a = MakeLevel(loader, "A", "{}");
     auto b = MakeLevel(loader, "B", "{}");
     // Built by hand here; the loader shares named entries the same way (see the loader tests).
+    // The list is reached through a member pointer taken inside a derived class: casting the level
+    // to a type it is not would be undefined behaviour.
     struct Access : LevelData {
         static void Add(LevelData& level, std::shared_ptr<CardSpawnData> entry) {
-            static_cast<Access&>(level).cardSpawnDatas.push_back(std::move(entry));
+            constexpr auto list = &Access::cardSpawnDatas;
+            (level.*list).push_back(std::move(entry));
         }
     };
     Access::Add(*a, shared);
