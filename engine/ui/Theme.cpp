@@ -70,19 +70,28 @@ struct Problems {
     }
 };
 
+// The document's optional object section `key`: null when it is absent, or (with one problem
+// naming what it should hold) when it is not an object.
+const json* Section(const json& doc, const char* key, const char* expected, const Problems& problem) {
+    auto it = doc.find(key);
+    if (it == doc.end()) return nullptr;
+    if (!it->is_object()) {
+        problem(key, expected);
+        return nullptr;
+    }
+    return &*it;
+}
+
 struct FaceEntry {
     std::string name, file, fallback;
 };
 
 std::map<std::string, Color> ReadPalette(const json& doc, const Problems& problem) {
     std::map<std::string, Color> palette;
-    auto it = doc.find("palette");
-    if (it == doc.end()) return palette;
-    if (!it->is_object()) {
-        problem("palette", "expected an object of colour names to \"#RRGGBB\" or \"#RRGGBBAA\"");
-        return palette;
-    }
-    for (auto& [name, value] : it->items()) {
+    const json* section =
+        Section(doc, "palette", "expected an object of colour names to \"#RRGGBB\" or \"#RRGGBBAA\"", problem);
+    if (!section) return palette;
+    for (auto& [name, value] : section->items()) {
         Color c;
         if (!value.is_string() || !ParseHex(value.get<std::string>(), c))
             problem("palette." + name, "expected \"#RRGGBB\" or \"#RRGGBBAA\"");
@@ -123,13 +132,10 @@ bool ReadFace(const std::string& name, const json& value, const Problems& proble
 
 std::vector<FaceEntry> ReadFonts(const json& doc, const Problems& problem) {
     std::vector<FaceEntry> faces;
-    auto it = doc.find("fonts");
-    if (it == doc.end()) return faces;
-    if (!it->is_object()) {
-        problem("fonts", "expected an object of face names to {\"file\", \"fallback\"}");
-        return faces;
-    }
-    for (auto& entry : it->items()) {
+    const json* section =
+        Section(doc, "fonts", "expected an object of face names to {\"file\", \"fallback\"}", problem);
+    if (!section) return faces;
+    for (auto& entry : section->items()) {
         FaceEntry e;
         if (ReadFace(entry.key(), entry.value(), problem, e)) faces.push_back(e);
     }
@@ -184,13 +190,9 @@ TextStyle ReadTextStyle(const std::string& where, const json& value, const Probl
 
 std::map<std::string, TextStyle> ReadTextStyles(const json& doc, const Problems& problem) {
     std::map<std::string, TextStyle> styles;
-    auto it = doc.find("textStyles");
-    if (it == doc.end()) return styles;
-    if (!it->is_object()) {
-        problem("textStyles", "expected an object of style names to text styles");
-        return styles;
-    }
-    for (auto& [name, value] : it->items()) {
+    const json* section = Section(doc, "textStyles", "expected an object of style names to text styles", problem);
+    if (!section) return styles;
+    for (auto& [name, value] : section->items()) {
         std::string where = "textStyles." + name;
         if (!value.is_object()) {
             problem(where, "expected an object");
