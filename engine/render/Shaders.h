@@ -212,7 +212,7 @@ uniform mat4 uViewProjection;
 uniform mat4 uInverseViewProjection;
 uniform vec2 uPixelNdc;  // a pixel's size in normalised device units
 uniform float uGrowPixels;
-uniform int uShape;
+uniform highp int uShape;  // highp in both stages: GLES gives ints of the fragment stage mediump
 uniform vec3 uCameraPosition;
 out vec3 vRay;       // from the camera to the quad, in the shape's units
 out vec3 vWorldRay;  // the same in the world
@@ -293,7 +293,7 @@ flat in vec4 vClipW;
 flat in vec3 vNormal0;
 flat in vec3 vNormal1;
 flat in vec3 vNormal2;
-uniform int uShape;
+uniform highp int uShape;
 uniform float uSolidOnly;
 out vec4 fragColor;
 
