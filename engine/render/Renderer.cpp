@@ -262,6 +262,9 @@ struct Renderer::Impl {
     void DrawShadows(const Matrix4& viewProjection);
     // Copies the kept picture of the still renderers, colour and depth, onto the whole screen.
     void DrawStillLayer();
+    // Instead of clearing a screen that is about to be written whole: a tiling GPU then loads
+    // nothing of the last picture, and a software GL spends nothing on it.
+    void DiscardScreen();
     // `behind`: only where nothing opaque was drawn yet (the depth test against the far plane).
     void DrawBackdrop(Color top, bool behind);
     void DrawTexts(Vector2Int viewport);
@@ -534,6 +537,14 @@ bool Renderer::Impl::EnsureStillTarget(Vector2Int size) {
     }
     stillSize = size;
     return true;
+}
+
+void Renderer::Impl::DiscardScreen() {
+    if (!Gl::CanInvalidateFramebuffer()) return;
+    GLint screen = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
+    const GLenum window[] = {GL_COLOR, GL_DEPTH}, framebuffer[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+    glInvalidateFramebuffer(GL_DRAW_FRAMEBUFFER, 2, screen == 0 ? window : framebuffer);
 }
 
 void Renderer::Impl::DrawStillLayer() {
@@ -846,18 +857,7 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
     if (!d.initialized) return;
     if (!camera) camera = Camera::Main();
     viewport = glm::max(viewport, Vector2Int(1, 1));
-    if (d.profilePasses) {
-        glFinish();
-        d.passStart = std::chrono::steady_clock::now();
-        d.passCpuStart = std::clock();
-    }
-    glViewport(0, 0, viewport.x, viewport.y);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    d.EndPass(RenderPass::Clear);
+    d.viewportSize = viewport;
 
     Color top = camera ? camera->backgroundColor() : Color(0.58f, 0.80f, 0.93f);
     if (const Backdrop* backdrop = Backdrop::Current();
@@ -865,15 +865,17 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
         d.lighting.backgroundBottom = backdrop->bottom;
         top = backdrop->top;
     }
-    if (!camera) {
-        d.DrawBackdrop(top, false);
-        d.EndPass(RenderPass::Backdrop);
-    }
+    Matrix4 viewProjection(1);
+    Vector3 cameraPos(0);
+    float pixelsPerUnit = 1;
+    // Whether the kept picture of the still renderers is copied over the whole screen, colour
+    // and depth: then nothing needs clearing first.
+    bool copyStillLayer = false;
     if (camera) {
         Matrix4 projection = camera->projectionMatrix();
-        Matrix4 viewProjection = projection * camera->worldToCameraMatrix();
-        Vector3 cameraPos = camera->transform()->position();
-        const float pixelsPerUnit = std::abs(projection[1][1]) * 0.5f * static_cast<float>(viewport.y);
+        viewProjection = projection * camera->worldToCameraMatrix();
+        cameraPos = camera->transform()->position();
+        pixelsPerUnit = std::abs(projection[1][1]) * 0.5f * static_cast<float>(viewport.y);
         auto gatherStart = std::chrono::steady_clock::now();
         // What the still renderers' picture depends on besides themselves (Gather adds them).
         d.stillKey.clear();
@@ -886,7 +888,6 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
                         l.skyAmbient.b, l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b,
                         l.backgroundBottom.r, l.backgroundBottom.g, l.backgroundBottom.b, top.r, top.g, top.b})
             d.AddToStillKey(v);
-        d.viewportSize = viewport;
         d.Gather(scene, viewProjection, pixelsPerUnit, cameraPos,
                  camera->orthographic()
                      ? std::nullopt
@@ -894,6 +895,30 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
         d.stats.gatherMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gatherStart).count();
         d.stats.stillInstances = d.stillCount;
+        copyStillLayer = d.keepStillLayer && d.stillCount > 0 && d.EnsureStillTarget(viewport);
+    }
+
+    if (d.profilePasses) {
+        glFinish();
+        d.passStart = std::chrono::steady_clock::now();
+        d.passCpuStart = std::clock();
+    }
+    glViewport(0, 0, viewport.x, viewport.y);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    if (copyStillLayer)
+        d.DiscardScreen();
+    else
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    d.EndPass(RenderPass::Clear);
+
+    if (!camera) {
+        d.DrawBackdrop(top, false);
+        d.EndPass(RenderPass::Backdrop);
+    }
+    if (camera) {
 
         // Opaque meshes write depth and blend only at their smoothed outlines. The floor goes
         // first, then the backdrop only where the floor left the screen uncovered, then what
@@ -914,7 +939,7 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
             d.solidOnly = false;
             d.DrawBatches(viewProjection, cameraPos, pixelWorld, false, true, 1, kMeshKinds);
         };
-        if (d.keepStillLayer && d.stillCount > 0 && d.EnsureStillTarget(viewport)) {
+        if (copyStillLayer) {
             if (d.stillKey != d.keptStillKey) {
                 GLint screen = 0;
                 glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
