@@ -194,7 +194,7 @@ void main() {
 // outline's coverage is measured in pixels on the shape itself. The shapes are those of
 // MeshFragment: 1 sphere (radius 0.5), 2 capsule (radius 0.5 round the y axis from -0.5 to
 // 0.5; below y = -0.5 takes the second slot's colour, as the capsule mesh's lower cap does).
-inline constexpr const char* ImpostorVertex = R"(
+inline constexpr const char* RayCastVertex = R"(
 precision highp float;
 layout(location = 0) in vec3 aPosition;  // the quad's corner: x and y ±1
 layout(location = 3) in vec4 iModel0;
@@ -280,7 +280,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* ImpostorFragment = R"(
+inline constexpr const char* RayCastFragment = R"(
 precision highp float;
 in vec3 vRay;
 in vec3 vWorldRay;
