@@ -158,12 +158,17 @@ CardBase* ChooseTap(const LevelController& level, AutoplayPolicy policy, Random&
     return Pick(rng, chosen->targets);
 }
 
+// Asked every frame of a run: a card's kind is read first (it lives on the card), so the
+// default cards that fill the board cost no look at their objects.
 bool AnyMerging(const LevelController& level) {
     for (CardBase* card : level.Cards()) {
-        if (!IsOnBoard(card)) continue;
-        if (card->IsExplosive()) {
+        if (!card) continue;
+        const CardType type = card->Data().type;
+        if (CardTypeMethods::IsExplosive(type)) {
+            if (!IsOnBoard(card)) continue;
             if (auto* e = dynamic_cast<CardExplosive*>(card); e && e->IsMerging()) return true;
-        } else if (card->Data().type == CardType::Lock || card->Data().type == CardType::Key) {
+        } else if (type == CardType::Lock || type == CardType::Key) {
+            if (!IsOnBoard(card)) continue;
             if (auto* k = dynamic_cast<CardLockKey*>(card); k && k->IsMerging()) return true;
         }
     }
