@@ -74,10 +74,15 @@ fuzz: setup
 # huddle-node.js (the same game for node). `make web-serve` serves it on 127.0.0.1:8080
 # (HOST=0.0.0.0 to open it from a phone on the same network, PORT= for another port).
 # Debian's emscripten finds its JavaScript tools (acorn) through NODE_PATH.
+# WEB_EXCEPTIONS=js builds the older exception scheme to measure against (web/Libraries.cmake);
+# a build folder configured with the other one is configured again.
 WEB_ENV = NODE_PATH=/usr/share/nodejs HUDDLE_WEB_PREFIX=$$(bash scripts/setup-web-libs --print-prefix)
+WEB_EXCEPTIONS ?= wasm
 web:
 	@bash scripts/setup web
-	@if [ ! -f build/web-cmake/build.ninja ]; then $(WEB_ENV) cmake --preset web >/dev/null; fi
+	@if [ ! -f build/web-cmake/build.ninja ] || \
+	    ! grep -qx 'HUDDLE_WEB_EXCEPTIONS:STRING=$(WEB_EXCEPTIONS)' build/web-cmake/CMakeCache.txt; then \
+	  $(WEB_ENV) cmake --preset web -DHUDDLE_WEB_EXCEPTIONS=$(WEB_EXCEPTIONS) >/dev/null; fi
 	$(WEB_ENV) cmake --build build/web-cmake -j $(JOBS)
 
 HOST ?= 127.0.0.1

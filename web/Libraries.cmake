@@ -30,9 +30,13 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 set(HUDDLE_GL_LIBRARY "")
 set(HUDDLE_STB_DIR "${HUDDLE_WEB_PREFIX}/include/stb")
 # Exceptions are thrown and caught (data readers, the command line). HUDDLE_WEB_EXCEPTIONS
-# picks how: "wasm" (WebAssembly's own exception instructions) or "js" (emscripten's older
-# scheme, every call that may throw routed through JavaScript).
-set(HUDDLE_WEB_EXCEPTIONS "js" CACHE STRING "Exception handling of the web build: wasm or js")
+# picks how: "wasm" (WebAssembly's own exception instructions: Chrome 95, Firefox 100 and
+# Safari 15.2 on) or "js" (emscripten's older scheme, every call that may throw, or that has a
+# destructor to run when something does, routed through a JavaScript wrapper). wasm is the
+# default: measured on the headless catalogue run under node (scripts/web-step-bench.py), the
+# js scheme spent 6% of the run in those wrappers and took 10.2 s against 8.7 s (medians of 3),
+# and its huddle.wasm is 4.01 MB against 3.55 MB.
+set(HUDDLE_WEB_EXCEPTIONS "wasm" CACHE STRING "Exception handling of the web build: wasm or js")
 if(HUDDLE_WEB_EXCEPTIONS STREQUAL "wasm")
   add_compile_options(-fwasm-exceptions)
   add_link_options(-fwasm-exceptions)

@@ -208,19 +208,47 @@ bool IsOddWhole(float v) {
     return (static_cast<int64_t>(d) & 1) != 0;
 }
 
+#ifdef __EMSCRIPTEN__
+// The physics library turns an angle into a rotation with sinf(a) and then cosf(a). GCC merges
+// such a pair into one sincosf call; the web build's compiler has no sincosf to merge into and
+// makes both calls, each computing sine and cosine (about a fifth of the web build's time in the
+// headless catalogue run went there). So the web build keeps the last angle's pair and the second
+// call of a pair takes it: the same bits, since both come from the same angle. The key is the
+// angle's bits, not its value (sin(-0) is -0, sin(0) is 0). The page and node run one thread.
+struct LastAngle {
+    uint32_t bits = 0x7fc00000;  // a NaN's: no angle given yet
+    double sine = kNaN, cosine = kNaN;
+};
+LastAngle lastAngle;
+
+void SinCosOfFloat(float radians, double& s, double& c) {
+    const uint32_t bits = BitCast<uint32_t>(radians);
+    if (bits != lastAngle.bits) {
+        SinCosDouble(radians, lastAngle.sine, lastAngle.cosine);
+        lastAngle.bits = bits;
+    }
+    s = lastAngle.sine;
+    c = lastAngle.cosine;
+}
+#else
+void SinCosOfFloat(float radians, double& s, double& c) {
+    SinCosDouble(radians, s, c);
+}
+#endif
+
 }  // namespace
 
 namespace Orbel::Math {
 
 float Sin(float radians) {
     double s = 0, c = 0;
-    SinCosDouble(radians, s, c);
+    SinCosOfFloat(radians, s, c);
     return static_cast<float>(s);
 }
 
 float Cos(float radians) {
     double s = 0, c = 0;
-    SinCosDouble(radians, s, c);
+    SinCosOfFloat(radians, s, c);
     return static_cast<float>(c);
 }
 

@@ -44,6 +44,7 @@ struct RenderStats {
     int batches = 0;             // instanced mesh batches among them
     int instances = 0;           // mesh renderers drawn
     int vertices = 0;            // mesh vertices drawn (instances times their mesh's vertices)
+    int rayCastInstances = 0;    // spheres and capsules among the instances ray-cast on a quad
     int shadows = 0;             // floor shadows drawn
     double gatherMs = 0;         // CPU time spent collecting the frame's renderers into batches
     int particles = 0;           // particle, trail and sprite quads drawn
@@ -120,6 +121,13 @@ public:
     // (on by default, off from the start with HUDDLE_KEEP_STILL_LAYER=0; off, every renderer
     // is drawn every frame: the same picture, slower).
     void SetKeepStillLayer(bool on);
+
+    // Whether spheres and capsules are ray-cast on one quad each, against their true shape,
+    // rather than drawn as meshes (on by default, off from the start with
+    // HUDDLE_RAY_CAST_SHAPES=0). Either way the picture is the same but for the outlines'
+    // polygons; off costs a software GL far more vertex work. Orthographic cameras, and shapes
+    // that reach the near or far plane, draw meshes either way.
+    void SetRayCastShapes(bool on);
 
     // Draws one full-screen pass of a screen-sized texture (no blending, no depth) over
     // `viewport`: the least any frame of that size can cost, the yardstick benchmarks hold a
