@@ -118,7 +118,8 @@ struct Renderer::Impl {
     // By mesh × detail × look × see-through × mirrored (a negative scale turns the winding) ×
     // still (drawn into the kept picture).
     std::vector<Batch> batches;
-    GLuint meshProgram = 0, flatMeshProgram = 0, rayCastProgram = 0, backdropProgram = 0, shadowProgram = 0, textProgram = 0;
+    GLuint meshProgram = 0, flatMeshProgram = 0, rayCastProgram = 0;
+    GLuint backdropProgram = 0, shadowProgram = 0, textProgram = 0;
     GLuint referenceProgram = 0, referenceTexture = 0;
     Vector2Int referenceSize{0};
     GLuint emptyVao = 0, shadowVao = 0, shadowVbo = 0;
@@ -283,13 +284,15 @@ struct Renderer::Impl {
 
 bool Renderer::Impl::Initialize(std::string& error) {
     const std::string prefix = Gl::ShaderVersionLine();
-    meshProgram = LinkShaderProgram(prefix + Shaders::MeshLighting + Shaders::MeshVertex,
+    meshProgram = LinkShaderProgram(prefix + Shaders::MeshInstance + Shaders::MeshLighting + Shaders::MeshVertex,
                                     prefix + Shaders::MeshLighting + Shaders::MeshFragment, "", error);
     if (!meshProgram) return false;
-    flatMeshProgram = LinkShaderProgram(prefix + "#define FLAT_LIT 1\n" + Shaders::MeshLighting + Shaders::MeshVertex,
-                                        prefix + Shaders::MeshFlatFragment, "flat mesh ", error);
+    flatMeshProgram =
+        LinkShaderProgram(prefix + "#define FLAT_LIT 1\n" + Shaders::MeshInstance + Shaders::MeshLighting +
+                              Shaders::MeshVertex,
+                          prefix + Shaders::MeshFlatFragment, "flat mesh ", error);
     if (!flatMeshProgram) return false;
-    rayCastProgram = LinkShaderProgram(prefix + Shaders::RayCastVertex,
+    rayCastProgram = LinkShaderProgram(prefix + Shaders::MeshInstance + Shaders::RayCastVertex,
                                        prefix + Shaders::MeshLighting + Shaders::RayCastFragment, "ray-cast shape ",
                                        error);
     if (!rayCastProgram) return false;
