@@ -158,17 +158,39 @@ CardBase* ChooseTap(const LevelController& level, AutoplayPolicy policy, Random&
     return Pick(rng, chosen->targets);
 }
 
-bool AnyMerging(const LevelController& level) {
-    for (CardBase* card : level.Cards()) {
-        if (!IsOnBoard(card)) continue;
-        if (card->IsExplosive()) {
-            if (auto* e = dynamic_cast<CardExplosive*>(card); e && e->IsMerging()) return true;
-        } else if (card->Data().type == CardType::Lock || card->Data().type == CardType::Key) {
-            if (auto* k = dynamic_cast<CardLockKey*>(card); k && k->IsMerging()) return true;
+// The cards that can be merging (explosives, locks and keys), worked out again only when a card
+// joins or leaves the board: the calm check asks every frame, and a card keeps its kind for as
+// long as it is on the board.
+class MergeWatch {
+public:
+    bool AnyMerging(const LevelController& level) {
+        if (level.CardsChangeCount() != _seenChanges || !_seen) {
+            _seen = true;
+            _seenChanges = level.CardsChangeCount();
+            _cards.clear();
+            for (CardBase* card : level.Cards()) {
+                if (!card) continue;
+                const CardType type = card->Data().type;
+                if (CardTypeMethods::IsExplosive(type) || type == CardType::Lock || type == CardType::Key)
+                    _cards.push_back(card);
+            }
         }
+        for (CardBase* card : _cards) {
+            if (!IsOnBoard(card)) continue;
+            if (card->IsExplosive()) {
+                if (auto* e = dynamic_cast<CardExplosive*>(card); e && e->IsMerging()) return true;
+            } else if (auto* k = dynamic_cast<CardLockKey*>(card); k && k->IsMerging()) {
+                return true;
+            }
+        }
+        return false;
     }
-    return false;
-}
+
+private:
+    std::vector<CardBase*> _cards;
+    uint64_t _seenChanges = 0;
+    bool _seen = false;
+};
 
 std::string Fixed(double v, int digits) {
     std::ostringstream s;
@@ -252,8 +274,8 @@ public:
 private:
     // This frame's tap, if one is due; false when a calm board has offered no tap for too long.
     bool Step(double now, Pacing& pacing) {
-        const bool calm =
-            _heard.pendingMatches <= 0 && _controller.ExplosionQueue().empty() && !AnyMerging(_controller);
+        const bool calm = _heard.pendingMatches <= 0 && _controller.ExplosionQueue().empty() &&
+                          !_merges.AnyMerging(_controller);
         if (calm) {
             pacing.busySince = -1;
         } else {
@@ -297,6 +319,7 @@ private:
     const AutoplayRunOptions& _options;
     Random& _rng;
     AutoplayRun& _run;
+    MergeWatch _merges;
 };
 
 // The moves, stars and objectives left at the run's end.

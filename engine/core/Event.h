@@ -17,7 +17,8 @@
 // A handler may subscribe, unsubscribe (itself or others), reset handles, destroy objects and
 // raise this or other events. Changes to the list take effect from the next raise: a handler
 // removed during a raise that has not been reached yet is still called by that raise, and one
-// added is not. The list is copied on write, so raising allocates nothing.
+// added is not. The list is copied when it changes during a raise (in place otherwise), so
+// raising allocates nothing.
 //
 // Lifetimes: the event owns its handlers (and whatever they captured) until they are
 // unsubscribed. A handle may outlive its event: resetting it then does nothing.
@@ -114,10 +115,14 @@ public:
     // destroyed or reset.
     Subscription Subscribe(Handler handler) {
         if (!_state) _state = std::make_shared<State>();
-        auto next = std::make_shared<List>(_state->list ? *_state->list : List{});
         int id = ++_state->nextId;
-        next->push_back({id, std::move(handler)});
-        _state->list = std::move(next);
+        if (List* own = _state->Unshared()) {
+            own->push_back({id, std::move(handler)});
+        } else {
+            auto next = std::make_shared<List>(_state->list ? *_state->list : List{});
+            next->push_back({id, std::move(handler)});
+            _state->list = std::move(next);
+        }
         std::weak_ptr<State> state = _state;
         return Subscription(
             [state](int removeId) {
@@ -157,6 +162,11 @@ private:
         std::shared_ptr<const List> list;
         int nextId = 0;
 
+        // The list itself when no raise holds it (only a raise takes a copy of the pointer), so
+        // it may change in place: cards subscribe and unsubscribe as they come and go, and
+        // copying a long list for each would cost more than the raises it spares.
+        List* Unshared() { return list && list.use_count() == 1 ? const_cast<List*>(list.get()) : nullptr; }
+
         // Drops the entry with this id; the running raises keep their own copy of the list.
         void Remove(int id) {
             if (!list) return;
@@ -164,6 +174,14 @@ private:
             for (auto& e : *list)
                 if (e.id == id) found = true;
             if (!found) return;
+            if (List* own = Unshared(); own && own->size() > 1) {
+                for (auto it = own->begin(); it != own->end(); ++it) {
+                    if (it->id != id) continue;
+                    own->erase(it);
+                    break;
+                }
+                return;
+            }
             auto next = std::make_shared<List>();
             for (auto& e : *list)
                 if (e.id != id) next->push_back(e);

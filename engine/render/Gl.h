@@ -7,11 +7,16 @@
 namespace Orbel::Gl {
 // Whether the context is desktop OpenGL (shaders then start "#version 330 core").
 inline bool IsDesktop() { return false; }
+inline bool CanInvalidateFramebuffer() { return true; }
 }  // namespace Orbel::Gl
 #else
 #include <epoxy/gl.h>
 namespace Orbel::Gl {
 inline bool IsDesktop() { return epoxy_is_desktop_gl(); }
+// glInvalidateFramebuffer: core in GLES 3.0 and OpenGL 4.3, else an extension.
+inline bool CanInvalidateFramebuffer() {
+    return !IsDesktop() || epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_invalidate_subdata");
+}
 }  // namespace Orbel::Gl
 #endif
 

@@ -15,6 +15,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -41,6 +42,10 @@ namespace {
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kLookCount = 2;    // lit, unlit
 constexpr int kDetailCount = 4;  // Mesh::Details()
+// Each mesh's slots: its details, then the quad a sphere or capsule is ray-cast on (the others
+// leave it empty).
+constexpr int kProxySlot = kDetailCount;
+constexpr int kSlotsPerMesh = kDetailCount + 1;
 constexpr int kMeshKinds = 10;   // Mesh::Names()
 constexpr float kFloorShadowY = 0.01f;
 // Round meshes are drawn at the coarsest detail whose polygon falls short of the true outline
@@ -50,6 +55,9 @@ constexpr float kDetailTolerancePixels = 1.0f;
 // How far round shapes grow on screen so their smoothed edge has fragments outside the true
 // outline: half a pixel of ramp plus the polygon's shortfall.
 constexpr float kEdgeGrowPixels = 0.5f + kDetailTolerancePixels;
+// How far a ray-cast shape's quad reaches past its outline: the half pixel of ramp outside it,
+// and a half pixel more so no pixel centre of the ramp falls off the quad.
+constexpr float kProxyGrowPixels = 1.0f;
 
 struct Instance {
     float model[16];
@@ -104,12 +112,14 @@ struct Renderer::Impl {
     };
 
     bool initialized = false;
-    // By mesh × detail; a mesh that is not round has detail 0 only (the others are left empty).
-    std::array<GpuMesh, kMeshKinds * kDetailCount> meshes{};
+    // By mesh × slot (details, then the ray-cast quad); a mesh that is not round has detail 0
+    // only, and only spheres and capsules have the quad (the others are left empty).
+    std::array<GpuMesh, kMeshKinds * kSlotsPerMesh> meshes{};
     // By mesh × detail × look × see-through × mirrored (a negative scale turns the winding) ×
     // still (drawn into the kept picture).
     std::vector<Batch> batches;
-    GLuint meshProgram = 0, flatMeshProgram = 0, backdropProgram = 0, shadowProgram = 0, textProgram = 0;
+    GLuint meshProgram = 0, flatMeshProgram = 0, rayCastProgram = 0;
+    GLuint backdropProgram = 0, shadowProgram = 0, textProgram = 0;
     GLuint referenceProgram = 0, referenceTexture = 0;
     Vector2Int referenceSize{0};
     GLuint emptyVao = 0, shadowVao = 0, shadowVbo = 0;
@@ -123,6 +133,15 @@ struct Renderer::Impl {
     GLuint stillProgram = 0, stillFbo = 0, stillColor = 0, stillDepth = 0;
     Vector2Int stillSize{0};
     bool stillFailed = false;
+    // Spheres and capsules ray-cast on a quad each instead of drawn as meshes: a few vertices
+    // an instance instead of dozens, where a software GL's vertex work and triangle set-up run
+    // on the calling thread (on by default, off from the start with HUDDLE_RAY_CAST_SHAPES=0).
+    bool rayCastShapes = [] {
+        const char* v = std::getenv("HUDDLE_RAY_CAST_SHAPES");
+        return !(v && v[0] == '0');
+    }();
+    Vector2Int viewportSize{1};
+    bool flushBetweenPasses = false;  // see FlushToRasteriser
     std::vector<uint8_t> stillKey, keptStillKey;
     int stillCount = 0;
     bool solidOnly = false;  // DrawBatches draws only the pixels each shape covers whole
@@ -180,6 +199,7 @@ struct Renderer::Impl {
         glDeleteBuffers(1, &shadowVbo);
         glDeleteProgram(meshProgram);
         glDeleteProgram(flatMeshProgram);
+        glDeleteProgram(rayCastProgram);
         glDeleteProgram(backdropProgram);
         glDeleteProgram(shadowProgram);
         glDeleteProgram(textProgram);
@@ -206,6 +226,8 @@ struct Renderer::Impl {
         std::memcpy(stillKey.data() + at, &value, sizeof(T));
     }
 
+    // Whether the mesh has a ray-cast stand-in (shape 1 or 2 of the mesh shaders).
+    static bool RayCast(std::string_view name) { return name == "sphere" || name == "capsule"; }
     static int MeshIndex(std::string_view name) {
         auto names = Mesh::Names();
         for (size_t i = 0; i < names.size(); ++i)
@@ -231,7 +253,10 @@ struct Renderer::Impl {
     }
 
     bool Initialize(std::string& error);
-    void Gather(Scene& scene, const Matrix4& viewProjection, float pixelsPerUnit, Vector3 cameraPosition);
+    // `depthRange`: the camera's near and far planes, for a perspective camera (none for an
+    // orthographic one, whose spheres and capsules are then drawn as meshes).
+    void Gather(Scene& scene, const Matrix4& viewProjection, float pixelsPerUnit, Vector3 cameraPosition,
+                std::optional<Vector2> depthRange);
     // Draws the batches of the meshes kMeshOrder[from, to) in that order, the still ones or the
     // others.
     void DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, float pixelWorld, bool seeThrough,
@@ -239,6 +264,16 @@ struct Renderer::Impl {
     void DrawShadows(const Matrix4& viewProjection);
     // Copies the kept picture of the still renderers, colour and depth, onto the whole screen.
     void DrawStillLayer();
+    // A software GL bins the triangles on the calling thread and rasterises them on its own
+    // threads only once the commands are flushed: flushed between passes, the raster threads
+    // draw one pass while this thread sets up the next and paints the interface. A GPU gains
+    // nothing from it (a tiling one may even store and reload the screen), so only there.
+    void FlushToRasteriser() {
+        if (flushBetweenPasses) glFlush();
+    }
+    // Instead of clearing a screen that is about to be written whole: a tiling GPU then loads
+    // nothing of the last picture, and a software GL spends nothing on it.
+    void DiscardScreen();
     // `behind`: only where nothing opaque was drawn yet (the depth test against the far plane).
     void DrawBackdrop(Color top, bool behind);
     void DrawTexts(Vector2Int viewport);
@@ -249,12 +284,18 @@ struct Renderer::Impl {
 
 bool Renderer::Impl::Initialize(std::string& error) {
     const std::string prefix = Gl::ShaderVersionLine();
-    meshProgram = LinkShaderProgram(prefix + Shaders::MeshLighting + Shaders::MeshVertex,
+    meshProgram = LinkShaderProgram(prefix + Shaders::MeshInstance + Shaders::MeshLighting + Shaders::MeshVertex,
                                     prefix + Shaders::MeshLighting + Shaders::MeshFragment, "", error);
     if (!meshProgram) return false;
-    flatMeshProgram = LinkShaderProgram(prefix + "#define FLAT_LIT 1\n" + Shaders::MeshLighting + Shaders::MeshVertex,
-                                        prefix + Shaders::MeshFlatFragment, "flat mesh ", error);
+    flatMeshProgram =
+        LinkShaderProgram(prefix + "#define FLAT_LIT 1\n" + Shaders::MeshInstance + Shaders::MeshLighting +
+                              Shaders::MeshVertex,
+                          prefix + Shaders::MeshFlatFragment, "flat mesh ", error);
     if (!flatMeshProgram) return false;
+    rayCastProgram = LinkShaderProgram(prefix + Shaders::MeshInstance + Shaders::RayCastVertex,
+                                       prefix + Shaders::MeshLighting + Shaders::RayCastFragment, "ray-cast shape ",
+                                       error);
+    if (!rayCastProgram) return false;
     backdropProgram =
         LinkShaderProgram(prefix + Shaders::BackdropVertex, prefix + Shaders::BackdropFragment, "", error);
     if (!backdropProgram) return false;
@@ -265,16 +306,35 @@ bool Renderer::Impl::Initialize(std::string& error) {
     if (!textProgram) return false;
     if (!particles.Initialize(prefix, error)) return false;
 
+    // HUDDLE_FLUSH_PASSES=0 or 1 decides it for comparisons.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string_view rendererName = renderer ? renderer : "";
+    flushBetweenPasses = rendererName.find("llvmpipe") != std::string_view::npos ||
+                         rendererName.find("softpipe") != std::string_view::npos ||
+                         rendererName.find("SwiftShader") != std::string_view::npos;
+    if (const char* v = std::getenv("HUDDLE_FLUSH_PASSES"); v && *v) flushBetweenPasses = v[0] == '1';
+
     auto names = Mesh::Names();
-    if (names.size() * kDetailCount != meshes.size() || Mesh::Details().size() != kDetailCount) {
+    if (names.size() * kSlotsPerMesh != meshes.size() || Mesh::Details().size() != kDetailCount) {
         error = "the renderer's mesh table does not match the meshes";
         return false;
     }
     for (size_t i = 0; i < meshes.size(); ++i) {
-        const std::string_view name = names[i / kDetailCount];
-        const int detail = static_cast<int>(i % kDetailCount);
-        if (detail > 0 && !Mesh::IsRound(name)) continue;
-        auto data = Mesh::Build(name, detail);
+        const std::string_view name = names[i / kSlotsPerMesh];
+        const int detail = static_cast<int>(i % kSlotsPerMesh);
+        std::optional<MeshData> data;
+        if (detail == kProxySlot) {
+            if (!RayCast(name)) continue;
+            // The quad's corners; the vertex stage fits it round the shape's outline.
+            data = MeshData{};
+            for (float y : {-1.0f, 1.0f})
+                for (float x : {-1.0f, 1.0f}) data->vertices.push_back({Vector3(x, y, 0), Vector3(0, 0, -1), 0});
+            data->indices = {0, 1, 2, 2, 1, 3};
+            data->bounds = Mesh::Build(name)->bounds;
+        } else {
+            if (detail > 0 && !Mesh::IsRound(name)) continue;
+            data = Mesh::Build(name, detail);
+        }
         GpuMesh& m = meshes[i];
         m.bounds = data->bounds;
         m.indexCount = static_cast<GLsizei>(data->indices.size());
@@ -341,7 +401,7 @@ bool Renderer::Impl::Initialize(std::string& error) {
 }
 
 void Renderer::Impl::Gather(Scene& scene, const Matrix4& viewProjection, float pixelsPerUnit,
-                            Vector3 cameraPosition) {
+                            Vector3 cameraPosition, std::optional<Vector2> depthRange) {
     for (Batch& b : batches) {
         b.instances.clear();
         b.order.clear();
@@ -404,9 +464,18 @@ void Renderer::Impl::Gather(Scene& scene, const Matrix4& viewProjection, float p
             const float radius = 0.5f * std::max(glm::length(Vector3(model[0])), glm::length(Vector3(model[2])));
             detail = Mesh::DetailFor(radius * pixelsPerUnit / clip.w, kDetailTolerancePixels);
         }
-        const bool mirrored = glm::determinant(m3) < 0;
+        // Spheres and capsules are ray-cast on a quad when they can be: through a perspective
+        // camera, not scaled flat, and wholly between the near and far planes (the quad's fit
+        // assumes it); the others keep their meshes.
+        if (rayCastShapes && depthRange && invertible && RayCast(r->mesh())) {
+            const float reach = 0.5f * (glm::length(Vector3(model[0])) + glm::length(Vector3(model[2]))) +
+                                (r->mesh() == "capsule" ? 1.0f : 0.5f) * glm::length(Vector3(model[1]));
+            if (clip.w - reach > depthRange->x && clip.w + reach < depthRange->y) detail = kProxySlot;
+        }
+        // A quad has no winding to turn.
+        const bool mirrored = glm::determinant(m3) < 0 && detail != kProxySlot;
         const bool still = r->still() && !seeThrough;
-        const int meshSlot = mesh * kDetailCount + detail;
+        const int meshSlot = mesh * kSlotsPerMesh + detail;
         Batch& batch = BatchFor(meshSlot, look, seeThrough, mirrored, still);
         if (still) {
             AddToStillKey(meshSlot * 4 + look * 2 + (mirrored ? 1 : 0));
@@ -418,7 +487,7 @@ void Renderer::Impl::Gather(Scene& scene, const Matrix4& viewProjection, float p
 
         if (r->castShadows() && r->mesh() != "plane") {
             // A soft disc under the object, fading as it rises off the floor.
-            const Bounds& b = meshes[static_cast<size_t>(mesh * kDetailCount)].bounds;
+            const Bounds& b = meshes[static_cast<size_t>(mesh * kSlotsPerMesh)].bounds;
             Vector3 centre = Vector3(model * Vector4(b.center, 1));
             Vector3 ex = glm::abs(Vector3(model[0])) * b.extents.x +
                          glm::abs(Vector3(model[1])) * b.extents.y +
@@ -490,6 +559,14 @@ bool Renderer::Impl::EnsureStillTarget(Vector2Int size) {
     return true;
 }
 
+void Renderer::Impl::DiscardScreen() {
+    if (!Gl::CanInvalidateFramebuffer()) return;
+    GLint screen = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
+    const GLenum window[] = {GL_COLOR, GL_DEPTH}, framebuffer[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+    glInvalidateFramebuffer(GL_DRAW_FRAMEBUFFER, 2, screen == 0 ? window : framebuffer);
+}
+
 void Renderer::Impl::DrawStillLayer() {
     // Every pixel's colour and depth replaced (the depth test passes everything), no blending.
     // Drawn rather than blitted: on the software rasteriser a blit costs as much and leaves the
@@ -529,14 +606,16 @@ void Renderer::Impl::DrawBackdrop(Color top, bool behind) {
 
 void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, float pixelWorld,
                                  bool seeThrough, bool still, int from, int to) {
-    // Both mesh programs take the same frame uniforms.
+    // The mesh programs and the ray-cast one take the same frame uniforms (each the ones it
+    // has; GL ignores the others).
     struct Uniforms {
         GLint unlit, shape, pixelWorld, solidOnly;
-    } uniforms[2];
-    const GLuint programs[2] = {meshProgram, flatMeshProgram};
+    } uniforms[3];
+    const GLuint programs[3] = {meshProgram, flatMeshProgram, rayCastProgram};
     const Lighting& l = lighting;
     const Vector3 d = Math::Normalized(l.directionToLight);
-    for (int i = 0; i < 2; ++i) {
+    const Matrix4 inverseViewProjection = glm::inverse(viewProjection);
+    for (int i = 0; i < 3; ++i) {
         const GLuint program = programs[i];
         glUseProgram(program);
         glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE,
@@ -548,7 +627,11 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
         glUniform3f(glGetUniformLocation(program, "uGround"), l.groundAmbient.r, l.groundAmbient.g,
                     l.groundAmbient.b);
         glUniform3f(glGetUniformLocation(program, "uCameraPosition"), cameraPos.x, cameraPos.y, cameraPos.z);
-        glUniform1f(glGetUniformLocation(program, "uGrowPixels"), kEdgeGrowPixels);
+        glUniform1f(glGetUniformLocation(program, "uGrowPixels"), i == 2 ? kProxyGrowPixels : kEdgeGrowPixels);
+        glUniformMatrix4fv(glGetUniformLocation(program, "uInverseViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(inverseViewProjection));
+        glUniform2f(glGetUniformLocation(program, "uPixelNdc"), 2.0f / static_cast<float>(viewportSize.x),
+                    2.0f / static_cast<float>(viewportSize.y));
         uniforms[i] = {glGetUniformLocation(program, "uUnlit"), glGetUniformLocation(program, "uShape"),
                        glGetUniformLocation(program, "uPixelWorld"), glGetUniformLocation(program, "uSolidOnly")};
         glUniform1f(uniforms[i].solidOnly, solidOnly ? 1.0f : 0.0f);
@@ -562,11 +645,12 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
     glDepthMask(seeThrough ? GL_FALSE : GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    for (size_t k = static_cast<size_t>(from) * kDetailCount; k < static_cast<size_t>(to) * kDetailCount; ++k) {
-        const size_t slot = static_cast<size_t>(kMeshOrder[k / kDetailCount]) * kDetailCount + k % kDetailCount;
+    for (size_t k = static_cast<size_t>(from) * kSlotsPerMesh; k < static_cast<size_t>(to) * kSlotsPerMesh; ++k) {
+        const size_t slot = static_cast<size_t>(kMeshOrder[k / kSlotsPerMesh]) * kSlotsPerMesh + k % kSlotsPerMesh;
         if (!meshes[slot].vbo) continue;
-        const std::string_view name = names[slot / kDetailCount];
-        const bool closed = name != "plane";
+        const std::string_view name = names[slot / kSlotsPerMesh];
+        const bool proxy = slot % kSlotsPerMesh == kProxySlot;
+        const bool closed = name != "plane" && !proxy;
         if (closed)
             glEnable(GL_CULL_FACE);
         else
@@ -581,7 +665,7 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
                                                : 0;
         // The plane's normal is the same everywhere: its vertices are lit (a fine grid), which
         // spares the many pixels of a floor the per-pixel lighting.
-        const int which = name == "plane" ? 1 : 0;
+        const int which = proxy ? 2 : name == "plane" ? 1 : 0;
         if (which != current) glUseProgram(programs[which]);
         current = which;
         const Uniforms& u = uniforms[which];
@@ -611,6 +695,7 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
                 ++stats.batches;
                 stats.instances += static_cast<int>(b.sorted.size());
                 stats.vertices += static_cast<int>(b.sorted.size()) * meshes[slot].vertexCount;
+                if (proxy) stats.rayCastInstances += static_cast<int>(b.sorted.size());
             }
         }
     }
@@ -792,18 +877,7 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
     if (!d.initialized) return;
     if (!camera) camera = Camera::Main();
     viewport = glm::max(viewport, Vector2Int(1, 1));
-    if (d.profilePasses) {
-        glFinish();
-        d.passStart = std::chrono::steady_clock::now();
-        d.passCpuStart = std::clock();
-    }
-    glViewport(0, 0, viewport.x, viewport.y);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    d.EndPass(RenderPass::Clear);
+    d.viewportSize = viewport;
 
     Color top = camera ? camera->backgroundColor() : Color(0.58f, 0.80f, 0.93f);
     if (const Backdrop* backdrop = Backdrop::Current();
@@ -811,15 +885,17 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
         d.lighting.backgroundBottom = backdrop->bottom;
         top = backdrop->top;
     }
-    if (!camera) {
-        d.DrawBackdrop(top, false);
-        d.EndPass(RenderPass::Backdrop);
-    }
+    Matrix4 viewProjection(1);
+    Vector3 cameraPos(0);
+    float pixelsPerUnit = 1;
+    // Whether the kept picture of the still renderers is copied over the whole screen, colour
+    // and depth: then nothing needs clearing first.
+    bool copyStillLayer = false;
     if (camera) {
         Matrix4 projection = camera->projectionMatrix();
-        Matrix4 viewProjection = projection * camera->worldToCameraMatrix();
-        Vector3 cameraPos = camera->transform()->position();
-        const float pixelsPerUnit = std::abs(projection[1][1]) * 0.5f * static_cast<float>(viewport.y);
+        viewProjection = projection * camera->worldToCameraMatrix();
+        cameraPos = camera->transform()->position();
+        pixelsPerUnit = std::abs(projection[1][1]) * 0.5f * static_cast<float>(viewport.y);
         auto gatherStart = std::chrono::steady_clock::now();
         // What the still renderers' picture depends on besides themselves (Gather adds them).
         d.stillKey.clear();
@@ -832,10 +908,37 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
                         l.skyAmbient.b, l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b,
                         l.backgroundBottom.r, l.backgroundBottom.g, l.backgroundBottom.b, top.r, top.g, top.b})
             d.AddToStillKey(v);
-        d.Gather(scene, viewProjection, pixelsPerUnit, cameraPos);
+        d.Gather(scene, viewProjection, pixelsPerUnit, cameraPos,
+                 camera->orthographic()
+                     ? std::nullopt
+                     : std::optional<Vector2>(Vector2(camera->nearClipPlane(), camera->farClipPlane())));
         d.stats.gatherMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gatherStart).count();
         d.stats.stillInstances = d.stillCount;
+        copyStillLayer = d.keepStillLayer && d.stillCount > 0 && d.EnsureStillTarget(viewport);
+    }
+
+    if (d.profilePasses) {
+        glFinish();
+        d.passStart = std::chrono::steady_clock::now();
+        d.passCpuStart = std::clock();
+    }
+    glViewport(0, 0, viewport.x, viewport.y);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    if (copyStillLayer)
+        d.DiscardScreen();
+    else
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    d.EndPass(RenderPass::Clear);
+
+    if (!camera) {
+        d.DrawBackdrop(top, false);
+        d.EndPass(RenderPass::Backdrop);
+    }
+    if (camera) {
 
         // Opaque meshes write depth and blend only at their smoothed outlines. The floor goes
         // first, then the backdrop only where the floor left the screen uncovered, then what
@@ -856,7 +959,7 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
             d.solidOnly = false;
             d.DrawBatches(viewProjection, cameraPos, pixelWorld, false, true, 1, kMeshKinds);
         };
-        if (d.keepStillLayer && d.stillCount > 0 && d.EnsureStillTarget(viewport)) {
+        if (copyStillLayer) {
             if (d.stillKey != d.keptStillKey) {
                 GLint screen = 0;
                 glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
@@ -869,14 +972,17 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
                 d.stats.stillLayerRedrawn = true;
             }
             d.DrawStillLayer();
+            d.FlushToRasteriser();
             d.EndPass(RenderPass::StillLayer);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             d.DrawBatches(viewProjection, cameraPos, pixelWorld, false, false, 0, kMeshKinds);
+            d.FlushToRasteriser();
             d.EndPass(RenderPass::Opaque);
         } else {
             drawStill();
             d.EndPass(RenderPass::StillLayer);
             d.DrawBatches(viewProjection, cameraPos, pixelWorld, false, false, 0, kMeshKinds);
+            d.FlushToRasteriser();
             d.EndPass(RenderPass::Opaque);
         }
 
@@ -906,6 +1012,7 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
                                                          static_cast<float>(viewport.y), -1000.0f, 1000.0f));
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
+        d.FlushToRasteriser();
         d.EndPass(RenderPass::Effects);
         d.GatherWorldTexts(scene, camera, viewport);
     }
@@ -919,6 +1026,10 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
 void Renderer::SetKeepStillLayer(bool on) {
     _impl->keepStillLayer = on;
     if (!on) _impl->keptStillKey.clear();
+}
+
+void Renderer::SetRayCastShapes(bool on) {
+    _impl->rayCastShapes = on;
 }
 
 void Renderer::SetProfilePasses(bool on) {

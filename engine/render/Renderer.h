@@ -12,9 +12,13 @@
 //
 // Made for GPUs that are slow or absent (phones at a high pixel density, software GL): one
 // sample a pixel, with the outlines of spheres, capsules and boxes smoothed in the shader
-// against the true shape; round meshes at the coarsest detail that holds their outline; back
-// faces of closed meshes culled; every batch far to near, so outlines blend over what lies
-// behind. SetProfilePasses says what each pass costs.
+// against the true shape; spheres and capsules ray-cast on one quad each (four vertices
+// where a mesh has dozens: a software GL does the vertex work and triangle set-up on the
+// calling thread, before any of its raster threads start); other round meshes at the coarsest
+// detail that holds their outline; back faces of closed meshes culled; every batch far to
+// near, so outlines blend over what lies behind; no clear when the kept picture of the still
+// renderers covers the screen; under a software GL, a flush between passes so its raster
+// threads draw one while the next is set up. SetProfilePasses says what each pass costs.
 //
 // Needs a current OpenGL 3.3 core (or GLES 3.0) context; this header includes no GL so the
 // platform and tools can hold a Renderer without GL headers.
@@ -44,6 +48,7 @@ struct RenderStats {
     int batches = 0;             // instanced mesh batches among them
     int instances = 0;           // mesh renderers drawn
     int vertices = 0;            // mesh vertices drawn (instances times their mesh's vertices)
+    int rayCastInstances = 0;    // spheres and capsules among the instances ray-cast on a quad
     int shadows = 0;             // floor shadows drawn
     double gatherMs = 0;         // CPU time spent collecting the frame's renderers into batches
     int particles = 0;           // particle, trail and sprite quads drawn
@@ -120,6 +125,13 @@ public:
     // (on by default, off from the start with HUDDLE_KEEP_STILL_LAYER=0; off, every renderer
     // is drawn every frame: the same picture, slower).
     void SetKeepStillLayer(bool on);
+
+    // Whether spheres and capsules are ray-cast on one quad each, against their true shape,
+    // rather than drawn as meshes (on by default, off from the start with
+    // HUDDLE_RAY_CAST_SHAPES=0). Either way the picture is the same but for the outlines'
+    // polygons; off costs a software GL far more vertex work. Orthographic cameras, and shapes
+    // that reach the near or far plane, draw meshes either way.
+    void SetRayCastShapes(bool on);
 
     // Draws one full-screen pass of a screen-sized texture (no blending, no depth) over
     // `viewport`: the least any frame of that size can cost, the yardstick benchmarks hold a

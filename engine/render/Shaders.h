@@ -38,12 +38,10 @@ vec3 Lit(vec3 base, vec3 emission, vec3 n, vec3 v) {
 }
 )";
 
-// Instanced meshes: per instance a model matrix, its normal matrix, two slot colours and a glow.
-inline constexpr const char* MeshVertex = R"(
-precision highp float;
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in float aSlot;
+// What each instance of a mesh or a ray-cast shape carries (the renderer's Instance): a model
+// matrix, its normal matrix, two slot colours, a glow, and the camera in the model's own units
+// (w 0 when the model cannot be inverted). Comes before the vertex stages below.
+inline constexpr const char* MeshInstance = R"(
 layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
@@ -55,6 +53,14 @@ layout(location = 10) in vec4 iNormal0;
 layout(location = 11) in vec4 iNormal1;
 layout(location = 12) in vec4 iNormal2;
 layout(location = 13) in vec4 iCameraLocal;
+)";
+
+// Instanced meshes.
+inline constexpr const char* MeshVertex = R"(
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in float aSlot;
 uniform mat4 uViewProjection;
 // World size of a pixel per unit of clip w, for the shapes whose outline is measured in the
 // fragment shader (0 for the others), and how many pixels round shapes grow by.
@@ -183,6 +189,161 @@ void main() {
     if (uSolidOnly > 0.5 && coverage < 0.999) discard;
     vec3 color = Lit(base, vEmission, normalize(vNormal), normalize(uCameraPosition - vWorld));
     fragColor = vec4(color, vColor.a * coverage);
+}
+)";
+
+// Spheres and capsules drawn as ray-cast stand-ins: each instance is one screen-facing quad
+// bounding the shape's outline on screen (grown by a pixel or so for the smoothed edge), and
+// the fragment stage intersects the pixel's ray with the true shape in the instance's own
+// units, so any affine squash or stretch is exact. It writes the depth of the point it found,
+// so shapes sunk into each other (eyes in a body) meet along their true curve, and the
+// outline's coverage is measured in pixels on the shape itself. The shapes are those of
+// MeshFragment: 1 sphere (radius 0.5), 2 capsule (radius 0.5 round the y axis from -0.5 to
+// 0.5; below y = -0.5 takes the second slot's colour, as the capsule mesh's lower cap does).
+inline constexpr const char* RayCastVertex = R"(
+precision highp float;
+layout(location = 0) in vec3 aPosition;  // the quad's corner: x and y ±1
+uniform mat4 uViewProjection;
+uniform mat4 uInverseViewProjection;
+uniform vec2 uPixelNdc;  // a pixel's size in normalised device units
+uniform float uGrowPixels;
+uniform highp int uShape;  // highp in both stages: GLES gives ints of the fragment stage mediump
+uniform vec3 uCameraPosition;
+out vec3 vRay;       // from the camera to the quad, in the shape's units
+out vec3 vWorldRay;  // the same in the world
+flat out vec4 vColor0;
+flat out vec4 vColor1;
+flat out vec3 vEmission;
+flat out vec3 vCameraLocal;
+flat out vec4 vClipZ;  // the shape's units to clip z and w
+flat out vec4 vClipW;
+flat out vec3 vNormal0;
+flat out vec3 vNormal1;
+flat out vec3 vNormal2;
+
+float DotQuadric(vec4 a, vec4 b) { return dot(a.xyz, b.xyz) - a.w * b.w; }
+
+// The screen rectangle (x0, y0, x1, y1 in normalised device units) of the outline of the
+// sphere of radius 0.5 about `centre` in the shape's units, seen through `toClip`: the planes
+// x = X w tangent to it solve a quadratic in X (a plane p is tangent to the unit sphere when
+// p·diag(1, 1, 1, -1)·p = 0), and so for y.
+vec4 SphereRectangle(mat4 toClip, vec3 centre) {
+    mat4 t = transpose(toClip * mat4(vec4(0.5, 0.0, 0.0, 0.0), vec4(0.0, 0.5, 0.0, 0.0),
+                                     vec4(0.0, 0.0, 0.5, 0.0), vec4(centre, 1.0)));
+    float a = DotQuadric(t[3], t[3]);
+    float bx = DotQuadric(t[0], t[3]), cx = DotQuadric(t[0], t[0]);
+    float by = DotQuadric(t[1], t[3]), cy = DotQuadric(t[1], t[1]);
+    vec2 b = vec2(bx, by);
+    vec2 root = sqrt(max(b * b - a * vec2(cx, cy), vec2(0.0)));
+    // a is negative (the camera outside the sphere): the roots come largest first.
+    vec2 one = (b - root) / a, other = (b + root) / a;
+    return vec4(min(one, other), max(one, other));
+}
+
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    mat4 toClip = uViewProjection * model;
+    vec4 rect = SphereRectangle(toClip, vec3(0.0, uShape == 2 ? 0.5 : 0.0, 0.0));
+    if (uShape == 2) {
+        vec4 lower = SphereRectangle(toClip, vec3(0.0, -0.5, 0.0));
+        rect = vec4(min(rect.xy, lower.xy), max(rect.zw, lower.zw));
+    }
+    vec2 grow = uGrowPixels * uPixelNdc;
+    rect += vec4(-grow, grow);
+    // The quad stands square to the view at the shape's centre: points on it are an affine
+    // function of the screen position, so the rays interpolate exactly.
+    vec4 centre = toClip[3];
+    vec2 ndc = mix(rect.xy, rect.zw, aPosition.xy * 0.5 + 0.5);
+    vec4 clip = vec4(ndc * centre.w, centre.z, centre.w);
+    vec4 world = uInverseViewProjection * clip;
+    world /= world.w;
+    mat3 normalMatrix = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz);
+    vec3 local = transpose(normalMatrix) * (world.xyz - iModel3.xyz);
+    vRay = local - iCameraLocal.xyz;
+    vWorldRay = world.xyz - uCameraPosition;
+    vColor0 = iColor0;
+    vColor1 = iColor1;
+    vEmission = iEmission.rgb;
+    vCameraLocal = iCameraLocal.xyz;
+    mat4 rows = transpose(toClip);
+    vClipZ = rows[2];
+    vClipW = rows[3];
+    vNormal0 = iNormal0.xyz;
+    vNormal1 = iNormal1.xyz;
+    vNormal2 = iNormal2.xyz;
+    gl_Position = clip;
+}
+)";
+
+inline constexpr const char* RayCastFragment = R"(
+precision highp float;
+in vec3 vRay;
+in vec3 vWorldRay;
+flat in vec4 vColor0;
+flat in vec4 vColor1;
+flat in vec3 vEmission;
+flat in vec3 vCameraLocal;
+flat in vec4 vClipZ;
+flat in vec4 vClipW;
+flat in vec3 vNormal0;
+flat in vec3 vNormal1;
+flat in vec3 vNormal2;
+uniform highp int uShape;
+uniform float uSolidOnly;
+out vec4 fragColor;
+
+void main() {
+    vec3 d = normalize(vRay);
+    // From the ray's point nearest the shape's centre (the camera may be many shape sizes
+    // away: starting there keeps the precision).
+    vec3 c = vCameraLocal + d * -dot(vCameraLocal, d);
+    // The shape's core nearest the ray: its centre, or the capsule's axis point nearest it.
+    vec3 core = vec3(0.0);
+    if (uShape == 2) core.y = clamp(c.y / max(1.0 - d.y * d.y, 1e-6), -0.5, 0.5);
+    vec3 q = core - c;
+    float along = dot(q, d);
+    vec3 nearest = c + along * d;  // the ray's point nearest the core
+    float h = length(nearest - core);
+    // The outline lies where h is the radius; its distance in pixels from how h changes from
+    // pixel to pixel: one pixel of ramp centred on the outline.
+    float perPixel = max(length(vec2(dFdx(h), dFdy(h))), 1e-7);
+    float coverage = clamp(0.5 - (h - 0.5) / perPixel, 0.0, 1.0);
+    if (coverage <= 0.0 || (uSolidOnly > 0.5 && coverage < 0.999)) discard;
+
+    vec3 p = nearest;  // beyond the outline: the edge-on point
+    if (h < 0.5) {
+        if (uShape == 1) {
+            p = c - d * sqrt(0.25 - h * h);
+        } else {
+            // The capsule: its round side (an infinite cylinder cut to the axis segment), else
+            // the cap at the end the ray meets it past.
+            vec3 oa = c + vec3(0.0, 0.5, 0.0);
+            float a = 1.0 - d.y * d.y;
+            float b = dot(d, oa) - oa.y * d.y;
+            float k = dot(oa, oa) - oa.y * oa.y - 0.25;
+            float disc = b * b - a * k;
+            float y = d.y < 0.0 ? 2.0 : -1.0;  // seen along the axis: the nearer cap
+            float t = 0.0;
+            if (a > 1e-6 && disc >= 0.0) {
+                t = (-b - sqrt(disc)) / a;
+                y = oa.y + t * d.y;
+            }
+            if (y <= 0.0 || y >= 1.0) {
+                vec3 oc = c - vec3(0.0, y <= 0.0 ? -0.5 : 0.5, 0.0);
+                float bc = dot(d, oc);
+                t = -bc - sqrt(max(bc * bc - dot(oc, oc) + 0.25, 0.0));
+            }
+            p = c + t * d;
+        }
+    }
+    vec3 axis = uShape == 2 ? vec3(0.0, clamp(p.y, -0.5, 0.5), 0.0) : vec3(0.0);
+    vec3 n = mat3(vNormal0, vNormal1, vNormal2) * (p - axis);
+    vec4 base = uShape == 2 && p.y < -0.5 ? vColor1 : vColor0;
+    vec3 color = Lit(base.rgb, vEmission, normalize(n), -normalize(vWorldRay));
+    fragColor = vec4(color, base.a * coverage);
+    vec4 at = vec4(p, 1.0);
+    float ndcDepth = dot(vClipZ, at) / dot(vClipW, at);
+    gl_FragDepth = 0.5 * (gl_DepthRange.diff * ndcDepth + gl_DepthRange.near + gl_DepthRange.far);
 }
 )";
 

@@ -37,7 +37,10 @@ void CardBase::Awake() {
         Orbel::Log::Error("Card '{0}' has no rigid body.", gameObject()->name());
     _capsuleCollider = GetComponent<Orbel::CapsuleCollider>();
     if (!_capsuleCollider) Orbel::Log::Error("Card '{0}' has no capsule collider.", gameObject()->name());
-    if (_capsuleCollider && !CardOf(_capsuleCollider)) _capsuleCollider->SetQueryOwner(this, &ClassName);
+    // Queries that find the collider read the card from it instead of searching the object's
+    // components (the card itself would always be found there, so it is not asked first).
+    if (_capsuleCollider && !_capsuleCollider->QueryOwner(&ClassName))
+        _capsuleCollider->SetQueryOwner(this, &ClassName);
 
     _matchFailTween = Orbel::Tween::PunchScale(transform(), Orbel::Vector3(0.25f), 0.25f, 10, 1)
                           .SetAutoKill(false)

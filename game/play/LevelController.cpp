@@ -81,6 +81,7 @@ void LevelController::DespawnAllCards() {
     while (!_cards.empty()) {
         CardBase* card = _cards.back();
         _cards.pop_back();
+        ++_cardsChanges;
         if (card->IsDestroyed()) continue;  // went with its environment
         // A merge movement or lock-and-key absorption of this card must not finish later
         // against the next level.
@@ -109,6 +110,7 @@ void LevelController::InitializeEnvironment(LevelData* levelData) {
     for (CardBase* card : found) {
         card->Initialize();
         _cards.push_back(card);
+        ++_cardsChanges;
     }
 }
 
@@ -138,6 +140,7 @@ CardBase* LevelController::SpawnCard(CardData data, std::optional<Vector3> spawn
     card->SetPosition(p);
     card->Initialize();
     _cards.push_back(card);
+    ++_cardsChanges;
     return card;
 }
 
@@ -340,7 +343,9 @@ void LevelController::RemoveFromQueue(const CardExplosive* card) {
 
 void LevelController::RemoveFromBoard(CardBase* card) {
     auto it = std::find(_cards.begin(), _cards.end(), card);
-    if (it != _cards.end()) _cards.erase(it);
+    if (it == _cards.end()) return;
+    _cards.erase(it);
+    ++_cardsChanges;
 }
 
 std::vector<CardExplosive*> LevelController::ExplosionQueue() const {

@@ -86,6 +86,9 @@ public:
 
     // ---- Read access (interface, tools, tests)
     const std::vector<CardBase*>& Cards() const { return _cards; }
+    // Goes up whenever a card joins or leaves Cards(), so a reader can keep what it worked out
+    // from the list until the list changes.
+    uint64_t CardsChangeCount() const { return _cardsChanges; }
     std::vector<CardExplosive*> ExplosionQueue() const;
     LevelData* CurrentLevel() const { return _levelData; }
     bool IsClearingLevelAfterWin() const { return _clearingLevelAfterWin; }
@@ -102,6 +105,7 @@ private:
     LevelData* _levelData = nullptr;
     Orbel::WeakRef<Orbel::GameObject> _levelEnvironmentInstance;
     std::vector<CardBase*> _cards;
+    uint64_t _cardsChanges = 0;
     CardExplosionQueue _cardsWaitingToExplode;  // see play/CardExplosionQueue.h for its rules
     bool _clearingLevelAfterWin = false;
 

@@ -247,3 +247,64 @@ TEST_F(WindowRenderTest, MirroredAndSmallObjectsStillShowTheirOutside) {
         EXPECT_TRUE(Dominant(pic.At(static_cast<int>(s.x), static_cast<int>(s.y)), 2));
     }
 }
+
+// Spheres and capsules are ray-cast on a quad each; drawn as meshes instead they must look the
+// same but for the polygons of their outlines: an eye sunk halfway into a squashed body shows
+// the part outside it only, a stretched and turned capsule and a squashed mirrored sphere keep
+// their shapes and shading, and every outline is smoothed.
+TEST_F(WindowRenderTest, RayCastShapesLookLikeTheirMeshes) {
+    Camera* cam = AddBoardCamera();
+    Add("plane", {0, 0, 3}, Color(0.93f, 0.86f, 0.74f), {14, 1, 20})->SetCastShadows(false);
+    const Color red(0.92f, 0.22f, 0.25f), white(0.95f, 0.95f, 0.95f), blue(0.22f, 0.42f, 0.95f);
+    Add("capsule", {-2, 1.2f, 2}, red, {2.2f, 1.0f, 1.8f});
+    MeshRenderer* eye = Add("sphere", {-2, 1.6f, 1.2f}, white, Vector3(1.0f));
+    Add("sphere", {2.5f, 0.8f, 1}, blue, {-2.4f, 0.8f, 1.6f});
+    MeshRenderer* lying = Add("capsule", {1, 0.6f, 5}, white, {0.8f, 2.0f, 0.8f});
+    lying->transform()->SetRotation(Math::Euler(Vector3(80, 30, 0)));
+    Renderer* r = platform->renderer();
+    const Vector2Int size = platform->DrawableSize();
+    auto draw = [&](bool rayCast) {
+        r->SetRayCastShapes(rayCast);
+        r->Render(scene, cam, size);
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(r->ReadPixels(size, rgba));
+        return Picture{size.x, size.y, rgba};
+    };
+    const Picture meshes = draw(false);
+    EXPECT_EQ(r->lastFrameStats().rayCastInstances, 0);
+    const Picture rayCast = draw(true);
+    EXPECT_EQ(r->lastFrameStats().rayCastInstances, 4);
+    r->SetRayCastShapes(true);
+
+    // Pixels that differ by much lie only along outlines and where the eye meets the body (the
+    // meshes' polygons stray from the true shapes by up to a pixel): about 200 here, where the
+    // quad's own depth in place of the shape's gives 800 and a wrong fit or normal thousands.
+    int differing = 0, blended = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            Color a = meshes.At(x, y), b = rayCast.At(x, y);
+            if (std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 0.2f) ++differing;
+        }
+    EXPECT_LT(differing, 400);
+    // The eye's front shows (a wrong depth shows it whole or hides it, and that
+    // changes many pixels above).
+    Vector3 front = cam->WorldToScreenPoint(eye->transform()->position() + Vector3(0, 0, -0.45f));
+    Color c = rayCast.At(static_cast<int>(front.x), static_cast<int>(front.y));
+    EXPECT_TRUE(c.g > 0.6f && c.b > 0.6f) << "the eye is hidden in the body: " << c.r << ", " << c.g << ", " << c.b;
+    // Smoothed outlines: along a row through the blue sphere, the edge passes through
+    // in-between colours rather than stepping from floor to blue.
+    Vector3 centre = cam->WorldToScreenPoint({2.5f, 0.8f, 1});
+    for (int x = static_cast<int>(centre.x); x < size.x - 1; ++x) {
+        Color p = rayCast.At(x, static_cast<int>(centre.y));
+        if (p.b > p.r + 0.1f && p.b < p.r + 0.5f) ++blended;
+        if (p.r > p.b) break;  // the floor
+    }
+    EXPECT_GE(blended, 1) << "the sphere's outline is not smoothed";
+    // HUDDLE_KEEP_SCREENSHOT=folder keeps both pictures for a look.
+    if (const char* keep = std::getenv("HUDDLE_KEEP_SCREENSHOT"); keep && *keep == '/') {
+        for (bool on : {false, true}) {
+            r->SetRayCastShapes(on);
+            platform->SaveScreenshot(scene, std::string(keep) + (on ? "/ray-cast.png" : "/meshes.png"));
+        }
+    }
+}
