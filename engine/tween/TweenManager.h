@@ -163,6 +163,11 @@ public:
     void Restart(uint32_t index, bool includeDelay);
     void Complete(uint32_t index);
     void Kill(uint32_t index, bool complete);
+    // Tags a live slot with its owner (Tween::SetOwner).
+    void SetOwner(Node& n, const void* owner) {
+        _ownedNodes += (owner != nullptr) - (n.owner != nullptr);
+        n.owner = owner;
+    }
     // False, with one error and nothing added, when the sequence has started or the child is
     // gone or already in a sequence.
     bool AddToSequence(uint32_t sequence, double start, uint32_t child, uint32_t childGeneration);
@@ -199,6 +204,7 @@ private:
     int _sequenceCapacity = 0;
     int _liveTweens = 0;
     int _liveSequences = 0;
+    int _ownedNodes = 0;  // live slots with an owner: none, and KillOwner has nothing to look for
     Ease _defaultEase = Ease::OutQuad;
     bool _updating = false;
 };
