@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -165,7 +166,9 @@ public:
     void Kill(uint32_t index, bool complete);
     // Tags a live slot with its owner (Tween::SetOwner).
     void SetOwner(Node& n, const void* owner) {
-        _ownedNodes += (owner != nullptr) - (n.owner != nullptr);
+        if (n.owner == owner) return;
+        if (n.owner) Disown(n.owner);
+        if (owner) ++_ownedSlots[owner];
         n.owner = owner;
     }
     // False, with one error and nothing added, when the sequence has started or the child is
@@ -204,7 +207,12 @@ private:
     int _sequenceCapacity = 0;
     int _liveTweens = 0;
     int _liveSequences = 0;
-    int _ownedNodes = 0;  // live slots with an owner: none, and KillOwner has nothing to look for
+    // Live slots per owner: an owner with none has nothing for KillOwner to look for.
+    std::unordered_map<const void*, int> _ownedSlots;
+    void Disown(const void* owner) {
+        auto it = _ownedSlots.find(owner);
+        if (it != _ownedSlots.end() && --it->second <= 0) _ownedSlots.erase(it);
+    }
     Ease _defaultEase = Ease::OutQuad;
     bool _updating = false;
 };
