@@ -118,7 +118,8 @@ struct Renderer::Impl {
     // By mesh × detail × look × see-through × mirrored (a negative scale turns the winding) ×
     // still (drawn into the kept picture).
     std::vector<Batch> batches;
-    GLuint meshProgram = 0, flatMeshProgram = 0, impostorProgram = 0, backdropProgram = 0, shadowProgram = 0, textProgram = 0;
+    GLuint meshProgram = 0, flatMeshProgram = 0, rayCastProgram = 0;
+    GLuint backdropProgram = 0, shadowProgram = 0, textProgram = 0;
     GLuint referenceProgram = 0, referenceTexture = 0;
     Vector2Int referenceSize{0};
     GLuint emptyVao = 0, shadowVao = 0, shadowVbo = 0;
@@ -140,6 +141,7 @@ struct Renderer::Impl {
         return !(v && v[0] == '0');
     }();
     Vector2Int viewportSize{1};
+    bool flushBetweenPasses = false;  // see FlushToRasteriser
     std::vector<uint8_t> stillKey, keptStillKey;
     int stillCount = 0;
     bool solidOnly = false;  // DrawBatches draws only the pixels each shape covers whole
@@ -197,7 +199,7 @@ struct Renderer::Impl {
         glDeleteBuffers(1, &shadowVbo);
         glDeleteProgram(meshProgram);
         glDeleteProgram(flatMeshProgram);
-        glDeleteProgram(impostorProgram);
+        glDeleteProgram(rayCastProgram);
         glDeleteProgram(backdropProgram);
         glDeleteProgram(shadowProgram);
         glDeleteProgram(textProgram);
@@ -262,6 +264,13 @@ struct Renderer::Impl {
     void DrawShadows(const Matrix4& viewProjection);
     // Copies the kept picture of the still renderers, colour and depth, onto the whole screen.
     void DrawStillLayer();
+    // A software GL bins the triangles on the calling thread and rasterises them on its own
+    // threads only once the commands are flushed: flushed between passes, the raster threads
+    // draw one pass while this thread sets up the next and paints the interface. A GPU gains
+    // nothing from it (a tiling one may even store and reload the screen), so only there.
+    void FlushToRasteriser() {
+        if (flushBetweenPasses) glFlush();
+    }
     // Instead of clearing a screen that is about to be written whole: a tiling GPU then loads
     // nothing of the last picture, and a software GL spends nothing on it.
     void DiscardScreen();
@@ -275,16 +284,18 @@ struct Renderer::Impl {
 
 bool Renderer::Impl::Initialize(std::string& error) {
     const std::string prefix = Gl::ShaderVersionLine();
-    meshProgram = LinkShaderProgram(prefix + Shaders::MeshLighting + Shaders::MeshVertex,
+    meshProgram = LinkShaderProgram(prefix + Shaders::MeshInstance + Shaders::MeshLighting + Shaders::MeshVertex,
                                     prefix + Shaders::MeshLighting + Shaders::MeshFragment, "", error);
     if (!meshProgram) return false;
-    flatMeshProgram = LinkShaderProgram(prefix + "#define FLAT_LIT 1\n" + Shaders::MeshLighting + Shaders::MeshVertex,
-                                        prefix + Shaders::MeshFlatFragment, "flat mesh ", error);
+    flatMeshProgram =
+        LinkShaderProgram(prefix + "#define FLAT_LIT 1\n" + Shaders::MeshInstance + Shaders::MeshLighting +
+                              Shaders::MeshVertex,
+                          prefix + Shaders::MeshFlatFragment, "flat mesh ", error);
     if (!flatMeshProgram) return false;
-    impostorProgram = LinkShaderProgram(prefix + Shaders::ImpostorVertex,
-                                        prefix + Shaders::MeshLighting + Shaders::ImpostorFragment, "ray-cast shape ",
-                                        error);
-    if (!impostorProgram) return false;
+    rayCastProgram = LinkShaderProgram(prefix + Shaders::MeshInstance + Shaders::RayCastVertex,
+                                       prefix + Shaders::MeshLighting + Shaders::RayCastFragment, "ray-cast shape ",
+                                       error);
+    if (!rayCastProgram) return false;
     backdropProgram =
         LinkShaderProgram(prefix + Shaders::BackdropVertex, prefix + Shaders::BackdropFragment, "", error);
     if (!backdropProgram) return false;
@@ -294,6 +305,14 @@ bool Renderer::Impl::Initialize(std::string& error) {
     textProgram = LinkShaderProgram(prefix + Shaders::TextVertex, prefix + Shaders::TextFragment, "", error);
     if (!textProgram) return false;
     if (!particles.Initialize(prefix, error)) return false;
+
+    // HUDDLE_FLUSH_PASSES=0 or 1 decides it for comparisons.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string_view rendererName = renderer ? renderer : "";
+    flushBetweenPasses = rendererName.find("llvmpipe") != std::string_view::npos ||
+                         rendererName.find("softpipe") != std::string_view::npos ||
+                         rendererName.find("SwiftShader") != std::string_view::npos;
+    if (const char* v = std::getenv("HUDDLE_FLUSH_PASSES"); v && *v) flushBetweenPasses = v[0] == '1';
 
     auto names = Mesh::Names();
     if (names.size() * kSlotsPerMesh != meshes.size() || Mesh::Details().size() != kDetailCount) {
@@ -445,8 +464,9 @@ void Renderer::Impl::Gather(Scene& scene, const Matrix4& viewProjection, float p
             const float radius = 0.5f * std::max(glm::length(Vector3(model[0])), glm::length(Vector3(model[2])));
             detail = Mesh::DetailFor(radius * pixelsPerUnit / clip.w, kDetailTolerancePixels);
         }
-        // Spheres and capsules are ray-cast on a quad when they can be: a shape of some size,
-        // wholly between the near and far planes (the quad's fit assumes it).
+        // Spheres and capsules are ray-cast on a quad when they can be: through a perspective
+        // camera, not scaled flat, and wholly between the near and far planes (the quad's fit
+        // assumes it); the others keep their meshes.
         if (rayCastShapes && depthRange && invertible && RayCast(r->mesh())) {
             const float reach = 0.5f * (glm::length(Vector3(model[0])) + glm::length(Vector3(model[2]))) +
                                 (r->mesh() == "capsule" ? 1.0f : 0.5f) * glm::length(Vector3(model[1]));
@@ -591,7 +611,7 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
     struct Uniforms {
         GLint unlit, shape, pixelWorld, solidOnly;
     } uniforms[3];
-    const GLuint programs[3] = {meshProgram, flatMeshProgram, impostorProgram};
+    const GLuint programs[3] = {meshProgram, flatMeshProgram, rayCastProgram};
     const Lighting& l = lighting;
     const Vector3 d = Math::Normalized(l.directionToLight);
     const Matrix4 inverseViewProjection = glm::inverse(viewProjection);
@@ -952,14 +972,17 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
                 d.stats.stillLayerRedrawn = true;
             }
             d.DrawStillLayer();
+            d.FlushToRasteriser();
             d.EndPass(RenderPass::StillLayer);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             d.DrawBatches(viewProjection, cameraPos, pixelWorld, false, false, 0, kMeshKinds);
+            d.FlushToRasteriser();
             d.EndPass(RenderPass::Opaque);
         } else {
             drawStill();
             d.EndPass(RenderPass::StillLayer);
             d.DrawBatches(viewProjection, cameraPos, pixelWorld, false, false, 0, kMeshKinds);
+            d.FlushToRasteriser();
             d.EndPass(RenderPass::Opaque);
         }
 
@@ -989,6 +1012,7 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
                                                          static_cast<float>(viewport.y), -1000.0f, 1000.0f));
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
+        d.FlushToRasteriser();
         d.EndPass(RenderPass::Effects);
         d.GatherWorldTexts(scene, camera, viewport);
     }

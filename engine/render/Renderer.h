@@ -12,9 +12,13 @@
 //
 // Made for GPUs that are slow or absent (phones at a high pixel density, software GL): one
 // sample a pixel, with the outlines of spheres, capsules and boxes smoothed in the shader
-// against the true shape; round meshes at the coarsest detail that holds their outline; back
-// faces of closed meshes culled; every batch far to near, so outlines blend over what lies
-// behind. SetProfilePasses says what each pass costs.
+// against the true shape; spheres and capsules ray-cast on one quad each (four vertices
+// where a mesh has dozens: a software GL does the vertex work and triangle set-up on the
+// calling thread, before any of its raster threads start); other round meshes at the coarsest
+// detail that holds their outline; back faces of closed meshes culled; every batch far to
+// near, so outlines blend over what lies behind; no clear when the kept picture of the still
+// renderers covers the screen; under a software GL, a flush between passes so its raster
+// threads draw one while the next is set up. SetProfilePasses says what each pass costs.
 //
 // Needs a current OpenGL 3.3 core (or GLES 3.0) context; this header includes no GL so the
 // platform and tools can hold a Renderer without GL headers.

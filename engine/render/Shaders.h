@@ -38,12 +38,10 @@ vec3 Lit(vec3 base, vec3 emission, vec3 n, vec3 v) {
 }
 )";
 
-// Instanced meshes: per instance a model matrix, its normal matrix, two slot colours and a glow.
-inline constexpr const char* MeshVertex = R"(
-precision highp float;
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in float aSlot;
+// What each instance of a mesh or a ray-cast shape carries (the renderer's Instance): a model
+// matrix, its normal matrix, two slot colours, a glow, and the camera in the model's own units
+// (w 0 when the model cannot be inverted). Comes before the vertex stages below.
+inline constexpr const char* MeshInstance = R"(
 layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
@@ -55,6 +53,14 @@ layout(location = 10) in vec4 iNormal0;
 layout(location = 11) in vec4 iNormal1;
 layout(location = 12) in vec4 iNormal2;
 layout(location = 13) in vec4 iCameraLocal;
+)";
+
+// Instanced meshes.
+inline constexpr const char* MeshVertex = R"(
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in float aSlot;
 uniform mat4 uViewProjection;
 // World size of a pixel per unit of clip w, for the shapes whose outline is measured in the
 // fragment shader (0 for the others), and how many pixels round shapes grow by.
@@ -194,20 +200,9 @@ void main() {
 // outline's coverage is measured in pixels on the shape itself. The shapes are those of
 // MeshFragment: 1 sphere (radius 0.5), 2 capsule (radius 0.5 round the y axis from -0.5 to
 // 0.5; below y = -0.5 takes the second slot's colour, as the capsule mesh's lower cap does).
-inline constexpr const char* ImpostorVertex = R"(
+inline constexpr const char* RayCastVertex = R"(
 precision highp float;
 layout(location = 0) in vec3 aPosition;  // the quad's corner: x and y ±1
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec4 iColor0;
-layout(location = 8) in vec4 iColor1;
-layout(location = 9) in vec4 iEmission;
-layout(location = 10) in vec4 iNormal0;
-layout(location = 11) in vec4 iNormal1;
-layout(location = 12) in vec4 iNormal2;
-layout(location = 13) in vec4 iCameraLocal;
 uniform mat4 uViewProjection;
 uniform mat4 uInverseViewProjection;
 uniform vec2 uPixelNdc;  // a pixel's size in normalised device units
@@ -280,7 +275,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* ImpostorFragment = R"(
+inline constexpr const char* RayCastFragment = R"(
 precision highp float;
 in vec3 vRay;
 in vec3 vWorldRay;
