@@ -452,7 +452,7 @@ Tween& Tween::SetSnapping(bool snapping) {
 }
 
 Tween& Tween::SetOwner(const void* owner) {
-    if (Node* n = Resolve(Manager(), _index, _generation)) n->owner = owner;
+    if (Node* n = Resolve(Manager(), _index, _generation)) Manager()->SetOwner(*n, owner);
     return *this;
 }
 

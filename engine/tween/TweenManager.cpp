@@ -583,6 +583,7 @@ void TweenManager::Free(uint32_t index) {
     Node& n = _nodes[index];
     if (n.kind == Kind::Free) return;
     (n.kind == Kind::Tween ? _liveTweens : _liveSequences)--;
+    if (n.owner) Disown(n.owner);
     n.kind = Kind::Free;
     n.generation = n.generation + 1 == 0 ? 1 : n.generation + 1;
     // Children belong to the sequence and go with it (their own kill callbacks do not run).
@@ -697,7 +698,8 @@ int TweenManager::KillTarget(const Object* target, bool complete) {
 }
 
 int TweenManager::KillOwner(const void* owner, bool complete) {
-    if (!owner) return 0;
+    // A level load asks for every card it takes off the board, and few of them own anything.
+    if (!owner || _ownedSlots.find(owner) == _ownedSlots.end()) return 0;
     int killed = 0;
     for (size_t i = 0; i < _nodes.size(); ++i) {
         Node& n = _nodes[i];

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -163,6 +164,13 @@ public:
     void Restart(uint32_t index, bool includeDelay);
     void Complete(uint32_t index);
     void Kill(uint32_t index, bool complete);
+    // Tags a live slot with its owner (Tween::SetOwner).
+    void SetOwner(Node& n, const void* owner) {
+        if (n.owner == owner) return;
+        if (n.owner) Disown(n.owner);
+        if (owner) ++_ownedSlots[owner];
+        n.owner = owner;
+    }
     // False, with one error and nothing added, when the sequence has started or the child is
     // gone or already in a sequence.
     bool AddToSequence(uint32_t sequence, double start, uint32_t child, uint32_t childGeneration);
@@ -199,6 +207,12 @@ private:
     int _sequenceCapacity = 0;
     int _liveTweens = 0;
     int _liveSequences = 0;
+    // Live slots per owner: an owner with none has nothing for KillOwner to look for.
+    std::unordered_map<const void*, int> _ownedSlots;
+    void Disown(const void* owner) {
+        auto it = _ownedSlots.find(owner);
+        if (it != _ownedSlots.end() && --it->second <= 0) _ownedSlots.erase(it);
+    }
     Ease _defaultEase = Ease::OutQuad;
     bool _updating = false;
 };

@@ -42,7 +42,10 @@ void Button::SetTargetGraphic(Graphic* g) {
 
 Graphic* Button::targetGraphic() const {
     if (Graphic* g = _target.Get()) return g;
-    return gameObject() ? gameObject()->GetComponent<Graphic>() : nullptr;
+    if (Graphic* g = _ownGraphic.Get()) return g;
+    Graphic* g = gameObject() ? gameObject()->GetComponent<Graphic>() : nullptr;
+    _ownGraphic = g;
+    return g;
 }
 
 ButtonState Button::state() const {

@@ -75,6 +75,7 @@ private:
     bool _interactable = true;
     bool _pressed = false;
     WeakRef<Graphic> _target;
+    mutable WeakRef<Graphic> _ownGraphic;  // the object's graphic, found once (the look asks every frame)
     std::string _normalSprite;
     bool _haveNormalSprite = false;
     Color _tint = Color::White();

@@ -123,11 +123,13 @@ void CardBase::OnPhysicsStep() {
     if (!_rigidbody) return;
     const Orbel::Vector3 velocity = _rigidbody->velocity();
     const float speed = glm::length(velocity);
+    const bool clamped = !(speed < _maxVelocity);  // DoClampVelocity's own test
     DoClampVelocity(velocity, speed);
     // The running pace is for the looks alone: it is kept only where something draws them.
     if (IsAnimated() && animator && !Orbel::Application::IsHeadless())
         animator->SetFloat(AnimatorKey_Velocity, speed);
-    if (ControlledRotation()) UpdateRotation(velocity);
+    // The speed after the cap is the speed before it unless the cap changed the velocity.
+    if (ControlledRotation()) TurnTowards(velocity, clamped ? glm::length(_rigidbody->velocity()) : speed);
 }
 
 void CardBase::DoClampVelocity(Orbel::Vector3 velocity, float velocityMagnitude) {
@@ -138,6 +140,10 @@ void CardBase::DoClampVelocity(Orbel::Vector3 velocity, float velocityMagnitude)
 }
 
 void CardBase::UpdateRotation(Orbel::Vector3 velocity) {
+    if (_rigidbody) TurnTowards(velocity, glm::length(_rigidbody->velocity()));
+}
+
+void CardBase::TurnTowards(Orbel::Vector3 velocity, float speedNow) {
     // The resting orientation, converted again only when the authored angles change.
     if (defaultRotation != _restEuler || !_hasRestBoardAngle) {
         _restEuler = defaultRotation;
@@ -149,7 +155,7 @@ void CardBase::UpdateRotation(Orbel::Vector3 velocity) {
     // a spherical blend of the two rotations, the short way round.
     float target = _restBoardAngle;
     float rate = staticRotationSpeed;
-    if (glm::length(_rigidbody->velocity()) > velocityThresholdForRotationUpdate) {
+    if (speedNow > velocityThresholdForRotationUpdate) {
         target = -Orbel::Math::Atan2(velocity.x, velocity.z);  // the board angle of facing `velocity`
         rate = movingRotationSpeed;
     }

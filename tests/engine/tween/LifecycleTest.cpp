@@ -115,6 +115,28 @@ TEST_F(LifecycleTest, KillByTargetAndByOwner) {
     EXPECT_EQ(Tween::KillAll(), 1);
 }
 
+// KillOwner answers from the owners of the moment: a finished owner's slot goes back for reuse
+// and an animation given another owner belongs to that one only.
+TEST_F(LifecycleTest, KillOwnerFollowsOwnersThroughReusedSlotsAndNewOwners) {
+    Transform* t = MakeTransform();
+    int first = 0, second = 0;
+    Sequence done = Tween::Sequence();
+    done.AppendInterval(0.05f).SetOwner(&first);
+    Frames(10);
+    EXPECT_FALSE(done.IsActive());
+    EXPECT_EQ(Tween::KillOwner(&first), 0);
+
+    Sequence moved = Tween::Sequence();
+    moved.Append(Tween::LocalScale(t, 2.0f, 1)).SetOwner(&first).SetOwner(&second);
+    Sequence kept = Tween::Sequence();
+    kept.Append(Tween::LocalPosition(t, {1, 0, 0}, 1)).SetOwner(&first);
+    EXPECT_EQ(Tween::KillOwner(&second), 1);
+    EXPECT_FALSE(moved.IsActive());
+    EXPECT_TRUE(kept.IsActive());
+    EXPECT_EQ(Tween::KillOwner(&first), 1);
+    EXPECT_EQ(Tween::KillOwner(&first), 0);
+}
+
 TEST_F(LifecycleTest, CallbacksMayKillStartAndRestartTweens) {
     Transform* t = MakeTransform();
     std::vector<std::string> log;
