@@ -119,7 +119,7 @@ bool SceneSettings::Read(const json& root, const std::string& source, SceneSetti
 
 bool SceneSettings::Load(SceneSettings& out, std::string& error) {
     std::string loadError;
-    auto json = Resources::TryLoad(Game::SCENE_ASSET, loadError);
+    auto json = Resources::TryLoadShared(Game::SCENE_ASSET, loadError);
     if (!json) {
         error = loadError;
         return false;

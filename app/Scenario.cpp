@@ -532,7 +532,7 @@ private:
         if (!_script.hasGravity && !_script.hasFixedStep) return std::nullopt;
         PhysicsSettings physics;
         std::string error;
-        if (auto sceneJson = Resources::TryLoad(Game::SCENE_ASSET, error);
+        if (auto sceneJson = Resources::TryLoadShared(Game::SCENE_ASSET, error);
             sceneJson && sceneJson->contains("physics"))
             PhysicsSettings::FromJson((*sceneJson)["physics"], Resources::PathOf(Game::SCENE_ASSET), physics);
         if (_script.hasGravity) physics.gravity = {_script.gravity.x, 0.0f, _script.gravity.y};

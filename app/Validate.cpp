@@ -97,7 +97,7 @@ private:
     void CheckGameSettings() {
         const std::string file = Resources::PathOf(GameSettings::AssetName);
         std::string error;
-        auto data = Resources::TryLoad(GameSettings::AssetName, error);
+        auto data = Resources::TryLoadShared(GameSettings::AssetName, error);
         if (!data) {
             AddLoaderError(file, error);
             return;
@@ -114,7 +114,7 @@ private:
     void CheckTemplates() {
         const std::string file = Resources::PathOf(TEMPLATE_INDEX);
         std::string error;
-        auto index = Resources::TryLoad(TEMPLATE_INDEX, error);
+        auto index = Resources::TryLoadShared(TEMPLATE_INDEX, error);
         if (!index) {
             AddLoaderError(file, error);
             return;
@@ -201,7 +201,7 @@ private:
         }
 
         std::string error;
-        auto catalogue = Resources::TryLoad(LevelAssetLoader::CATALOGUE_ASSET, error);
+        auto catalogue = Resources::TryLoadShared(LevelAssetLoader::CATALOGUE_ASSET, error);
         if (!catalogue) {
             AddLoaderError(catalogueFile, error);
             return;
@@ -368,7 +368,7 @@ private:
         std::vector<std::string> errors;
         std::string error;
         bool missing = false;
-        if (auto theme = Resources::TryLoad(UI::Theme::ASSET, error, &missing))
+        if (auto theme = Resources::TryLoadShared(UI::Theme::ASSET, error, &missing))
             UI::Theme::Read(*theme, Resources::PathOf(UI::Theme::ASSET), errors);
         else
             AddLoaderError(Resources::PathOf(UI::Theme::ASSET), error);
@@ -377,7 +377,7 @@ private:
         RegisterInterfaceComponents();
         for (const std::string& asset : DocumentsIn("ui")) {
             if (asset == UI::Theme::ASSET) continue;
-            auto doc = Resources::TryLoad(asset, error);
+            auto doc = Resources::TryLoadShared(asset, error);
             if (!doc) {
                 AddLoaderError(Resources::PathOf(asset), error);
                 continue;
@@ -393,7 +393,7 @@ private:
     void CheckDressing() {
         std::string error;
         bool missing = false;
-        auto doc = Resources::TryLoad(SceneDressing::ASSET, error, &missing);
+        auto doc = Resources::TryLoadShared(SceneDressing::ASSET, error, &missing);
         if (!doc) {
             if (!missing) AddLoaderError(Resources::PathOf(SceneDressing::ASSET), error);
             return;
@@ -410,7 +410,7 @@ private:
             const std::string asset = "effects/" + name;
             const std::string file = Resources::PathOf(asset);
             std::string error;
-            auto doc = Resources::TryLoad(asset, error);
+            auto doc = Resources::TryLoadShared(asset, error);
             if (!doc) {
                 AddLoaderError(file, error);
                 continue;

@@ -55,18 +55,19 @@ std::string Resources::Stamp(std::string_view name) {
            std::to_string(ec ? 0 : static_cast<long long>(time.time_since_epoch().count()));
 }
 
-std::optional<nlohmann::json> Resources::TryLoad(std::string_view name, std::string& error, bool* missing) {
+std::shared_ptr<const nlohmann::json> Resources::TryLoadShared(std::string_view name, std::string& error,
+                                                              bool* missing) {
     if (missing) *missing = false;
     if (!IsPlainPath(name)) {
         error = "'" + std::string(name) + "' is not a plain asset name";
-        return std::nullopt;
+        return nullptr;
     }
     // A tool that builds the game many times in one process (the autoplayer plays every run
     // in a fresh game) reads the same assets each time; a file is parsed again only when it
     // has changed since (another size, inode, or modification or change time).
     struct Parsed {
         struct stat stamp;
-        nlohmann::json document;
+        std::shared_ptr<const nlohmann::json> document;
     };
     static std::unordered_map<std::string, Parsed> parsed;
     const std::string path = PathOf(name);
@@ -81,13 +82,24 @@ std::optional<nlohmann::json> Resources::TryLoad(std::string_view name, std::str
         auto it = parsed.find(path);
         if (it != parsed.end() && same(it->second.stamp)) return it->second.document;
     }
-    std::optional<nlohmann::json> document = Json::ParseFile(path, error, missing);
-    if (document && stamped) {
-        parsed[path] = Parsed{now, *document};
+    std::optional<nlohmann::json> read = Json::ParseFile(path, error, missing);
+    if (!read) {
+        parsed.erase(path);
+        return nullptr;
+    }
+    auto document = std::make_shared<const nlohmann::json>(std::move(*read));
+    if (stamped) {
+        parsed[path] = Parsed{now, document};
     } else {
         parsed.erase(path);
     }
     return document;
+}
+
+std::optional<nlohmann::json> Resources::TryLoad(std::string_view name, std::string& error, bool* missing) {
+    auto document = TryLoadShared(name, error, missing);
+    if (!document) return std::nullopt;
+    return *document;
 }
 
 std::optional<nlohmann::json> Resources::Load(std::string_view name) {

@@ -31,7 +31,7 @@ public:
         if (_failed && stamp == _failedStamp) return nullptr;
         std::string error;
         bool missing = false;
-        auto json = Orbel::Resources::TryLoad(T::AssetName, error, &missing);
+        auto json = Orbel::Resources::TryLoadShared(T::AssetName, error, &missing);
         if (!json) {
             if (!missing) Orbel::Log::Error("{0}", error);
             Orbel::Log::Error("Couldn't load resource for {0}", T::AssetName);

@@ -59,8 +59,8 @@ const AnchorPreset kPresets[] = {
     {"stretchCenter", {0.5f, 0}, {0.5f, 1}},
 };
 
-std::map<std::string, json>& DocumentCache() {
-    static std::map<std::string, json> cache;
+std::map<std::string, std::shared_ptr<const json>>& DocumentCache() {
+    static std::map<std::string, std::shared_ptr<const json>> cache;
     return cache;
 }
 
@@ -427,10 +427,10 @@ GameObject* PageLoader::ExpandInclude(PageBuild& build, FieldReader& nodeFields,
         auto cached = expansion.documents.find(file);
         if (cached == expansion.documents.end()) {
             std::string error;
-            cached = expansion.documents.emplace(file, Resources::TryLoad(asset, error)).first;
+            cached = expansion.documents.emplace(file, Resources::TryLoadShared(asset, error)).first;
             expansion.documentErrors[file] = error;
         }
-        const std::optional<json>& doc = cached->second;
+        const std::shared_ptr<const json>& doc = cached->second;
         if (!doc) {
             nodeFields.Error("include", expansion.documentErrors[file]);
         } else {
@@ -591,15 +591,15 @@ GameObject* PageLoader::Load(Scene& scene, std::string_view name, Transform* par
     auto it = Resources::IsPlainPath(asset) ? cache.find(Resources::PathOf(asset)) : cache.end();
     if (it == cache.end()) {
         std::string error;
-        auto doc = Resources::TryLoad(asset, error);
+        auto doc = Resources::TryLoadShared(asset, error);
         if (!doc) {
             out.push_back(error);
             Log::Error("{0}", error);
             return nullptr;
         }
-        it = cache.emplace(Resources::PathOf(asset), std::move(*doc)).first;
+        it = cache.emplace(Resources::PathOf(asset), std::move(doc)).first;
     }
-    GameObject* root = Build(scene, it->second, Resources::PathOf(asset), parent, out);
+    GameObject* root = Build(scene, *it->second, Resources::PathOf(asset), parent, out);
     for (size_t i = before; i < out.size(); ++i) Log::Error("{0}", out[i]);
     return root;
 }

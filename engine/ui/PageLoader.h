@@ -176,7 +176,7 @@ private:
     struct Expansion {
         int nodes = 0;
         bool overflowed = false;
-        std::map<std::string, std::optional<nlohmann::json>> documents;
+        std::map<std::string, std::shared_ptr<const nlohmann::json>> documents;
         std::map<std::string, std::string> documentErrors;
         // Problems given so far: a document included many times reports each of its own once.
         std::set<std::string> problems;

@@ -231,7 +231,7 @@ bool Theme::Load(std::vector<std::string>* errors) {
     std::vector<std::string> local;
     std::vector<std::string>& out = errors ? *errors : local;
     std::string error;
-    auto doc = Resources::TryLoad(ASSET, error);
+    auto doc = Resources::TryLoadShared(ASSET, error);
     if (!doc) {
         out.push_back(error);
         Log::Error("{0}", error);

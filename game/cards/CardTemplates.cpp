@@ -163,7 +163,7 @@ std::unique_ptr<CardTemplate> CardTemplates::Make(CardTemplateData data) {
 
 std::unique_ptr<CardTemplate> CardTemplates::Load(std::string_view assetName, CardType type) {
     std::string error;
-    auto json = Orbel::Resources::TryLoad(assetName, error);
+    auto json = Orbel::Resources::TryLoadShared(assetName, error);
     if (!json) {
         Orbel::Log::Error("{0}; no card of type '{1}' can be made.", error, type);
         return nullptr;

@@ -71,11 +71,11 @@ std::shared_ptr<Objective> ParseObjective(const Value& v, const std::string& nam
 }
 
 // Loads a JSON asset, failing with the store's own reason (missing file, malformed JSON).
-nlohmann::json LoadAsset(const std::string& assetName) {
+std::shared_ptr<const nlohmann::json> LoadAsset(const std::string& assetName) {
     std::string reason;
-    auto j = Orbel::Resources::TryLoad(assetName, reason);
+    auto j = Orbel::Resources::TryLoadShared(assetName, reason);
     if (!j) Fail(reason, "", "");
-    return std::move(*j);
+    return j;
 }
 
 std::string AssetName(const char* folder, const std::string& name) {
@@ -94,8 +94,8 @@ std::shared_ptr<CardSpawnData> LevelAssetLoader::LoadCardSpawnData(const std::st
         if (!Orbel::Resources::IsPlainName(name))
             Fail("'" + Orbel::Json::SafeText(name, 60) + "' is not a plain spawn entry name", "", "");
         std::string asset = AssetName(SPAWNS_FOLDER, name);
-        nlohmann::json j = LoadAsset(asset);
-        entry = ParseSpawnEntry(Value(j, Orbel::Resources::PathOf(asset)), name);
+        auto j = LoadAsset(asset);
+        entry = ParseSpawnEntry(Value(*j, Orbel::Resources::PathOf(asset)), name);
         _spawns[name] = entry;
     });
     return entry;
@@ -108,8 +108,8 @@ std::shared_ptr<Objective> LevelAssetLoader::LoadObjective(const std::string& na
         if (!Orbel::Resources::IsPlainName(name))
             Fail("'" + Orbel::Json::SafeText(name, 60) + "' is not a plain objective name", "", "");
         std::string asset = AssetName(OBJECTIVES_FOLDER, name);
-        nlohmann::json j = LoadAsset(asset);
-        objective = ParseObjective(Value(j, Orbel::Resources::PathOf(asset)), name);
+        auto j = LoadAsset(asset);
+        objective = ParseObjective(Value(*j, Orbel::Resources::PathOf(asset)), name);
         _objectives[name] = objective;
     });
     return objective;
@@ -183,7 +183,7 @@ std::shared_ptr<LevelData> LevelAssetLoader::LoadLevel(const std::string& name, 
     }
     std::string asset = AssetName(LEVELS_FOLDER, name);
     std::string reason;
-    auto j = Orbel::Resources::TryLoad(asset, reason);
+    auto j = Orbel::Resources::TryLoadShared(asset, reason);
     if (!j) {
         error = reason;
         return nullptr;
@@ -234,7 +234,7 @@ std::shared_ptr<LevelDataContainer> LevelAssetLoader::ParseCatalogue(const nlohm
 
 std::shared_ptr<LevelDataContainer> LevelAssetLoader::LoadCatalogue(std::string& error) {
     std::string reason;
-    auto j = Orbel::Resources::TryLoad(CATALOGUE_ASSET, reason);
+    auto j = Orbel::Resources::TryLoadShared(CATALOGUE_ASSET, reason);
     if (!j) {
         error = reason;
         return nullptr;
@@ -283,7 +283,7 @@ std::unique_ptr<CardSettings> LevelAssetLoader::ParseCardSettings(const nlohmann
 std::unique_ptr<CardSettings> LevelAssetLoader::LoadCardSettings(const std::string& assetName,
                                                                  std::string& error) {
     std::string reason;
-    auto j = Orbel::Resources::TryLoad(assetName, reason);
+    auto j = Orbel::Resources::TryLoadShared(assetName, reason);
     if (!j) {
         error = reason;
         return nullptr;
@@ -328,9 +328,9 @@ std::shared_ptr<ProceduralLevelFlow> LevelAssetLoader::LoadProceduralLevelFlow(c
                                                                                std::string& error) {
     std::shared_ptr<ProceduralLevelFlow> flow;
     Orbel::Json::Catch(error, [&] {
-        nlohmann::json j = LoadAsset(assetName);
+        auto j = LoadAsset(assetName);
         std::string source = Orbel::Resources::PathOf(assetName);
-        Object f(j, source);
+        Object f(*j, source);
         f.AllowOnly({"randomizer", "levelData", "levelBoardTemplates"});
         auto made = std::make_shared<ProceduralLevelFlow>();
         if (auto r = f.Get("randomizer"); r && !r->IsNull()) made->randomizer = ReadRandomizer(*r);

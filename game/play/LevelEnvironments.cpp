@@ -92,7 +92,7 @@ const Template* LevelEnvironments::Load(const std::string& name, std::string& er
         return nullptr;
     }
     std::string asset = AssetName(name);
-    auto j = Resources::TryLoad(asset, error);
+    auto j = Resources::TryLoadShared(asset, error);
     if (!j) return nullptr;
     auto entry = std::make_unique<Entry>();
     if (!EnvironmentData::FromJson(*j, Resources::PathOf(asset), entry->data, error)) return nullptr;

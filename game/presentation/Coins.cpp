@@ -263,7 +263,7 @@ CoinReward* Build(Scene& scene, Transform* parent, EffectTemplates& templates) {
 
     CoinSpawnSettings settings;
     std::string error;
-    if (auto j = Resources::TryLoad(SETTINGS_ASSET, error)) {
+    if (auto j = Resources::TryLoadShared(SETTINGS_ASSET, error)) {
         if (!CoinSpawnSettings::FromJson(*j, Resources::PathOf(SETTINGS_ASSET), settings, error))
             Log::Error("{0}; the coin burst keeps its defaults.", error);
     } else {

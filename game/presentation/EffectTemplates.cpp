@@ -191,7 +191,7 @@ EffectTemplates::Entry* EffectTemplates::Load(const std::string& name) {
     if (auto it = _entries.find(name); it != _entries.end()) return it->second.get();
     if (_failed.count(name)) return nullptr;
     std::string error;
-    auto json = Resources::TryLoad(AssetName(name), error);
+    auto json = Resources::TryLoadShared(AssetName(name), error);
     auto entry = std::make_unique<Entry>();
     if (!json || !EffectSystemData::FromJson(*json, Resources::PathOf(AssetName(name)), entry->data, error)) {
         Log::Error("Effect '{0}' cannot be used: {1}", name, error);

@@ -113,7 +113,7 @@ EffectsManager* Build(Scene& scene, Transform* parent) {
 
     const std::string source = Resources::PathOf(ASSET);
     std::string error;
-    auto loaded = Resources::TryLoad(ASSET, error);
+    auto loaded = Resources::TryLoadShared(ASSET, error);
     if (!loaded || !loaded->is_object()) {
         Log::Error("Effects are off: {0}", loaded ? source + ": must be an object" : error);
         return manager;

@@ -245,7 +245,7 @@ SkinManager* Build(Scene& scene, Transform* parent) {
     GameObject* go = scene.CreateGameObject("SkinManager", parent);
     auto* manager = go->AddComponent<SkinManager>();
     std::string error;
-    auto loaded = Resources::TryLoad(ASSET, error);
+    auto loaded = Resources::TryLoadShared(ASSET, error);
     if (!loaded) {
         Log::Error("Backgrounds are off: {0}", error);
         return manager;
