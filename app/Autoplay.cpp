@@ -343,6 +343,10 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
     run.level = levelIndex;
     run.seed = options.seed;
     run.policy = options.policy;
+    // The run's preferences live in a throwaway folder that nothing reads back while it plays:
+    // what the run stores is kept in memory (where the game reads it) and written once, when
+    // the run ends, instead of once per change.
+    Prefs::Batch oneWrite;
     // Each run starts from a fresh store, input state, clock and shared random source, so its
     // result depends on its seed alone.
     StartFreshRun(static_cast<int32_t>(options.seed));
