@@ -144,6 +144,32 @@ TEST_F(FolderTest, ResourcesLoadPlainNamesWithOneClearError) {
     }
 }
 
+TEST_F(FolderTest, SharedDocumentsOutliveARewriteAndCopiesAreTheCallersOwn) {
+    std::ofstream(tmp + "/Shared.json") << R"({"name": "first"})";
+    Application::SetAssetsPath(tmp);
+    std::string error;
+
+    auto held = Resources::TryLoadShared("Shared", error);
+    ASSERT_TRUE(held) << error;
+    EXPECT_EQ(Resources::TryLoadShared("Shared", error), held);  // read once, shared after
+
+    auto copy = Resources::TryLoad("Shared", error);
+    ASSERT_TRUE(copy.has_value());
+    (*copy)["name"] = "edited";  // a caller's own copy: the shared document is untouched
+    EXPECT_EQ((*Resources::TryLoadShared("Shared", error))["name"], "first");
+
+    std::ofstream(tmp + "/Shared.json", std::ios::trunc) << R"({"name": "second one"})";
+    auto fresh = Resources::TryLoadShared("Shared", error);
+    ASSERT_TRUE(fresh) << error;
+    EXPECT_EQ((*fresh)["name"], "second one");
+    EXPECT_EQ((*held)["name"], "first");  // still whole for whoever kept it
+
+    fs::remove(tmp + "/Shared.json");
+    bool missing = false;
+    EXPECT_FALSE(Resources::TryLoadShared("Shared", error, &missing));
+    EXPECT_TRUE(missing);
+}
+
 TEST(Random, SeededDrawsAreRepeatableAndInRange) {
     Random a(42), b(42), c(43);
     std::vector<uint32_t> da, db, dc;
