@@ -52,6 +52,37 @@ UIFill FillOf(UI::FillMethod m) {
     return UIFill::None;
 }
 
+// A shadow's hidden middle is left out only when it is worth the extra pieces.
+constexpr float kMinHolePixels = 8;
+
+// The rectangle (from the shape's centre, its own pixels) that a shape drawn in `tint` with
+// `style` paints at full coverage in an opaque colour, kept clear of its soft edge and its
+// border: whatever was drawn there before it is painted over. False when there is none (a
+// translucent tint, a ring, an ellipse that is not a circle).
+bool CoveredRect(const UIQuadStyle& style, Vector2 half, Color tint, Vector2& min, Vector2& max) {
+    // A byte of 255 is exactly 1 in the shader; the edge is soft over at most a pixel and a half.
+    constexpr float kEdgeMargin = 2;
+    constexpr float kInvSqrt2 = 0.70710678f;
+    if (tint.a < 254.5f / 255.0f) return false;
+    const float clear = style.border + kEdgeMargin;
+    Vector2 inner;
+    if (style.shape == UIShape::None || style.shape == UIShape::RoundedRect) {
+        // The hole's corner stays inside the corner's arc (as the shader clamps the radius).
+        const float radius =
+            style.shape == UIShape::RoundedRect ? std::clamp(style.radius, 0.0f, std::min(half.x, half.y)) : 0;
+        const float inset = std::max(clear, radius - (radius - clear) * kInvSqrt2);
+        inner = half - Vector2(inset);
+    } else if (style.shape == UIShape::Ellipse && std::fabs(half.x - half.y) < 1e-3f) {
+        inner = Vector2((half.x - clear) * kInvSqrt2);  // the square inside the circle
+    } else {
+        return false;
+    }
+    if (inner.x <= 0 || inner.y <= 0) return false;
+    min = -inner;
+    max = inner;
+    return true;
+}
+
 }  // namespace
 
 void UIPainter::Paint(Scene* scene, Vector2Int viewport, UIAtlas& atlas, UIBatch& batch) {
@@ -170,9 +201,35 @@ void UIPainter::PaintImage(const UI::DrawItem& item, const UI::Image& image, UIA
             blur.radius = style.shape == UIShape::RoundedRect ? style.radius
                           : style.shape == UIShape::None      ? 0
                                                               : std::min(halfPixels.x, halfPixels.y);
-            Corners(m, min - grow + offset, max + grow + offset, corners);
-            batch.AddQuad(corners, 0, atlas.WhiteUv(0), atlas.WhiteUv(0), shadow,
-                          (max - min + 2.0f * grow) * 0.5f * scale, blur);
+            const Vector2 shadowMin = min - grow + offset, shadowMax = max + grow + offset;
+            // Under an opaque shape most of the shadow is painted over at once: only the frame
+            // around what the shape covers is drawn, in eight pieces of one quad's shading.
+            Vector2 holeMin, holeMax;
+            const bool hidden = image.sprite().empty() && !image.filled() &&
+                                CoveredRect(style, halfPixels, tint, holeMin, holeMax);
+            holeMin = glm::max(r.center() + holeMin / scale, shadowMin);
+            holeMax = glm::min(r.center() + holeMax / scale, shadowMax);
+            const Vector2 holePixels = (holeMax - holeMin) * scale;
+            const Vector2 halfShadow = (shadowMax - shadowMin) * 0.5f * scale;
+            const Vector2 white = atlas.WhiteUv(0);
+            if (!hidden || holePixels.x < kMinHolePixels || holePixels.y < kMinHolePixels) {
+                Corners(m, shadowMin, shadowMax, corners);
+                batch.AddQuad(corners, 0, white, white, shadow, halfShadow, blur);
+            } else {
+                const Vector2 centre = (shadowMin + shadowMax) * 0.5f;
+                const float xs[4] = {shadowMin.x, holeMin.x, holeMax.x, shadowMax.x};
+                const float ys[4] = {shadowMin.y, holeMin.y, holeMax.y, shadowMax.y};
+                for (int j = 0; j < 3; ++j) {
+                    for (int i = 0; i < 3; ++i) {
+                        if (i == 1 && j == 1) continue;
+                        const Vector2 a(xs[i], ys[j]), b(xs[i + 1], ys[j + 1]);
+                        if (b.x <= a.x || b.y <= a.y) continue;
+                        Corners(m, a, b, corners);
+                        batch.AddQuadPart(corners, 0, white, white, shadow, halfShadow, (a - centre) * scale,
+                                          (b - centre) * scale, blur);
+                    }
+                }
+            }
         }
     }
     Corners(m, min, max, corners);
