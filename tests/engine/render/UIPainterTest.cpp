@@ -130,7 +130,8 @@ TEST_F(Painted, AMaskCutsTheRunAndHidesWhatLiesOutside) {
     GameObject* view = Element("View", 360, 600, 400, 300);
     view->AddComponent<Image>();
     view->AddComponent<RectMask>();
-    Panel("Inside", 200, 150, 100, 100, view);
+    // Seen through: the view's picture under it is drawn whole.
+    Panel("Inside", 200, 150, 100, 100, view)->SetColor({1, 1, 1, 0.5f});
     Panel("FarOutside", 200, 900, 100, 100, view);  // scrolled out of the view
     Panel("After", 600, 1000, 100, 100);
     Paint();
@@ -190,9 +191,9 @@ TEST_F(Painted, ShadowsGoUnderTheirShapesAndIcons) {
     EXPECT_EQ(v[12].color[0], 255);
 }
 
-// Under an opaque shape only the frame of the shadow that can show is drawn: pieces of the one
-// shadow quad (same shading at every pixel), covering each pixel at most once, leaving out
-// only pixels the shape paints over at full coverage.
+// Under an opaque shape only the frame of its shadow (or of the element drawn right before it)
+// that can show is drawn: pieces of the one quad (same shading at every pixel), covering each
+// pixel at most once, leaving out only pixels the shape paints over at full coverage.
 TEST_F(Painted, OpaqueShapesDrawOnlyTheShowingFrameOfTheirShadow) {
     struct Case {
         ShapeKind shape;
@@ -255,7 +256,23 @@ TEST_F(Painted, OpaqueShapesDrawOnlyTheShowingFrameOfTheirShadow) {
         EXPECT_GT(left, 0.3f * c.w * c.h);  // most of what lies under the shape is left out
         EXPECT_EQ(v[static_cast<size_t>(pieces * 4)].color[3], 255);  // the shape itself, last
     }
-    // A translucent shape or a ring lets the shadow through: one quad, as before.
+    // An element under the face drawn right before it: the same frame.
+    last->gameObject()->SetActive(false);
+    Image* under = Panel("Under", 300, 294, 100, 60);
+    under->SetColor({0, 0, 0, 0.35f});
+    last = Panel("Face", 300, 300, 100, 60);
+    Paint();
+    // The face reaches above it: the frame has no top row.
+    ASSERT_EQ(batch.quadCount(), 5 + 1);
+    for (int k = 0; k < 5 * 4; ++k) {
+        const UIVertex& p = batch.vertices()[static_cast<size_t>(k)];
+        EXPECT_EQ(p.shape, static_cast<float>(UIShape::RoundedRect));
+        EXPECT_NEAR(p.localX, p.x - 300, 1e-3);
+        EXPECT_NEAR(p.localY, p.y - 294, 1e-3);
+    }
+    under->gameObject()->SetActive(false);
+
+    // A translucent shape lets the shadow through: one quad, as before.
     last->gameObject()->SetActive(false);
     Image* panel = Panel("Glass", 300, 300, 100, 60);
     panel->SetColor({1, 1, 1, 0.5f});
