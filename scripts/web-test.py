@@ -16,7 +16,8 @@ fresh profile, and checks, each step bounded in time:
   7. with the network off (the server stopped and the page offline), a reload still opens
      the game from the service worker's copy.
 The build is served from a copy in the output folder (step 6 changes it).
-With --bench FILE it measures the page's frame rate in play under SwiftShader and the gzip
+With --bench FILE it measures the page's frame rate in play under SwiftShader (and how many
+display refreshes each frame took, then the browser's GL time of each draw call) and the gzip
 size of what a phone downloads instead, and writes them to FILE as JSON.
 
 The game talks to the test through console lines ("huddle:ready", "huddle:event {...}",
@@ -685,6 +686,70 @@ def time_limit(seconds, what):
             signal.alarm(max(1, math.ceil(outer_deadline - time.monotonic())))
 
 
+# The spacing of the page's animation frames, in the display's refresh intervals: the browser
+# starts a frame only on a refresh, so a frame whose drawing takes a little over two intervals
+# costs three.
+FRAME_SPACING_JS = """(function () {
+  var request = window.requestAnimationFrame.bind(window), last = 0;
+  window.huddleFrameGaps = [];
+  window.requestAnimationFrame = function (callback) {
+    return request(function (t) {
+      if (last) window.huddleFrameGaps.push(t - last);
+      last = t;
+      callback(t);
+    });
+  };
+})()"""
+
+# What each of the game's draw calls costs the browser's GL, from timer queries around each one
+# (EXT_disjoint_timer_query_webgl2), by call in frame order and program. The queries hold up
+# the drawing a little, so this runs after the frame rate was measured, not during it.
+DRAW_TIMES_JS = """(function () {
+  var gl = GLctx, timer = gl.getExtension('EXT_disjoint_timer_query_webgl2');
+  if (!timer) return false;
+  var waiting = [], totals = {}, counts = {}, index = 0, program = '-', programs = new Map();
+  var useProgram = gl.useProgram;
+  gl.useProgram = function (p) {
+    if (p && !programs.has(p)) programs.set(p, 'program ' + (programs.size + 1));
+    program = p ? programs.get(p) : '-';
+    return useProgram.apply(gl, arguments);
+  };
+  ['clear', 'drawArrays', 'drawElements', 'drawArraysInstanced', 'drawElementsInstanced'].forEach(function (name) {
+    var call = gl[name];
+    gl[name] = function () {
+      var query = gl.createQuery();
+      gl.beginQuery(timer.TIME_ELAPSED_EXT, query);
+      var result = call.apply(gl, arguments);
+      gl.endQuery(timer.TIME_ELAPSED_EXT);
+      waiting.push([query, (index++) + ' ' + name + (name === 'clear' ? '' : ' ' + program)]);
+      return result;
+    };
+  });
+  var request = window.requestAnimationFrame;
+  window.requestAnimationFrame = function (callback) {
+    return request(function (t) {
+      index = 0;
+      waiting = waiting.filter(function (w) {
+        if (!gl.getQueryParameter(w[0], gl.QUERY_RESULT_AVAILABLE)) return true;
+        if (!gl.getParameter(timer.GPU_DISJOINT_EXT)) {
+          totals[w[1]] = (totals[w[1]] || 0) + gl.getQueryParameter(w[0], gl.QUERY_RESULT);
+          counts[w[1]] = (counts[w[1]] || 0) + 1;
+        }
+        gl.deleteQuery(w[0]);
+        return false;
+      });
+      callback(t);
+    });
+  };
+  window.huddleDrawTimes = function () {
+    var ms = {};
+    Object.keys(totals).forEach(function (k) { ms[k] = totals[k] / counts[k] / 1e6; });
+    return ms;
+  };
+  return true;
+})()"""
+
+
 def run_bench(folder, out, url_of, bench_file, seconds=10):
     with fresh_browser(out) as (_, page):
         open_game(page, url_of("index.html"), (720, 1280), 1)
@@ -692,13 +757,25 @@ def run_bench(folder, out, url_of, bench_file, seconds=10):
         page.touch(s["tap"]["x"], s["tap"]["y"])
         page.wait_until("level 1 in play", lambda: (page.status() or {}).get("state") == "InGame", 30)
         page.pump(2.0)
+        page.evaluate(FRAME_SPACING_JS)
         s0, t0 = page.status(), time.monotonic()
         page.pump(seconds)
         s1, t1 = page.status(), time.monotonic()
         frames = max(1, s1["frames"] - s0["frames"])
         fps = (s1["frames"] - s0["frames"]) / (t1 - t0)
         work_ms = (s1["workMs"] - s0["workMs"]) / frames
+        gaps = page.evaluate("window.huddleFrameGaps") or []
+        refresh_ms = 1000 / 60
+        spacing = {}
+        for gap in gaps:
+            key = str(max(1, round(gap / refresh_ms)))
+            spacing[key] = spacing.get(key, 0) + 1
+        spacing = dict(sorted(spacing.items(), key=lambda kv: int(kv[0])))
         page.screenshot(os.path.join(out, "level-720x1280.png"))
+        draws = None
+        if page.evaluate(DRAW_TIMES_JS):
+            page.pump(4.0)
+            draws = {k: round(v, 2) for k, v in (page.evaluate("window.huddleDrawTimes()") or {}).items()}
     sizes = {}
     for name in ("huddle.wasm", "huddle.js", "huddle.data"):
         with open(os.path.join(folder, name), "rb") as f:
@@ -709,6 +786,14 @@ def run_bench(folder, out, url_of, bench_file, seconds=10):
                                            "unit": "frames/s", "met": fps >= 30,
                                            "frame_ms": round(1000 / fps, 1) if fps else None,
                                            "game_work_ms_per_frame": round(work_ms, 1),
+                                           # How many of the display's refreshes (60 a second)
+                                           # each frame took, and how often.
+                                           "frames_by_refreshes": spacing,
+                                           # The browser's GL time for each draw call of a frame
+                                           # (milliseconds, measured after the frame rate), and
+                                           # their sum; null where the browser offers no timer.
+                                           "gl_ms_by_draw": draws,
+                                           "gl_ms_per_frame": round(sum(draws.values()), 1) if draws else None,
                                            "note": f"level 1 at 720x1280, headless Chromium, SwiftShader, {seconds} s"},
         "web_download_bytes_gz": {"value": sum(v["gzip"] for v in sizes.values()), "goal": "<= 3000000",
                                   "unit": "bytes", "met": sum(v["gzip"] for v in sizes.values()) <= 3_000_000,
@@ -716,7 +801,10 @@ def run_bench(folder, out, url_of, bench_file, seconds=10):
     }
     with open(bench_file, "w") as f:
         json.dump(report, f, indent=2)
-    log(f"{fps:.1f} frames/s in play ({work_ms:.1f} ms of each frame in the game's own code); download {report['web_download_bytes_gz']['value']} bytes gzip")
+    log(f"{fps:.1f} frames/s in play ({work_ms:.1f} ms of each frame in the game's own code, frames by "
+        f"display refreshes {spacing}); download {report['web_download_bytes_gz']['value']} bytes gzip")
+    if draws:
+        log(f"the browser's GL time a frame: {sum(draws.values()):.1f} ms; by draw call: {draws}")
     return report
 
 

@@ -52,7 +52,7 @@ if(HUDDLE_WEB_ASYNCIFY)
 endif()
 
 # The same program for node: the host's file system as its own, standard output as the console.
-add_executable(huddle-node app/main.cpp)
+add_executable(huddle-node app/main.cpp web/NodeTerminal.cpp)
 target_link_libraries(huddle-node PRIVATE huddle_app huddle_warnings)
 set_target_properties(huddle-node PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${HUDDLE_WEB_OUT}" SUFFIX ".js")
 target_link_options(huddle-node PRIVATE ${web_common_flags} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1

@@ -13,6 +13,17 @@ Module.preRun.push(function () {
   });
 });
 
+// Settings the desktop game takes from its environment, for measuring in a browser: the page's
+// address gives them as ?env=NAME=VALUE (?env=HUDDLE_KEEP_STILL_LAYER=0 draws the floor and
+// walls every frame instead of keeping their picture).
+Module.preRun.push(function () {
+  if (typeof location === 'undefined' || !location.search) return;
+  new URLSearchParams(location.search).getAll('env').forEach(function (pair) {
+    var i = pair.indexOf('=');
+    if (i > 0) ENV[pair.slice(0, i)] = pair.slice(i + 1);
+  });
+});
+
 (function () {
   var syncing = false;
   var again = false;

@@ -85,6 +85,13 @@ double CosKernel(double r) {
                                              z * (-1.0 / 87178291200 + z * (1.0 / 20922789888000))))))));
 }
 
+// x modulo the double nearest 2 pi, out of line: inlined, clang computes the remainder for
+// every angle and then picks it or x (it takes the division for cheap), which made every sine of
+// the web build pay for a remainder loop it almost never needs.
+[[gnu::noinline]] double RemainderOfTurns(double x) {
+    return __builtin_fmod(x, 4 * kHalfPi);
+}
+
 // x = k * pi/2 + r with |r| <= pi/4; returns k mod 4. Past 2^28 radians (where a float angle is
 // a whole number of many radians and its sine means little) the angle is first taken modulo the
 // double nearest 2 pi, exactly (the remainder is one of the operations IEEE 754 defines exactly).
@@ -93,7 +100,7 @@ int ReduceQuarterTurns(double x, double& r) {
         r = x;
         return 0;
     }
-    if (Abs(x) >= 0x1p28) x = __builtin_fmod(x, 4 * kHalfPi);
+    if (Abs(x) >= 0x1p28) x = RemainderOfTurns(x);
     const double k = RoundToWhole(x * kTwoOverPi);
     r = x - k * kHalfPi1;
     r -= k * kHalfPi2;
