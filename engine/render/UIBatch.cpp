@@ -63,16 +63,21 @@ UIDrawCommand& UIBatch::CommandFor(int page) {
 
 void UIBatch::AddQuad(const Vector2 corners[4], int page, Vector2 uvMin, Vector2 uvMax, Color tint,
                       Vector2 halfSize, const UIQuadStyle& style) {
+    AddQuadPart(corners, page, uvMin, uvMax, tint, halfSize, -halfSize, halfSize, style);
+}
+
+void UIBatch::AddQuadPart(const Vector2 corners[4], int page, Vector2 uvMin, Vector2 uvMax, Color tint,
+                          Vector2 halfSize, Vector2 localMin, Vector2 localMax, const UIQuadStyle& style) {
     if (tint.a <= 0.0f && style.borderColor.a <= 0.0f) return;
     if (_clipped && (_clip[2] <= 0 || _clip[3] <= 0)) return;  // masked away entirely
     UIDrawCommand& command = CommandFor(page);
     command.indexCount += 6;
     // Corner order: bottom-left, top-left, top-right, bottom-right; uvMin is the top-left.
     const Vector2 uv[4] = {{uvMin.x, uvMax.y}, {uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}};
-    const Vector2 local[4] = {{-halfSize.x, -halfSize.y},
-                              {-halfSize.x, halfSize.y},
-                              {halfSize.x, halfSize.y},
-                              {halfSize.x, -halfSize.y}};
+    const Vector2 local[4] = {{localMin.x, localMin.y},
+                              {localMin.x, localMax.y},
+                              {localMax.x, localMax.y},
+                              {localMax.x, localMin.y}};
     for (int i = 0; i < 4; ++i) {
         UIVertex v;
         v.x = corners[i].x;

@@ -76,6 +76,11 @@ public:
     // `halfSize` the shape's half size in its own pixels (for the shader's distances).
     void AddQuad(const Vector2 corners[4], int page, Vector2 uvMin, Vector2 uvMax, Color tint,
                  Vector2 halfSize, const UIQuadStyle& style = {});
+    // A piece of a larger quad: `corners` bound the part of the shape whose own pixel
+    // coordinates (from its centre) run localMin..localMax, `halfSize` the whole shape's, so the
+    // shader draws exactly what the whole quad would there. uvMin..uvMax are the piece's.
+    void AddQuadPart(const Vector2 corners[4], int page, Vector2 uvMin, Vector2 uvMax, Color tint,
+                     Vector2 halfSize, Vector2 localMin, Vector2 localMax, const UIQuadStyle& style = {});
     // An axis-aligned rectangle (min..max on screen).
     void AddRect(Vector2 min, Vector2 max, int page, Vector2 uvMin, Vector2 uvMax, Color tint,
                  const UIQuadStyle& style = {});

@@ -42,7 +42,12 @@ public:
     const UI::DrawList& drawList() const { return _list; }
 
 private:
-    void PaintImage(const UI::DrawItem& item, const UI::Image& image, UIAtlas& atlas, UIBatch& batch);
+    // A screen rectangle the next element paints over at full opacity.
+    struct Cover {
+        Vector2 min, max;
+    };
+    void PaintImage(const UI::DrawItem& item, const UI::Image& image, const Cover* next, UIAtlas& atlas,
+                    UIBatch& batch);
     void PaintText(const UI::DrawItem& item, const UI::Text& text, UIAtlas& atlas, UIBatch& batch);
 
     UI::DrawList _list;

@@ -3,6 +3,7 @@
 // allocate nothing once warm, also while a list scrolls.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "bench/BenchSupport.h"
@@ -129,7 +130,8 @@ TEST_F(Painted, AMaskCutsTheRunAndHidesWhatLiesOutside) {
     GameObject* view = Element("View", 360, 600, 400, 300);
     view->AddComponent<Image>();
     view->AddComponent<RectMask>();
-    Panel("Inside", 200, 150, 100, 100, view);
+    // Seen through: the view's picture under it is drawn whole.
+    Panel("Inside", 200, 150, 100, 100, view)->SetColor({1, 1, 1, 0.5f});
     Panel("FarOutside", 200, 900, 100, 100, view);  // scrolled out of the view
     Panel("After", 600, 1000, 100, 100);
     Paint();
@@ -165,6 +167,7 @@ TEST_F(Painted, GroupsTintsAndButtonStatesMultiplyIntoTheColour) {
 
 TEST_F(Painted, ShadowsGoUnderTheirShapesAndIcons) {
     Image* panel = Panel("Panel", 200, 200, 100, 60);
+    panel->SetColor({1, 1, 1, 0.9f});  // the shadow shows through it: drawn whole
     panel->SetShadow({0, 0, 0, 0.4f}, {0, -6}, 10);
     Image* icon = Element("Coin", 500, 200, 64, 64)->AddComponent<Image>();
     icon->SetSprite("coin");
@@ -186,6 +189,96 @@ TEST_F(Painted, ShadowsGoUnderTheirShapesAndIcons) {
     EXPECT_FLOAT_EQ(v[8].x - v[12].x, 3);
     EXPECT_EQ(v[8].color[0], 0);
     EXPECT_EQ(v[12].color[0], 255);
+}
+
+// Under an opaque shape only the frame of its shadow (or of the element drawn right before it)
+// that can show is drawn: pieces of the one quad (same shading at every pixel), covering each
+// pixel at most once, leaving out only pixels the shape paints over at full coverage.
+TEST_F(Painted, OpaqueShapesDrawOnlyTheShowingFrameOfTheirShadow) {
+    struct Case {
+        ShapeKind shape;
+        float w, h, border;
+    };
+    const Case cases[] = {{ShapeKind::RoundedRect, 100, 60, 0},
+                          {ShapeKind::RoundedRect, 300, 200, 4},
+                          {ShapeKind::None, 120, 80, 0},
+                          {ShapeKind::Circle, 90, 90, 3}};
+    Image* last = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.shape));
+        if (last) last->gameObject()->SetActive(false);
+        Image* panel = Panel("Panel", 300, 300, c.w, c.h);
+        panel->SetShape(c.shape);
+        panel->SetBorderColor({0.2f, 0.2f, 0.2f, 0.5f});
+        panel->SetBorderWidth(c.border);
+        last = panel;
+        panel->SetShadow({0, 0, 0, 0.4f}, {0, -6}, 10);
+        Paint();
+        const auto& v = batch.vertices();
+        const int pieces = batch.quadCount() - 1;
+        ASSERT_GE(pieces, 4);
+        ASSERT_LE(pieces, 8);
+        // Every piece carries the whole shadow's shading: its size, and its own pixels measured
+        // from the shadow's centre.
+        const Vector2 centre(300, 300 - 6), half(c.w * 0.5f + 10, c.h * 0.5f + 10);
+        for (int q = 0; q < pieces; ++q) {
+            for (int k = 0; k < 4; ++k) {
+                const UIVertex& p = v[static_cast<size_t>(q * 4 + k)];
+                EXPECT_EQ(p.shape, static_cast<float>(UIShape::Shadow));
+                EXPECT_FLOAT_EQ(p.halfW, half.x);
+                EXPECT_FLOAT_EQ(p.halfH, half.y);
+                EXPECT_NEAR(p.localX, p.x - centre.x, 1e-3);
+                EXPECT_NEAR(p.localY, p.y - centre.y, 1e-3);
+            }
+        }
+        // Pixel by pixel over the shadow's square: covered once, or left to the shape where it
+        // is solid (well inside its outline and its border).
+        const float radius = c.shape == ShapeKind::RoundedRect ? 10 : c.shape == ShapeKind::Circle ? c.w / 2 : 0;
+        int left = 0;
+        for (float y = centre.y - half.y + 0.5f; y < centre.y + half.y; y += 1) {
+            for (float x = centre.x - half.x + 0.5f; x < centre.x + half.x; x += 1) {
+                int covered = 0;
+                for (int q = 0; q < pieces; ++q) {
+                    const UIVertex& a = v[static_cast<size_t>(q * 4)];
+                    const UIVertex& b = v[static_cast<size_t>(q * 4 + 2)];
+                    covered += x > a.x && x < b.x && y > a.y && y < b.y;
+                }
+                ASSERT_LE(covered, 1) << x << "," << y;
+                if (covered) continue;
+                ++left;
+                // Distance to the shape's outline, as the shader measures it.
+                const float qx = std::fabs(x - 300) - c.w / 2 + radius, qy = std::fabs(y - 300) - c.h / 2 + radius;
+                const float d = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
+                                std::min(std::max(qx, qy), 0.0f) - radius;
+                ASSERT_LT(d + c.border, -1.5f) << x << "," << y;
+            }
+        }
+        EXPECT_GT(left, 0.3f * c.w * c.h);  // most of what lies under the shape is left out
+        EXPECT_EQ(v[static_cast<size_t>(pieces * 4)].color[3], 255);  // the shape itself, last
+    }
+    // An element under the face drawn right before it: the same frame.
+    last->gameObject()->SetActive(false);
+    Image* under = Panel("Under", 300, 294, 100, 60);
+    under->SetColor({0, 0, 0, 0.35f});
+    last = Panel("Face", 300, 300, 100, 60);
+    Paint();
+    // The face reaches above it: the frame has no top row.
+    ASSERT_EQ(batch.quadCount(), 5 + 1);
+    for (int k = 0; k < 5 * 4; ++k) {
+        const UIVertex& p = batch.vertices()[static_cast<size_t>(k)];
+        EXPECT_EQ(p.shape, static_cast<float>(UIShape::RoundedRect));
+        EXPECT_NEAR(p.localX, p.x - 300, 1e-3);
+        EXPECT_NEAR(p.localY, p.y - 294, 1e-3);
+    }
+    under->gameObject()->SetActive(false);
+
+    // A translucent shape lets the shadow through: one quad, as before.
+    last->gameObject()->SetActive(false);
+    Image* panel = Panel("Glass", 300, 300, 100, 60);
+    panel->SetColor({1, 1, 1, 0.5f});
+    panel->SetShadow({0, 0, 0, 0.4f}, {0, -6}, 10);
+    Paint();
+    EXPECT_EQ(batch.quadCount(), 2);
 }
 
 TEST_F(Painted, LabelsDrawEveryInkedGlyphWithShadowAndOutlineUnderneath) {
