@@ -11,7 +11,7 @@ class CardExplosive;
 class CardLockKey;
 class LevelData;
 class ObjectivesController;
-struct CardMatchData;
+class CardMatchData;
 enum class GameState;
 enum class GameSound;
 
