@@ -123,13 +123,11 @@ void CardBase::OnPhysicsStep() {
     if (!_rigidbody) return;
     const Orbel::Vector3 velocity = _rigidbody->velocity();
     const float speed = glm::length(velocity);
-    const bool clamped = !(speed < _maxVelocity);  // DoClampVelocity's own test
     DoClampVelocity(velocity, speed);
     // The running pace is for the looks alone: it is kept only where something draws them.
     if (IsAnimated() && animator && !Orbel::Application::IsHeadless())
         animator->SetFloat(AnimatorKey_Velocity, speed);
-    // The speed after the cap is the speed before it unless the cap changed the velocity.
-    if (ControlledRotation()) TurnTowards(velocity, clamped ? glm::length(_rigidbody->velocity()) : speed);
+    if (ControlledRotation()) UpdateRotation(velocity);
 }
 
 void CardBase::DoClampVelocity(Orbel::Vector3 velocity, float velocityMagnitude) {
@@ -140,10 +138,6 @@ void CardBase::DoClampVelocity(Orbel::Vector3 velocity, float velocityMagnitude)
 }
 
 void CardBase::UpdateRotation(Orbel::Vector3 velocity) {
-    if (_rigidbody) TurnTowards(velocity, glm::length(_rigidbody->velocity()));
-}
-
-void CardBase::TurnTowards(Orbel::Vector3 velocity, float speedNow) {
     // The resting orientation, converted again only when the authored angles change.
     if (defaultRotation != _restEuler || !_hasRestBoardAngle) {
         _restEuler = defaultRotation;
@@ -155,7 +149,7 @@ void CardBase::TurnTowards(Orbel::Vector3 velocity, float speedNow) {
     // a spherical blend of the two rotations, the short way round.
     float target = _restBoardAngle;
     float rate = staticRotationSpeed;
-    if (speedNow > velocityThresholdForRotationUpdate) {
+    if (glm::length(_rigidbody->velocity()) > velocityThresholdForRotationUpdate) {
         target = -Orbel::Math::Atan2(velocity.x, velocity.z);  // the board angle of facing `velocity`
         rate = movingRotationSpeed;
     }

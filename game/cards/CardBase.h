@@ -162,9 +162,6 @@ private:
 
     static std::array<Orbel::Collider*, NEIGHBOUR_SEARCH_BUFFER_SIZE> _neighbourSearchColliders;
 
-    // UpdateRotation with the body's present speed already known.
-    void TurnTowards(Orbel::Vector3 velocity, float speedNow);
-
     CardBase* _self = this;
     uint32_t _groupMark = 0;
     static inline uint32_t _lastGroupMark = 0;
