@@ -164,8 +164,7 @@ CardBase* ChooseTap(const LevelController& level, AutoplayPolicy policy, Random&
 class MergeWatch {
 public:
     bool AnyMerging(const LevelController& level) {
-        if (level.CardsChangeCount() != _seenChanges || !_seen) {
-            _seen = true;
+        if (level.CardsChangeCount() != _seenChanges) {
             _seenChanges = level.CardsChangeCount();
             _cards.clear();
             for (CardBase* card : level.Cards()) {
@@ -188,8 +187,7 @@ public:
 
 private:
     std::vector<CardBase*> _cards;
-    uint64_t _seenChanges = 0;
-    bool _seen = false;
+    uint64_t _seenChanges = ~0ull;  // no count seen yet: the first ask lists the cards
 };
 
 std::string Fixed(double v, int digits) {
