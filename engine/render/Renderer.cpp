@@ -330,7 +330,7 @@ bool Renderer::Impl::Initialize(std::string& error) {
             for (float y : {-1.0f, 1.0f})
                 for (float x : {-1.0f, 1.0f}) data->vertices.push_back({Vector3(x, y, 0), Vector3(0, 0, -1), 0});
             data->indices = {0, 1, 2, 2, 1, 3};
-            data->bounds = Mesh::Build(name)->bounds;
+            data->bounds = meshes[i - kProxySlot].bounds;  // the finest detail's, uploaded above
         } else {
             if (detail > 0 && !Mesh::IsRound(name)) continue;
             data = Mesh::Build(name, detail);
