@@ -142,12 +142,14 @@ int main(int, char** argv) {
     const RenderStats frameStats = renderer->lastFrameStats();
 
     // The drawing alone against the reference pass, interleaved.
-    std::vector<double> drawMs, referenceMs;
+    std::vector<double> drawMs, referenceMs, referenceCpuMs;
     for (int i = 0; i < ROUNDS; ++i) {
         renderer->Finish();
         auto t0 = Clock::now();
+        const double cpu0 = CpuSeconds();
         renderer->DrawReferencePass(size);
         renderer->Finish();
+        referenceCpuMs.push_back(1000 * (CpuSeconds() - cpu0));
         auto t1 = Clock::now();
         renderer->Render(scene, Camera::Main(), size);
         renderer->Finish();
@@ -201,6 +203,8 @@ int main(int, char** argv) {
         {"frame_ms", frame},
         {"draw_ms", draw},
         {"fullscreen_pass_ms", reference},
+        // That pass's processor time on every thread, to read beside passes_cpu_ms.
+        {"fullscreen_pass_cpu_ms", Median(referenceCpuMs)},
         {"cpu_seconds_per_frame", cpuSeconds / FRAMES},
         // Of which the game's own thread (the tick, and GL's vertex work and set-up, which a
         // software GL does on the calling thread): the part no number of cores shortens.

@@ -118,7 +118,8 @@ struct Renderer::Impl {
     // By mesh × detail × look × see-through × mirrored (a negative scale turns the winding) ×
     // still (drawn into the kept picture).
     std::vector<Batch> batches;
-    GLuint meshProgram = 0, flatMeshProgram = 0, rayCastProgram = 0;
+    GLuint meshProgram = 0, flatMeshProgram = 0;
+    GLuint rayCastPrograms[2] = {0, 0};  // spheres, capsules
     GLuint backdropProgram = 0, shadowProgram = 0, textProgram = 0;
     GLuint referenceProgram = 0, referenceTexture = 0;
     Vector2Int referenceSize{0};
@@ -199,7 +200,7 @@ struct Renderer::Impl {
         glDeleteBuffers(1, &shadowVbo);
         glDeleteProgram(meshProgram);
         glDeleteProgram(flatMeshProgram);
-        glDeleteProgram(rayCastProgram);
+        for (GLuint program : rayCastPrograms) glDeleteProgram(program);
         glDeleteProgram(backdropProgram);
         glDeleteProgram(shadowProgram);
         glDeleteProgram(textProgram);
@@ -292,10 +293,14 @@ bool Renderer::Impl::Initialize(std::string& error) {
                               Shaders::MeshVertex,
                           prefix + Shaders::MeshFlatFragment, "flat mesh ", error);
     if (!flatMeshProgram) return false;
-    rayCastProgram = LinkShaderProgram(prefix + Shaders::MeshInstance + Shaders::RayCastVertex,
-                                       prefix + Shaders::MeshLighting + Shaders::RayCastFragment, "ray-cast shape ",
-                                       error);
-    if (!rayCastProgram) return false;
+    for (int shape : {1, 2}) {
+        const std::string define = prefix + "#define RAY_SHAPE " + std::to_string(shape) + "\n";
+        GLuint& program = rayCastPrograms[shape - 1];
+        program = LinkShaderProgram(define + Shaders::MeshInstance + Shaders::RayCastVertex,
+                                    define + Shaders::MeshLighting + Shaders::RayCastFragment,
+                                    shape == 1 ? "ray-cast sphere " : "ray-cast capsule ", error);
+        if (!program) return false;
+    }
     backdropProgram =
         LinkShaderProgram(prefix + Shaders::BackdropVertex, prefix + Shaders::BackdropFragment, "", error);
     if (!backdropProgram) return false;
@@ -606,16 +611,16 @@ void Renderer::Impl::DrawBackdrop(Color top, bool behind) {
 
 void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, float pixelWorld,
                                  bool seeThrough, bool still, int from, int to) {
-    // The mesh programs and the ray-cast one take the same frame uniforms (each the ones it
+    // The mesh programs and the ray-cast ones take the same frame uniforms (each the ones it
     // has; GL ignores the others).
     struct Uniforms {
         GLint unlit, shape, pixelWorld, solidOnly;
-    } uniforms[3];
-    const GLuint programs[3] = {meshProgram, flatMeshProgram, rayCastProgram};
+    } uniforms[4];
+    const GLuint programs[4] = {meshProgram, flatMeshProgram, rayCastPrograms[0], rayCastPrograms[1]};
     const Lighting& l = lighting;
     const Vector3 d = Math::Normalized(l.directionToLight);
     const Matrix4 inverseViewProjection = glm::inverse(viewProjection);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const GLuint program = programs[i];
         glUseProgram(program);
         glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE,
@@ -627,7 +632,7 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
         glUniform3f(glGetUniformLocation(program, "uGround"), l.groundAmbient.r, l.groundAmbient.g,
                     l.groundAmbient.b);
         glUniform3f(glGetUniformLocation(program, "uCameraPosition"), cameraPos.x, cameraPos.y, cameraPos.z);
-        glUniform1f(glGetUniformLocation(program, "uGrowPixels"), i == 2 ? kProxyGrowPixels : kEdgeGrowPixels);
+        glUniform1f(glGetUniformLocation(program, "uGrowPixels"), i >= 2 ? kProxyGrowPixels : kEdgeGrowPixels);
         glUniformMatrix4fv(glGetUniformLocation(program, "uInverseViewProjection"), 1, GL_FALSE,
                            glm::value_ptr(inverseViewProjection));
         glUniform2f(glGetUniformLocation(program, "uPixelNdc"), 2.0f / static_cast<float>(viewportSize.x),
@@ -665,7 +670,7 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
                                                : 0;
         // The plane's normal is the same everywhere: its vertices are lit (a fine grid), which
         // spares the many pixels of a floor the per-pixel lighting.
-        const int which = proxy ? 2 : name == "plane" ? 1 : 0;
+        const int which = proxy ? (shape == 2 ? 3 : 2) : name == "plane" ? 1 : 0;
         if (which != current) glUseProgram(programs[which]);
         current = which;
         const Uniforms& u = uniforms[which];

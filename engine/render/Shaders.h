@@ -31,9 +31,18 @@ vec3 Lit(vec3 base, vec3 emission, vec3 n, vec3 v) {
     vec3 color = base * (ambient + uLightColor * wrap) + uLightColor * spec + rim * mix(base, vec3(1.0), 0.6);
     color += emission;
     // Soft shoulder: bright colours roll off instead of clipping to white (nothing to do below
-    // the shoulder, where most pixels are).
-    if (max(color.r, max(color.g, color.b)) > 0.75)
-        color = mix(color, vec3(1.0) - exp(-color * 1.1) * 0.78, smoothstep(0.75, 1.4, color));
+    // the shoulder, where most pixels are). The roll-off is 1 - 0.78 exp(-1.1 c), its
+    // exponential taken as a polynomial within a 40th of a level in 255 over the colours met
+    // (0.75 to 4; brighter ones count as 4): a shader run on the processor works through a
+    // branch for a whole block of pixels when any of them takes it, and there exp costs
+    // several times these five multiply-adds.
+    if (max(color.r, max(color.g, color.b)) > 0.75) {
+        vec3 x = min(color, vec3(4.0));
+        vec3 tail =
+            ((((-0.00087611820 * x + 0.014490344) * x - 0.10078600) * x + 0.37907273) * x - 0.79519385) * x +
+            0.76302892;
+        color = mix(color, vec3(1.0) - tail, smoothstep(0.75, 1.4, color));
+    }
     return color;
 }
 )";
@@ -199,7 +208,10 @@ void main() {
 // so shapes sunk into each other (eyes in a body) meet along their true curve, and the
 // outline's coverage is measured in pixels on the shape itself. The shapes are those of
 // MeshFragment: 1 sphere (radius 0.5), 2 capsule (radius 0.5 round the y axis from -0.5 to
-// 0.5; below y = -0.5 takes the second slot's colour, as the capsule mesh's lower cap does).
+// 0.5; below y = -0.5 takes the second slot's colour, as the capsule mesh's lower cap does),
+// chosen when the program is built (RAY_SHAPE): a shader run on the processor works through
+// both sides of a branch whenever a block of pixels is split between them, and the sphere's
+// many small eyes would pay for the capsule's sums.
 inline constexpr const char* RayCastVertex = R"(
 precision highp float;
 layout(location = 0) in vec3 aPosition;  // the quad's corner: x and y ±1
@@ -207,7 +219,7 @@ uniform mat4 uViewProjection;
 uniform mat4 uInverseViewProjection;
 uniform vec2 uPixelNdc;  // a pixel's size in normalised device units
 uniform float uGrowPixels;
-uniform highp int uShape;  // highp in both stages: GLES gives ints of the fragment stage mediump
+const int kShape = RAY_SHAPE;
 uniform vec3 uCameraPosition;
 out vec3 vRay;       // from the camera to the quad, in the shape's units
 out vec3 vWorldRay;  // the same in the world
@@ -243,8 +255,8 @@ vec4 SphereRectangle(mat4 toClip, vec3 centre) {
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     mat4 toClip = uViewProjection * model;
-    vec4 rect = SphereRectangle(toClip, vec3(0.0, uShape == 2 ? 0.5 : 0.0, 0.0));
-    if (uShape == 2) {
+    vec4 rect = SphereRectangle(toClip, vec3(0.0, kShape == 2 ? 0.5 : 0.0, 0.0));
+    if (kShape == 2) {
         vec4 lower = SphereRectangle(toClip, vec3(0.0, -0.5, 0.0));
         rect = vec4(min(rect.xy, lower.xy), max(rect.zw, lower.zw));
     }
@@ -288,7 +300,7 @@ flat in vec4 vClipW;
 flat in vec3 vNormal0;
 flat in vec3 vNormal1;
 flat in vec3 vNormal2;
-uniform highp int uShape;
+const int kShape = RAY_SHAPE;
 uniform float uSolidOnly;
 out vec4 fragColor;
 
@@ -299,7 +311,7 @@ void main() {
     vec3 c = vCameraLocal + d * -dot(vCameraLocal, d);
     // The shape's core nearest the ray: its centre, or the capsule's axis point nearest it.
     vec3 core = vec3(0.0);
-    if (uShape == 2) core.y = clamp(c.y / max(1.0 - d.y * d.y, 1e-6), -0.5, 0.5);
+    if (kShape == 2) core.y = clamp(c.y / max(1.0 - d.y * d.y, 1e-6), -0.5, 0.5);
     vec3 q = core - c;
     float along = dot(q, d);
     vec3 nearest = c + along * d;  // the ray's point nearest the core
@@ -312,7 +324,7 @@ void main() {
 
     vec3 p = nearest;  // beyond the outline: the edge-on point
     if (h < 0.5) {
-        if (uShape == 1) {
+        if (kShape == 1) {
             p = c - d * sqrt(0.25 - h * h);
         } else {
             // The capsule: its round side (an infinite cylinder cut to the axis segment), else
@@ -336,9 +348,9 @@ void main() {
             p = c + t * d;
         }
     }
-    vec3 axis = uShape == 2 ? vec3(0.0, clamp(p.y, -0.5, 0.5), 0.0) : vec3(0.0);
+    vec3 axis = kShape == 2 ? vec3(0.0, clamp(p.y, -0.5, 0.5), 0.0) : vec3(0.0);
     vec3 n = mat3(vNormal0, vNormal1, vNormal2) * (p - axis);
-    vec4 base = uShape == 2 && p.y < -0.5 ? vColor1 : vColor0;
+    vec4 base = kShape == 2 && p.y < -0.5 ? vColor1 : vColor0;
     vec3 color = Lit(base.rgb, vEmission, normalize(n), -normalize(vWorldRay));
     fragColor = vec4(color, base.a * coverage);
     vec4 at = vec4(p, 1.0);
