@@ -211,6 +211,7 @@ int main(int, char** argv) {
         {"main_thread_cpu_seconds_per_frame", mainSeconds / FRAMES},
         {"wall_seconds_per_frame", wallSeconds / FRAMES},
         {"draw_calls", frameStats.drawCalls},
+        {"interface_draw_calls", frameStats.interfaceDrawCalls},
         {"vertices", frameStats.vertices},
         {"interface_quads", frameStats.interfaceQuads},
         {"interface_screens_covered", interfaceArea / (static_cast<double>(size.x) * size.y)},

@@ -1037,6 +1037,10 @@ void Renderer::SetRayCastShapes(bool on) {
     _impl->rayCastShapes = on;
 }
 
+void Renderer::SetInterfaceOneProgram(bool on) {
+    _impl->uiRenderer.SetOneProgram(on);
+}
+
 void Renderer::SetProfilePasses(bool on) {
     _impl->profilePasses = on;
 }

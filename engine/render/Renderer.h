@@ -133,6 +133,12 @@ public:
     // that reach the near or far plane, draw meshes either way.
     void SetRayCastShapes(bool on);
 
+    // Whether the interface draws every quad with its program that has every part (off by
+    // default, on from the start with HUDDLE_UI_ONE_PROGRAM=1) rather than pictures and glyphs,
+    // shapes, and clockwise fills each with a program of their own. Either way the picture is
+    // the same to the bit; on costs a software GL more work per pixel.
+    void SetInterfaceOneProgram(bool on);
+
     // Draws one full-screen pass of a screen-sized texture (no blending, no depth) over
     // `viewport`: the least any frame of that size can cost, the yardstick benchmarks hold a
     // game frame's drawing against. Leaves the picture garbled; draw a frame after it.

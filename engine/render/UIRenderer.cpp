@@ -3,6 +3,7 @@
 #include "engine/render/Gl.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <vector>
 
@@ -13,13 +14,56 @@
 
 namespace Orbel {
 
+namespace {
+
+// The interface's programs, each built with only the parts its quads need (see UIShaders.h):
+// pictures and glyphs, which are most quads and most pixels; shapes and their shadows (kept
+// in one program, since a shadow comes before nearly every shape: apart, they would double the
+// draws for no measurable gain); and the clockwise fill besides.
+enum ProgramKind { kPictures, kShapes, kEverything, kProgramKinds };
+constexpr const char* kProgramDefines[kProgramKinds] = {
+    "", "#define UI_SHAPES 1\n#define UI_SOFT 1\n", "#define UI_SHAPES 1\n#define UI_SOFT 1\n#define UI_RADIAL 1\n"};
+
+// The program a quad needs, from its first corner.
+int ProgramFor(const UIVertex& v) {
+    if (v.fill == static_cast<float>(UIFill::Radial360) && v.fillAmount < 1.0f) return kEverything;
+    return v.shape == static_cast<float>(UIShape::None) ? kPictures : kShapes;
+}
+
+// Below this many pixels a run of pictures and glyphs is not worth a draw of its own.
+constexpr float kPicturesOwnDrawPixels = 64 * 64;
+
+// The screen pixels a quad's bounding box covers, from its four corners.
+float QuadPixels(const UIVertex* corners) {
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (int k = 1; k < 4; ++k) {
+        x0 = std::min(x0, corners[k].x);
+        x1 = std::max(x1, corners[k].x);
+        y0 = std::min(y0, corners[k].y);
+        y1 = std::max(y1, corners[k].y);
+    }
+    return (x1 - x0) * (y1 - y0);
+}
+
+}  // namespace
+
 struct UIRenderer::Impl {
     bool initialized = false;
-    GLuint program = 0, vao = 0, vbo = 0, ebo = 0;
-    GLint viewportUniform = -1, atlasUniform = -1;
+    GLuint programs[kProgramKinds] = {};
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLint viewportUniforms[kProgramKinds] = {-1, -1, -1};
     size_t vboBytes = 0;
     int indexQuads = 0;
     std::vector<uint32_t> indices;
+    struct Run {
+        int kind, first, end;  // program, quads [first, end)
+        float pixels;
+    };
+    std::vector<Run> runs;  // a command's, kept from draw to draw
+    bool oneProgram = [] {  // see SetOneProgram
+        const char* v = std::getenv("HUDDLE_UI_ONE_PROGRAM");
+        return v && v[0] == '1';
+    }();
     struct PageTexture {
         GLuint texture = 0;
         uint64_t version = 0;
@@ -33,7 +77,7 @@ struct UIRenderer::Impl {
         glDeleteBuffers(1, &vbo);
         glDeleteBuffers(1, &ebo);
         glDeleteVertexArrays(1, &vao);
-        glDeleteProgram(program);
+        for (GLuint program : programs) glDeleteProgram(program);
     }
 
     void Upload(UIAtlas& atlas) {
@@ -86,11 +130,21 @@ bool UIRenderer::Initialize(std::string& error) {
     Impl& d = *_impl;
     if (d.initialized) return true;
     const std::string prefix = Gl::ShaderVersionLine();
-    d.program =
-        LinkShaderProgram(prefix + Shaders::UIVertex, prefix + Shaders::UIFragment, "interface ", error);
-    if (!d.program) return false;
-    d.viewportUniform = glGetUniformLocation(d.program, "uViewport");
-    d.atlasUniform = glGetUniformLocation(d.program, "uAtlas");
+    for (int k = 0; k < kProgramKinds; ++k) {
+        GLuint program = LinkShaderProgram(prefix + Shaders::UIVertex,
+                                           prefix + kProgramDefines[k] + Shaders::UIFragment, "interface ", error);
+        if (!program) {
+            for (GLuint& p : d.programs) {
+                glDeleteProgram(p);
+                p = 0;
+            }
+            return false;
+        }
+        d.programs[k] = program;
+        d.viewportUniforms[k] = glGetUniformLocation(program, "uViewport");
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uAtlas"), 0);
+    }
 
     glGenVertexArrays(1, &d.vao);
     glBindVertexArray(d.vao);
@@ -119,6 +173,10 @@ bool UIRenderer::Initialize(std::string& error) {
     }
     d.initialized = true;
     return true;
+}
+
+void UIRenderer::SetOneProgram(bool on) {
+    _impl->oneProgram = on;
 }
 
 int UIRenderer::Draw(const UIBatch& batch, UIAtlas& atlas) {
@@ -152,9 +210,11 @@ int UIRenderer::Draw(const UIBatch& batch, UIAtlas& atlas) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(d.program);
-    glUniform2f(d.viewportUniform, static_cast<float>(viewport.x), static_cast<float>(viewport.y));
-    glUniform1i(d.atlasUniform, 0);
+    for (int k = 0; k < kProgramKinds; ++k) {
+        glUseProgram(d.programs[k]);
+        glUniform2f(d.viewportUniforms[k], static_cast<float>(viewport.x), static_cast<float>(viewport.y));
+    }
+    int bound = kProgramKinds - 1;
     glActiveTexture(GL_TEXTURE0);
 
     int calls = 0;
@@ -174,9 +234,41 @@ int UIRenderer::Draw(const UIBatch& batch, UIAtlas& atlas) {
             glDisable(GL_SCISSOR_TEST);
             scissor = false;
         }
-        glDrawElements(GL_TRIANGLES, c.indexCount, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(c.firstIndex) * sizeof(uint32_t)));
-        ++calls;
+        // The command's quads in runs that need the same program, in their order. A run of
+        // pictures and glyphs with few pixels (an icon, a short word on a button) goes with the
+        // run before it, whose program draws them the same: its own draw would cost more than
+        // its pixels save.
+        const int firstQuad = c.firstIndex / 6, endQuad = firstQuad + c.indexCount / 6;
+        d.runs.clear();
+        for (int q = firstQuad; q < endQuad; ++q) {
+            const UIVertex* corners = &vertices[static_cast<size_t>(q) * 4];
+            const int kind = d.oneProgram ? kEverything : ProgramFor(corners[0]);
+            const float pixels = QuadPixels(corners);
+            if (!d.runs.empty() && d.runs.back().kind == kind) {
+                d.runs.back().end = q + 1;
+                d.runs.back().pixels += pixels;
+            } else {
+                d.runs.push_back({kind, q, q + 1, pixels});
+            }
+        }
+        for (size_t i = 0; i < d.runs.size(); ++i) {
+            Impl::Run& r = d.runs[i];
+            if (r.kind != kPictures || r.pixels >= kPicturesOwnDrawPixels) continue;
+            if (i > 0)
+                r.kind = d.runs[i - 1].kind;
+            else if (i + 1 < d.runs.size())
+                r.kind = d.runs[i + 1].kind;
+        }
+        for (size_t i = 0; i < d.runs.size();) {
+            const int kind = d.runs[i].kind, first = d.runs[i].first;
+            int end = d.runs[i].end;
+            for (++i; i < d.runs.size() && d.runs[i].kind == kind; ++i) end = d.runs[i].end;
+            if (kind != bound) glUseProgram(d.programs[kind]);
+            bound = kind;
+            glDrawElements(GL_TRIANGLES, (end - first) * 6, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<uintptr_t>(first) * 6 * sizeof(uint32_t)));
+            ++calls;
+        }
     }
     if (scissor) glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);

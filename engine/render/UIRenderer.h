@@ -1,6 +1,7 @@
 #pragma once
 // The interface's drawing pass: uploads what changed in the atlas and draws a frame's batch
-// over the 3D scene, one GL draw per batch command (an atlas page or a mask change), with the
+// over the 3D scene, one GL draw per batch command (an atlas page or a mask change) and, within
+// it, per run of quads that need the same program (pictures and glyphs, or shapes), with the
 // scissor for masks. Buffers are reused from frame to frame; a steady frame allocates nothing.
 //
 // Needs a current OpenGL 3.3 core (or GLES 3.0) context; this header includes no GL.
@@ -32,6 +33,9 @@ public:
     // the number of draw calls.
     // Uploads the atlas's dirty rows first and marks them clean.
     int Draw(const UIBatch& batch, UIAtlas& atlas);
+
+    // Every quad drawn by the program with every part (see Renderer::SetInterfaceOneProgram).
+    void SetOneProgram(bool on);
 
 private:
     struct Impl;

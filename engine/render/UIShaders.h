@@ -3,6 +3,12 @@
 // shaders). One program draws every quad of the interface: pictures from the atlas, glyphs,
 // and shapes measured as signed distances in screen pixels, so edges stay one pixel soft at
 // any scale. Output is premultiplied alpha.
+//
+// The fragment stage is built in a few programs, each with only the parts some quads need
+// (UI_SHAPES: rounded rectangles, ellipses and rings; UI_SOFT: shadows; UI_RADIAL: the
+// clockwise fill), every part the same sums in each: a shader run on the processor works
+// through a branch for a whole block of pixels when any of them takes it, so glyphs and
+// pictures would otherwise pay for distances and an arc tangent.
 
 namespace Orbel::Shaders {
 
@@ -46,12 +52,15 @@ flat in vec4 vFill;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 
+#if defined(UI_SHAPES) || defined(UI_SOFT)
 float RoundedRect(vec2 p, vec2 h, float r) {
     r = clamp(r, 0.0, min(h.x, h.y));
     vec2 q = abs(p) - h + r;
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
+#endif
 
+#ifdef UI_SHAPES
 // Distance to an ellipse, to first order (exact for circles).
 float Ellipse(vec2 p, vec2 h) {
     h = max(h, vec2(1e-3));
@@ -60,6 +69,7 @@ float Ellipse(vec2 p, vec2 h) {
     float g = length(q / h);
     return g > 1e-5 ? (k - 1.0) * k / g : -min(h.x, h.y);
 }
+#endif
 
 void main() {
     vec4 picture = texture(uAtlas, vUv);
@@ -70,6 +80,7 @@ void main() {
     float radius = vShape.y, border = vShape.z, softness = vShape.w;
     float coverage = 1.0;
     float borderMix = 0.0;
+#ifdef UI_SHAPES
     if (shape >= 1 && shape <= 3) {
         float d = shape == 1 ? RoundedRect(p, h, radius) : Ellipse(p, h);
         float aa = max(fwidth(d), 1e-3);
@@ -79,11 +90,15 @@ void main() {
         } else if (border > 0.0) {
             borderMix = clamp(0.5 + (d + border) / aa, 0.0, 1.0);
         }
-    } else if (shape == 4) {
+    }
+#endif
+#ifdef UI_SOFT
+    if (shape == 4) {
         float s = max(softness, 1e-3);
         float d = RoundedRect(p, h - s, radius);
         coverage = 1.0 - smoothstep(-s, s, d);
     }
+#endif
     int fill = int(vFill.x + 0.5);
     float amount = vFill.y;
     bool fromEnd = vFill.z > 0.5;
@@ -93,12 +108,15 @@ void main() {
     } else if (fill == 2) {
         float t = fromEnd ? h.y - p.y : p.y + h.y;
         coverage *= clamp(amount * 2.0 * h.y - t + 0.5, 0.0, 1.0);
-    } else if (fill == 3 && amount < 1.0) {
+    }
+#ifdef UI_RADIAL
+    else if (fill == 3 && amount < 1.0) {
         // Clockwise from the top.
         float a = atan(p.x, p.y);
         if (a < 0.0) a += 6.2831853;
         coverage *= clamp((amount * 6.2831853 - a) * length(p) + 0.5, 0.0, 1.0);
     }
+#endif
     vec4 borderColor = vec4(vBorderColor.rgb * vBorderColor.a, vBorderColor.a);
     fragColor = mix(fillColor, borderColor, borderMix) * coverage;
 }

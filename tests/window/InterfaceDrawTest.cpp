@@ -1,7 +1,8 @@
 // The interface on screen, in a real window (a private Xvfb when no display is set): shapes
 // keep their outlines (rounded corners, a ring's hole, a filled amount), a mask clips, a group
 // at half alpha blends, icons and labels land where they were placed, and the gallery draws
-// every element in a handful of draws. Skipped with a message when no display can be had.
+// every element in runs of draws that share a program, each program drawing its quads as the
+// one with every part would. Skipped with a message when no display can be had.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -217,6 +218,30 @@ TEST_F(InterfaceDrawTest, TheGalleryDrawsEveryElementInAFewDrawsWithoutErrors) {
     Log::RemoveSink(sink);
     EXPECT_TRUE(problems.empty()) << problems.front();
     EXPECT_GT(stats.interfaceQuads, 300);
-    // The whole screen, the scrolled list's mask included, in at most three draws.
-    EXPECT_LE(stats.interfaceDrawCalls, 3);
+    // The whole screen, the scrolled list's mask included, in runs of quads that share a
+    // program, not a draw for each element.
+    EXPECT_LE(stats.interfaceDrawCalls, stats.interfaceQuads / 8);
+}
+
+// Pictures and glyphs, shapes, and the clockwise fill go through programs of their own: every
+// element of the gallery comes out as the program with every part draws it, to the bit.
+TEST_F(InterfaceDrawTest, EachProgramDrawsItsQuadsAsTheOneWithEveryPart) {
+    scene.Destroy(canvas);
+    BuildGallery(scene);
+    Draw();
+    Renderer* r = platform->renderer();
+    std::vector<uint8_t> split, one;
+    r->Render(scene, nullptr, size);
+    const int splitDraws = r->lastFrameStats().interfaceDrawCalls;
+    ASSERT_TRUE(r->ReadPixels(size, split));
+    r->SetInterfaceOneProgram(true);
+    r->Render(scene, nullptr, size);
+    const int oneDraws = r->lastFrameStats().interfaceDrawCalls;
+    ASSERT_TRUE(r->ReadPixels(size, one));
+    r->SetInterfaceOneProgram(false);
+    EXPECT_GT(splitDraws, oneDraws);  // the programs were split
+    ASSERT_EQ(split.size(), one.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < split.size(); ++i) differing += split[i] != one[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
 }
