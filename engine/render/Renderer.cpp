@@ -376,36 +376,29 @@ bool Renderer::Impl::Initialize(std::string& error) {
         if (!m.vbo) continue;
         glGenVertexArrays(1, &b.vao);
         glBindVertexArray(b.vao);
-        if (i / kBatchesPerMesh % kSlotsPerMesh == kProxySlot) {
-            // Four corners a quad, each with its instance (see quadEbo).
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadEbo);
-            glGenBuffers(1, &b.instanceVbo);
-            glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
-            for (GLuint k = 0; k < kInstanceVec4s; ++k) {
-                glEnableVertexAttribArray(3 + k);
-                glVertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                      reinterpret_cast<void*>(static_cast<uintptr_t>(k * 4 * sizeof(float))));
-            }
-            continue;
+        // A ray-cast quad's four corners each carry its instance (see quadEbo); a mesh's
+        // vertices come from the mesh and its instances one by one.
+        const bool quads = i / kBatchesPerMesh % kSlotsPerMesh == kProxySlot;
+        if (!quads) {
+            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, slot)));
         }
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, slot)));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads ? quadEbo : m.ebo);
         glGenBuffers(1, &b.instanceVbo);
         glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
         for (GLuint k = 0; k < kInstanceVec4s; ++k) {
             glEnableVertexAttribArray(3 + k);
             glVertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                                   reinterpret_cast<void*>(static_cast<uintptr_t>(k * 4 * sizeof(float))));
-            glVertexAttribDivisor(3 + k, 1);
+            glVertexAttribDivisor(3 + k, quads ? 0 : 1);
         }
     }
 
