@@ -118,7 +118,8 @@ struct Renderer::Impl {
     // By mesh × detail × look × see-through × mirrored (a negative scale turns the winding) ×
     // still (drawn into the kept picture).
     std::vector<Batch> batches;
-    GLuint meshProgram = 0, flatMeshProgram = 0;
+    GLuint meshPrograms[5] = {};  // by the shape their outline is measured against (see MeshFragment)
+    GLuint flatMeshProgram = 0;
     GLuint rayCastPrograms[2] = {0, 0};  // spheres, capsules
     GLuint backdropProgram = 0, shadowProgram = 0, textProgram = 0;
     GLuint referenceProgram = 0, referenceTexture = 0;
@@ -209,7 +210,7 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &shadowVao);
         glDeleteBuffers(1, &shadowVbo);
         glDeleteBuffers(1, &quadEbo);
-        glDeleteProgram(meshProgram);
+        for (GLuint program : meshPrograms) glDeleteProgram(program);
         glDeleteProgram(flatMeshProgram);
         for (GLuint program : rayCastPrograms) glDeleteProgram(program);
         glDeleteProgram(backdropProgram);
@@ -298,9 +299,13 @@ struct Renderer::Impl {
 
 bool Renderer::Impl::Initialize(std::string& error) {
     const std::string prefix = Gl::ShaderVersionLine();
-    meshProgram = LinkShaderProgram(prefix + Shaders::MeshInstance + Shaders::MeshLighting + Shaders::MeshVertex,
-                                    prefix + Shaders::MeshLighting + Shaders::MeshFragment, "", error);
-    if (!meshProgram) return false;
+    for (int shape = 0; shape < 5; ++shape) {
+        const std::string define = prefix + "#define MESH_SHAPE " + std::to_string(shape) + "\n";
+        meshPrograms[shape] =
+            LinkShaderProgram(define + Shaders::MeshInstance + Shaders::MeshLighting + Shaders::MeshVertex,
+                              define + Shaders::MeshLighting + Shaders::MeshFragment, "", error);
+        if (!meshPrograms[shape]) return false;
+    }
     flatMeshProgram =
         LinkShaderProgram(prefix + "#define FLAT_LIT 1\n" + Shaders::MeshInstance + Shaders::MeshLighting +
                               Shaders::MeshVertex,
@@ -632,14 +637,17 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
                                  bool seeThrough, bool still, int from, int to) {
     // The mesh programs and the ray-cast ones take the same frame uniforms (each the ones it
     // has; GL ignores the others).
+    // The mesh programs by shape, the flat one, then the ray-cast sphere's and capsule's.
+    constexpr int kFlat = 5, kRayCast = 6, kPrograms = 8;
     struct Uniforms {
-        GLint unlit, shape, pixelWorld, solidOnly;
-    } uniforms[4];
-    const GLuint programs[4] = {meshProgram, flatMeshProgram, rayCastPrograms[0], rayCastPrograms[1]};
+        GLint unlit, pixelWorld, solidOnly;
+    } uniforms[kPrograms];
+    const GLuint programs[kPrograms] = {meshPrograms[0], meshPrograms[1], meshPrograms[2], meshPrograms[3],
+                                        meshPrograms[4], flatMeshProgram, rayCastPrograms[0], rayCastPrograms[1]};
     const Lighting& l = lighting;
     const Vector3 d = Math::Normalized(l.directionToLight);
     const Matrix4 inverseViewProjection = glm::inverse(viewProjection);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kPrograms; ++i) {
         const GLuint program = programs[i];
         glUseProgram(program);
         glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE,
@@ -651,13 +659,13 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
         glUniform3f(glGetUniformLocation(program, "uGround"), l.groundAmbient.r, l.groundAmbient.g,
                     l.groundAmbient.b);
         glUniform3f(glGetUniformLocation(program, "uCameraPosition"), cameraPos.x, cameraPos.y, cameraPos.z);
-        glUniform1f(glGetUniformLocation(program, "uGrowPixels"), i >= 2 ? kProxyGrowPixels : kEdgeGrowPixels);
+        glUniform1f(glGetUniformLocation(program, "uGrowPixels"), i >= kRayCast ? kProxyGrowPixels : kEdgeGrowPixels);
         glUniformMatrix4fv(glGetUniformLocation(program, "uInverseViewProjection"), 1, GL_FALSE,
                            glm::value_ptr(inverseViewProjection));
         glUniform2f(glGetUniformLocation(program, "uPixelNdc"), 2.0f / static_cast<float>(viewportSize.x),
                     2.0f / static_cast<float>(viewportSize.y));
-        uniforms[i] = {glGetUniformLocation(program, "uUnlit"), glGetUniformLocation(program, "uShape"),
-                       glGetUniformLocation(program, "uPixelWorld"), glGetUniformLocation(program, "uSolidOnly")};
+        uniforms[i] = {glGetUniformLocation(program, "uUnlit"), glGetUniformLocation(program, "uPixelWorld"),
+                       glGetUniformLocation(program, "uSolidOnly")};
         glUniform1f(uniforms[i].solidOnly, solidOnly ? 1.0f : 0.0f);
     }
     int current = -1;
@@ -689,11 +697,10 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
                                                : 0;
         // The plane's normal is the same everywhere: its vertices are lit (a fine grid), which
         // spares the many pixels of a floor the per-pixel lighting.
-        const int which = proxy ? (shape == 2 ? 3 : 2) : name == "plane" ? 1 : 0;
+        const int which = proxy ? kRayCast + (shape == 2 ? 1 : 0) : name == "plane" ? kFlat : shape;
         if (which != current) glUseProgram(programs[which]);
         current = which;
         const Uniforms& u = uniforms[which];
-        glUniform1i(u.shape, shape);
         // Opaque meshes blend only where their outline is smoothed.
         if ((seeThrough || shape != 0) && !solidOnly)
             glEnable(GL_BLEND);

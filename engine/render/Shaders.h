@@ -136,8 +136,10 @@ in float vPixelLocal;
 in float vFromOutline;
 // The true shape the mesh stands for, whose outline is smoothed here: 0 none, 1 sphere
 // (radius 0.5), 2 capsule (radius 0.5 round the y axis from -0.5 to 0.5), 3 box (1 × 1 × 1),
-// 4 cylinder (radius 0.5 round the y axis from -1 to 1).
-uniform int uShape;
+// 4 cylinder (radius 0.5 round the y axis from -1 to 1). Chosen when the program is built
+// (MESH_SHAPE), as for the ray-cast shapes: a shader run on the processor would otherwise work
+// through every shape's measure for a block of pixels.
+const int kShape = MESH_SHAPE;
 out vec4 fragColor;
 
 // How much of the pixel the shape covers, from how far (in pixels) the pixel's ray passes
@@ -146,7 +148,7 @@ out vec4 fragColor;
 // stretched shapes keep a one-pixel edge; pixels well inside a round shape skip it.
 float Coverage() {
     vec3 o = vCameraLocal.xyz;
-    if (uShape == 3) {
+    if (kShape == 3) {
         // A box: the pixel's distance to the edges of its face, counted only towards a
         // neighbour face that faces away (the outline; edges between two faces seen stay hard).
         vec3 p = o + vRay;
@@ -161,7 +163,7 @@ float Coverage() {
         return vCameraLocal.w < 0.5 ? 1.0 : min(covered.x, covered.y);
     }
     if (vCameraLocal.w < 0.5) return 1.0;
-    if (uShape == 4) {
+    if (kShape == 4) {
         vec3 p = o + vRay;
         // A cylinder: the rim of an end cap seen end on (as a keyhole is), from the pixel's
         // distance to it across the cap; seen from aside, and on its side, it stays hard.
@@ -172,12 +174,12 @@ float Coverage() {
         return mix(1.0, covered, smoothstep(0.5, 0.8, endOn));
     }
     // Well inside a round shape's outline the pixel is covered: nothing to measure.
-    if (uShape == 0 || vFromOutline > 3.0) return 1.0;
+    if (kShape == 0 || vFromOutline > 3.0) return 1.0;
     vec3 d = normalize(vRay);
     float outside = -1.0;  // mesh units beyond the outline (negative: inside)
     {
         vec3 q = -o;
-        if (uShape == 2) {
+        if (kShape == 2) {
             // The capsule's axis point nearest the ray.
             float u = (o.y - dot(o, d) * d.y) / max(1.0 - d.y * d.y, 1e-6);
             q.y += clamp(u, -0.5, 0.5);
