@@ -147,6 +147,16 @@ struct Renderer::Impl {
     int stillCount = 0;
     bool solidOnly = false;  // DrawBatches draws only the pixels each shape covers whole
     std::vector<ShadowInstance> shadows;
+    // Ray-cast shapes and shadows are quads drawn without instancing: each quad's four corners
+    // carry a copy of its instance, and one index buffer (the quad pattern) serves them all. A
+    // software GL runs its whole vertex pipeline once for each instance of an instanced draw
+    // (measured in the browser's: 900 eyes' quads cost 14.7 ms a frame, whatever their pixels
+    // cost), while four plain vertices a quad cost it nothing extra.
+    GLuint quadEbo = 0;
+    int quadEboQuads = 0;
+    std::vector<uint32_t> quadIndices;
+    std::vector<Instance> cornerInstances;
+    std::vector<ShadowInstance> shadowCorners;
     RenderStats stats;
     Lighting lighting;
     std::set<std::string> reported;  // problems already logged once
@@ -198,6 +208,7 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteVertexArrays(1, &shadowVao);
         glDeleteBuffers(1, &shadowVbo);
+        glDeleteBuffers(1, &quadEbo);
         glDeleteProgram(meshProgram);
         glDeleteProgram(flatMeshProgram);
         for (GLuint program : rayCastPrograms) glDeleteProgram(program);
@@ -263,6 +274,8 @@ struct Renderer::Impl {
     void DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, float pixelWorld, bool seeThrough,
                      bool still, int from = 0, int to = kMeshKinds);
     void DrawShadows(const Matrix4& viewProjection);
+    // Makes the quad index buffer hold at least `quads` quads; `vao` (which binds it) is bound.
+    void EnsureQuadIndices(int quads, GLuint vao);
     // Copies the kept picture of the still renderers, colour and depth, onto the whole screen.
     void DrawStillLayer();
     // A software GL bins the triangles on the calling thread and rasterises them on its own
@@ -355,6 +368,7 @@ bool Renderer::Impl::Initialize(std::string& error) {
                      GL_STATIC_DRAW);
     }
 
+    glGenBuffers(1, &quadEbo);
     batches.resize(meshes.size() * kBatchesPerMesh);
     for (size_t i = 0; i < batches.size(); ++i) {
         Batch& b = batches[i];
@@ -362,24 +376,29 @@ bool Renderer::Impl::Initialize(std::string& error) {
         if (!m.vbo) continue;
         glGenVertexArrays(1, &b.vao);
         glBindVertexArray(b.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, slot)));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+        // A ray-cast quad's four corners each carry its instance (see quadEbo); a mesh's
+        // vertices come from the mesh and its instances one by one.
+        const bool quads = i / kBatchesPerMesh % kSlotsPerMesh == kProxySlot;
+        if (!quads) {
+            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, slot)));
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads ? quadEbo : m.ebo);
         glGenBuffers(1, &b.instanceVbo);
         glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
         for (GLuint k = 0; k < kInstanceVec4s; ++k) {
             glEnableVertexAttribArray(3 + k);
             glVertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                                   reinterpret_cast<void*>(static_cast<uintptr_t>(k * 4 * sizeof(float))));
-            glVertexAttribDivisor(3 + k, 1);
+            glVertexAttribDivisor(3 + k, quads ? 0 : 1);
         }
     }
 
@@ -390,7 +409,7 @@ bool Renderer::Impl::Initialize(std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowInstance), nullptr);
-    glVertexAttribDivisor(0, 1);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadEbo);
     glBindVertexArray(0);
 
     GLenum glError = glGetError();
@@ -692,10 +711,21 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
                 glUniform1f(u.unlit, look == 1 ? 1.0f : 0.0f);
                 glBindVertexArray(b.vao);
                 glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
-                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.sorted.size() * sizeof(Instance)),
-                             b.sorted.data(), GL_STREAM_DRAW);
-                glDrawElementsInstanced(GL_TRIANGLES, meshes[slot].indexCount, GL_UNSIGNED_INT, nullptr,
-                                        static_cast<GLsizei>(b.sorted.size()));
+                const GLsizei count = static_cast<GLsizei>(b.sorted.size());
+                if (proxy) {
+                    cornerInstances.clear();
+                    for (const Instance& instance : b.sorted) cornerInstances.insert(cornerInstances.end(), 4, instance);
+                    EnsureQuadIndices(count, b.vao);
+                    glBufferData(GL_ARRAY_BUFFER,
+                                 static_cast<GLsizeiptr>(cornerInstances.size() * sizeof(Instance)),
+                                 cornerInstances.data(), GL_STREAM_DRAW);
+                    glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_INT, nullptr);
+                } else {
+                    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.sorted.size() * sizeof(Instance)),
+                                 b.sorted.data(), GL_STREAM_DRAW);
+                    glDrawElementsInstanced(GL_TRIANGLES, meshes[slot].indexCount, GL_UNSIGNED_INT, nullptr,
+                                            count);
+                }
                 ++stats.drawCalls;
                 ++stats.batches;
                 stats.instances += static_cast<int>(b.sorted.size());
@@ -716,11 +746,33 @@ void Renderer::Impl::DrawShadows(const Matrix4& viewProjection) {
     glUniform1f(glGetUniformLocation(shadowProgram, "uFloorY"), kFloorShadowY);
     glBindVertexArray(shadowVao);
     glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadows.size() * sizeof(ShadowInstance)),
-                 shadows.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(shadows.size()));
+    shadowCorners.clear();
+    for (const ShadowInstance& shadow : shadows) shadowCorners.insert(shadowCorners.end(), 4, shadow);
+    EnsureQuadIndices(static_cast<int>(shadows.size()), shadowVao);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowCorners.size() * sizeof(ShadowInstance)),
+                 shadowCorners.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadows.size()) * 6, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
     stats.shadows = static_cast<int>(shadows.size());
+}
+
+void Renderer::Impl::EnsureQuadIndices(int quads, GLuint vao) {
+    if (quads <= quadEboQuads) return;
+    // Grows in steps, so a growing board re-uploads rarely; bound through `vao`, which holds
+    // the buffer already (binding it to another would change that one's).
+    quadEboQuads = std::max(quads, quadEboQuads * 2);
+    // Corners (-1, -1), (1, -1), (-1, 1), (1, 1) (the shaders' gl_VertexID & 3), split along
+    // the same diagonal as the instanced quads were, so the pictures are the same to the bit.
+    quadIndices.resize(static_cast<size_t>(quadEboQuads) * 6);
+    for (int q = 0; q < quadEboQuads; ++q) {
+        const uint32_t b = static_cast<uint32_t>(q) * 4;
+        const uint32_t pattern[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
+        std::copy(std::begin(pattern), std::end(pattern), quadIndices.begin() + static_cast<ptrdiff_t>(q) * 6);
+    }
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadEbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadIndices.size() * sizeof(uint32_t)),
+                 quadIndices.data(), GL_STATIC_DRAW);
 }
 
 TTF_Font* Renderer::Impl::Font(int pixelHeight) {

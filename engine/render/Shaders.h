@@ -214,7 +214,6 @@ void main() {
 // many small eyes would pay for the capsule's sums.
 inline constexpr const char* RayCastVertex = R"(
 precision highp float;
-layout(location = 0) in vec3 aPosition;  // the quad's corner: x and y ±1
 uniform mat4 uViewProjection;
 uniform mat4 uInverseViewProjection;
 uniform vec2 uPixelNdc;  // a pixel's size in normalised device units
@@ -253,6 +252,8 @@ vec4 SphereRectangle(mat4 toClip, vec3 centre) {
 }
 
 void main() {
+    // The quad's corner, x and y ±1, from its place among the quad's four vertices.
+    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     mat4 toClip = uViewProjection * model;
     vec4 rect = SphereRectangle(toClip, vec3(0.0, kShape == 2 ? 0.5 : 0.0, 0.0));
@@ -265,7 +266,7 @@ void main() {
     // The quad stands square to the view at the shape's centre: points on it are an affine
     // function of the screen position, so the rays interpolate exactly.
     vec4 centre = toClip[3];
-    vec2 ndc = mix(rect.xy, rect.zw, aPosition.xy * 0.5 + 0.5);
+    vec2 ndc = mix(rect.xy, rect.zw, corner * 0.5 + 0.5);
     vec4 clip = vec4(ndc * centre.w, centre.z, centre.w);
     vec4 world = uInverseViewProjection * clip;
     world /= world.w;
@@ -423,7 +424,7 @@ void main() {
 }
 )";
 
-// Soft round floor shadows, one quad per instance (x, z, radius, darkness).
+// Soft round floor shadows, one quad each (x, z, radius, darkness at its four corners).
 inline constexpr const char* ShadowVertex = R"(
 precision highp float;
 layout(location = 0) in vec4 iShadow;
@@ -432,6 +433,7 @@ uniform float uFloorY;
 out vec2 vLocal;
 out float vDarkness;
 void main() {
+    // The quad's corner, x and y ±1, from its place among the quad's four vertices.
     vec2 c = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
     vLocal = c;
     vDarkness = iShadow.w;
