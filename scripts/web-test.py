@@ -752,7 +752,8 @@ DRAW_TIMES_JS = """(function () {
 
 def run_bench(folder, out, url_of, bench_file, seconds=10):
     with fresh_browser(out) as (_, page):
-        open_game(page, url_of("index.html"), (720, 1280), 1)
+        # Settings for a comparison (HUDDLE_BENCH_QUERY="?env=NAME=VALUE").
+        open_game(page, url_of("index.html") + os.environ.get("HUDDLE_BENCH_QUERY", ""), (720, 1280), 1)
         s = wait_home(page)
         page.touch(s["tap"]["x"], s["tap"]["y"])
         page.wait_until("level 1 in play", lambda: (page.status() or {}).get("state") == "InGame", 30)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "engine/render/GlProgram.h"
@@ -30,8 +31,21 @@ int ProgramFor(const UIVertex& v) {
     return v.shape == static_cast<float>(UIShape::None) ? kPictures : kShapes;
 }
 
-// Below this many pixels a run of pictures and glyphs is not worth a draw of its own.
-constexpr float kPicturesOwnDrawPixels = 64 * 64;
+// Below this many pixels a run of pictures and glyphs is not worth a draw of its own. In a
+// browser every draw also passes through the page's GL binding, the command buffer and the
+// browser's own GL layer before it reaches the rasteriser, and there no run of the interface
+// pays for its own draw: level 1's interface in headless Chromium with software GL took 3.3 ms
+// of GL time a frame in its 12 draws and 2.7-3.0 ms in one (timer queries, interleaved runs;
+// 128x128 pixels gave 3 draws and no better). HUDDLE_UI_PICTURES_OWN_DRAW_PIXELS=N sets it
+// for comparisons.
+float PicturesOwnDrawPixels() {
+    if (const char* v = std::getenv("HUDDLE_UI_PICTURES_OWN_DRAW_PIXELS"); v && *v) return std::strtof(v, nullptr);
+#ifdef __EMSCRIPTEN__
+    return std::numeric_limits<float>::infinity();
+#else
+    return 64 * 64;
+#endif
+}
 
 // The screen pixels a quad's bounding box covers, from its four corners.
 float QuadPixels(const UIVertex* corners) {
@@ -60,6 +74,7 @@ struct UIRenderer::Impl {
         float pixels;
     };
     std::vector<Run> runs;  // a command's, kept from draw to draw
+    float picturesOwnDrawPixels = PicturesOwnDrawPixels();
     bool oneProgram = [] {  // see SetOneProgram
         const char* v = std::getenv("HUDDLE_UI_ONE_PROGRAM");
         return v && v[0] == '1';
@@ -253,7 +268,7 @@ int UIRenderer::Draw(const UIBatch& batch, UIAtlas& atlas) {
         }
         for (size_t i = 0; i < d.runs.size(); ++i) {
             Impl::Run& r = d.runs[i];
-            if (r.kind != kPictures || r.pixels >= kPicturesOwnDrawPixels) continue;
+            if (r.kind != kPictures || r.pixels >= d.picturesOwnDrawPixels) continue;
             if (i > 0)
                 r.kind = d.runs[i - 1].kind;
             else if (i + 1 < d.runs.size())
