@@ -87,7 +87,8 @@ void CopyColor(float* out, Color c) {
 
 struct Renderer::Impl {
     struct GpuMesh {
-        GLuint vbo = 0, ebo = 0;
+        bool present = false;  // the slot has something to draw
+        GLuint vbo = 0, ebo = 0;  // none for a ray-cast quad, whose corners come from its instances
         GLsizei indexCount = 0;
         int vertexCount = 0;
         Bounds bounds;
@@ -277,6 +278,17 @@ struct Renderer::Impl {
     void DrawShadows(const Matrix4& viewProjection);
     // Makes the quad index buffer hold at least `quads` quads; `vao` (which binds it) is bound.
     void EnsureQuadIndices(int quads, GLuint vao);
+    // Draws one quad for each of `items` through `vao` (bound, with its vertex buffer): each
+    // item copied to the quad's four corners in `corners`, which is kept from frame to frame.
+    template <typename T>
+    void DrawQuads(const std::vector<T>& items, std::vector<T>& corners, GLuint vao) {
+        corners.clear();
+        for (const T& item : items) corners.insert(corners.end(), 4, item);
+        EnsureQuadIndices(static_cast<int>(items.size()), vao);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(T)), corners.data(),
+                     GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(items.size()) * 6, GL_UNSIGNED_INT, nullptr);
+    }
     // Copies the kept picture of the still renderers, colour and depth, onto the whole screen.
     void DrawStillLayer();
     // A software GL bins the triangles on the calling thread and rasterises them on its own
@@ -345,20 +357,20 @@ bool Renderer::Impl::Initialize(std::string& error) {
     for (size_t i = 0; i < meshes.size(); ++i) {
         const std::string_view name = names[i / kSlotsPerMesh];
         const int detail = static_cast<int>(i % kSlotsPerMesh);
-        std::optional<MeshData> data;
-        if (detail == kProxySlot) {
-            if (!RayCast(name)) continue;
-            // The quad's corners; the vertex stage fits it round the shape's outline.
-            data = MeshData{};
-            for (float y : {-1.0f, 1.0f})
-                for (float x : {-1.0f, 1.0f}) data->vertices.push_back({Vector3(x, y, 0), Vector3(0, 0, -1), 0});
-            data->indices = {0, 1, 2, 2, 1, 3};
-            data->bounds = meshes[i - kProxySlot].bounds;  // the finest detail's, uploaded above
-        } else {
-            if (detail > 0 && !Mesh::IsRound(name)) continue;
-            data = Mesh::Build(name, detail);
-        }
         GpuMesh& m = meshes[i];
+        if (detail == kProxySlot) {
+            // The quad a sphere or capsule is ray-cast on: four corners, which the vertex stage
+            // takes from gl_VertexID and fits round the shape's outline (see quadEbo).
+            if (!RayCast(name)) continue;
+            m.present = true;
+            m.indexCount = 6;
+            m.vertexCount = 4;
+            m.bounds = meshes[i - kProxySlot].bounds;  // the finest detail's, uploaded above
+            continue;
+        }
+        if (detail > 0 && !Mesh::IsRound(name)) continue;
+        auto data = Mesh::Build(name, detail);
+        m.present = true;
         m.bounds = data->bounds;
         m.indexCount = static_cast<GLsizei>(data->indices.size());
         m.vertexCount = static_cast<int>(data->vertices.size());
@@ -378,7 +390,7 @@ bool Renderer::Impl::Initialize(std::string& error) {
     for (size_t i = 0; i < batches.size(); ++i) {
         Batch& b = batches[i];
         const GpuMesh& m = meshes[i / kBatchesPerMesh];
-        if (!m.vbo) continue;
+        if (!m.present) continue;
         glGenVertexArrays(1, &b.vao);
         glBindVertexArray(b.vao);
         // A ray-cast quad's four corners each carry its instance (see quadEbo); a mesh's
@@ -635,21 +647,24 @@ void Renderer::Impl::DrawBackdrop(Color top, bool behind) {
 
 void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPos, float pixelWorld,
                                  bool seeThrough, bool still, int from, int to) {
-    // The mesh programs and the ray-cast ones take the same frame uniforms (each the ones it
-    // has; GL ignores the others).
-    // The mesh programs by shape, the flat one, then the ray-cast sphere's and capsule's.
+    // The mesh programs by shape, the flat one, then the ray-cast sphere's and capsule's. They
+    // take the same frame uniforms (each the ones it has; GL ignores the others), set on a
+    // program when it is first used in this call: most draws use three or four of them.
     constexpr int kFlat = 5, kRayCast = 6, kPrograms = 8;
     struct Uniforms {
-        GLint unlit, pixelWorld, solidOnly;
+        GLint unlit, pixelWorld;
     } uniforms[kPrograms];
+    bool prepared[kPrograms] = {};
     const GLuint programs[kPrograms] = {meshPrograms[0], meshPrograms[1], meshPrograms[2], meshPrograms[3],
                                         meshPrograms[4], flatMeshProgram, rayCastPrograms[0], rayCastPrograms[1]};
     const Lighting& l = lighting;
     const Vector3 d = Math::Normalized(l.directionToLight);
     const Matrix4 inverseViewProjection = glm::inverse(viewProjection);
-    for (int i = 0; i < kPrograms; ++i) {
+    auto use = [&](int i) {
         const GLuint program = programs[i];
         glUseProgram(program);
+        if (prepared[i]) return;
+        prepared[i] = true;
         glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE,
                            glm::value_ptr(viewProjection));
         glUniform3f(glGetUniformLocation(program, "uLightDirection"), d.x, d.y, d.z);
@@ -664,10 +679,9 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
                            glm::value_ptr(inverseViewProjection));
         glUniform2f(glGetUniformLocation(program, "uPixelNdc"), 2.0f / static_cast<float>(viewportSize.x),
                     2.0f / static_cast<float>(viewportSize.y));
-        uniforms[i] = {glGetUniformLocation(program, "uUnlit"), glGetUniformLocation(program, "uPixelWorld"),
-                       glGetUniformLocation(program, "uSolidOnly")};
-        glUniform1f(uniforms[i].solidOnly, solidOnly ? 1.0f : 0.0f);
-    }
+        glUniform1f(glGetUniformLocation(program, "uSolidOnly"), solidOnly ? 1.0f : 0.0f);
+        uniforms[i] = {glGetUniformLocation(program, "uUnlit"), glGetUniformLocation(program, "uPixelWorld")};
+    };
     int current = -1;
     // Closed meshes show only their outside: back faces are culled (half the triangles never
     // reach the rasteriser). The plane may be seen from either side.
@@ -679,7 +693,12 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
     glDepthFunc(GL_LEQUAL);
     for (size_t k = static_cast<size_t>(from) * kSlotsPerMesh; k < static_cast<size_t>(to) * kSlotsPerMesh; ++k) {
         const size_t slot = static_cast<size_t>(kMeshOrder[k / kSlotsPerMesh]) * kSlotsPerMesh + k % kSlotsPerMesh;
-        if (!meshes[slot].vbo) continue;
+        if (!meshes[slot].present) continue;
+        bool drawn = false;
+        for (int look = 0; look < kLookCount; ++look)
+            for (bool mirrored : {false, true})
+                drawn = drawn || !BatchFor(static_cast<int>(slot), look, seeThrough, mirrored, still).instances.empty();
+        if (!drawn) continue;
         const std::string_view name = names[slot / kSlotsPerMesh];
         const bool proxy = slot % kSlotsPerMesh == kProxySlot;
         const bool closed = name != "plane" && !proxy;
@@ -698,7 +717,7 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
         // The plane's normal is the same everywhere: its vertices are lit (a fine grid), which
         // spares the many pixels of a floor the per-pixel lighting.
         const int which = proxy ? kRayCast + (shape == 2 ? 1 : 0) : name == "plane" ? kFlat : shape;
-        if (which != current) glUseProgram(programs[which]);
+        if (which != current) use(which);
         current = which;
         const Uniforms& u = uniforms[which];
         // Opaque meshes blend only where their outline is smoothed.
@@ -718,20 +737,13 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
                 glUniform1f(u.unlit, look == 1 ? 1.0f : 0.0f);
                 glBindVertexArray(b.vao);
                 glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
-                const GLsizei count = static_cast<GLsizei>(b.sorted.size());
                 if (proxy) {
-                    cornerInstances.clear();
-                    for (const Instance& instance : b.sorted) cornerInstances.insert(cornerInstances.end(), 4, instance);
-                    EnsureQuadIndices(count, b.vao);
-                    glBufferData(GL_ARRAY_BUFFER,
-                                 static_cast<GLsizeiptr>(cornerInstances.size() * sizeof(Instance)),
-                                 cornerInstances.data(), GL_STREAM_DRAW);
-                    glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_INT, nullptr);
+                    DrawQuads(b.sorted, cornerInstances, b.vao);
                 } else {
                     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.sorted.size() * sizeof(Instance)),
                                  b.sorted.data(), GL_STREAM_DRAW);
                     glDrawElementsInstanced(GL_TRIANGLES, meshes[slot].indexCount, GL_UNSIGNED_INT, nullptr,
-                                            count);
+                                            static_cast<GLsizei>(b.sorted.size()));
                 }
                 ++stats.drawCalls;
                 ++stats.batches;
@@ -753,12 +765,7 @@ void Renderer::Impl::DrawShadows(const Matrix4& viewProjection) {
     glUniform1f(glGetUniformLocation(shadowProgram, "uFloorY"), kFloorShadowY);
     glBindVertexArray(shadowVao);
     glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
-    shadowCorners.clear();
-    for (const ShadowInstance& shadow : shadows) shadowCorners.insert(shadowCorners.end(), 4, shadow);
-    EnsureQuadIndices(static_cast<int>(shadows.size()), shadowVao);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowCorners.size() * sizeof(ShadowInstance)),
-                 shadowCorners.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadows.size()) * 6, GL_UNSIGNED_INT, nullptr);
+    DrawQuads(shadows, shadowCorners, shadowVao);
     ++stats.drawCalls;
     stats.shadows = static_cast<int>(shadows.size());
 }
