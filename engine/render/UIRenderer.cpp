@@ -22,8 +22,8 @@ namespace {
 // in one program, since a shadow comes before nearly every shape: apart, they would double the
 // draws for no measurable gain); and the clockwise fill besides.
 enum ProgramKind { kPictures, kShapes, kEverything, kProgramKinds };
-constexpr const char* kProgramDefines[kProgramKinds] = {
-    "", "#define UI_SHAPES 1\n#define UI_SOFT 1\n", "#define UI_SHAPES 1\n#define UI_SOFT 1\n#define UI_RADIAL 1\n"};
+constexpr const char* kProgramDefines[kProgramKinds] = {"", "#define UI_SHAPES 1\n",
+                                                        "#define UI_SHAPES 1\n#define UI_RADIAL 1\n"};
 
 // The program a quad needs, from its first corner.
 int ProgramFor(const UIVertex& v) {

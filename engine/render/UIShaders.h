@@ -1,14 +1,14 @@
 #pragma once
 // GLSL of the interface pass (the version line is added at compile time, as for the scene's
-// shaders). One program draws every quad of the interface: pictures from the atlas, glyphs,
+// shaders). One source draws every quad of the interface: pictures from the atlas, glyphs,
 // and shapes measured as signed distances in screen pixels, so edges stay one pixel soft at
 // any scale. Output is premultiplied alpha.
 //
 // The fragment stage is built in a few programs, each with only the parts some quads need
-// (UI_SHAPES: rounded rectangles, ellipses and rings; UI_SOFT: shadows; UI_RADIAL: the
-// clockwise fill), every part the same sums in each: a shader run on the processor works
-// through a branch for a whole block of pixels when any of them takes it, so glyphs and
-// pictures would otherwise pay for distances and an arc tangent.
+// (UI_SHAPES: rounded rectangles, ellipses, rings and shadows; UI_RADIAL: the clockwise fill),
+// every part the same sums in each: a shader run on the processor works through a branch for
+// a whole block of pixels when any of them takes it, so glyphs and pictures would otherwise
+// pay for distances and an arc tangent.
 
 namespace Orbel::Shaders {
 
@@ -52,15 +52,13 @@ flat in vec4 vFill;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 
-#if defined(UI_SHAPES) || defined(UI_SOFT)
+#ifdef UI_SHAPES
 float RoundedRect(vec2 p, vec2 h, float r) {
     r = clamp(r, 0.0, min(h.x, h.y));
     vec2 q = abs(p) - h + r;
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
-#endif
 
-#ifdef UI_SHAPES
 // Distance to an ellipse, to first order (exact for circles).
 float Ellipse(vec2 p, vec2 h) {
     h = max(h, vec2(1e-3));
@@ -91,8 +89,6 @@ void main() {
             borderMix = clamp(0.5 + (d + border) / aa, 0.0, 1.0);
         }
     }
-#endif
-#ifdef UI_SOFT
     if (shape == 4) {
         float s = max(softness, 1e-3);
         float d = RoundedRect(p, h - s, radius);
