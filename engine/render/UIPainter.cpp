@@ -191,11 +191,12 @@ void UIPainter::Paint(Scene* scene, Vector2Int viewport, UIAtlas& atlas, UIBatch
             batch.SetClip(item.clipped, item.clip.min(), item.clip.max());
             if (const auto* image = dynamic_cast<const UI::Image*>(item.graphic)) {
                 // An element under an opaque one drawn right after it (a shadow, a plate under
-                // a face) leaves out what that one paints over.
+                // a face) leaves out what that one paints over; a picture is drawn whole.
                 size_t j = i + 1;
                 while (j < items.size() && (items[j].culled || !items[j].graphic)) ++j;
                 Cover cover;
-                const bool covered = j < items.size() && CoverOf(items[j], cover.min, cover.max);
+                const bool covered =
+                    image->sprite().empty() && j < items.size() && CoverOf(items[j], cover.min, cover.max);
                 PaintImage(item, *image, covered ? &cover : nullptr, atlas, batch);
             } else if (const auto* text = dynamic_cast<const UI::Text*>(item.graphic)) {
                 PaintText(item, *text, atlas, batch);
