@@ -28,6 +28,7 @@
 // Warning: a handler removed during a raise may still be called by that raise (see above); a
 // handler that frees the object a later handler captured must not rely on that handler being
 // skipped.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -170,16 +171,10 @@ private:
         // Drops the entry with this id; the running raises keep their own copy of the list.
         void Remove(int id) {
             if (!list) return;
-            bool found = false;
-            for (auto& e : *list)
-                if (e.id == id) found = true;
-            if (!found) return;
+            const auto at = std::find_if(list->begin(), list->end(), [id](const auto& e) { return e.id == id; });
+            if (at == list->end()) return;
             if (List* own = Unshared(); own && own->size() > 1) {
-                for (auto it = own->begin(); it != own->end(); ++it) {
-                    if (it->id != id) continue;
-                    own->erase(it);
-                    break;
-                }
+                own->erase(own->begin() + (at - list->begin()));
                 return;
             }
             auto next = std::make_shared<List>();
