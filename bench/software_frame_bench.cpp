@@ -180,16 +180,7 @@ int main(int, char** argv) {
     // How many screens' worth of pixels the interface's quads cover.
     double interfaceArea = 0;
     const auto& uiVertices = renderer->interfaceBatch().vertices();
-    for (size_t i = 0; i + 3 < uiVertices.size(); i += 4) {
-        float x0 = uiVertices[i].x, x1 = x0, y0 = uiVertices[i].y, y1 = y0;
-        for (size_t k = 1; k < 4; ++k) {
-            x0 = std::min(x0, uiVertices[i + k].x);
-            x1 = std::max(x1, uiVertices[i + k].x);
-            y0 = std::min(y0, uiVertices[i + k].y);
-            y1 = std::max(y1, uiVertices[i + k].y);
-        }
-        interfaceArea += static_cast<double>(x1 - x0) * (y1 - y0);
-    }
+    for (size_t i = 0; i + 3 < uiVertices.size(); i += 4) interfaceArea += UIBatch::QuadPixels(&uiVertices[i]);
     const double frame = Median(frameMs), draw = Median(drawMs), reference = Median(referenceMs);
     nlohmann::json report = {
         {"benchmark", "software_frame"},

@@ -108,6 +108,17 @@ void UIBatch::AddRect(Vector2 min, Vector2 max, int page, Vector2 uvMin, Vector2
     AddQuad(corners, page, uvMin, uvMax, tint, (max - min) * 0.5f, style);
 }
 
+float UIBatch::QuadPixels(const UIVertex* corners) {
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (int k = 1; k < 4; ++k) {
+        x0 = std::min(x0, corners[k].x);
+        x1 = std::max(x1, corners[k].x);
+        y0 = std::min(y0, corners[k].y);
+        y1 = std::max(y1, corners[k].y);
+    }
+    return (x1 - x0) * (y1 - y0);
+}
+
 void UIBatch::QuadIndices(int quads, std::vector<uint32_t>& out) {
     out.resize(static_cast<size_t>(quads) * 6);
     for (int q = 0; q < quads; ++q) {

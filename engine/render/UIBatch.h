@@ -93,6 +93,8 @@ public:
 
     // Index pattern for `quads` quads (two triangles each), shared by every frame.
     static void QuadIndices(int quads, std::vector<uint32_t>& out);
+    // The screen pixels the bounding box of a quad's four corners (vertices()[4q..4q+3]) covers.
+    static float QuadPixels(const UIVertex* corners);
 
 private:
     UIDrawCommand& CommandFor(int page);

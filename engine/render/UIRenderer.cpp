@@ -47,18 +47,6 @@ float PicturesOwnDrawPixels() {
 #endif
 }
 
-// The screen pixels a quad's bounding box covers, from its four corners.
-float QuadPixels(const UIVertex* corners) {
-    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (int k = 1; k < 4; ++k) {
-        x0 = std::min(x0, corners[k].x);
-        x1 = std::max(x1, corners[k].x);
-        y0 = std::min(y0, corners[k].y);
-        y1 = std::max(y1, corners[k].y);
-    }
-    return (x1 - x0) * (y1 - y0);
-}
-
 }  // namespace
 
 struct UIRenderer::Impl {
@@ -258,7 +246,7 @@ int UIRenderer::Draw(const UIBatch& batch, UIAtlas& atlas) {
         for (int q = firstQuad; q < endQuad; ++q) {
             const UIVertex* corners = &vertices[static_cast<size_t>(q) * 4];
             const int kind = d.oneProgram ? kEverything : ProgramFor(corners[0]);
-            const float pixels = QuadPixels(corners);
+            const float pixels = UIBatch::QuadPixels(corners);
             if (!d.runs.empty() && d.runs.back().kind == kind) {
                 d.runs.back().end = q + 1;
                 d.runs.back().pixels += pixels;
