@@ -33,9 +33,11 @@
 #include "presentation/SceneDressing.h"
 #include "services/NotificationsManager.h"
 #include "services/ZindleCaller.h"
+#include "ui/BoardFraming.h"
 #include "ui/HomeExtras.h"
 #include "ui/InterfaceComponents.h"
 #include "ui/LeaderboardPopup.h"
+#include "ui/ObjectivesUI.h"
 #include "ui/UIManager.h"
 
 using namespace Orbel;
@@ -257,6 +259,13 @@ bool Game::Build(const GameOptions& options, std::string& error) {
         // The board is framed for the portrait reference screen; a taller phone sees more above
         // and below it instead of losing the cards at its sides.
         _camera->SetFitWidthAspect(720.0f / 1280.0f);
+        // Framed for what the interface leaves free: a notch or a home bar then hides none of
+        // the board's walls behind the panel or the buttons.
+        auto* framing = cameraObject->AddComponent<BoardFraming>();
+        if (GameObject* ui = _interface) {
+            const auto panels = ui->GetComponentsInChildren<ObjectivesUI>();
+            if (!panels.empty()) framing->panel = panels.front();
+        }
         _camera->SetNearClipPlane(settings.nearClip);
         _camera->SetFarClipPlane(settings.farClip);
         _cameraController = rig->AddComponent<CameraController>();

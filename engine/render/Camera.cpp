@@ -46,8 +46,18 @@ float Camera::aspect() const {
     return static_cast<float>(_screenSize.x) / static_cast<float>(std::max(_screenSize.y, 1));
 }
 
+void Camera::SetFramedArea(Vector2 min, Vector2 size) {
+    // Never empty, so the projection stays invertible; it may reach past the viewport's edges.
+    _framedSize = glm::clamp(size, Vector2(0.05f), Vector2(4));
+    _framedMin = glm::clamp(min, Vector2(-4), Vector2(4));
+}
+
+float Camera::FramedAspect() const {
+    return aspect() * _framedSize.x / _framedSize.y;
+}
+
 float Camera::effectiveFieldOfView() const {
-    const float a = aspect();
+    const float a = FramedAspect();
     if (_fitWidthAspect <= 0 || a >= _fitWidthAspect) return _fieldOfView;
     // Keep the horizontal half-angle the framed aspect gives: tan(h) = tan(v / 2) * aspect.
     const float tanHalf = std::tan(_fieldOfView * Math::Deg2Rad * 0.5f) * _fitWidthAspect / a;
@@ -62,11 +72,21 @@ Matrix4 Camera::worldToCameraMatrix() const {
 }
 
 Matrix4 Camera::projectionMatrix() const {
+    Matrix4 framed;
     if (_orthographic) {
-        float h = _orthographicSize, w = h * aspect();
-        return glm::orthoLH_NO(-w, w, -h, h, _near, _far);
+        float h = _orthographicSize, w = h * FramedAspect();
+        framed = glm::orthoLH_NO(-w, w, -h, h, _near, _far);
+    } else {
+        framed = glm::perspectiveLH_NO(effectiveFieldOfView() * Math::Deg2Rad, FramedAspect(), _near, _far);
     }
-    return glm::perspectiveLH_NO(effectiveFieldOfView() * Math::Deg2Rad, aspect(), _near, _far);
+    if (_framedMin == Vector2(0) && _framedSize == Vector2(1)) return framed;
+    // The framed part's clip space squeezed into its place on the viewport.
+    Matrix4 place(1);
+    place[0][0] = _framedSize.x;
+    place[1][1] = _framedSize.y;
+    place[3][0] = 2 * _framedMin.x + _framedSize.x - 1;
+    place[3][1] = 2 * _framedMin.y + _framedSize.y - 1;
+    return place * framed;
 }
 
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
@@ -78,15 +98,16 @@ Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
 }
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
-    Vector2 ndc(viewport.x * 2 - 1, viewport.y * 2 - 1);
+    const Vector2 inFramed = (Vector2(viewport) - _framedMin) / _framedSize;
+    Vector2 ndc(inFramed.x * 2 - 1, inFramed.y * 2 - 1);
     Vector3 viewPoint;
     if (_orthographic) {
-        float h = _orthographicSize, w = h * aspect();
+        float h = _orthographicSize, w = h * FramedAspect();
         viewPoint = Vector3(ndc.x * w, ndc.y * h, viewport.z);
     } else {
         float tanHalf = std::tan(effectiveFieldOfView() * Math::Deg2Rad * 0.5f);
         viewPoint =
-            Vector3(ndc.x * tanHalf * aspect() * viewport.z, ndc.y * tanHalf * viewport.z, viewport.z);
+            Vector3(ndc.x * tanHalf * FramedAspect() * viewport.z, ndc.y * tanHalf * viewport.z, viewport.z);
     }
     const Transform* t = transform();
     return t->position() + t->rotation() * viewPoint;

@@ -41,6 +41,14 @@ public:
     void SetFitWidthAspect(float aspect) { _fitWidthAspect = aspect; }
     // The vertical field of view in use on the current screen, in degrees.
     float effectiveFieldOfView() const;
+    // The part of the viewport the view is framed for, in viewport fractions (bottom-left
+    // origin); the whole viewport by default. The camera frames what it shows as if this part
+    // were the screen (its aspect picks the field of view, its centre is the view's centre) and
+    // still draws the whole viewport around it: a phone's notch and home bar, which the
+    // interface keeps clear of, then cover none of the board. It may reach past the viewport.
+    void SetFramedArea(Vector2 min, Vector2 size);
+    Vector2 framedMin() const { return _framedMin; }
+    Vector2 framedSize() const { return _framedSize; }
     // Nearest and furthest drawn depth, world units in front of the camera.
     float nearClipPlane() const { return _near; }
     void SetNearClipPlane(float d) { _near = d; }
@@ -92,6 +100,10 @@ private:
     bool _orthographic = false;
     float _orthographicSize = 5;
     float _fitWidthAspect = 0;
+    Vector2 _framedMin{0, 0};
+    Vector2 _framedSize{1, 1};
+    // Width over height of the framed part.
+    float FramedAspect() const;
     Color _background{0.58f, 0.80f, 0.93f, 1};
 };
 

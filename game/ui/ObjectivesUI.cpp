@@ -317,3 +317,12 @@ void RegisterObjectivesReaders() {
         f.ReferenceComponent("text", w.text);
     });
 }
+
+Orbel::UI::Rect ObjectivesUI::RestingScreenRect() const {
+    if (!_rectTransform) return {};
+    Orbel::UI::Rect r = _rectTransform->screenRect();
+    const Orbel::UI::RectTransform* parent = _rectTransform->parentRect();
+    const float scale = parent ? parent->lossyScale().y : _rectTransform->canvasScale();
+    r.y += (finalPosition - _rectTransform->anchoredPosition().y) * scale;
+    return r;
+}

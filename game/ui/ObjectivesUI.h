@@ -79,6 +79,9 @@ public:
 
     // The intro running now (none once it ended).
     const Orbel::Sequence& initialSequence() const { return _initialSequence; }
+    // The panel's screen rectangle where it rests once the intro has slid it in (where it is
+    // now, moved to finalPosition): what the board must keep clear of, also during the intro.
+    Orbel::UI::Rect RestingScreenRect() const;
     const Orbel::Tween& moveCountTween() const { return _moveCountTween; }
 
     void Awake() override;

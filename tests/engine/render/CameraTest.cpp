@@ -2,6 +2,8 @@
 // ray through a pixel and the round trips between world and screen.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 
@@ -136,4 +138,40 @@ TEST_F(CameraTest, ATallerScreenThanTheFramedOneKeepsTheSidesInView) {
         Vector3 back = camera->WorldToViewportPoint(edge);
         EXPECT_NEAR(back.x, 1.0f, 1e-4f);
     }
+}
+
+TEST_F(CameraTest, AFramedAreaShowsWhatTheWholeScreenShowedInsideItAndRaysAgree) {
+    Camera::SetScreenSize({1080, 2340});
+    Scene scene;
+    Camera* camera = BoardCamera(scene);
+    camera->SetFieldOfView(40);
+    camera->SetFitWidthAspect(720.0f / 1280.0f);
+    // A notch and a home bar: 141 pixels off the top, 102 off the bottom.
+    const Vector2 min(0, 102.0f / 2340), size(1, (2340.0f - 141 - 102) / 2340);
+    std::vector<Vector3> before;
+    const std::vector<Vector3> points{{0, 0, 11}, {-4, 0, 3}, {5, 0, 18}, {3, 1, 8}};
+    // Framed for a 1080 x 2097 screen: where each point would sit on that screen.
+    Camera::SetScreenSize({1080, 2097});
+    for (Vector3 p : points) before.push_back(camera->WorldToViewportPoint(p));
+    Camera::SetScreenSize({1080, 2340});
+    for (bool ortho : {false, true}) {
+        camera->SetOrthographic(ortho);
+        camera->SetOrthographicSize(12);
+        camera->SetFramedArea(min, size);
+        for (size_t i = 0; i < points.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << (ortho ? "ortho " : "perspective ") << i);
+            const Vector3 viewport = camera->WorldToViewportPoint(points[i]);
+            if (!ortho) {
+                EXPECT_NEAR(viewport.x, before[i].x, 1e-4f);
+                EXPECT_NEAR(viewport.y, min.y + before[i].y * size.y, 1e-4f);
+            }
+            ExpectNear(camera->ViewportToWorldPoint(viewport), points[i], 2e-3f);
+            const Vector3 screen = camera->WorldToScreenPoint(points[i]);
+            const Ray ray = camera->ScreenPointToRay({screen.x, screen.y});
+            ExpectNear(ray.GetPoint(glm::dot(points[i] - ray.origin, ray.direction)), points[i], 2e-3f);
+        }
+    }
+    // Never empty.
+    camera->SetFramedArea({0.9f, -1}, {0.5f, 0});
+    EXPECT_GT(camera->framedSize().y, 0);
 }
