@@ -4,7 +4,7 @@ PRESET ?= release
 JOBS ?= $(shell nproc)
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: play test bench build setup configure test-dev clean format lint fuzz web web-serve web-test web-bench
+.PHONY: play test bench build setup configure test-dev clean format lint fuzz web web-serve web-test web-bench web-audit
 
 play: build
 	./$(BUILD_DIR)/huddle $(if $(ARGS),$(ARGS),play)
@@ -105,3 +105,9 @@ web-bench: web
 	/usr/bin/python3 scripts/web-test.py build/web build/web-test --bench build/web-test/bench.json
 	/usr/bin/python3 scripts/web-bench-merge.py build/web-test/bench.json build/release/bench/report.json
 	$(MAKE) build PRESET=release JOBS=$(JOBS) && /usr/bin/python3 scripts/web-step-bench.py build/release build/web build/web-test/web_step.json --report build/release/bench/report.json
+
+# Lighthouse 12.2.3 and axe-core (pinned, from npm into the web cache on the first run) against
+# the served build at a phone's size; their scores beside the bench report
+# (build/release/bench/web-audit.json). Not part of CI: it needs npm on its first run.
+web-audit: web
+	/usr/bin/python3 scripts/web-audit.py build/web build/release/bench/web-audit.json

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/Autoplay.h"
+#include "app/BackButton.h"
 #include "app/Game.h"
 #include "app/PlayCommand.h"
 #include "engine/audio/Audio.h"
@@ -25,6 +26,7 @@
 #include "engine/core/Storage.h"
 #include "engine/input/TapInput.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -34,16 +36,49 @@
 #include "levels/LevelData.h"
 #include "levels/LevelManager.h"
 #include "levels/PreferenceKeys.h"
+#include "play/CameraController.h"
 #include "play/LevelController.h"
 #include "play/PlayerController.h"
+#include "ui/BoardFraming.h"
 #include "ui/HomeLevelSelector.h"
 #include "ui/LevelNumberUI.h"
+#include "ui/ObjectivesUI.h"
 #include "ui/UIPage.h"
 
 using namespace Orbel;
 using nlohmann::json;
 
 namespace {
+
+// What the page's live region reads out (a screen reader says it when the player pauses).
+void Say(const std::string& text) {
+    EM_ASM({ if (Module.huddleSay) Module.huddleSay(UTF8ToString($0)); }, text.c_str());
+}
+
+std::string LevelName() {
+    return "Level " + std::to_string(LevelManager::LastLoadedLevelIndex() + 1);
+}
+
+// The game's state in words, for the live region.
+void SayState(GameState state) {
+    switch (state) {
+        case GameState::Home:
+            Say("Home. Play " + LevelName());
+            break;
+        case GameState::InGame:
+            if (LevelData* level = LevelManager::CurrentLevelData())
+                Say(LevelName() + ", " + std::to_string(level->RemainingMoveCount()) + " moves left");
+            break;
+        case GameState::EndWin:
+            Say(LevelName() + " cleared");
+            break;
+        case GameState::EndLose:
+            Say(LevelName() + ": out of moves");
+            break;
+        default:
+            break;
+    }
+}
 
 // One console line the page's tests read: "huddle:event {...}".
 void Announce(const char* kind, const json& fields) {
@@ -61,8 +96,16 @@ struct BrowserGame {
     double workMs = 0;
 
     void Trace() {
-        traced += GameManager::GameStateChanged.Subscribe(
-            [](GameState s) { Announce("event", {{"event", "GameStateChanged"}, {"state", ToString(s)}}); });
+        traced += GameManager::GameStateChanged.Subscribe([](GameState s) {
+            Announce("event", {{"event", "GameStateChanged"}, {"state", ToString(s)}});
+            SayState(s);
+            // A win is worth keeping: the page asks the browser not to clear its storage.
+            if (s == GameState::EndWin) EM_ASM({ if (Module.huddleWon) Module.huddleWon(); });
+        });
+        traced += LevelData::MoveCountUpdated.Subscribe([](int moves) {
+            if (GameManager::CurrentState() == GameState::InGame)
+                Say(LevelName() + ", " + std::to_string(moves) + (moves == 1 ? " move left" : " moves left"));
+        });
         traced += HomeLevelSelector::ClickedPlayButton.Subscribe([](LevelData* l) {
             Announce("event", {{"event", "ClickedPlayButton"}, {"level", l ? l->name() : ""}});
         });
@@ -115,11 +158,46 @@ void Frame(void*) {
 EM_ASYNC_JS(void, huddle_wait_for_frame, (), { await new Promise(function(done) { requestAnimationFrame(done); }); });
 #endif
 
-// Screen pixels (bottom-left origin) to the canvas's CSS pixels (top-left origin).
+// Screen pixels (bottom-left origin) to the page's CSS pixels (top-left origin), where a touch
+// lands: the canvas need not start at the page's corner (a tablet held sideways centres it).
 json CssPoint(Vector2 p) {
     const double ratio = emscripten_get_device_pixel_ratio();
     const Vector2Int size = Running() ? UI::Screen::Of(Running()->game->scene()).size() : Vector2Int(0);
-    return {{"x", p.x / ratio}, {"y", (static_cast<double>(size.y) - p.y) / ratio}};
+    const double left = EM_ASM_DOUBLE({ return Module.canvas.getBoundingClientRect().left; });
+    const double top = EM_ASM_DOUBLE({ return Module.canvas.getBoundingClientRect().top; });
+    return {{"x", left + p.x / ratio}, {"y", top + (static_cast<double>(size.y) - p.y) / ratio}};
+}
+
+// A screen rectangle (bottom-left origin, pixels) as CSS pixels of the page: [left, top, right, bottom].
+json CssRect(Vector2 min, Vector2 max) {
+    const json a = CssPoint(min), b = CssPoint(max);
+    return {a["x"], b["y"], b["x"], a["y"]};
+}
+
+json CssRect(const UI::RectTransform& rect) {
+    const UI::Rect r = rect.screenRect();
+    return CssRect(r.min(), r.max());
+}
+
+// What a finger can press on the shown pages: each interactable button's rectangle.
+json TouchTargets(Game& game) {
+    json targets = json::array();
+    for (UI::Button* button : game.interfaceRoot()->GetComponentsInChildren<UI::Button>()) {
+        UI::Canvas* canvas = button->gameObject()->GetComponentInParent<UI::Canvas>();
+        if (!button->isActiveAndEnabled() || !button->IsInteractable() || !canvas || !canvas->enabled()) continue;
+        if (auto* rect = button->gameObject()->GetComponent<UI::RectTransform>())
+            targets.push_back({{"name", button->gameObject()->name()}, {"rect", CssRect(*rect)}});
+    }
+    return targets;
+}
+
+// Where the play field (the floor and the walls' inner edges) shows on screen, in CSS pixels.
+json FieldOnScreen() {
+    const Camera* camera = CameraController::Instance() ? CameraController::Instance()->Camera() : nullptr;
+    BoardFraming* framing = camera ? camera->gameObject()->GetComponent<BoardFraming>() : nullptr;
+    Vector2 lo, hi;
+    if (!framing || !framing->FieldOnScreen(*camera, lo, hi)) return nullptr;
+    return CssRect(lo, hi);
 }
 
 }  // namespace
@@ -171,6 +249,29 @@ EMSCRIPTEN_KEEPALIVE void huddle_web_set_focus(int visible) {
     if (Application::HasFocus() != (visible != 0)) Application::SetFocus(visible != 0);
 }
 
+// The phone's Back: 1 when the game took it (a popup closed, a level left for home), 0 on the
+// home page, where Back leaves the game.
+EMSCRIPTEN_KEEPALIVE int huddle_web_back() {
+    BrowserGame* g = Running().get();
+    return g && GoBack(*g->game) ? 1 : 0;
+}
+
+// Presses the interactable button of that name on a shown page (the page's own buttons for
+// screen readers: the home page's icon-only tabs); 1 when it was pressed.
+EMSCRIPTEN_KEEPALIVE int huddle_web_press(const char* name) {
+    BrowserGame* g = Running().get();
+    if (!g || !name || !g->game->interfaceRoot()) return 0;
+    for (UI::Button* button : g->game->interfaceRoot()->GetComponentsInChildren<UI::Button>()) {
+        UI::Canvas* canvas = button->gameObject()->GetComponentInParent<UI::Canvas>();
+        if (button->gameObject()->name() == name && button->isActiveAndEnabled() && button->IsInteractable() &&
+            canvas && canvas->enabled()) {
+            button->Click();
+            return 1;
+        }
+    }
+    return 0;
+}
+
 // The CSS safe-area insets, already in canvas pixels.
 EMSCRIPTEN_KEEPALIVE void huddle_web_set_insets(float top, float bottom, float left, float right) {
     UI::SafeAreaInsets insets;
@@ -208,6 +309,16 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_status() {
         } else if (GameManager::CurrentState() == GameState::InGame && SuggestTap(*g->game, point)) {
             // Not while a banner or a page covers the board: the tap would land on it.
             if (!TapInput::IsOverInterface(point, &g->game->scene())) status["tap"] = CssPoint(point);
+        }
+    }
+    if (BrowserGame* g = Running().get(); g && g->game->interfaceRoot()) {
+        status["targets"] = TouchTargets(*g->game);
+        status["field"] = FieldOnScreen();
+        // The in-game panel at the top (moves and objectives) where it rests, which the board
+        // must stay clear of.
+        for (auto* objectives : g->game->interfaceRoot()->GetComponentsInChildren<ObjectivesUI>()) {
+            const UI::Rect r = objectives->RestingScreenRect();
+            status["panel"] = CssRect(r.min(), r.max());
         }
     }
     json headers = json::array();

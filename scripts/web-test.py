@@ -9,6 +9,16 @@ fresh profile, and checks, each step bounded in time:
      and the match buzzes the phone (navigator.vibrate, replaced by one that notes its calls);
   3. the level is won in the page (the win page's screenshots kept at both sizes), and after
      a reload level 2 is still unlocked and offered under a "Level 2" header;
+  3a. the win asked the browser for persistent storage;
+  3b. Back in a level goes home, and Back on the home page leaves the page;
+  3c. a second tab waits behind "Huddle is open in another tab", takes the game over with the
+     first's progress, and the first stops writing (even forced, it refuses its older copy);
+  3d. a save the browser refuses (storage full) is said on screen once, never as saved;
+  3e. a database deleted under the game goes through, and the progress is stored again;
+  3f. landscape: the "turn your phone" screen on a phone on its side, the game in a column on a
+     tablet on its side; every touch target measured at 44 CSS px or more (portrait phones too);
+  3g. a notch (safe-area insets): the play field and the walls' inner edges lie between the top
+     panel and the buttons;
   4. the page hidden behind another tab and shown again is the game's focus lost and regained;
   5. a tab closed (through the protocol) while a save is being written keeps everything the
      earlier saves stored, in the next tab;
@@ -21,7 +31,8 @@ display refreshes each frame took, then the browser's GL time of each draw call)
 size of what a phone downloads instead, and writes them to FILE as JSON.
 
 The game talks to the test through console lines ("huddle:ready", "huddle:event {...}",
-"huddle:saved") and window.huddleStatus() (its state, the levels unlocked, where to tap).
+"huddle:saved" and the storage's others) and window.huddleStatus() (its state, the levels
+unlocked, where to tap, the touch targets, the play field and the top panel on screen).
 """
 import argparse
 import base64
@@ -404,6 +415,15 @@ def resize(page, css, ratio):
                     lambda: (page.status() or {}).get("size") == want, 30)
 
 
+def back(page):
+    """The phone's Back: the browser goes to the previous entry of the tab's history."""
+    history = page.call("Page.getNavigationHistory")
+    index = history["currentIndex"]
+    if index < 1:
+        raise Failure("no history entry to go back to")
+    page.call("Page.navigateToHistoryEntry", {"entryId": history["entries"][index - 1]["id"]})
+
+
 def play_until_won(page, timeout):
     """Taps where a player would (the largest group) until the win page is up."""
     since = len(page.events)
@@ -650,9 +670,247 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
         check_drawn(page.screenshot(os.path.join(out, "home-offline-1080x2340.png")), "home offline",
                     (1080, 2340))
 
+    def persistent_storage_asked_after_a_win(page):
+        # Step 3 won a level: the page asked the browser to keep its storage then.
+        asked = [l for l in page.console if l.startswith("huddle:persist")]
+        if not asked:
+            raise Failure("expected the page to ask for persistent storage after the win (a 'huddle:persist' line)")
+        log(f"     {asked[0]}; navigator.storage.persisted() now "
+            f"{page.evaluate('navigator.storage.persisted()', await_promise=True)}")
+
+    def back_goes_home_then_leaves(page):
+        s = wait_home(page)
+        base = page.call("Page.getNavigationHistory")["currentIndex"]
+        since = len(page.events)
+        page.touch(s["tap"]["x"], s["tap"]["y"])  # Play, and the touch Back needs to be armed
+        page.wait_event("the level started", lambda e: e.get("event") == "GameStateChanged" and
+                        e.get("state") == "InGame", 30, since)
+        page.pump(1.0)
+        back(page)
+        page.wait_event("Back in a level to go home", lambda e: e.get("event") == "GameStateChanged" and
+                        e.get("state") == "Home", 20, since)
+        if not page.evaluate("typeof Module !== 'undefined' && Module.calledRun"):
+            raise Failure("Back in a level left the page")
+        wait_home(page)
+        back(page)
+        def left():
+            try:  # between two documents the tab answers no history
+                return page.call("Page.getNavigationHistory")["currentIndex"] < base
+            except Failure:
+                return False
+        page.wait_until("Back on the home page to leave the game's page", left, 20)
+        page.pump(1.0)
+        log(f"     Back: level -> home, then home -> left the page (history {base} -> "
+            f"{page.call('Page.getNavigationHistory')['currentIndex']})")
+        open_game(page, url, (720, 1280), 1)
+        wait_home(page)
+
+    def two_tabs_one_writer(page):
+        before = wait_home(page)
+        other = browser.open_tab()
+        try:
+            start = len(other.console)
+            other.call("Emulation.setDeviceMetricsOverride",
+                       {"width": 720, "height": 1280, "deviceScaleFactor": 1, "mobile": True})
+            other.call("Page.navigate", {"url": url})
+            other.wait_until("the second tab to say the game is open in another tab",
+                             lambda: any(l.startswith("huddle:elsewhere") for l in other.console[start:]), 60)
+            shown = other.evaluate("getComputedStyle(document.getElementById('elsewhere')).display")
+            text = other.evaluate("document.getElementById('elsewhere-text').textContent")
+            if shown == "none" or "open in another tab" not in text:
+                raise Failure(f"expected the second tab to show 'Huddle is open in another tab'; it shows "
+                              f"'{text}' ({shown})")
+            other.screenshot(os.path.join(out, "second-tab-720x1280.png"))
+            if any(l.startswith("huddle:ready") for l in other.console[start:]):
+                raise Failure("the second tab started a game beside the first")
+            # The player takes the game over in the second tab: it reads the first's progress,
+            # and the first stops writing.
+            since_first = len(page.console)
+            other.evaluate("document.getElementById('take-over').click()")
+            other.wait_until("the game to start in the tab that took over",
+                             lambda: any(l.startswith("huddle:ready") for l in other.console[start:]), 60)
+            page.wait_until("the first tab to know it was taken over",
+                            lambda: any(l.startswith("huddle:taken-over") for l in page.console[since_first:]), 20)
+            s = wait_home(other)
+            if sorted(s["unlocked"]) != sorted(before["unlocked"]):
+                raise Failure(f"the tab that took over has {s['unlocked']}, not the first's {before['unlocked']}")
+            # The new writer saves; the old tab's copy is older now, and even forced to write it
+            # refuses instead of putting it back.
+            mark = len(other.console)
+            other.evaluate("Module.huddlePersist(); true")
+            other.wait_until("the new writer's save", lambda: any(l.startswith("huddle:saved")
+                                                                  for l in other.console[mark:]), 20)
+            # (It was the writer until then: the saves before it, when the second tab hid it, count.)
+            taken_at = next(i for i in range(since_first, len(page.console))
+                            if page.console[i].startswith("huddle:taken-over"))
+            page.evaluate("Module.huddlePersist(); Module.huddleStorage.writer = true; Module.huddlePersist(); true")
+            page.wait_until("the old tab's forced save refused as older than the store",
+                            lambda: any(l.startswith("huddle:save-refused") for l in page.console[taken_at:]), 20)
+            if any(l.startswith("huddle:saved") for l in page.console[taken_at:]):
+                raise Failure("the tab that was taken over still wrote its copy")
+            page.screenshot(os.path.join(out, "taken-over-720x1280.png"))
+            log("     second tab waited behind 'Huddle is open in another tab', took over with the first's "
+                "progress; the first stopped writing and refused its older copy")
+        finally:
+            browser.close_tab(other)
+            console.extend(other.console)
+        # Back in the first tab: taking over again reloads it from the store.
+        start = len(page.console)
+        page.evaluate("document.getElementById('take-over').click()")
+        page.wait_until("the first tab's game back after taking over again",
+                        lambda: any(l.startswith("huddle:ready") for l in page.console[start:]), 60)
+        s = wait_home(page)
+        if sorted(s["unlocked"]) != sorted(before["unlocked"]):
+            raise Failure(f"after taking the game back the first tab has {s['unlocked']}, not {before['unlocked']}")
+
+    def failed_save_is_shown_once(page):
+        wait_home(page)
+        since = len(page.console)
+        # A full storage: the browser refuses every write into the database, as it does over
+        # its quota (the test's hand on IndexedDB's put, which is where the refusal comes).
+        page.evaluate("window.huddleRealPut = IDBObjectStore.prototype.put; "
+                      "IDBObjectStore.prototype.put = function () { "
+                      "throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); }; true")
+        try:
+            page.evaluate("FS.writeFile('/data/ballast.bin', new Uint8Array(256 * 1024).fill(3)); "
+                          "Module.huddlePersist(); true")
+            page.wait_until("the failed save reported ('huddle:save-failed')",
+                            lambda: any(l.startswith("huddle:save-failed") for l in page.console[since:]), 30)
+            if any(l.startswith("huddle:saved") for l in page.console[since:]):
+                raise Failure("a save the browser refused was reported as saved")
+            notice = page.evaluate("(function (n) { return getComputedStyle(n).display === 'none' ? '' : "
+                                   "n.textContent; })(document.getElementById('notice'))")
+            if "could not be saved" not in (notice or ""):
+                raise Failure(f"expected the failed save said on screen; the notice shows '{notice}'")
+            page.pump(0.5)
+            page.screenshot(os.path.join(out, "save-failed-720x1280.png"))
+            page.evaluate("document.getElementById('notice').click(); Module.huddlePersist(); true")
+            page.wait_until("the second failed save", lambda: sum(
+                1 for l in page.console[since:] if l.startswith("huddle:save-failed")) >= 2, 30)
+            if page.evaluate("getComputedStyle(document.getElementById('notice')).display") != "none":
+                raise Failure("the failed save was said on screen a second time")
+        finally:
+            page.evaluate("if (window.huddleRealPut) IDBObjectStore.prototype.put = window.huddleRealPut; true")
+        mark = len(page.console)
+        page.evaluate("FS.unlink('/data/ballast.bin'); Module.huddlePersist(); true")
+        page.wait_until("a save once there is room again", lambda: any(
+            l.startswith("huddle:saved") for l in page.console[mark:]), 30)
+        log(f"     storage full: {next(l for l in page.console[since:] if l.startswith('huddle:save-failed'))}, "
+            f"said on screen once: '{notice}'")
+
+    def deleted_database_keeps_later_saves(page):
+        before = wait_home(page)
+        since = len(page.console)
+        deleted = page.evaluate(
+            "new Promise(function (done) { var r = indexedDB.deleteDatabase('/data'); "
+            "r.onsuccess = function () { done('deleted'); }; r.onerror = function () { done('error'); }; "
+            "r.onblocked = function () { console.log('huddle-test: deletion blocked'); }; "
+            "setTimeout(function () { done('still waiting'); }, 10000); })", timeout=30, await_promise=True)
+        if deleted != "deleted":
+            raise Failure(f"the database deletion did not go through ({deleted}): the game kept it open")
+        page.wait_until("the progress stored again after the deletion", lambda: any(
+            l.startswith("huddle:saved") for l in page.console[since:]), 30)
+        open_game(page, url, (720, 1280), 1)
+        s = wait_home(page)
+        if sorted(s["unlocked"]) != sorted(before["unlocked"]):
+            raise Failure(f"after the database was deleted and the page reloaded, {s['unlocked']} is unlocked, "
+                          f"not the {before['unlocked']} the game had saved")
+        log("     database deleted under the game: the connection let it go, the progress was stored again")
+
+    def targets_of(status):
+        return [(t["name"], t["rect"][2] - t["rect"][0], t["rect"][3] - t["rect"][1]) for t in status.get("targets", [])]
+
+    def check_targets(status, where):
+        small = [t for t in targets_of(status) if min(t[1], t[2]) < 44]
+        if not targets_of(status):
+            raise Failure(f"{where}: no touch targets measured")
+        if small:
+            raise Failure(f"{where}: touch targets under 44 CSS px: {small}")
+        return min(min(t[1], t[2]) for t in targets_of(status))
+
+    def landscape(page):
+        sizes = []
+        for css, ratio in (((390, 844), 3), ((320, 568), 2)):
+            resize(page, css, ratio)
+            sizes.append((css, check_targets(wait_home(page), f"home at {css[0]}x{css[1]}")))
+        # A phone on its side: the turn-your-phone screen.
+        page.call("Emulation.setDeviceMetricsOverride",
+                  {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
+        page.wait_until("the 'turn your phone' screen at 844x390", lambda: page.evaluate(
+            "getComputedStyle(document.getElementById('turn')).display") == "flex", 20)
+        page.pump(0.5)
+        text = page.evaluate("document.getElementById('turn').innerText")
+        if "Turn your phone" not in text:
+            raise Failure(f"the landscape screen says '{text}', not to turn the phone")
+        page.screenshot(os.path.join(out, "landscape-844x390.png"))
+        # A tablet on its side: the game in a column as tall as the screen.
+        page.call("Emulation.setDeviceMetricsOverride",
+                  {"width": 1024, "height": 768, "deviceScaleFactor": 2, "mobile": True})
+        page.wait_until("the game laid out at 1024x768", lambda: (page.status() or {}).get("size", [0, 0])[1] == 1536, 30)
+        if page.evaluate("getComputedStyle(document.getElementById('turn')).display") != "none":
+            raise Failure("the 'turn your phone' screen covers a 1024x768 tablet, where the game fits")
+        s = wait_home(page)
+        sizes.append(((1024, 768), check_targets(s, "home at 1024x768")))
+        page.pump(1.0)
+        check_drawn(page.screenshot(os.path.join(out, "landscape-1024x768.png")), "landscape tablet", (2048, 1536))
+        page.touch(s["tap"]["x"], s["tap"]["y"])
+        page.wait_until("the level at 1024x768", lambda: (page.status() or {}).get("state") == "InGame", 30)
+        page.pump(2.0)
+        sizes.append(("level 1024x768", check_targets(page.status(), "level at 1024x768")))
+        check_drawn(page.screenshot(os.path.join(out, "landscape-level-1024x768.png")), "landscape level",
+                    (2048, 1536))
+        back(page)
+        page.wait_until("home again", lambda: (page.status() or {}).get("state") == "Home", 30)
+        resize(page, (720, 1280), 1)
+        log(f"     smallest touch target (CSS px) by screen: {sizes}")
+
+    def notch(page):
+        # Notched phones' insets as the page reads them (CSS px): a tall phone, where the board has
+        # room to spare above and below it, and a shorter one, where it has none. The play field
+        # (the floor and the walls' inner edges) must lie between the panel and the buttons.
+        for css, ratio, (top, bottom) in (((390, 844), 3, (47, 34)), ((375, 667), 2, (44, 34))):
+            resize(page, css, ratio)
+            s = wait_home(page)
+            page.evaluate("var st = document.createElement('style'); st.id = 'notch'; "
+                          f"st.textContent = '#safe {{ padding: {top}px 0 {bottom}px 0 !important; }}'; "
+                          "document.head.appendChild(st); window.dispatchEvent(new Event('resize')); true")
+            # Pressed by name: on the shortest phone the level list's last row reaches over
+            # the play button's top edge, where the status's tap point lies.
+            page.evaluate("Module.ccall('huddle_web_press', 'number', ['string'], ['PlayButton'])")
+            page.wait_until("the level on the notched phone",
+                            lambda: (page.status() or {}).get("state") == "InGame", 30)
+            page.pump(2.5)
+            s = page.status()
+            field, panel = s.get("field"), s.get("panel")
+            buttons = [t["rect"] for t in s.get("targets", [])]
+            if not field or not panel or not buttons:
+                raise Failure(f"expected the play field, the top panel and the buttons measured; got {field}, {panel}, "
+                              f"{buttons}")
+            if panel[1] < top:
+                raise Failure(f"{css}: the top panel ({panel}) is not inside the notch's inset of {top} px")
+            if field[1] < panel[3] - 0.5 or field[3] > min(b[1] for b in buttons) + 0.5:
+                raise Failure(f"{css}: the play field {field} runs under the interface: the panel ends at "
+                              f"{panel[3]}, the buttons start at {min(b[1] for b in buttons)} (CSS px)")
+            check_drawn(page.screenshot(os.path.join(out, f"notch-level-{css[0] * ratio}x{css[1] * ratio}.png")),
+                        "notched level", (css[0] * ratio, css[1] * ratio))
+            log(f"     {css[0]}x{css[1]} with insets {top},{bottom}: play field {[round(v) for v in field]} between the "
+                f"panel's bottom {round(panel[3])} and the buttons' top {round(min(b[1] for b in buttons))}")
+            back(page)
+            page.wait_until("home again", lambda: (page.status() or {}).get("state") == "Home", 30)
+            page.evaluate("document.getElementById('notch').remove(); window.dispatchEvent(new Event('resize')); true")
+        resize(page, (720, 1280), 1)
+        wait_home(page)
+
     step("1 home page drawn at 720x1280 and 1080x2340", home_both_sizes)
     step("2 touch presses Play and pops a group (with a vibration)", touch_play_and_pop)
     step("3 level won, level 2 unlocked and offered after a reload", win_and_reload)
+    step("3a persistent storage asked for after the win", persistent_storage_asked_after_a_win)
+    step("3b Back in a level goes home, Back on the home page leaves", back_goes_home_then_leaves)
+    step("3c a second tab waits, takes over, and never writes older progress", two_tabs_one_writer)
+    step("3d a save that fails is said on screen once", failed_save_is_shown_once)
+    step("3e a database deleted under the game takes no later save with it", deleted_database_keeps_later_saves)
+    step("3f landscape: a column on a tablet, 'turn your phone' on a phone, targets of 44 px", landscape)
+    step("3g a notch: the play field and its walls clear of the interface", notch)
     step("4 the page hidden and shown is the game's focus lost and regained", hidden_is_focus_lost)
     step("5 a tab closed during a save keeps the progress saved before it", tab_closed_during_a_save)
     step("6 a new build served is picked up by the service worker", new_build_is_picked_up)

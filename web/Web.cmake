@@ -20,7 +20,7 @@ set(web_page_flags
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/huddle-pre.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  "-sEXPORTED_FUNCTIONS=['_main','_free','_huddle_web_set_focus','_huddle_web_set_insets','_huddle_web_status']"
+  "-sEXPORTED_FUNCTIONS=['_main','_free','_huddle_web_set_focus','_huddle_web_set_insets','_huddle_web_status','_huddle_web_back','_huddle_web_press']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']")
 set(web_data_inputs "")
 foreach(font ${HUDDLE_WEB_FONTS})
@@ -62,8 +62,12 @@ target_link_options(huddle-node PRIVATE ${web_common_flags} -sENVIRONMENT=node -
 # carries a digest of the build so a new build replaces the old files.
 file(GLOB web_static CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.webmanifest
   ${CMAKE_SOURCE_DIR}/web/*.svg ${CMAKE_SOURCE_DIR}/web/sw.js)
+# Then the install icons (PNG, from our SVG) and a gzip and a brotli copy of every file a phone
+# downloads, which the server sends to a browser that accepts them (scripts/web-pack.py).
 add_custom_target(huddle_web_page ALL
   COMMAND ${CMAKE_COMMAND} -DOUT=${HUDDLE_WEB_OUT} "-DFILES=${web_static}"
           -P ${CMAKE_SOURCE_DIR}/web/Stamp.cmake
-  DEPENDS huddle ${web_static} ${CMAKE_SOURCE_DIR}/web/Stamp.cmake
-  COMMENT "Web page and service worker" VERBATIM)
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/web-pack.py icons ${HUDDLE_WEB_OUT} ${CMAKE_SOURCE_DIR}/web/icon.svg
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/web-pack.py compress ${HUDDLE_WEB_OUT}
+  DEPENDS huddle ${web_static} ${CMAKE_SOURCE_DIR}/web/Stamp.cmake ${CMAKE_SOURCE_DIR}/scripts/web-pack.py
+  COMMENT "Web page, service worker, icons and compressed copies" VERBATIM)

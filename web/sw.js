@@ -3,7 +3,8 @@
 // worker, which fetches the new files, takes over at once and drops the old cache.
 'use strict';
 var CACHE = 'huddle-HUDDLE_BUILD_ID';
-var FILES = ['./', 'index.html', 'huddle.js', 'huddle.wasm', 'huddle.data', 'huddle.webmanifest', 'icon.svg'];
+var FILES = ['./', 'index.html', 'huddle.js', 'huddle.wasm', 'huddle.data', 'huddle.webmanifest', 'icon.svg',
+  'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png'];
 
 self.addEventListener('install', function (event) {
   event.waitUntil(
