@@ -10,6 +10,7 @@
 #include "levels/GameState.h"
 #include "levels/LevelData.h"
 #include "levels/LevelDataContainer.h"
+#include "session/GameSession.h"
 
 class LevelManager : public Orbel::SingletonComponent<LevelManager> {
 public:
@@ -27,10 +28,10 @@ public:
     std::shared_ptr<LevelDataContainer> uniqueLevels;
 
     // Raised after the level's run-time state was rebuilt.
-    static Orbel::Event<LevelData*> OnLoadLevelData;
+    static inline SessionEvent<LevelData*> OnLoadLevelData;
 
     // The level loaded last; none before the first load.
-    static LevelData* CurrentLevelData() { return _currentLevelData.get(); }
+    static LevelData* CurrentLevelData() { return GameSession::Current().currentLevelData.get(); }
     static void SetCurrentLevelData(LevelData* levelData);
     static int GlobalLevelIndex();
     static void SetGlobalLevelIndex(int value);
@@ -68,5 +69,4 @@ private:
 
     bool _registered = false;
     Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
-    static inline std::shared_ptr<LevelData> _currentLevelData;
 };

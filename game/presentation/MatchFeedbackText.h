@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/tween/Tween.h"
+#include "session/GameSession.h"
 
 class CardBase;
 class LevelData;
@@ -60,11 +61,11 @@ public:
     void OnDespawn() override;
     bool WantsFrameCallbacks() const override { return false; }
 
-    static int ReturnedCount() { return _returned; }
+    // Counts handed back to the pool in the current scene.
+    static int ReturnedCount() { return GameSession::Current().matchFeedbackReturned; }
 
 private:
     Orbel::Sequence _sequence;
-    static inline int _returned = 0;
 };
 
 class ComboManager : public Orbel::Component {
@@ -74,15 +75,13 @@ public:
     Orbel::WorldText* comboCountText = nullptr;
     Orbel::Animator* feedbackAnimator = nullptr;
 
-    static int ComboCount() { return _comboCount; }
+    // Matches in a row in the current scene.
+    static int ComboCount() { return GameSession::Current().comboCount; }
 
     void IncrementCombo();
-    void ResetCombo() { _comboCount = 0; }
+    void ResetCombo() { GameSession::Of(scene()).comboCount = 0; }
     void PlayFeedback(Orbel::Vector3 cardPosition);
     bool WantsFrameCallbacks() const override { return false; }
-
-private:
-    static inline int _comboCount = 0;
 };
 
 class AddScoreFeedback : public Orbel::Component {
