@@ -192,7 +192,8 @@ bool ParseWinBand(const std::string& text, double& low, double& high, std::strin
     return true;
 }
 
-int RunGenerate(const GenerateOptions& options, std::ostream& out) {
+int RunGenerate(const GenerateOptions& given, std::ostream& out) {
+    GenerateOptions options = given;
     if (options.count < 1 || options.runs < 1 || options.outFolder.empty()) {
         Log::Error("Generate: give --count 1 or more, --runs 1 or more and an --out folder.");
         return 2;
@@ -212,6 +213,22 @@ int RunGenerate(const GenerateOptions& options, std::ostream& out) {
     if (!Resources::IsPlainName(baseName)) {
         Log::Error("Generate: '{0}' is not a level name or catalogue index.", baseName);
         return 2;
+    }
+    if (options.bandOfBase) {
+        int index = -1;
+        for (int i = 0; i < catalogue->Count(); ++i)
+            if (catalogue->GetLevelData(i)->name() == baseName) index = i;
+        const DifficultyBand* band = catalogue->BandOf(index);
+        if (!band) {
+            Log::Error("Generate: the catalogue sets no difficulty band for {0}; give --random-wins LO-HI.", baseName);
+            return 2;
+        }
+        options.randomLow = band->randomLow;
+        options.randomHigh = band->randomHigh;
+        options.greedyAtLeast = band->greedyMin;
+        out << "band of " << baseName << " (levels " << band->first << "-" << band->last << "): random "
+            << WholePercent(band->randomLow) << "-" << WholePercent(band->randomHigh) << ", greedy at least "
+            << WholePercent(band->greedyMin) << "\n";
     }
     std::string error;
     std::optional<json> base = Resources::TryLoad("levels/" + baseName, error);

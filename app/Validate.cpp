@@ -215,6 +215,32 @@ private:
             if (!levelFiles.count(names[i]))
                 Add(catalogueFile, "levels[" + std::to_string(i) + "]",
                     "names level '" + names[i] + "', but there is no " + LevelFile(names[i]));
+        CheckBands(*catalogue, catalogueFile, names);
+    }
+
+    // Every level in exactly one difficulty band, and no band past the last level, so that the
+    // balance check and the report hold each level to the band its designer meant.
+    void CheckBands(const json& catalogue, const std::string& file, const std::vector<std::string>& names) {
+        std::vector<DifficultyBand> bands;
+        std::string error;
+        if (!LevelAssetLoader::ReadCatalogueBands(catalogue, file, bands, error)) {
+            AddFieldError(file, error);
+            return;
+        }
+        if (bands.empty()) return;
+        const int count = static_cast<int>(names.size());
+        for (size_t b = 0; b < bands.size(); ++b)
+            if (bands[b].last > count)
+                Add(file, "bands[" + std::to_string(b) + "].levels",
+                    "runs to level " + std::to_string(bands[b].last) + ", but the catalogue has " +
+                        std::to_string(count) + " levels");
+        for (int n = 1; n <= count; ++n) {
+            bool held = std::any_of(bands.begin(), bands.end(), [n](const DifficultyBand& b) { return b.Holds(n); });
+            if (!held)
+                Add(file, "levels[" + std::to_string(n - 1) + "]",
+                    "level " + std::to_string(n) + " ('" + names[static_cast<size_t>(n - 1)] +
+                        "') is in no difficulty band (add it to one of \"bands\")");
+        }
     }
 
     // ---- one level's cross-references

@@ -61,6 +61,7 @@ TEST(Generate, LevelsInTheBandAreValidAndStayThereWithOtherSeeds) {
         ++count;
     }
     ASSERT_EQ(count, 2) << made.output;
+    catalogue["bands"].push_back({{"levels", {first + 1, first + count}}, {"randomWinBand", {0.3, 0.9}}, {"greedyWinMin", 0.9}});
     std::ofstream(assets / "levels" / "catalogue.json") << catalogue.dump(2);
     Result valid = Shell(huddle + " validate --assets " + assets.string());
     EXPECT_EQ(valid.code, 0) << valid.output;

@@ -79,7 +79,23 @@ TEST_F(ValidateCopy, EveryBrokenReferenceIsReportedWithItsFileAndField) {
          [](ValidateCopy& c) {
              c.Edit("levels/catalogue.json", [](json& j) { j["levels"].push_back("Level99"); });
          },
-         "levels/catalogue.json", "levels[40]: names level 'Level99', but there is no"},
+         "levels/catalogue.json", "names level 'Level99', but there is no"},
+        {"a level in no difficulty band",
+         [](ValidateCopy& c) {
+             fs::copy_file(c.root / "levels/Level40.json", c.root / "levels/LevelExtra.json");
+             c.Edit("levels/catalogue.json", [](json& j) { j["levels"].push_back("LevelExtra"); });
+         },
+         "levels/catalogue.json", "('LevelExtra') is in no difficulty band"},
+        {"a band past the last level",
+         [](ValidateCopy& c) {
+             c.Edit("levels/catalogue.json", [](json& j) { j["bands"].back()["levels"][1] = 99; });
+         },
+         "levels/catalogue.json", ".levels: runs to level 99, but the catalogue has"},
+        {"a band upside down",
+         [](ValidateCopy& c) {
+             c.Edit("levels/catalogue.json", [](json& j) { j["bands"][0]["randomWinBand"] = {0.9, 0.5}; });
+         },
+         "levels/catalogue.json", "bands[0].randomWinBand[1]: must not be below the low end"},
         {"objective colour never spawned",
          [&](ValidateCopy& c) {
              c.Edit("levels/Level01.json",
@@ -178,6 +194,18 @@ TEST_F(ValidateCopy, EveryBrokenReferenceIsReportedWithItsFileAndField) {
         }
         EXPECT_TRUE(found) << "expected " << c.file << ": …" << c.text << "\ngot:\n" << Describe(problems);
     }
+}
+
+TEST_F(ValidateCopy, ALevelAddedWithItsBandIsSound) {
+    fs::copy_file(root / "levels/Level40.json", root / "levels/LevelExtra.json");
+    int added = 0;
+    Edit("levels/catalogue.json", [&](json& j) {
+        j["levels"].push_back("LevelExtra");
+        added = static_cast<int>(j["levels"].size());
+        j["bands"].push_back({{"levels", {added, added}}, {"randomWinBand", {0.0, 0.3}}, {"greedyWinMin", 0.9}});
+    });
+    std::vector<AssetProblem> problems = AssetValidator::Validate();
+    EXPECT_TRUE(problems.empty()) << Describe(problems);
 }
 
 TEST_F(ValidateCopy, TheCommandExitsWithOneOnProblemsAndZeroOnSoundAssets) {
