@@ -111,12 +111,13 @@ void ObjectivesUI::OnLoadLevelData(LevelData* levelData) {
 }
 
 void ObjectivesUI::InitializeObjectiveUIs(const std::vector<std::shared_ptr<Objective>>& objectives) {
-    // The slots there are show the first objectives; the previous level's slots never stay up.
-    if (objectives.size() > objectiveUIs.size()) Log::Error("Not enough objective UIs to display all objectives.");
-    const size_t shown = std::min(objectives.size(), objectiveUIs.size());
+    if (objectives.size() > objectiveUIs.size()) {
+        Log::Error("Not enough objective UIs to display all objectives.");
+        return;
+    }
     for (size_t i = 0; i < objectiveUIs.size(); ++i)
-        if (objectiveUIs[i]) objectiveUIs[i]->gameObject()->SetActive(i < shown);
-    for (size_t i = 0; i < shown; ++i) {
+        if (objectiveUIs[i]) objectiveUIs[i]->gameObject()->SetActive(i < objectives.size());
+    for (size_t i = 0; i < objectives.size(); ++i) {
         if (!objectiveUIs[i] || !objectives[i]) continue;
         const Objective& objective = *objectives[i];
         std::string sprite;
