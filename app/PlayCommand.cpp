@@ -8,8 +8,10 @@
 #include "app/PlaySession.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
+#include "engine/core/DataFolderLock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/input/Input.h"
 #include "engine/input/TapInput.h"
 #include "engine/platform/Platform.h"
@@ -19,6 +21,8 @@
 #include "engine/ui/Screen.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
+#include "levels/LevelDataContainer.h"
+#include "levels/LevelAssetLoader.h"
 #include "ui/Buttons.h"
 #include "ui/HomeLevelSelector.h"
 #include "ui/UIGameStatePage.h"
@@ -122,6 +126,20 @@ int RunPlay(const PlayOptions& options) {
                    insets.bottom, insets.left, insets.right, options.size.x, options.size.y);
         return 2;
     }
+    // One game writes a data folder at a time: a second one on the same folder plays on, but
+    // keeps what it does to itself instead of writing its stale copy over the first's wins.
+    std::string holder;
+    const std::unique_ptr<DataFolderLock> dataLock = DataFolderLock::TryTake(Application::DataPath(), holder);
+    if (!dataLock && holder.rfind("cannot lock", 0) == 0) {
+        Log::Warning("The data folder {0} could not be locked ({1}); playing on.", Application::DataPath(),
+                     holder.substr(std::string("cannot lock: ").size()));
+    } else if (!dataLock) {
+        Log::Warning(
+            "Huddle is already open on the data folder {0} ({1}): this game plays without saving its "
+            "progress. Close the other one to save, or give this one its own --data-dir.",
+            Application::DataPath(), holder);
+        Prefs::SetReadOnly(true);
+    }
     PlatformSettings settings;
     settings.windowSize = options.size;
     settings.headless = options.headless;
@@ -147,10 +165,21 @@ int RunPlay(const PlayOptions& options) {
 
     // Sound only where someone can hear it: a screenshot run or a headless one stays silent.
     Audio::Open(!platform->IsHeadless() && options.screenshot.empty());
-    // A chosen level is the one built behind the home page: its play button starts it.
-    if (options.level >= 0) LevelManager::SetLastLoadedLevelIndex(options.level);
+    // A chosen level is the one built behind the home page: its play button starts it. The
+    // tools open it whatever the progress says.
+    if (options.level >= 0) {
+        LevelManager::SetLastLoadedLevelIndex(options.level);
+        std::shared_ptr<LevelDataContainer> catalogue =
+            options.catalogue ? options.catalogue : LevelAssetLoader::LoadCatalogueOrLog();
+        if (LevelData* level = catalogue ? catalogue->GetLevelData(options.level) : nullptr; options.level > 0 && level && !level->Unlocked()) {
+            level->SetUnlocked(true);
+            Log::Write(LogLevel::Warning, "Level " + std::to_string(options.level + 1) + " (" + level->name() +
+                                              ") was locked in this progress; it is unlocked and opened at once.");
+        }
+    }
 
     GameOptions gameOptions;
+    gameOptions.catalogue = options.catalogue;
     gameOptions.screenSize = platform->DrawableSize();
     std::string error;
     std::unique_ptr<Game> game = Game::Create(gameOptions, error);
