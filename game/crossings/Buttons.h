@@ -37,7 +37,7 @@ private:
 // "Keep playing" on the lose screen: a few more moves on the same board, for coins.
 class KeepPlayingButton : public ButtonWithCallback {
 public:
-    static inline Orbel::Event<> Clicked;
+    static inline SessionEvent<> Clicked;
     void OnButtonClick() override { Clicked.Raise(); }
 };
 

@@ -28,17 +28,13 @@ public:
     std::shared_ptr<LevelDataContainer> uniqueLevels;
 
     // Raised after the level's run-time state was rebuilt.
-<<<<<<< HEAD
     static inline SessionEvent<LevelData*> OnLoadLevelData;
-=======
-    static Orbel::Event<LevelData*> OnLoadLevelData;
     // A lost level goes on: the moves given and the coins paid, raised just before play resumes.
-    static inline Orbel::Event<int, int> KeptPlaying;
+    static inline SessionEvent<int, int> KeptPlaying;
 
     // What keeping a lost level going costs and gives.
     int keepPlayingPrice = 20;
     int keepPlayingMoves = 5;
->>>>>>> main
 
     // The level loaded last; none before the first load.
     static LevelData* CurrentLevelData() { return GameSession::Current().currentLevelData.get(); }
