@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/Autoplay.h"
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/PlayCommand.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
