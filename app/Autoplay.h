@@ -109,6 +109,9 @@ struct AutoplayLevelReport {
     std::map<int, int> stars;                                // 1, 2, 3 → won runs
     // Each objective's mean remaining amount over the runs that were not won: what held them up.
     std::vector<double> objectivesLeftWhenNotWon;
+    // What the board does on its own before the first move, one line an objective (LevelDryRun):
+    // "objectives[1]: 2 of the 2 locks it asks for are opened before the first move".
+    std::vector<std::string> beforeFirstMove;
     double gameSecondsMean = 0;
     double gameSeconds = 0;
     double wallSeconds = 0;  // the runs' own wall times added up (one process's time)
@@ -139,6 +142,8 @@ struct AutoplayOptions {
     // Runs in the worker (or before the run, in process) before the game is built; tests use
     // it to make a worker misbehave.
     std::function<void(const AutoplayJob&)> beforeJob;
+    // The catalogue to play (a level file's own, from --level-file); the bundled one when none.
+    std::shared_ptr<LevelDataContainer> catalogue;
     std::string htmlFile;         // also write the report as a page to look at
     std::string scenarioOutFile;  // one run: also write its taps as a scenario
     bool json = false;
@@ -177,6 +182,10 @@ public:
     // Adds up one level's runs (in seed order) into its report.
     static AutoplayLevelReport Summarize(int level, const std::string& name,
                                          const std::vector<AutoplayRun>& runs);
+    // Each of `levels`' report over its runs of `policy` among `runs`, in the order of `levels`.
+    static std::vector<AutoplayLevelReport> ReportsOf(const std::vector<int>& levels,
+                                                      const std::vector<AutoplayRun>& runs, AutoplayPolicy policy,
+                                                      const LevelDataContainer& catalogue);
 
     // The scenario that plays `run` again through `huddle scenario` (bundled catalogue).
     static nlohmann::json ScenarioOf(const AutoplayRun& run);
@@ -207,6 +216,9 @@ struct AutoplayProgress {
     static void Draw(std::ostream& out, int done, int total, double elapsedSeconds, const std::string& what,
                      const char* unit = "runs");
 };
+
+// `value` with `digits` decimals, as the report's table and messages print numbers.
+std::string AutoplayFixed(double value, int digits);
 
 // The number of processor cores this process may run on (at least 1): the default number of
 // workers.

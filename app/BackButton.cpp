@@ -1,6 +1,6 @@
 #include "app/BackButton.h"
 
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -6,21 +6,20 @@
 #include "crossings/HomeLevelSelector.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "levels/CoinWallet.h"
 #include "levels/GameManager.h"
 #include "levels/PreferenceKeys.h"
 
-Orbel::Event<LevelData*> LevelManager::OnLoadLevelData;
-
 void LevelManager::SetCurrentLevelData(LevelData* levelData) {
+    std::shared_ptr<LevelData>& current = GameSession::Current().currentLevelData;
     if (!levelData) {
-        _currentLevelData.reset();
+        current.reset();
         return;
     }
     // Catalogue levels are shared: hold on to them so the current level outlives its loader.
     // A level owned elsewhere is referred to without being owned.
-    _currentLevelData = levelData->weak_from_this().lock();
-    if (!_currentLevelData)
-        _currentLevelData = std::shared_ptr<LevelData>(std::shared_ptr<LevelData>(), levelData);
+    current = levelData->weak_from_this().lock();
+    if (!current) current = std::shared_ptr<LevelData>(std::shared_ptr<LevelData>(), levelData);
 }
 
 int LevelManager::GlobalLevelIndex() {
@@ -56,6 +55,7 @@ void LevelManager::OnEnable() {
     _subscriptions += InGameRestartButton::Clicked.Subscribe([this] { RestartGameButtonOnClicked(); });
     _subscriptions += EndGameRestartButton::Clicked.Subscribe([this] { EndGameRestartButtonClicked(); });
     _subscriptions += EndGameContinueButton::Clicked.Subscribe([this] { EndGameContinueButtonClicked(); });
+    _subscriptions += KeepPlayingButton::Clicked.Subscribe([this] { KeepPlayingButtonClicked(); });
 }
 
 void LevelManager::OnDisable() {
@@ -99,7 +99,7 @@ int LevelManager::NearestUnlockedIndex(const LevelDataContainer& catalogue, int 
 }
 
 void LevelManager::OnDestroy() {
-    if (_registered) _currentLevelData.reset();
+    if (_registered) GameSession::Of(scene()).currentLevelData.reset();
 }
 
 void LevelManager::LoadLevel(LevelData* levelData) {
@@ -113,7 +113,7 @@ void LevelManager::LoadLevel(LevelData* levelData) {
     SetLastLoadedLevelIndex(GetIndex(levelData));
     if (Orbel::Prefs::HasKey(PreferenceKeys::LAST_LOADED_LEVEL_CLEARED))
         Orbel::Prefs::DeleteKey(PreferenceKeys::LAST_LOADED_LEVEL_CLEARED);
-    OnLoadLevelData.Raise(levelData);
+    OnLoadLevelData.In(scene()).Raise(levelData);
 }
 
 bool LevelManager::TryLoadingLevel(const LevelDataContainer* container, int index) {
@@ -158,6 +158,33 @@ void LevelManager::EndGameContinueButtonClicked() {
         TryLoadingLevel(uniqueLevels.get(), GetIndex(current) + 1);
     else
         TryLoadingLevel(uniqueLevels.get(), GlobalLevelIndex());
+}
+
+bool LevelManager::CanAffordKeepPlaying() const {
+    return CoinWallet::Coins() >= keepPlayingPrice;
+}
+
+bool LevelManager::KeepPlayingButtonClicked() {
+    LevelData* level = CurrentLevelData();
+    GameManager* game = GameManager::Instance();
+    if (!level || !game || GameManager::CurrentState() != GameState::EndLose) {
+        Orbel::Log::Warning("Cannot keep playing in state '{0}': only a lost level goes on.",
+                            GameManager::CurrentState());
+        return false;
+    }
+    // The coins and the return to play are written together.
+    Orbel::Prefs::Batch batch;
+    if (!CoinWallet::TrySpend(keepPlayingPrice)) {
+        Orbel::Log::Warning("Cannot keep playing: it takes {0} coins and the wallet holds {1}.", keepPlayingPrice,
+                            CoinWallet::Coins());
+        return false;
+    }
+    // The board stays as the last move left it; only the moves are topped up, and running out
+    // of them again is an ordinary loss.
+    level->SetMoveCount(std::max(0, level->RemainingMoveCount()) + keepPlayingMoves);
+    KeptPlaying.Raise(keepPlayingMoves, keepPlayingPrice);
+    game->SetGameState(GameState::InGame);
+    return true;
 }
 
 void LevelManager::OnGameStateChanged(GameState gameState) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/RunFolder.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
