@@ -75,10 +75,17 @@ def compress(folder):
         path = os.path.join(folder, name)
         if not os.path.exists(path):
             continue
+        copies = (path + ".gz", path + ".br")
+        if all(os.path.exists(c) and os.path.getmtime(c) >= os.path.getmtime(path) for c in copies):
+            continue  # made from this very file already
         with open(path, "rb") as f:
             raw = f.read()
         write_if_changed(path + ".gz", gzip.compress(raw, 9, mtime=0))
         subprocess.run([brotli, "-f", "-q", "11", "-o", path + ".br", path], check=True)
+        # Never older than the file they stand for (the server refuses a copy that is): brotli
+        # gives its copy the file's time to the second, and an unchanged copy keeps an old time.
+        for copy in copies:
+            os.utime(copy, None)
 
 
 def main():

@@ -5,6 +5,7 @@ Serves the build folder on 127.0.0.1, starts Chromium with software GL (SwiftSha
 fresh profile, and checks, each step bounded in time:
   1. the home page is drawn (not blank) at 720x1280 CSS pixels and on a 1080x2340 phone
      (devicePixelRatio 3); the screenshots stay in the output folder;
+  1a. the server sends the build's brotli copies of what a phone downloads;
   2. touch events press Play and pop a group, seen in the game's event lines on the console,
      and the match buzzes the phone (navigator.vibrate, replaced by one that notes its calls);
   3. the level is won in the page (the win page's screenshots kept at both sizes), and after
@@ -670,6 +671,23 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
         check_drawn(page.screenshot(os.path.join(out, "home-offline-1080x2340.png")), "home offline",
                     (1080, 2340))
 
+    def served_compressed(page):
+        # What a phone downloads comes as the build's brotli copies, under the files' own types.
+        sizes = {}
+        for name, kind in (("huddle.wasm", "application/wasm"), ("huddle.data", "application/octet-stream"),
+                           ("huddle.js", "text/javascript")):
+            request = urllib.request.Request(url_of(name), headers={"Accept-Encoding": "br, gzip"})
+            with urllib.request.urlopen(request, timeout=30) as r:
+                body = r.read()
+                encoding, served_type = r.headers.get("Content-Encoding"), r.headers.get("Content-Type")
+            if encoding != "br" or served_type != kind:
+                raise Failure(f"{name} came as '{encoding}' '{served_type}', not brotli as {kind}")
+            with open(os.path.join(folder, name + ".br"), "rb") as f:
+                if f.read() != body:
+                    raise Failure(f"{name} did not come as the build's brotli copy")
+            sizes[name] = len(body)
+        log(f"     brotli as served: {sizes}, {sum(sizes.values())} bytes in all")
+
     def persistent_storage_asked_after_a_win(page):
         # Step 3 won a level: the page asked the browser to keep its storage then.
         asked = [l for l in page.console if l.startswith("huddle:persist")]
@@ -902,6 +920,7 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
         wait_home(page)
 
     step("1 home page drawn at 720x1280 and 1080x2340", home_both_sizes)
+    step("1a the game's files are served compressed", served_compressed)
     step("2 touch presses Play and pops a group (with a vibration)", touch_play_and_pop)
     step("3 level won, level 2 unlocked and offered after a reload", win_and_reload)
     step("3a persistent storage asked for after the win", persistent_storage_asked_after_a_win)
