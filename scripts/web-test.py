@@ -20,6 +20,7 @@ fresh profile, and checks, each step bounded in time:
      tablet on its side; every touch target measured at 44 CSS px or more (portrait phones too);
   3g. a notch (safe-area insets): the play field and the walls' inner edges lie between the top
      panel and the buttons;
+  3h. the canvas in a named landmark, the state in a polite live region, the tabs named;
   4. the page hidden behind another tab and shown again is the game's focus lost and regained;
   5. a tab closed (through the protocol) while a save is being written keeps everything the
      earlier saves stored, in the next tab;
@@ -835,6 +836,28 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
                           f"not the {before['unlocked']} the game had saved")
         log("     database deleted under the game: the connection let it go, the progress was stored again")
 
+    def screen_reader_view(page):
+        s = wait_home(page)
+        landmark = page.evaluate("(function (m) { return m && m.contains(document.getElementById('canvas')) ? "
+                                 "m.getAttribute('aria-label') : null; })(document.querySelector('main'))")
+        live = page.evaluate("(function (l) { return l.getAttribute('aria-live') + ': ' + l.textContent; })"
+                             "(document.getElementById('live'))")
+        if not landmark or not live.startswith("polite: Home. Play Level"):
+            raise Failure(f"expected the canvas in a named landmark and the state in a polite live region; "
+                          f"the landmark is '{landmark}', the live region '{live}'")
+        # The hidden tab buttons name real tabs, and pressing one presses the game's.
+        tabs = page.evaluate("Array.prototype.map.call(document.querySelectorAll('nav [data-press]'), "
+                             "function (b) { return [b.textContent, b.dataset.press]; })")
+        names = {t["name"] for t in s.get("targets", [])}
+        if not tabs or any(not label or name not in names for label, name in tabs):
+            raise Failure(f"expected every named tab button to press a tab of the home page ({sorted(names)}); "
+                          f"they are {tabs}")
+        for label, name in tabs[::-1]:
+            if page.evaluate(f"Module.ccall('huddle_web_press', 'number', ['string'], ['{name}'])") != 1:
+                raise Failure(f"the '{label}' tab button did not press the game's {name}")
+            page.pump(0.5)
+        log(f"     landmark '{landmark}', live region '{live}', tabs {tabs}")
+
     def targets_of(status):
         return [(t["name"], t["rect"][2] - t["rect"][0], t["rect"][3] - t["rect"][1]) for t in status.get("targets", [])]
 
@@ -930,6 +953,7 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
     step("3e a database deleted under the game takes no later save with it", deleted_database_keeps_later_saves)
     step("3f landscape: a column on a tablet, 'turn your phone' on a phone, targets of 44 px", landscape)
     step("3g a notch: the play field and its walls clear of the interface", notch)
+    step("3h the page's landmark, live region and named tabs", screen_reader_view)
     step("4 the page hidden and shown is the game's focus lost and regained", hidden_is_focus_lost)
     step("5 a tab closed during a save keeps the progress saved before it", tab_closed_during_a_save)
     step("6 a new build served is picked up by the service worker", new_build_is_picked_up)
