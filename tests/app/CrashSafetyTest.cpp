@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/QuickLevels.h"
 #include "assembly/Game.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -131,24 +132,9 @@ public:
         root = buffer.data();
         assets = root / "assets";
         data = root / "data";
-        fs::copy(HUDDLE_SOURCE_ASSETS_DIR, assets, fs::copy_options::recursive);
-        fs::create_directories(data);
         // Short levels of one colour: one tap wins each.
-        nlohmann::json catalogue = {{"levels", nlohmann::json::array()}};
-        for (int i = 0; i < LevelCount; ++i) {
-            const std::string name = "Quick" + std::to_string(i);
-            catalogue["levels"].push_back(name);
-            nlohmann::json level = {
-                {"seed", 100 + i},
-                {"cardSpawnDatas", {{{"cardData", {{"type", "Default"}, {"value", "Blue"}}}}}},
-                {"objectives",
-                 {{{"cardData", {{"type", "Default"}, {"value", "Blue"}}}, {"targetAmount", 3}}}},
-                {"boardCardCount", 24},
-                {"maxMoveCount", 20},
-                {"levelEnvironmentTemplate", "Board"}};
-            std::ofstream(assets / "levels" / (name + ".json")) << level.dump(2);
-        }
-        std::ofstream(assets / "levels" / "catalogue.json") << catalogue.dump(2);
+        quick_levels::WriteAssets(assets, LevelCount);
+        fs::create_directories(data);
     }
     void TearDown() override {
         std::error_code ec;

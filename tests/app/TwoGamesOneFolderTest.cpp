@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/QuickLevels.h"
 #include "app/ShellRun.h"
 
 namespace fs = std::filesystem;
@@ -60,23 +61,8 @@ public:
         root = buffer.data();
         assets = root / "assets";
         data = root / "data";
-        fs::copy(HUDDLE_SOURCE_ASSETS_DIR, assets, fs::copy_options::recursive);
         // Short levels of one colour: a tap on the pile wins each.
-        nlohmann::json catalogue = {{"levels", nlohmann::json::array()}};
-        for (int i = 0; i < 3; ++i) {
-            const std::string name = "Quick" + std::to_string(i);
-            catalogue["levels"].push_back(name);
-            nlohmann::json level = {
-                {"seed", 100 + i},
-                {"cardSpawnDatas", {{{"cardData", {{"type", "Default"}, {"value", "Blue"}}}}}},
-                {"objectives",
-                 {{{"cardData", {{"type", "Default"}, {"value", "Blue"}}}, {"targetAmount", 3}}}},
-                {"boardCardCount", 24},
-                {"maxMoveCount", 20},
-                {"levelEnvironmentTemplate", "Board"}};
-            std::ofstream(assets / "levels" / (name + ".json")) << level.dump(2);
-        }
-        std::ofstream(assets / "levels" / "catalogue.json") << catalogue.dump(2);
+        quick_levels::WriteAssets(assets, 3);
     }
     void TearDown() override {
         if (first > 0) {
