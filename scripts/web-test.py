@@ -603,7 +603,7 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
             page.evaluate("FS.unlink('/data/ballast.bin'); Module.huddlePersist(); true")
 
     def level_continued_in_a_new_tab(page):
-        level_continued_after_the_tab_closed(browser, tab, console, page, url)
+        level_continued_after_the_tab_closed(browser, tab, console, page, url, out)
 
     def new_build_is_picked_up(page):
         old_keys = wait_for_cache(page)
@@ -665,7 +665,7 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
     step("7 offline reload opens the game (on the phone-sized screen)", offline)
 
 
-def level_continued_after_the_tab_closed(browser, tab, console, page, url):
+def level_continued_after_the_tab_closed(browser, tab, console, page, url, out):
     """Two groups popped in a level, the tab hidden (the phone's home screen, where a browser
     discards tabs as it likes) and closed: the next tab opens on the same level, its board,
     moves and objectives as they were when the tab was hidden, and plays on. Leaves the game on
