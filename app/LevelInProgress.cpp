@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "app/Game.h"
 #include "app/PlayTrace.h"
 #include "app/Replay.h"
 #include "app/RunFolder.h"
+#include "assembly/Game.h"
 #include "cards/CardBase.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Application.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/Game.h"
 #include "app/LevelInProgress.h"
+#include "assembly/Game.h"
 #include "app/PlaySession.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Application.h"

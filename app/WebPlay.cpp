@@ -14,9 +14,9 @@
 #include <string>
 
 #include "app/Autoplay.h"
-#include "app/Game.h"
 #include "app/LevelInProgress.h"
 #include "app/Replay.h"
+#include "assembly/Game.h"
 #include "app/PlayCommand.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
@@ -161,7 +161,7 @@ int RunPlayInBrowser(const PlayOptions& options) {
     // The level the page was closed, reloaded or discarded in comes back where it was left; the
     // page names its build (the program cannot read itself here).
     char build[64] = {};
-    EM_ASM({ stringToUTF8(String(Module.huddleBuild || ''), $0, $1); }, build, sizeof build);
+    EM_ASM({ stringToUTF8(String(Module.huddleBuild || ""), $0, $1); }, build, sizeof build);
     BuildIdentity::SetProgramName(build);
     g->keeper = &LevelInProgress::KeepFor(*g->game);
     g->keeper->ContinueKept();

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "app/Autoplay.h"
-#include "app/Game.h"
 #include "app/LevelInProgress.h"
 #include "app/PlayCommand.h"
 #include "app/PlayTrace.h"
 #include "app/RunFolder.h"
+#include "assembly/Game.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
