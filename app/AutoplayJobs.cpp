@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -60,6 +61,10 @@ AutoplayRun FailedAutoplayRun(const AutoplayJob& job, std::string why) {
 
 namespace {
 
+// Whether games may be played side by side on threads: only once every piece of the game's
+// state is its scene's own. Until then the runs of a batch go to worker processes.
+constexpr bool GAMES_ON_THREADS = false;
+
 // The jobs played one after the other in this process, in one temporary data folder; false,
 // with every run failed, when there is no such folder.
 bool PlayInProcess(const std::vector<AutoplayJob>& jobs, const AutoplayOptions& options,
@@ -89,10 +94,17 @@ std::vector<AutoplayRun> Autoplayer::PlayJobs(const std::vector<AutoplayJob>& jo
     std::vector<AutoplayRun> runs(jobs.size());
     int done = 0;
     const AutoplayJobProgress line(progress, static_cast<int>(jobs.size()), catalogue);
-    if (options.jobs <= 0) {
-        if (!PlayInProcess(jobs, options, catalogue, runs, line, done)) return runs;
-    } else {
-        PlayInWorkerProcesses(jobs, options, catalogue, runs, line, done);
+    if (options.isolate) {
+        AutoplayOptions processes = options;
+        processes.jobs = std::max(1, options.jobs);
+        PlayInWorkerProcesses(jobs, processes, catalogue, runs, line, done);
+    } else if (options.jobs > 1 && jobs.size() > 1) {
+        if (GAMES_ON_THREADS)
+            PlayInWorkerThreads(jobs, options, catalogue, runs, line, done);
+        else
+            PlayInWorkerProcesses(jobs, options, catalogue, runs, line, done);
+    } else if (!PlayInProcess(jobs, options, catalogue, runs, line, done)) {
+        return runs;
     }
     line.End(done);
     return runs;

@@ -34,10 +34,13 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
     cli->add_flag("--json", autoplay.json, "Print one JSON object instead of the table");
     autoplay.jobs = AutoplayCoreCount();
     cli->add_option("--jobs", autoplay.jobs,
-                    "Worker processes, one run each at a time (default: the number of cores; 0: no workers)")
+                    "Runs played at once, each by a worker thread with a game of its own (default: the number "
+                    "of cores; 0 or 1: one after the other)")
         ->check(CLI::Range(0, 512));
+    cli->add_flag("--isolate", autoplay.isolate,
+                  "Play each run in a worker process of its own, so that a crash or a hang costs that run only");
     cli->add_option("--job-timeout", autoplay.jobTimeoutSeconds,
-                    "Wall seconds a worker may take over one run before it is stopped (default 300)")
+                    "With --isolate: wall seconds a worker may take over one run before it is stopped (default 300)")
         ->check(CLI::PositiveNumber);
     cli->add_option("--html", autoplay.htmlFile,
                     "Also write a page with both players' results and the difficulty curve");
@@ -52,7 +55,7 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
                       ->expected(1, -1);
     for (CLI::Option* o : {level, args->runs, shard})
         merge->excludes(o);
-    for (const char* name : {"--all", "--seed", "--policy", "--jobs", "--job-timeout"})
+    for (const char* name : {"--all", "--seed", "--policy", "--jobs", "--isolate", "--job-timeout"})
         cli->get_option(name)->excludes(merge);
     cli->get_option("--scenario-out")->excludes(merge);
     cli->get_option("--scenario-out")->excludes(shard);

@@ -17,3 +17,10 @@ int LevelDataContainer::GetLastUnlockedIndex() const {
         if (levels[static_cast<size_t>(i)] && levels[static_cast<size_t>(i)]->Unlocked()) return i;
     return -1;
 }
+
+std::shared_ptr<LevelDataContainer> LevelDataContainer::CopyDefinitions() const {
+    std::vector<std::shared_ptr<LevelData>> copies;
+    copies.reserve(levels.size());
+    for (const auto& level : levels) copies.push_back(level ? level->CopyDefinition() : nullptr);
+    return std::make_shared<LevelDataContainer>(std::move(copies));
+}

@@ -23,6 +23,10 @@ public:
     // The highest index whose stored unlock flag is 1; -1 when none is.
     int GetLastUnlockedIndex() const;
 
+    // A catalogue of the same levels, each a copy of its definition (LevelData::CopyDefinition):
+    // a game playing the copy shares no level state with one playing this catalogue.
+    std::shared_ptr<LevelDataContainer> CopyDefinitions() const;
+
 protected:
     friend class LevelAssetLoader;
     std::vector<std::shared_ptr<LevelData>> levels;
