@@ -22,5 +22,13 @@ std::shared_ptr<LevelDataContainer> LevelDataContainer::CopyDefinitions() const 
     std::vector<std::shared_ptr<LevelData>> copies;
     copies.reserve(levels.size());
     for (const auto& level : levels) copies.push_back(level ? level->CopyDefinition() : nullptr);
-    return std::make_shared<LevelDataContainer>(std::move(copies));
+    auto copy = std::make_shared<LevelDataContainer>(std::move(copies));
+    copy->bands = bands;
+    return copy;
+}
+
+const DifficultyBand* LevelDataContainer::BandOf(int index) const {
+    for (const DifficultyBand& band : bands)
+        if (band.Holds(index + 1)) return &band;
+    return nullptr;
 }
