@@ -191,6 +191,9 @@ public:
     // The `autoplay` command: the table (or the JSON object) on `out`; exit code 0, or 2 when
     // the catalogue cannot be loaded or a level index is out of range.
     static int Run(const AutoplayOptions& options, std::ostream& out);
+    // The same on `catalogue` instead of the bundled one.
+    static int Run(const AutoplayOptions& options, std::shared_ptr<LevelDataContainer> catalogue,
+                   std::ostream& out);
     // False, with one error line, when `options` ask for levels the catalogue does not have or
     // for something that cannot be done (no runs; a scenario of more than one run).
     static bool CheckOptions(const AutoplayOptions& options, const LevelDataContainer& catalogue);

@@ -43,7 +43,13 @@ std::vector<AutoplayLevelReport> Autoplayer::PlayLevels(const AutoplayOptions& o
 
 int Autoplayer::Run(const AutoplayOptions& options, std::ostream& out) {
     std::shared_ptr<LevelDataContainer> catalogue = LevelAssetLoader::LoadCatalogueOrLog();
-    if (!catalogue || !CheckOptions(options, *catalogue)) return 2;
+    if (!catalogue) return 2;
+    return Run(options, catalogue, out);
+}
+
+int Autoplayer::Run(const AutoplayOptions& options, std::shared_ptr<LevelDataContainer> catalogue,
+                    std::ostream& out) {
+    if (!CheckOptions(options, *catalogue)) return 2;
     // The game's own warnings (refused queue offers and the like) are part of normal play; a
     // long session would bury the report under them. They are counted, and the errors listed
     // once each at the end.

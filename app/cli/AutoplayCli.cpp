@@ -3,12 +3,15 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Autoplay.h"
 #include "app/AutoplayParts.h"
+#include "app/AutoplayRequest.h"
 #include "app/cli/Cli.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 
 Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
@@ -21,6 +24,7 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
         std::string shard;
         std::string partOut;
         std::vector<std::string> merge;
+        std::string request;
     };
     auto args = std::make_shared<Args>();
     AutoplayOptions& autoplay = args->autoplay;
@@ -53,8 +57,15 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
     auto* merge = cli->add_option("--merge", args->merge,
                                   "Join the parts written by --shard into the report one machine would have made")
                       ->expected(1, -1);
+    auto* request = cli->add_option("--request", args->request,
+                                    "Play what a JSON request file names (levels or a level's own JSON, runs, "
+                                    "seed, policy) and print the JSON report, as the browser's bot does");
     for (CLI::Option* o : {level, args->runs, shard})
         merge->excludes(o);
+    for (CLI::Option* o : {level, args->runs, shard, merge})
+        request->excludes(o);
+    for (const char* name : {"--all", "--seed", "--policy", "--html", "--scenario-out"})
+        cli->get_option(name)->excludes(request);
     for (const char* name : {"--all", "--seed", "--policy", "--jobs", "--isolate", "--job-timeout"})
         cli->get_option(name)->excludes(merge);
     cli->get_option("--scenario-out")->excludes(merge);
@@ -63,6 +74,15 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
         AutoplayOptions& autoplay = args->autoplay;
         autoplay.progress = ::isatty(2) == 1;
         autoplay.verbose = global.verbose;
+        if (!args->request.empty()) {
+            std::string error;
+            std::optional<nlohmann::json> request = Orbel::Json::ParseFile(args->request, error);
+            if (!request) {
+                Orbel::Log::Error("--request: {0}.", error);
+                return 2;
+            }
+            return RunAutoplayRequest(*request, autoplay.jobs, std::cout);
+        }
         if (!args->merge.empty())
             return MergeAutoplayParts(args->merge, autoplay.json, autoplay.htmlFile, autoplay.progress, std::cout);
         if (!args->all) autoplay.levels = {args->level};
