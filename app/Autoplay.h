@@ -109,6 +109,9 @@ struct AutoplayLevelReport {
     std::map<int, int> stars;                                // 1, 2, 3 → won runs
     // Each objective's mean remaining amount over the runs that were not won: what held them up.
     std::vector<double> objectivesLeftWhenNotWon;
+    // What the board does on its own before the first move, one line an objective (LevelDryRun):
+    // "objectives[1]: 2 of the 2 locks it asks for are opened before the first move".
+    std::vector<std::string> beforeFirstMove;
     double gameSecondsMean = 0;
     double gameSeconds = 0;
     double wallSeconds = 0;  // the runs' own wall times added up (one process's time)
@@ -141,6 +144,8 @@ struct AutoplayOptions {
     double jobTimeoutSeconds = 300;
     // Runs in the worker before the game is built; tests use it to make a worker misbehave.
     std::function<void(const AutoplayJob&)> beforeJob;
+    // The catalogue to play (a level file's own, from --level-file); the bundled one when none.
+    std::shared_ptr<LevelDataContainer> catalogue;
     std::string htmlFile;         // also write the report as a page to look at
     std::string scenarioOutFile;  // one run: also write its taps as a scenario
     bool json = false;
@@ -191,9 +196,6 @@ public:
     // The `autoplay` command: the table (or the JSON object) on `out`; exit code 0, or 2 when
     // the catalogue cannot be loaded or a level index is out of range.
     static int Run(const AutoplayOptions& options, std::ostream& out);
-    // The same on `catalogue` instead of the bundled one.
-    static int Run(const AutoplayOptions& options, std::shared_ptr<LevelDataContainer> catalogue,
-                   std::ostream& out);
     // False, with one error line, when `options` ask for levels the catalogue does not have or
     // for something that cannot be done (no runs; a scenario of more than one run).
     static bool CheckOptions(const AutoplayOptions& options, const LevelDataContainer& catalogue);

@@ -76,10 +76,8 @@ int RunAutoplayRequest(const json& request, int jobs, std::ostream& out) {
     AutoplayOptions options;
     options.jobs = jobs;
     options.json = true;
-    std::shared_ptr<LevelDataContainer> catalogue;
-    if (!ReadRequest(request, options, catalogue)) return 2;
-    if (!catalogue) return Autoplayer::Run(options, out);
-    return Autoplayer::Run(options, catalogue, out);
+    if (!ReadRequest(request, options, options.catalogue)) return 2;
+    return Autoplayer::Run(options, out);
 }
 
 std::string AutoplayRequestText(const std::string& request, int jobs) {

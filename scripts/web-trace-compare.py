@@ -93,11 +93,12 @@ def compare_bot(huddle, node_command, assets, out):
     last = len(names) - 1
     with open(os.path.join(assets, "levels", names[last] + ".json"), encoding="utf-8") as f:
         last_level = json.load(f)
+    # The command counts levels from 1; a request names catalogue indices.
     cases = [
         ("level 3 by index", {"levels": [3], "runs": 3, "seed": 4, "policy": "random"},
-         ["--level", "3", "--runs", "3", "--seed", "4", "--policy", "random"], True),
+         ["--level", "4", "--runs", "3", "--seed", "4", "--policy", "random"], True),
         (f"level {last} sent as JSON", {"level": last_level, "name": names[last], "runs": 2, "seed": 7},
-         ["--level", str(last), "--runs", "2", "--seed", "7"], False),
+         ["--level", str(last + 1), "--runs", "2", "--seed", "7"], False),
     ]
     failures = []
     for what, request, options, keep_index in cases:

@@ -1,6 +1,7 @@
 // `huddle autoplay`: levels played headless by a bot, win rates reported.
 #include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -17,7 +18,7 @@
 Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
     struct Args {
         AutoplayOptions autoplay;
-        int level = 0;
+        std::string level, levelFile;
         bool all = false;
         std::string policy = "greedy";
         CLI::Option* runs = nullptr;
@@ -29,7 +30,8 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
     auto args = std::make_shared<Args>();
     AutoplayOptions& autoplay = args->autoplay;
     auto* cli = app.add_subcommand("autoplay", "Play levels headless with a bot and report win rates");
-    auto* level = cli->add_option("--level", args->level, "Catalogue index to play (default 0)");
+    AddLevelOptions(cli, args->level, args->levelFile, "The level to play (default the first)");
+    auto* level = cli->get_option("--level");
     cli->add_flag("--all", args->all, "Play every level of the catalogue")->excludes(level);
     args->runs = cli->add_option("--runs", autoplay.runs, "Runs per level, one seed each (default 5)");
     cli->add_option("--seed", autoplay.seed, "Seed of the first run (default 1)");
@@ -60,9 +62,10 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
     auto* request = cli->add_option("--request", args->request,
                                     "Play what a JSON request file names (levels or a level's own JSON, runs, "
                                     "seed, policy) and print the JSON report, as the browser's bot does");
-    for (CLI::Option* o : {level, args->runs, shard})
+    for (CLI::Option* o : {level, cli->get_option("--level-file"), args->runs, shard})
         merge->excludes(o);
-    for (CLI::Option* o : {level, args->runs, shard, merge})
+    cli->get_option("--level-file")->excludes(shard)->excludes(cli->get_option("--all"));
+    for (CLI::Option* o : {level, cli->get_option("--level-file"), args->runs, shard, merge})
         request->excludes(o);
     for (const char* name : {"--all", "--seed", "--policy", "--html", "--scenario-out"})
         cli->get_option(name)->excludes(request);
@@ -85,7 +88,9 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
         }
         if (!args->merge.empty())
             return MergeAutoplayParts(args->merge, autoplay.json, autoplay.htmlFile, autoplay.progress, std::cout);
-        if (!args->all) autoplay.levels = {args->level};
+        int index = -1;
+        if (!ReadLevelOptions(args->level, args->levelFile, autoplay.catalogue, index)) return 2;
+        if (!args->all) autoplay.levels = {std::max(index, 0)};
         if (!autoplay.scenarioOutFile.empty() && args->runs->count() == 0) autoplay.runs = 1;
         TryParseAutoplayPolicy(args->policy, autoplay.run.policy);
         if (!args->shard.empty()) {

@@ -273,6 +273,19 @@ void LevelController::CardsMatchPostDelay(CardMatchData cardMatchData, CardBase*
     }
 }
 
+void LevelController::GetBoardArea(Vector2& min, Vector2& max) const {
+    if (GameObject* environment = LevelEnvironmentInstance())
+        for (Transform* child : environment->transform()->children())
+            if (child->gameObject()->name() == "Floor") {
+                const Vector3 at = child->position(), half = glm::abs(child->lossyScale()) * 0.5f;
+                min = {at.x - half.x, at.z - half.z};
+                max = {at.x + half.x, at.z + half.z};
+                return;
+            }
+    min = {cardSettings.SpawnXMin(), cardSettings.SpawnYMin()};
+    max = {cardSettings.SpawnXMax(), cardSettings.SpawnYMax()};
+}
+
 void LevelController::Win() {
     if (_clearingLevelAfterWin) return;
     _clearingLevelAfterWin = true;
