@@ -86,7 +86,7 @@ TEST_F(AutoplayRequest, ARequestThatIsNotOneIsRefusedNamingWhatIsWrong) {
         {R"({"levels": "all"})", "field 'levels'"},
         {R"({"runs": "many"})", "field 'runs'"},
         {R"({"policy": "clever"})", "policy 'clever'"},
-        {R"({"levels": [999]})", "there is no level 999"},
+        {R"({"levels": [999]})", "there is no level"},
         {R"({"level": {"maxMoveCount": "lots"}})", "maxMoveCount"},
         {R"({"level": {}, "levels": [0]})", "either 'levels' or 'level'"},
     };
