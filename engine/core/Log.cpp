@@ -12,13 +12,14 @@ struct SinkEntry {
     int handle;
     std::shared_ptr<Log::Sink> sink;
 };
-// Each thread's sinks hear the lines written on that thread: a worker thread playing a game of
-// its own counts its own game's lines.
+// Each thread has its own sinks: a sink hears the lines written on the thread that added it, so
+// a worker playing a game of its own captures its own lines.
 std::vector<SinkEntry>& Sinks() {
     thread_local std::vector<SinkEntry> sinks;
     return sinks;
 }
-std::atomic<int> g_nextHandle = 1;
+thread_local int g_nextHandle = 1;
+// Set by the main thread while worker threads write.
 std::atomic<bool> g_console = true;
 std::atomic<bool> g_verbose = false;
 }  // namespace

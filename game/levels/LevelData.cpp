@@ -2,8 +2,6 @@
 
 #include "engine/core/Log.h"
 
-Orbel::Event<int> LevelData::MoveCountUpdated;
-
 LevelData::~LevelData() = default;
 
 void LevelData::Initialize() {

@@ -10,6 +10,7 @@
 #include "levels/LevelDataBase.h"
 #include "levels/ObjectivesController.h"
 #include "levels/SpawnChanceData.h"
+#include "session/GameSession.h"
 
 class CardMatchData;
 class LevelAssetLoader;
@@ -17,7 +18,7 @@ class LevelAssetLoader;
 class LevelData : public LevelDataBase, public std::enable_shared_from_this<LevelData> {
 public:
     // Raised with the new remaining move count whenever it is set.
-    static Orbel::Event<int> MoveCountUpdated;
+    static inline SessionEvent<int> MoveCountUpdated;
 
     explicit LevelData(std::string name = {}) : LevelDataBase(std::move(name)) {}
     ~LevelData() override;
