@@ -61,10 +61,6 @@ AutoplayRun FailedAutoplayRun(const AutoplayJob& job, std::string why) {
 
 namespace {
 
-// Whether games may be played side by side on threads: only once every piece of the game's
-// state is its scene's own. Until then the runs of a batch go to worker processes.
-constexpr bool GAMES_ON_THREADS = false;
-
 // The jobs played one after the other in this process, in one temporary data folder; false,
 // with every run failed, when there is no such folder.
 bool PlayInProcess(const std::vector<AutoplayJob>& jobs, const AutoplayOptions& options,
@@ -99,10 +95,7 @@ std::vector<AutoplayRun> Autoplayer::PlayJobs(const std::vector<AutoplayJob>& jo
         processes.jobs = std::max(1, options.jobs);
         PlayInWorkerProcesses(jobs, processes, catalogue, runs, line, done);
     } else if (options.jobs > 1 && jobs.size() > 1) {
-        if (GAMES_ON_THREADS)
-            PlayInWorkerThreads(jobs, options, catalogue, runs, line, done);
-        else
-            PlayInWorkerProcesses(jobs, options, catalogue, runs, line, done);
+        PlayInWorkerThreads(jobs, options, catalogue, runs, line, done);
     } else if (!PlayInProcess(jobs, options, catalogue, runs, line, done)) {
         return runs;
     }

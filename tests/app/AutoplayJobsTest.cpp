@@ -83,10 +83,10 @@ TEST_F(AutoplayJobsTest, TheReportIsTheSameWhateverTheNumberOfWorkersAndWhetherT
     }
 }
 
-// One worker plays every run in this process, one after the other: nothing is forked unless the
-// runs are isolated.
-TEST_F(AutoplayJobsTest, OneWorkerPlaysInThisProcessUnlessIsolated) {
-    for (auto [jobs, isolate] : {std::pair{1, false}, {2, true}}) {
+// Without --isolate every run is played by this process, by one worker or by worker threads:
+// nothing is forked.
+TEST_F(AutoplayJobsTest, RunsArePlayedInThisProcessUnlessIsolated) {
+    for (auto [jobs, isolate] : {std::pair{1, false}, {3, false}, {2, true}}) {
         AutoplayOptions options;
         options.jobs = jobs;
         options.isolate = isolate;
