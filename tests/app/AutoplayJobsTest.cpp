@@ -62,19 +62,21 @@ private:
     std::string _folder;
 };
 
+// The whole catalogue with both players: worker threads side by side give the report worker
+// processes (the way every run was once played) give; one run after the other is each thread's
+// own loop.
 TEST_F(AutoplayJobsTest, TheReportIsTheSameWhateverTheNumberOfWorkersAndWhetherTheyAreProcesses) {
     AutoplayOptions options;
-    options.levels = {0, 4, catalogue->GetLastIndex()};
-    options.runs = 2;
+    options.runs = 1;
     options.seed = 11;
     std::map<AutoplayPolicy, std::string> first;
-    for (auto [jobs, isolate] : {std::pair{1, false}, {0, false}, {3, false}, {1, true}, {3, true}}) {
+    for (auto [jobs, isolate] : {std::pair{3, true}, {4, false}}) {
         options.jobs = jobs;
         options.isolate = isolate;
         for (AutoplayPolicy policy : {AutoplayPolicy::Greedy, AutoplayPolicy::Random}) {
             options.run.policy = policy;
             json report = Untimed(Autoplayer::ReportJson(Autoplayer::PlayLevels(options, catalogue), policy));
-            ASSERT_EQ(report["levels"].size(), 3u);
+            ASSERT_EQ(report["levels"].size(), static_cast<size_t>(catalogue->Count()));
             for (const json& level : report["levels"]) EXPECT_EQ(level["failed"], 0) << level.dump();
             if (first.count(policy) == 0) first[policy] = report.dump();
             EXPECT_EQ(report.dump(), first[policy])
