@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include <fmt/format.h>
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/GameEvents.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"

@@ -15,7 +15,7 @@
 
 #include "app/Autoplay.h"
 #include "app/AutoplayRequest.h"
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/PlayCommand.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Application.h"

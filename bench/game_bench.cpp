@@ -39,7 +39,7 @@
 
 #include "BenchSupport.h"
 #include "app/Autoplay.h"
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"
 #include "cards/CardExplosive.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/GameEvents.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"

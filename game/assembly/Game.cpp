@@ -1,4 +1,4 @@
-#include "app/Game.h"
+#include "assembly/Game.h"
 
 #include "cards/CardBase.h"
 #include "cards/CardPool.h"
