@@ -14,7 +14,10 @@
 #include <string>
 
 #include "app/Autoplay.h"
+#include "app/AutoplayRequest.h"
 #include "app/BackButton.h"
+#include "app/LevelInProgress.h"
+#include "app/Replay.h"
 #include "assembly/Game.h"
 #include "app/PlayCommand.h"
 #include "engine/audio/Audio.h"
@@ -40,6 +43,7 @@
 #include "play/LevelController.h"
 #include "play/PlayerController.h"
 #include "ui/BoardFraming.h"
+#include "ui/Buttons.h"
 #include "ui/HomeLevelSelector.h"
 #include "ui/LevelNumberUI.h"
 #include "ui/ObjectivesUI.h"
@@ -89,6 +93,7 @@ void Announce(const char* kind, const json& fields) {
 struct BrowserGame {
     std::unique_ptr<Platform> platform;
     std::unique_ptr<Game> game;
+    LevelInProgress* keeper = nullptr;  // the level in progress, kept in the data folder
     Subscriptions traced;
     int frames = 0;
     // Milliseconds spent inside the game's frames (events, tick, issuing the draw), in total:
@@ -232,6 +237,13 @@ int RunPlayInBrowser(const PlayOptions& options) {
     }
     // Every completed save goes on to the browser's storage at once.
     Storage::SetWrittenHandler([] { EM_ASM({ if (Module.huddlePersist) Module.huddlePersist(); }); });
+    // The level the page was closed, reloaded or discarded in comes back where it was left; the
+    // page names its build (the program cannot read itself here).
+    char build[64] = {};
+    EM_ASM({ stringToUTF8(String(Module.huddleBuild || ""), $0, $1); }, build, sizeof build);
+    BuildIdentity::SetProgramName(build);
+    g->keeper = &LevelInProgress::KeepFor(*g->game);
+    g->keeper->ContinueKept();
     g->Trace();
     Running() = std::move(g);
 #ifdef HUDDLE_WEB_ASYNCIFY
@@ -241,6 +253,15 @@ int RunPlayInBrowser(const PlayOptions& options) {
 #endif
     return 0;
 }
+
+namespace {
+// A copy of `text` the page reads with UTF8ToString and then frees.
+char* TextForPage(const std::string& text) {
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+}  // namespace
 
 extern "C" {
 
@@ -321,6 +342,21 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_status() {
             status["panel"] = CssRect(r.min(), r.max());
         }
     }
+    // The level kept in progress: its state when the page last lost the focus, and when it
+    // was continued at the page's start; and where the shown page's home button is.
+    if (BrowserGame* g = Running().get(); g && g->keeper) {
+        status["kept"] = g->keeper->LastFlushedState();
+        status["continued"] = g->keeper->ContinuedState();
+        if (GameObject* root = g->game->interfaceRoot())
+            for (GoHomeButton* home : root->GetComponentsInChildren<GoHomeButton>())
+                if (UIPage* page = home->gameObject()->GetComponentInParent<UIPage>();
+                    page && page->canvas() && page->canvas()->enabled() && home->button() &&
+                    home->button()->IsInteractable())
+                    if (auto* rect = home->gameObject()->GetComponent<UI::RectTransform>()) {
+                        status["home"] = CssPoint(rect->screenCenter());
+                        break;
+                    }
+    }
     json headers = json::array();
     if (BrowserGame* g = Running().get(); g && g->game->interfaceRoot())
         for (auto* header : g->game->interfaceRoot()->GetComponentsInChildren<UI::LevelNumberUI>())
@@ -328,10 +364,16 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_status() {
                 page && page->canvas() && page->canvas()->enabled())
                 if (auto* label = header->gameObject()->GetComponent<UI::Text>()) headers.push_back(label->text());
     status["headers"] = headers;
-    std::string text = status.dump();
-    char* out = static_cast<char*>(std::malloc(text.size() + 1));
-    std::memcpy(out, text.c_str(), text.size() + 1);
-    return out;
+    return TextForPage(status.dump());
+}
+
+// The bot: plays the runs a JSON request names (app/AutoplayRequest.h) one after the other and
+// gives the JSON report `huddle autoplay --json` prints for them, or {"error": ...}; the caller
+// frees the text. Each run is a game of its own in a throwaway data folder: the player's
+// progress is not touched. It plays to the end before it returns, so a page keeps it off its
+// own thread (a web worker with a module of its own).
+EMSCRIPTEN_KEEPALIVE char* huddle_web_autoplay(const char* request) {
+    return TextForPage(AutoplayRequestText(request ? request : "", 1));
 }
 
 }  // extern "C"
