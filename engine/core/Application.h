@@ -1,6 +1,7 @@
 #pragma once
-// Process-wide facts: the data folder, the assets folder, the target frame rate, app focus
-// and the UTC clock (real when playing; virtual, driven by game time, in headless runs).
+// Process-wide facts: the data folder (or a worker thread's own), the assets folder, the target
+// frame rate, app focus and the UTC clock (real when playing; virtual, driven by game time, in
+// headless runs).
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -15,8 +16,13 @@ public:
 
     // Data folder: --data-dir, else $HUDDLE_DATA_DIR, else $XDG_DATA_HOME/huddle, else
     // ~/.local/share/huddle. Created on first use.
+    // A thread given a data folder of its own (SetThreadDataPath) gets that one instead.
     static const std::string& DataPath();
     static void SetDataPath(std::string path);
+    // This thread's own data folder, over the process's, for a worker thread that plays a game
+    // of its own; empty gives the thread the process's folder again. Created at once.
+    static void SetThreadDataPath(std::string path);
+    static const std::string& ThreadDataPath();
     // Assets folder: --assets, else $HUDDLE_ASSETS_DIR, else the bundled one.
     static const std::string& AssetsPath();
     static void SetAssetsPath(std::string path);

@@ -1,5 +1,6 @@
 #include "engine/core/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -18,8 +19,9 @@ std::vector<SinkEntry>& Sinks() {
     return sinks;
 }
 thread_local int g_nextHandle = 1;
-bool g_console = true;
-bool g_verbose = false;
+// Set by the main thread while worker threads write.
+std::atomic<bool> g_console = true;
+std::atomic<bool> g_verbose = false;
 }  // namespace
 
 const char* ToString(LogLevel level) {

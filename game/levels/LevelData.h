@@ -28,6 +28,11 @@ public:
     // New seeded generator, spawn counts reset, objectives reset, full move count.
     void Initialize();
 
+    // A level of its own with this one's definition (name, seed, spawns, objectives, board,
+    // moves) and none of its play: playing the copy leaves this level as it is, so that games
+    // side by side each play their own.
+    virtual std::shared_ptr<LevelData> CopyDefinition() const;
+
     // A weighted random card from the level's spawn entries, drawn from the level's generator.
     bool GetRandomCardData(CardData& cardData);
     // The card data of an explosive the game makes itself (value Special). Any kind outside
@@ -68,6 +73,8 @@ public:
 
 protected:
     friend class LevelAssetLoader;
+    // The definition's fields (with spawn entries and objectives of the copy's own) into `copy`.
+    void CopyDefinitionTo(LevelData& copy) const;
 
     int seed = 0;
     CardSpawnDataList cardSpawnDatas;
@@ -92,6 +99,7 @@ private:
 class LevelDataGrid : public LevelData {
 public:
     explicit LevelDataGrid(std::string name = {}) : LevelData(std::move(name)) {}
+    std::shared_ptr<LevelData> CopyDefinition() const override;
 
     int Width() const { return width; }
     int Height() const { return height; }
