@@ -8,12 +8,18 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ranges.h"
 #include "engine/ui/UIGeometry.h"
 
 namespace Orbel::UI {
 
 // A named text look ("title", "body", ...) that a label takes as a whole.
 struct TextStyle {
+    // What a style's numbers may be, in canvas pixels.
+    static constexpr Range FontSizes{1, 1000};
+    static constexpr Range OutlineWidths{0, 100};
+    static constexpr Range ShadowOffsets{-1000, 1000};
+
     std::string font = "body";
     float fontSize = 32;
     Color color = Color::White();

@@ -93,12 +93,16 @@ public:
         fs::remove_all(_root, ec);
     }
 
-    std::string Huddle() const {
+    // The game on the copied assets, with no data folder of its own.
+    std::string BareHuddle() const {
         const char* other = std::getenv("HUDDLE_BAD_INPUT_BINARY");
         std::string binary = other && *other ? other : HUDDLE_BINARY;
-        return "timeout 120 '" + binary + "' --assets '" + assets.string() + "' --data-dir '" +
-               data.string() + "' ";
+        return "timeout 120 '" + binary + "' --assets '" + assets.string() + "' ";
     }
+    std::string Huddle() const { return BareHuddle() + "--data-dir '" + data.string() + "' "; }
+
+    // The folder holding the assets, the data folder and whatever a row adds.
+    const fs::path& Root() const { return _root; }
 
     // Where the commands' TRACE goes.
     fs::path Trace() const { return data.parent_path() / "trace.jsonl"; }
@@ -171,7 +175,8 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
         std::vector<std::string> expected;   // parts of the output: file, field, what was expected
         std::vector<std::string> mayChange;  // files the game may rewrite (relative to the data folder)
         std::function<void(BadInput&, const RunResult&)> extra;  // further checks of the row
-        std::string shell;  // shell commands run before the binary (limits)
+        std::string shell;  // shell commands run before the binary (limits, a clock, a user)
+        bool bare = false;  // the binary without a data folder of its own
     };
     // The row's fault is a scenario, written as given.
     auto scenarioOf = [](const char* text) { return [text](BadInput& t) { WriteFile(t.scenario, text); }; };
@@ -548,6 +553,97 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
                                ++clicks;
                            EXPECT_EQ(clicks, 1u) << "only the first tap reaches a card";
                        }),
+        {"a win band no count of runs can measure",
+         [](BadInput&) {},
+         "generate --like Level01 --random-wins 33-33 --runs 4 --candidates 1 --jobs 2 --out @ROOT@/made",
+         {"Generate: the band cannot be met: with --runs 4 the random player's share of wins moves in steps of "
+          "25% (0%, 25%, 50%, 75%, 100%), and none lies in 33%-33%"},
+         {},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_EQ(run.code, 2);
+             EXPECT_EQ(run.output.find("candidate"), std::string::npos) << "refused before anything is played";
+             EXPECT_FALSE(fs::exists(t.Root() / "made"));
+         }},
+        {"a report page cut by a full disk",
+         [](BadInput&) {},
+         "autoplay --level 0 --runs 2 --jobs 0 --html @ROOT@/report.html",
+         {"report.html: File too large"},
+         {"prefs.json"},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_NE(run.code, 0);
+             for (const auto& entry : fs::directory_iterator(t.Root()))
+                 EXPECT_EQ(entry.path().filename().string().find("report.html"), std::string::npos)
+                     << entry.path() << ": nothing of the page is left behind";
+         },
+         // sh counts the limit in blocks of 512 bytes: 4 KiB, less than the page.
+         "trap '' XFSZ; ulimit -f 8; "},
+        {"another writer's temporary preference file in the way",
+         [](BadInput& t) { WriteFile(t.data / "prefs.json.tmp" / "keep", "a folder where the old name went"); },
+         "play --headless --frames 30 --level 0",
+         {},
+         {"prefs.json", "analytics.jsonl", "notifications.json"},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_EQ(run.code, 0);
+             EXPECT_EQ(run.output.find("Cannot save preferences"), std::string::npos) << run.output;
+             EXPECT_TRUE(fs::exists(t.data / "prefs.json"));
+         }},
+        {"an empty data folder on the command line",
+         [](BadInput&) {},
+         "--data-dir '' play --headless --frames 5",
+         {"--data-dir: needs a folder"},
+         {},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_NE(run.code, 0);
+             EXPECT_FALSE(fs::exists(t.Root() / "home" / "huddle")) << "the player's own data folder was used";
+         },
+         "export HOME='@ROOT@/home' XDG_DATA_HOME='@ROOT@/home'; ",
+         true},
+        {"no home folder at all",
+         [](BadInput& t) {
+             fs::create_directories(t.Root() / "started-here");
+             fs::permissions(t.Root(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+             fs::permissions(t.Root() / "started-here", fs::perms::all);
+         },
+         "play --headless --frames 5",
+         {"No data folder for saved progress: HOME and XDG_DATA_HOME are not set and the account has no home "
+          "folder; give --data-dir DIR"},
+         {},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_EQ(run.code, 2);
+             EXPECT_TRUE(fs::is_empty(t.Root() / "started-here")) << "nothing is written where the game started";
+         },
+         // An account the system's user database does not know, so it has no home either.
+         "cd '@ROOT@/started-here' && exec env -u HOME -u XDG_DATA_HOME -u HUDDLE_DATA_DIR "
+         "setpriv --reuid=54321 --regid=54321 --clear-groups ",
+         true},
+        {"a clock past 2262",
+         [](BadInput&) {},
+         "play --headless --frames 30 --level 0",
+         {},
+         {"prefs.json", "analytics.jsonl", "notifications.json"},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_EQ(run.code, 0) << run.output;
+             std::string reports = ReadFile(t.data / "analytics.jsonl");
+             EXPECT_NE(reports.find(R"("utc":"2300-01-01T00:0)"), std::string::npos) << reports;
+         },
+         "faketime '2300-01-01 00:00:00' "},
+        {"a theme font size and effect fields no screen can take",
+         [](BadInput& t) {
+             auto theme = nlohmann::json::parse(ReadFile(t.assets / "ui" / "theme.json"));
+             theme["textStyles"]["title"]["fontSize"] = 1e39;
+             WriteFile(t.assets / "ui" / "theme.json", theme.dump(1));
+             auto effects = nlohmann::json::parse(ReadFile(t.assets / "effects" / "Effects.json"));
+             effects["cardTypeToPooledParticleSettings"]["Bomb"]["localScale"] = 1e30;
+             effects["endWinConfetti"]["effect"] = "Streamers";
+             WriteFile(t.assets / "effects" / "Effects.json", effects.dump(1));
+         },
+         "validate",
+         {"ui/theme.json: textStyles.title.fontSize: must be a number from 1 to 1000, not 1e+39",
+          "effects/Effects.json: cardTypeToPooledParticleSettings.Bomb.localScale: must be a number from 0.01 to "
+          "100, not 1e+30",
+          "effects/Effects.json: endWinConfetti.effect: names the effect 'Streamers', but there is no "},
+         {},
+         [](BadInput&, const RunResult& run) { EXPECT_EQ(run.code, 1); }},
     };
 
     for (const Row& row : rows) {
@@ -558,15 +654,16 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
         auto assetsBefore = Snapshot(assets);
         auto dataBefore = Snapshot(data);
 
-        std::string command = row.command;
+        std::string command = row.shell + (row.bare ? BareHuddle() : Huddle()) + row.command;
         auto put = [&](const std::string& key, const std::string& value) {
-            if (size_t at = command.find(key); at != std::string::npos)
+            for (size_t at = command.find(key); at != std::string::npos; at = command.find(key, at + value.size()))
                 command.replace(at, key.size(), value);
         };
         put("SCENARIO", "'" + scenario.string() + "'");
         put("TRACE", "'" + Trace().string() + "'");
         put("RECORDING", "'" + (data.parent_path() / "session.rec").string() + "'");
-        RunResult run = RunCommand(row.shell + Huddle() + command);
+        put("@ROOT@", Root().string());
+        RunResult run = RunCommand(command);
 
         EXPECT_TRUE(run.exited) << "the process must end by itself, code " << run.code << "\n" << run.output;
         for (const std::string& part : row.expected)
