@@ -28,6 +28,7 @@ struct Store {
     std::map<std::string, int> values;
     std::vector<Prefs::KeyRange> ranges;
     bool sync = true;
+    bool readOnly = false;
     int batches = 0;       // open batches
     bool pending = false;  // a change waits for the outermost batch to end
     std::function<void()> afterSave;
@@ -129,6 +130,10 @@ void Prefs::Open(const std::string& folder) {
 bool Prefs::Save() {
     EnsureOpen();
     Store& s = S();
+    if (s.readOnly) {
+        s.pending = false;
+        return true;
+    }
     if (s.folder.empty()) {
         Log::Error("Cannot save preferences: there is no data folder (give --data-dir).");
         return false;
@@ -212,6 +217,14 @@ void Prefs::DeleteAll() {
 std::map<std::string, int> Prefs::All() {
     EnsureOpen();
     return S().values;
+}
+
+void Prefs::SetReadOnly(bool readOnly) {
+    S().readOnly = readOnly;
+}
+
+bool Prefs::IsReadOnly() {
+    return S().readOnly;
 }
 
 void Prefs::SetSyncWrites(bool sync) {

@@ -1,6 +1,8 @@
 #pragma once
 // Reads the game's level files from assets/:
-//   levels/catalogue.json              {"levels": ["L1", "L2", ...]}, in play order
+//   levels/catalogue.json              {"levels": ["L1", "L2", ...]}, in play order, and the
+//                                      difficulty bands of its stretches: "bands": [{"levels":
+//                                      [1, 8], "randomWinBand": [0.5, 0.9], "greedyWinMin": 0.9}]
 //   levels/<name>.json                 one level asset; its name is the file's base name
 //   levels/spawns/<name>.json          a spawn entry shared by several levels
 //   levels/objectives/<name>.json      an objective shared by several levels
@@ -38,6 +40,12 @@ public:
     // The level names a catalogue lists, checked (plain, each once) without loading them.
     static bool ReadCatalogueNames(const nlohmann::json& json, const std::string& source,
                                    std::vector<std::string>& names, std::string& error);
+
+    // The catalogue's difficulty bands (none when it has no "bands"), each checked on its own
+    // (1-based levels, low ≤ high) and no level in two of them. Whether they cover every level
+    // is the validator's to say: a catalogue cut down for a test keeps the bands it had.
+    static bool ReadCatalogueBands(const nlohmann::json& json, const std::string& source,
+                                   std::vector<DifficultyBand>& bands, std::string& error);
 
     // The level asset `name`, loaded once per loader.
     std::shared_ptr<LevelData> LoadLevel(const std::string& name, std::string& error);

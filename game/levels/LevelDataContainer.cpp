@@ -17,3 +17,9 @@ int LevelDataContainer::GetLastUnlockedIndex() const {
         if (levels[static_cast<size_t>(i)] && levels[static_cast<size_t>(i)]->Unlocked()) return i;
     return -1;
 }
+
+const DifficultyBand* LevelDataContainer::BandOf(int index) const {
+    for (const DifficultyBand& band : bands)
+        if (band.Holds(index + 1)) return &band;
+    return nullptr;
+}
