@@ -3,6 +3,7 @@
 // before the subcommand and the list of subcommands.
 #include <CLI/CLI.hpp>
 
+#include "app/StopSignals.h"
 #include "app/cli/Cli.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
     const Command* chosen = &commands.front();
     for (const Command& command : commands)
         if (*command.cli) chosen = &command;
+    // The tools (everything but play and screenshots, whose window takes the signals itself)
+    // clean up after themselves when they are stopped.
+    if (!chosen->opensPrefs) StopSignals::Watch();
     PreferenceKeys::DeclareRanges();
     if (chosen->opensPrefs) {
         if (!Application::HasDataPath()) {

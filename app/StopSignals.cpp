@@ -1,0 +1,147 @@
+#include "app/StopSignals.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace StopSignals {
+
+namespace {
+
+struct Registry {
+    std::mutex lock;
+    std::map<int, std::string> folders;
+    std::set<pid_t> workers;
+    int nextId = 1;
+    bool watching = false;
+    bool stopping = false;
+};
+
+Registry& R() {
+    // Never destroyed: the waiting thread may still read it while the process ends.
+    static Registry* registry = new Registry();
+    return *registry;
+}
+
+sigset_t StopSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
+    return set;
+}
+
+[[noreturn]] void WaitAndStop(sigset_t set) {
+    int sig = 0;
+    while (sigwait(&set, &sig) != 0) {
+    }
+    // The lock is kept to the end: no folder is made and no worker started after this.
+    Registry& r = R();
+    r.lock.lock();
+    r.stopping = true;
+    for (pid_t pid : r.workers) ::kill(pid, SIGKILL);
+    for (pid_t pid : r.workers) ::waitpid(pid, nullptr, 0);  // gone before their folders go
+    for (const auto& [id, path] : r.folders) {
+        // A thread of this process may still be writing in it: tried again until it is gone.
+        std::error_code ec;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            std::filesystem::remove_all(path, ec);
+            if (!std::filesystem::exists(path, ec)) break;
+        }
+    }
+    // Ended by the signal itself, as without this thread.
+    ::signal(sig, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    ::kill(::getpid(), sig);
+    for (;;) ::pause();
+}
+
+}  // namespace
+
+void Watch() {
+#if defined(__EMSCRIPTEN__)
+    return;  // no signals and no second thread in the browser or node builds
+#endif
+    Registry& r = R();
+    {
+        std::lock_guard guard(r.lock);
+        if (r.watching) return;
+        r.watching = true;
+    }
+    const sigset_t set = StopSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread(WaitAndStop, set).detach();
+}
+
+bool IsWatching() {
+    Registry& r = R();
+    std::lock_guard guard(r.lock);
+    return r.watching;
+}
+
+std::string MakeFolder(const std::string& pattern, int& id) {
+    Registry& r = R();
+    std::lock_guard guard(r.lock);
+    id = 0;
+    if (r.stopping) return "";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data())) return "";
+    id = r.nextId++;
+    r.folders[id] = buffer.data();
+    return buffer.data();
+}
+
+void RemoveFolder(int id) {
+    Registry& r = R();
+    std::lock_guard guard(r.lock);
+    r.folders.erase(id);
+}
+
+pid_t ForkWorker() {
+    Registry& r = R();
+    // Forked and registered under the lock: a stop finds every worker there is.
+    std::unique_lock guard(r.lock);
+    if (r.stopping) {
+        errno = ECANCELED;
+        return -1;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        guard.release();  // this process's copy of the lock is never used again
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, SIG_DFL);
+        const sigset_t set = StopSet();
+        ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+#ifdef __linux__
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);
+#endif
+        (void)parent;
+        return 0;
+    }
+    if (pid > 0) r.workers.insert(pid);
+    return pid;
+}
+
+void RemoveWorker(pid_t pid) {
+    Registry& r = R();
+    std::lock_guard guard(r.lock);
+    r.workers.erase(pid);
+}
+
+}  // namespace StopSignals
