@@ -260,18 +260,16 @@ int RunGenerate(const GenerateOptions& given, std::ostream& out) {
     std::shared_ptr<LevelDataContainer> catalogue = LevelAssetLoader::LoadCatalogueOrLog();
     if (!catalogue) return 2;
     std::string baseName = options.like;
-    if (!baseName.empty() && std::all_of(baseName.begin(), baseName.end(), ::isdigit)) {
-        LevelData* level = catalogue->GetLevelData(std::stoi(baseName));
-        if (!level) {
-            Log::Error("Generate: there is no level {0}; the catalogue holds levels 0 to {1}.", baseName,
-                       catalogue->GetLastIndex());
+    {
+        std::string why;
+        const int index = catalogue->FindLevel(options.like, why);
+        if (index >= 0) {
+            baseName = catalogue->GetLevelData(index)->name();
+        } else if (!Resources::IsPlainName(baseName) ||
+                   std::all_of(baseName.begin(), baseName.end(), ::isdigit)) {
+            Log::Error("Generate: {0}.", why);
             return 2;
         }
-        baseName = level->name();
-    }
-    if (!Resources::IsPlainName(baseName)) {
-        Log::Error("Generate: '{0}' is not a level name or catalogue index.", baseName);
-        return 2;
     }
     if (options.bandOfBase) {
         int index = -1;

@@ -18,7 +18,7 @@
 #include <string>
 
 struct GenerateOptions {
-    std::string like;        // the base level: a catalogue level name or index
+    std::string like;        // the base level: a catalogue level name or number from 1
     double randomLow = 0;    // the band of the random player's wins, 0..1
     double randomHigh = 1;
     double greedyAtLeast = 0.9;

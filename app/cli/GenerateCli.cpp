@@ -18,7 +18,9 @@ Command AddGenerateCommand(CLI::App& app, GlobalOptions&) {
     GenerateOptions& g = args->generate;
     auto* cli = app.add_subcommand(
         "generate", "Make levels like a catalogue level whose random player's wins fall in a band");
-    cli->add_option("--like", g.like, "Base level: a catalogue level name (Level21) or index")->required();
+    cli->add_option("--like,--level", g.like,
+                    "Base level: a catalogue level's name (Level21) or its number from 1 (the report's # column)")
+        ->required();
     cli->add_option("--random-wins", args->band,
                     "The random player's share of wins, in percent: LO-HI (default: the band the catalogue "
                     "sets for the base level)");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <initializer_list>
 #include <limits>
 #include <set>
@@ -190,6 +192,22 @@ std::shared_ptr<LevelData> LevelAssetLoader::LoadLevel(const std::string& name, 
         return nullptr;
     }
     return ParseLevel(name, *j, Orbel::Resources::PathOf(asset), error);
+}
+
+std::shared_ptr<LevelData> LevelAssetLoader::LoadLevelFile(const std::string& path, std::string& error) {
+    std::optional<nlohmann::json> j = Orbel::Json::ParseFile(path, error);
+    if (!j) return nullptr;
+    std::string name = std::filesystem::path(path).stem().string();
+    return ParseLevel(name, *j, path, error);
+}
+
+std::shared_ptr<LevelDataContainer> LevelAssetLoader::LoadCatalogueOrLevelFile(const std::string& levelFile,
+                                                                               std::string& error) {
+    LevelAssetLoader loader;
+    if (levelFile.empty()) return loader.LoadCatalogue(error);
+    std::shared_ptr<LevelData> level = loader.LoadLevelFile(levelFile, error);
+    if (!level) return nullptr;
+    return std::make_shared<LevelDataContainer>(std::vector<std::shared_ptr<LevelData>>{std::move(level)});
 }
 
 // ------------------------------------------------------------------ catalogue

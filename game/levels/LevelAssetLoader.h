@@ -54,6 +54,13 @@ public:
     std::shared_ptr<LevelData> ParseLevel(const std::string& name, const nlohmann::json& json,
                                           const std::string& source, std::string& error);
 
+    // A level file anywhere on disk (a draft not in the catalogue yet), named by its file's
+    // base name; the shared spawn entries and objectives it names come from the assets folder.
+    std::shared_ptr<LevelData> LoadLevelFile(const std::string& path, std::string& error);
+    // The catalogue a tool plays: the bundled one, or one of the single level file `levelFile`.
+    static std::shared_ptr<LevelDataContainer> LoadCatalogueOrLevelFile(const std::string& levelFile,
+                                                                        std::string& error);
+
     std::shared_ptr<CardSpawnData> LoadCardSpawnData(const std::string& name, std::string& error);
     std::shared_ptr<Objective> LoadObjective(const std::string& name, std::string& error);
 

@@ -2,6 +2,7 @@
 // The catalogue: every level of the game in play order. A level's index here is its identity
 // for progress, analytics and display.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "levels/LevelData.h"
@@ -34,6 +35,11 @@ public:
     int GetLastIndex() const { return Count() - 1; }
     // The highest index whose stored unlock flag is 1; -1 when none is.
     int GetLastUnlockedIndex() const;
+
+    // The level a designer names on a command line: its number counted from 1, as the
+    // autoplayer's report counts them (0 still reads as the first level), or its name. -1 with
+    // `error` saying what there is when no level answers.
+    int FindLevel(const std::string& text, std::string& error) const;
 
     // The catalogue's difficulty bands, in file order; empty when it sets none.
     const std::vector<DifficultyBand>& Bands() const { return bands; }

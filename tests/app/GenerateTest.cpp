@@ -70,7 +70,7 @@ TEST(Generate, LevelsInTheBandAreValidAndStayThereWithOtherSeeds) {
     // so the band is checked with that much room; the greedy player still wins nine in ten.
     for (int level = first; level < first + count; ++level) {
         for (const char* policy : {"greedy", "random"}) {
-            Result r = Shell(huddle + " --assets " + assets.string() + " autoplay --level " + std::to_string(level) +
+            Result r = Shell(huddle + " --assets " + assets.string() + " autoplay --level " + std::to_string(level + 1) +
                              " --runs 12 --seed 101 --jobs 3 --json --policy " + policy + " 2>/dev/null");
             ASSERT_EQ(r.code, 0) << r.output;
             const double rate = json::parse(r.output).at("levels").at(0).at("win_rate").get<double>();
