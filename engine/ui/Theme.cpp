@@ -217,19 +217,15 @@ bool Theme::Read(const json& doc, const std::string& source, std::vector<std::st
         problem("(document)", "expected an object with palette, fonts and textStyles");
         return false;
     }
+    // What can be used is used: a bad entry is told and left out (a bad field of a style keeps
+    // its default), so one typo never takes every colour and style of the pages with it.
     std::map<std::string, Color> palette = ReadPalette(doc, problem);
     std::vector<FaceEntry> faces = ReadFonts(doc, problem);
     // Styles may use palette names, so they are read with the new palette in place.
-    auto oldPalette = _palette;
     _palette = palette;
-    std::map<std::string, TextStyle> styles = ReadTextStyles(doc, problem);
-    if (errors.size() != before) {
-        _palette = oldPalette;
-        return false;
-    }
-    _styles = styles;
+    _styles = ReadTextStyles(doc, problem);
     for (auto& f : faces) Font::RegisterFace(f.name, f.file, f.fallback);
-    return true;
+    return errors.size() == before;
 }
 
 bool Theme::Load(std::vector<std::string>* errors) {

@@ -627,6 +627,45 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
              EXPECT_NE(reports.find(R"("utc":"2300-01-01T00:0)"), std::string::npos) << reports;
          },
          "faketime '2300-01-01 00:00:00' "},
+        {"a merged part edited to hold a win of 7 stars",
+         [](BadInput& t) {
+             const fs::path part = t.Root() / "part.json";
+             RunResult made = RunCommand(t.Huddle() + "autoplay --level 1 --runs 2 --jobs 0 --shard 1/1 --out '" +
+                                         part.string() + "'");
+             ASSERT_EQ(made.code, 0) << made.output;
+             auto j = nlohmann::json::parse(ReadFile(part));
+             for (auto& entry : j["runs"])
+                 if (entry["run"]["outcome"] == "won") {
+                     entry["run"]["stars"] = 7;
+                     break;
+                 }
+             WriteFile(part, j.dump());
+         },
+         "autoplay --merge @ROOT@/part.json",
+         {"part.json holds a run no game can play (job ", "7 stars (a win shows 1 to 3)"},
+         {},
+         [](BadInput&, const RunResult& run) { EXPECT_EQ(run.code, 2); }},
+        {"an empty shard",
+         [](BadInput&) {},
+         "autoplay --level 1 --runs 2 --jobs 0 --shard '' --out @ROOT@/part.json",
+         {"--shard: '' is not I/N"},
+         {},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_EQ(run.code, 2);
+             EXPECT_EQ(run.output.find("runs in"), std::string::npos) << "nothing is played";
+             EXPECT_FALSE(fs::exists(t.Root() / "part.json"));
+         }},
+        {"a balancing run stopped by SIGTERM",
+         [](BadInput& t) { fs::create_directories(t.Root() / "tmp"); },
+         "autoplay --all --runs 3 --jobs 4 > /dev/null 2>&1 & pid=$!; "
+         "for i in $(seq 2000); do [ -n \"$(ls -A \"$TMPDIR\")\" ] && break; sleep 0.01; done; "
+         "kill -TERM $pid; wait $pid; echo \"stopped with $?\"; ls -A \"$TMPDIR\"",
+         {"stopped with 143"},
+         {"prefs.json"},
+         [](BadInput&, const RunResult& run) {
+             EXPECT_EQ(run.output.find("huddle-"), std::string::npos) << "folders left behind:\n" << run.output;
+         },
+         "export TMPDIR='@ROOT@/tmp'; "},
         {"a theme font size and effect fields no screen can take",
          [](BadInput& t) {
              auto theme = nlohmann::json::parse(ReadFile(t.assets / "ui" / "theme.json"));

@@ -151,6 +151,9 @@ TEST_F(UiTest, ThemeReadsPaletteFontsAndStylesAndReportsProblemsByField) {
     EXPECT_NE(errors[4].find("textStyles.title.colour: unknown field"), std::string::npos);
     EXPECT_NE(errors[5].find("textStyles.title.fontSize: must be a number from 1 to 1000, not \"big\""),
               std::string::npos);
-    EXPECT_TRUE(Theme::ParseColor("ink", c)) << "a bad theme leaves the last good one in place";
+    // The rest of a bad theme is used: one typo never takes every style of the pages with it.
+    EXPECT_FALSE(Theme::ParseColor("ink", c));
+    ASSERT_NE(Theme::Style("huge"), nullptr);
+    EXPECT_EQ(Theme::Style("huge")->fontSize, TextStyle().fontSize) << "a bad field keeps its default";
     Theme::Reset();
 }
