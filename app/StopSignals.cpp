@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #ifdef __linux__
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #endif
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -35,11 +38,40 @@ Registry& R() {
     return *registry;
 }
 
-sigset_t StopSet() {
+[[maybe_unused]] sigset_t StopSet() {
     sigset_t set;
     sigemptyset(&set);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
     return set;
+}
+
+#if !defined(__EMSCRIPTEN__)
+std::atomic<int> frozenThreads{0};
+
+// Where every other thread of the process waits for the end once the process is being stopped,
+// so that none writes in (or makes again) a folder while it is removed.
+extern "C" void FreezeThread(int) {
+    frozenThreads.fetch_add(1);
+    for (;;) ::pause();
+}
+
+// Holds every other thread of this process (Linux lists them in /proc/self/task), waiting at
+// most half a second for them to stop.
+void FreezeOtherThreads() {
+#ifdef __linux__
+    struct sigaction freeze {};
+    freeze.sa_handler = FreezeThread;
+    sigfillset(&freeze.sa_mask);
+    ::sigaction(SIGUSR2, &freeze, nullptr);
+    const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+    int sent = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        const pid_t tid = static_cast<pid_t>(std::atoi(task.path().filename().c_str()));
+        if (tid > 0 && tid != self && ::syscall(SYS_tgkill, ::getpid(), tid, SIGUSR2) == 0) ++sent;
+    }
+    for (int waited = 0; frozenThreads.load() < sent && waited < 500; ++waited) ::usleep(1000);
+#endif
 }
 
 [[noreturn]] void WaitAndStop(sigset_t set) {
@@ -50,15 +82,12 @@ sigset_t StopSet() {
     Registry& r = R();
     r.lock.lock();
     r.stopping = true;
+    FreezeOtherThreads();
     for (pid_t pid : r.workers) ::kill(pid, SIGKILL);
     for (pid_t pid : r.workers) ::waitpid(pid, nullptr, 0);  // gone before their folders go
     for (const auto& [id, path] : r.folders) {
-        // A thread of this process may still be writing in it: tried again until it is gone.
         std::error_code ec;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            std::filesystem::remove_all(path, ec);
-            if (!std::filesystem::exists(path, ec)) break;
-        }
+        std::filesystem::remove_all(path, ec);
     }
     // Ended by the signal itself, as without this thread.
     ::signal(sig, SIG_DFL);
@@ -69,13 +98,12 @@ sigset_t StopSet() {
     ::kill(::getpid(), sig);
     for (;;) ::pause();
 }
+#endif
 
 }  // namespace
 
 void Watch() {
-#if defined(__EMSCRIPTEN__)
-    return;  // no signals and no second thread in the browser or node builds
-#endif
+#if !defined(__EMSCRIPTEN__)  // no signals and no second thread in the browser or node builds
     Registry& r = R();
     {
         std::lock_guard guard(r.lock);
@@ -85,6 +113,7 @@ void Watch() {
     const sigset_t set = StopSet();
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::thread(WaitAndStop, set).detach();
+#endif
 }
 
 bool IsWatching() {
@@ -124,9 +153,11 @@ pid_t ForkWorker() {
     const pid_t pid = ::fork();
     if (pid == 0) {
         guard.release();  // this process's copy of the lock is never used again
+#if !defined(__EMSCRIPTEN__)
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, SIG_DFL);
         const sigset_t set = StopSet();
         ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+#endif
 #ifdef __linux__
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(1);

@@ -77,7 +77,8 @@ protected:
         std::vector<std::string> strays;
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             const std::string name = fs::relative(entry.path(), folder).string();
-            if (name == "filler" || entry.is_directory()) continue;
+            // The data folder's lock, held by a game while it plays, stays as a file.
+            if (name == "filler" || name == "huddle.lock" || entry.is_directory()) continue;
             if (std::find(own.begin(), own.end(), name) == own.end()) strays.push_back(name);
         }
         return strays;
