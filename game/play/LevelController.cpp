@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "foundation/Maths.h"
 #include "foundation/Randoms.h"
 #include "levels/LevelData.h"
@@ -56,6 +57,10 @@ void LevelController::OnLoadLevelData(LevelData* levelData) {
     _levelData = levelData;
     _clearingLevelAfterWin = false;
     if (!_levelData) return;
+    // The board is empty now: the level starts in a physics world of its own, its steps
+    // counted from the load, so it plays the same whatever was played before it.
+    scene().GetOrAddSystem<PhysicsWorld>().Restart();
+    scene().RestartFixedSteps();
     InitializeEnvironment(levelData);
 
     if (_levelData->DelayBeforeInitialSpawn() > 0) {
@@ -71,7 +76,12 @@ void LevelController::OnLoadLevelData(LevelData* levelData) {
 }
 
 void LevelController::ClearLevel() {
-    if (GameObject* env = _levelEnvironmentInstance.Get()) scene().Destroy(env);
+    // The old walls leave the physics world now, not at the end of the frame: the next level's
+    // first steps must not meet them.
+    if (GameObject* env = _levelEnvironmentInstance.Get()) {
+        env->SetActive(false);
+        scene().Destroy(env);
+    }
     _levelEnvironmentInstance.Reset();
     _cardsWaitingToExplode.clear();
     DespawnAllCards();
@@ -271,6 +281,19 @@ void LevelController::CardsMatchPostDelay(CardMatchData cardMatchData, CardBase*
     } else {
         Log::Error("Invalid card type for a match: {0}.", kind);
     }
+}
+
+void LevelController::GetBoardArea(Vector2& min, Vector2& max) const {
+    if (GameObject* environment = LevelEnvironmentInstance())
+        for (Transform* child : environment->transform()->children())
+            if (child->gameObject()->name() == "Floor") {
+                const Vector3 at = child->position(), half = glm::abs(child->lossyScale()) * 0.5f;
+                min = {at.x - half.x, at.z - half.z};
+                max = {at.x + half.x, at.z + half.z};
+                return;
+            }
+    min = {cardSettings.SpawnXMin(), cardSettings.SpawnYMin()};
+    max = {cardSettings.SpawnXMax(), cardSettings.SpawnYMax()};
 }
 
 void LevelController::Win() {

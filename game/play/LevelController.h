@@ -93,6 +93,9 @@ public:
     LevelData* CurrentLevel() const { return _levelData; }
     bool IsClearingLevelAfterWin() const { return _clearingLevelAfterWin; }
     Orbel::GameObject* LevelEnvironmentInstance() const { return _levelEnvironmentInstance.Get(); }
+    // The board's floor on the ground plane (x from min.x to max.x, z from min.y to max.y): the
+    // environment's floor, else the spawn area. Effects that must stay on the board keep to it.
+    void GetBoardArea(Orbel::Vector2& min, Orbel::Vector2& max) const;
 
 private:
     static int ExplosionRank(CardType type);

@@ -24,8 +24,6 @@
 using namespace Orbel;
 using nlohmann::json;
 
-static_assert(std::string_view(CoinWallet::PREFS_KEY) == PreferenceKeys::COINS);
-
 namespace {
 
 // A point spread evenly over the unit sphere, from the shared source.
@@ -210,14 +208,6 @@ int CoinSpawner::SpawnCoins(Vector3 spawnPosition, const CoinSpawnSettings& sett
     return count;
 }
 
-int CoinWallet::Coins() {
-    return Prefs::GetInt(PREFS_KEY, 0);
-}
-
-void CoinWallet::Add(int coins) {
-    Prefs::AddInt(PREFS_KEY, coins);
-}
-
 void CoinReward::OnEnable() {
     _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState s) { OnGameStateChanged(s); });
     Bind();
@@ -243,6 +233,15 @@ void CoinReward::OnDisable() {
 
 void CoinReward::RefreshLabel() {
     if (counterLabel) counterLabel->SetText(std::to_string(_shown));
+    Counted.Raise(_shown);
+}
+
+void CoinReward::UseCounter(UICoinImage* icon) {
+    if (!icon) return;
+    if (spawner) spawner->coinUI = icon;
+    if (counter) counter->SetActive(false);
+    counter = nullptr;
+    counterLabel = nullptr;
 }
 
 void CoinReward::OnGameStateChanged(GameState state) {

@@ -22,6 +22,13 @@ void ZindleCaller::OnEnable() {
         LevelManager::OnLoadLevelData.Subscribe([this](LevelData* level) { OnLoadLevelData(level); });
     _subscriptions +=
         GameManager::GameStateChanged.Subscribe([this](GameState state) { GameStateChanged(state); });
+    _subscriptions += LevelManager::KeptPlaying.Subscribe([this](int moves, int coins) { KeptPlaying(moves, coins); });
+}
+
+void ZindleCaller::KeptPlaying(int moves, int coins) {
+    LevelData* level = LevelManager::CurrentLevelData();
+    if (!level || !_kit) return;
+    _kit->KeptPlaying(LevelEventKey(level), {{"Moves", moves}, {"Coins", coins}});
 }
 
 void ZindleCaller::OnDisable() {

@@ -1,6 +1,6 @@
 #pragma once
-// Reports the start of every level load and the end (win or loss) of every play to the
-// analytics kit.
+// Reports the start of every level load, the end (win or loss) of every play, and every lost
+// level kept going for coins to the analytics kit.
 #include <memory>
 #include <string>
 
@@ -21,6 +21,7 @@ public:
 
     void OnLoadLevelData(LevelData* levelData);
     void GameStateChanged(GameState state);
+    void KeptPlaying(int moves, int coins);
 
     IAnalyticsKit* AnalyticsKit() const { return _kit.get(); }
     void SetAnalyticsKit(std::shared_ptr<IAnalyticsKit> kit) { _kit = std::move(kit); }

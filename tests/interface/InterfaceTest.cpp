@@ -112,8 +112,8 @@ TEST_F(InterfaceTest, TheGameStartsOnItsHomePageWithEveryPageRegisteredAndNoComp
     for (GameState s : {GameState::InGame, GameState::EndWin, GameState::EndLose})
         EXPECT_FALSE(PageFor(s)->canvas()->enabled()) << ToString(s);
     EXPECT_GT(UIManager::Width(), 0);
-    // A first run: the progression strip (on the lose page) shows 1 to 5 with the first marked.
-    auto* strip = Find(GameState::EndLose, "Safe/Card/Progress/Steps")->GetComponent<ProgressionUI>();
+    // A first run: the progression strip (on the home page) shows 1 to 5 with the first marked.
+    auto* strip = Find(GameState::Home, "Safe/Tabs/LevelsTab/Progress/Steps")->GetComponent<ProgressionUI>();
     ASSERT_EQ(strip->elements().size(), 5u);
     EXPECT_EQ(strip->elements()[0]->text->text(), "1");
     EXPECT_EQ(strip->elements()[4]->text->text(), "5");
@@ -345,7 +345,7 @@ TEST_F(InterfaceTest, ContinueGoesOnToTheNextLevelAndHomeAfterTheLastOne) {
     EXPECT_TRUE(TakesInput(PageFor(GameState::Home)));
     EXPECT_FALSE(PageFor(GameState::EndWin)->canvas()->enabled());
     // The strip follows the counter on every state change: two levels won, the third marked.
-    auto* strip = Find(GameState::EndLose, "Safe/Card/Progress/Steps")->GetComponent<ProgressionUI>();
+    auto* strip = Find(GameState::Home, "Safe/Tabs/LevelsTab/Progress/Steps")->GetComponent<ProgressionUI>();
     EXPECT_EQ(strip->arrowParent->transform()->parent(), strip->elements()[2]->transform());
     EXPECT_EQ(strip->elements()[2]->text->text(), "3");
     // The level label reads the counter too, from the next load on.
