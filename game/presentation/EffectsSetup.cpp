@@ -86,17 +86,18 @@ public:
             if (auto v = root.Get("defaultMatchFX")) out.defaultMatchFX = EffectName(*v, out);
         });
         Field([&] {
-            for (auto& [kind, entry] : root.Section("cardTypeToPooledParticleSettings").Items())
-                Field([&] { out.kinds.push_back(ReadKind(kind, entry, out)); });
+            for (const auto& item : root.Section("cardTypeToPooledParticleSettings").Items())
+                Field([&] { out.kinds.push_back(ReadKind(item.first, item.second, out)); });
         });
         ReadSceneEffect(root, "endGameWinUIFX", out.endGameWinUIFX, out);
         ReadSceneEffect(root, "endWinConfetti", out.endWinConfetti, out);
         ReadSceneEffect(root, "endWinConfettiLoop", out.endWinConfettiLoop, out);
         Field([&] { ReadFeedbackText(root.Section("matchFeedbackText"), out); });
         Field([&] {
-            for (auto& [name, count] : root.Section("prewarm").Items()) {
+            for (const auto& item : root.Section("prewarm").Items()) {
                 // A pool warms at most as many effects as the board has cards, never a billion.
-                Field([&, &name = name, &count = count] {
+                Field([&] {
+                    const auto& [name, count] = item;
                     const int amount = count.Int(0, Ranges::MaxBoardCardCount);
                     if (name != EffectsSetup::FEEDBACK_TEXT_TEMPLATE) out.names.emplace_back(name, count.Path());
                     out.prewarm.emplace_back(name, amount);
