@@ -22,6 +22,10 @@ std::string& DataPathStorage() {
     static std::string path;
     return path;
 }
+std::string& ThreadDataPathStorage() {
+    thread_local std::string path;
+    return path;
+}
 std::string& AssetsPathStorage() {
     static std::string path;
     return path;
@@ -43,6 +47,7 @@ std::string AccountHome() {
 }  // namespace
 
 const std::string& Application::DataPath() {
+    if (const std::string& own = ThreadDataPathStorage(); !own.empty()) return own;
     std::string& p = DataPathStorage();
     if (p.empty()) {
         if (const char* env = std::getenv("HUDDLE_DATA_DIR"); env && *env) {
@@ -72,6 +77,16 @@ void Application::SetDataPath(std::string path) {
     std::error_code ec;
     if (!path.empty()) std::filesystem::create_directories(path, ec);
     DataPathStorage() = std::move(path);
+}
+
+void Application::SetThreadDataPath(std::string path) {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::create_directories(path, ec);
+    ThreadDataPathStorage() = std::move(path);
+}
+
+const std::string& Application::ThreadDataPath() {
+    return ThreadDataPathStorage();
 }
 
 const std::string& Application::AssetsPath() {

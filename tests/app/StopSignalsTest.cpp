@@ -81,9 +81,10 @@ TEST(StopSignals, AStoppedOrCrashingAutoplayLeavesNoFolderBehind) {
         std::vector<std::string> extra;
         int signal;
     };
-    for (const Case& c : {Case{"SIGTERM to workers' parent", {"--jobs", "4"}, SIGTERM},
-                          Case{"SIGINT to workers' parent", {"--jobs", "4"}, SIGINT},
-                          Case{"SIGTERM to a run in one process", {"--jobs", "0"}, SIGTERM}}) {
+    for (const Case& c : {Case{"SIGTERM to worker processes' parent", {"--jobs", "4", "--isolate"}, SIGTERM},
+                          Case{"SIGINT to worker processes' parent", {"--jobs", "4", "--isolate"}, SIGINT},
+                          Case{"SIGTERM to worker threads", {"--jobs", "4"}, SIGTERM},
+                          Case{"SIGINT to runs one after the other", {"--jobs", "1"}, SIGINT}}) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> args = batch;
         args.insert(args.end(), c.extra.begin(), c.extra.end());
@@ -101,8 +102,8 @@ TEST(StopSignals, AStoppedOrCrashingAutoplayLeavesNoFolderBehind) {
 
     // A worker killed (as at its timeout, or by a crash): its run fails, the batch goes on, and
     // the folder the worker played in goes with it.
-    std::vector<std::string> args = {"--data-dir", data.string(), "autoplay", "--level", "0", "--runs", "6",
-                                     "--jobs", "2"};
+    std::vector<std::string> args = {"--data-dir", data.string(), "autoplay", "--level", "1", "--runs", "6",
+                                     "--jobs", "2", "--isolate"};
     const pid_t pid = Start(args, tmp);
     pid_t worker = 0;
     EXPECT_TRUE(WaitFor([&] { return (worker = ChildOf(pid)) > 0; }));
