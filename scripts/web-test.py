@@ -5,11 +5,14 @@ Serves the build folder on 127.0.0.1, starts Chromium with software GL (SwiftSha
 fresh profile, and checks, each step bounded in time:
   1. the home page is drawn (not blank) at 720x1280 CSS pixels and on a 1080x2340 phone
      (devicePixelRatio 3); the screenshots stay in the output folder;
+     and once its animations have ended a still home page draws no frames (the canvas keeps
+     its picture);
   2. touch events press Play and pop a group, seen in the game's event lines on the console,
      and the match buzzes the phone (navigator.vibrate, replaced by one that notes its calls);
   3. the level is won in the page (the win page's screenshots kept at both sizes), and after
      a reload level 2 is still unlocked and offered under a "Level 2" header;
-  4. the page hidden behind another tab and shown again is the game's focus lost and regained;
+  4. the page hidden behind another tab and shown again is the game's focus lost and regained,
+     its sound suspended meanwhile;
   5. a tab closed (through the protocol) while a save is being written keeps everything the
      earlier saves stored, in the next tab;
   6. a new build served (another digest in the service worker) replaces the cached one;
@@ -476,6 +479,24 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
         page.pump(1.0)
         check_drawn(page.screenshot(os.path.join(out, "home-1080x2340.png")), "home at 1080x2340", (1080, 2340))
 
+    def still_home_draws_nothing(page):
+        # Once the home page's own animations have played out, its frames go on (the game
+        # keeps time) but none of them is drawn: the canvas keeps the last picture.
+        wait_home(page)
+        deadline = time.monotonic() + 30
+        while True:
+            s0 = page.status()
+            page.pump(2.0)
+            s1 = page.status()
+            ticked, drawn = s1["frames"] - s0["frames"], s1["drawn"] - s0["drawn"]
+            if ticked > 0 and drawn == 0:
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f"the still home page still draws: {drawn} of its last {ticked} frames drawn")
+        log(f"     {ticked} frames of a still home page, none drawn")
+        check_drawn(page.screenshot(os.path.join(out, "home-still-1080x2340.png")), "the still home page",
+                    (1080, 2340))
+
     audio_state = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
 
     def touch_play_and_pop(page):
@@ -558,6 +579,8 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
                             lambda: page.evaluate("document.visibilityState") == "hidden", 20)
             page.wait_event("a focus-lost event when the page was hidden",
                             lambda e: e.get("event") == "Focus" and e.get("focused") is False, 20, since)
+            page.wait_until("the sound suspended while the page is hidden",
+                            lambda: page.evaluate(audio_state) == "suspended", 10)
             since = len(page.events)
             browser.call("Target.activateTarget", {"targetId": tab["page"].target})
             page.call("Page.bringToFront")
@@ -565,6 +588,8 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
             browser.close_tab(other)
         page.wait_event("a focus-regained event when the page was shown again",
                         lambda e: e.get("event") == "Focus" and e.get("focused") is True, 20, since)
+        page.wait_until("the sound running again once the page is shown",
+                        lambda: page.evaluate(audio_state) == "running", 10)
         wait_home(page)
 
     def tab_closed_during_a_save(page):
@@ -651,6 +676,7 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
                     (1080, 2340))
 
     step("1 home page drawn at 720x1280 and 1080x2340", home_both_sizes)
+    step("1b a still home page draws no frames once its animations end", still_home_draws_nothing)
     step("2 touch presses Play and pops a group (with a vibration)", touch_play_and_pop)
     step("3 level won, level 2 unlocked and offered after a reload", win_and_reload)
     step("4 the page hidden and shown is the game's focus lost and regained", hidden_is_focus_lost)
