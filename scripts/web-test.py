@@ -570,6 +570,10 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
                     (720, 1280))
 
     def hidden_is_focus_lost(page):
+        # A touch on the page's title (no button there) lets its sound start, as a player's
+        # first touch after a reload does.
+        page.touch(page.evaluate("innerWidth") / 2, 30)
+        page.wait_until("the sound running after a touch", lambda: page.evaluate(audio_state) == "running", 10)
         # Another tab brought to the front hides this one, as the phone's home screen does.
         since = len(page.events)
         other = browser.open_tab()
