@@ -8,7 +8,7 @@
 #include <string>
 
 #include "assembly/Game.h"
-#include "crossings/HomeLevelSelector.h"
+#include "ui/HomeLevelSelector.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
