@@ -67,9 +67,15 @@ std::string LevelFileChecksum(const std::string& name) {
     return fnv.Hex();
 }
 
-// The build and the assets, worked out once (reading the program and the assets takes a while).
+// The build and the assets, worked out once for an assets folder (reading the program and the
+// assets takes a while).
 const BuildIdentity& ThisBuild() {
-    static const BuildIdentity id = BuildIdentity::OfThisRun();
+    static std::string assetsPath;
+    static BuildIdentity id;
+    if (id.build.empty() || assetsPath != Application::AssetsPath()) {
+        assetsPath = Application::AssetsPath();
+        id = BuildIdentity::OfThisRun();
+    }
     return id;
 }
 
