@@ -19,6 +19,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Ranges.h"
 #include "engine/core/Storage.h"
 #include "engine/input/Input.h"
@@ -136,6 +137,9 @@ void LevelInProgress::LevelLoaded(LevelData* level) {
         _unwritten.clear();
         return;
     }
+    // A second game on a data folder another one holds writes nothing there: the level in
+    // progress is the other game's.
+    if (Prefs::IsReadOnly()) return;
     Drop();  // whatever was in progress is over: another level (or the same again) started
     const int index = _game->catalogue() && level ? _game->catalogue()->GetIndex(level) : -1;
     if (index < 0 || _path.empty()) return;  // only catalogue levels can be found again
@@ -246,8 +250,8 @@ bool LevelInProgress::Append(const std::string& line) {
 }
 
 void LevelInProgress::LevelEnded() {
-    if (_replaying) {
-        _keeping = false;  // the start-up before the replay's own press
+    if (_replaying || Prefs::IsReadOnly()) {
+        _keeping = false;  // the start-up before the replay's own press; another game's level
         return;
     }
     Drop();
@@ -387,7 +391,8 @@ bool LevelInProgress::ReadKept(Kept& kept, std::string& error, bool& foreign) co
 
 LevelInProgress::Resumed LevelInProgress::ContinueKept() {
     std::error_code ec;
-    if (_path.empty() || !_game || !std::filesystem::exists(_path, ec)) return Resumed::Nothing;
+    if (_path.empty() || !_game || Prefs::IsReadOnly() || !std::filesystem::exists(_path, ec))
+        return Resumed::Nothing;
     Kept kept;
     std::string error;
     bool foreign = false;

@@ -302,6 +302,29 @@ TEST_F(LevelInProgressTest, AWonLostOrAbandonedLevelLeavesNothingToContinue) {
     EXPECT_EQ(GameManager::CurrentState(), GameState::Home);
 }
 
+TEST_F(LevelInProgressTest, ASecondGameOnTheFolderLeavesTheFirstOnesLevelAlone) {
+    KeepALevel(1);
+    const std::string before = ReadLines(kept).back();
+    Prefs::SetReadOnly(true);  // another game holds the folder
+    {
+        KeptGame g(data);
+        EXPECT_EQ(g.keeper->ContinueKept(), LevelInProgress::Resumed::Nothing);
+        int made = 0;
+        Subscription counted = PlayerController::OnClickedCard.Subscribe([&made](CardBase*) { ++made; });
+        for (int frame = 0; frame < 3000 && made < 2; ++frame) {
+            if (GameManager::CurrentState() == GameState::Home && frame % 20 == 19) g.PressPlay();
+            if (GameManager::CurrentState() == GameState::InGame && frame % 45 == 44) g.TapGroup();
+            g.Tick(frame);
+        }
+        EXPECT_EQ(made, 2);
+        GoHomeButton::Clicked.Raise();
+        g.Tick(0);
+    }
+    Prefs::SetReadOnly(false);
+    ASSERT_TRUE(fs::exists(kept));
+    EXPECT_EQ(ReadLines(kept).back(), before);
+}
+
 TEST_F(LevelInProgressTest, AForeignOrBrokenKeptLevelIsRefusedInOneLineAndTheGameStartsAtHome) {
     KeepALevel(2);
     std::string text;
