@@ -13,6 +13,7 @@ void RegisterInterfaceComponents() {
     RegisterEndWinReaders();
     RegisterEndLoseReaders();
     RegisterWalletReaders();
+    RegisterWholeCellListReader();
     // The home screen's own pieces (its level list, tabs, leaderboard and information pages).
     RegisterHomeLevelSelectorReader();
     RegisterHomeCellViewReader();
