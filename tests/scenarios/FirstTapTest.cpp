@@ -71,3 +71,23 @@ TEST(FirstTap, TheHandPointsAtAGroupTheLevelAsksForOverABiggerOneItDoesNot) {
     ASSERT_EQ(clicked.size(), 1u);
     EXPECT_EQ(clicked[0], "b1");
 }
+
+TEST(FirstTap, ACleanerMadeBeforeItsLevelBringsTheCleanersTipAtOnce) {
+    // The first level of a catalogue whose second level is the cleaners' own: a row of five
+    // blue leaves a cleaner, and the tip comes with it.
+    json cards = json::array();
+    for (int i = 0; i < 5; ++i) cards.push_back(Card("b" + std::to_string(i), "Default", "Blue", i - 2.0f, 12));
+    for (int i = 0; i < 5; ++i) cards.push_back(Card("y" + std::to_string(i), "Default", "Yellow", i - 2.0f, 6));
+    json s = Scenario(InlineLevel(BlueObjective(50), 10), cards,
+                      json::array({{{"at", 4.0}, {"tap", "b2"}}, {{"at", 5.5}, {"tap", "y2"}}}), 7.0);
+    s["levels"] = {{"Level01", s["levels"]["T"]}, {"Level02", s["levels"]["T"]}};
+    s["catalogue"] = {"Level01", "Level02"};
+    Trace t = RunScenario(s);
+    ASSERT_EQ(t.exitCode, 0);
+    ASSERT_EQ(t.Count("LevelController.OnCardMatchPostAnimation"), 2);
+    const auto& labels = t.Final()["ui"]["labels"];
+    bool shown = false;
+    for (auto& [path, text] : labels.items())
+        if (path.find("CleanerTutorial") != std::string::npos && text == "Make a cleaner") shown = true;
+    EXPECT_TRUE(shown) << labels.dump();
+}
