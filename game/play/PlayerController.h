@@ -5,6 +5,7 @@
 // decision.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "session/GameSession.h"
 
 class CardBase;
 namespace Orbel {
@@ -18,7 +19,7 @@ public:
     // Authored: the layers the tap ray may hit (the cards' layer must be among them).
     int clickLayerMask = 1 << 6;
 
-    static inline Orbel::Event<CardBase*> OnClickedCard;
+    static inline SessionEvent<CardBase*> OnClickedCard;
 
     static void ClickedCard(CardBase* clickedCard) { OnClickedCard.Raise(clickedCard); }
 
