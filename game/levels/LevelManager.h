@@ -1,8 +1,9 @@
 #pragma once
 // The single owner of the level being played: loads levels (the play, restart and continue
-// buttons all end here), announces each load through OnLoadLevelData, and records progress
-// when a level is won; a lost level can go on from here too, for coins. Progress lives in the preference store: each level's unlock flag and
-// stars, the index of the last loaded level and the global level counter.
+// presses all end here, through the game state machine), announces each load through OnLoadLevelData, and
+// records progress when a level is won; a lost level can go on from here too, for coins. Progress lives in
+// the preference store: each level's unlock flag and stars, the index of the last loaded level and the global
+// level counter.
 #include <memory>
 
 #include "engine/core/Event.h"
@@ -55,7 +56,7 @@ public:
     int GetPlayerStarAmount() const;
     void UnlockTutorialLevels();
 
-    // Button handlers.
+    // The steps of the presses, taken by the game state machine (GameManager) in its order.
     void OnClickedPlayButton(LevelData* levelData);
     void RestartGameButtonOnClicked();
     void EndGameRestartButtonClicked();
@@ -66,19 +67,15 @@ public:
     bool KeepPlayingButtonClicked();
     // Whether the wallet pays for that now.
     bool CanAffordKeepPlaying() const;
-    // Records a win on EndWin: 3 stars, the next level unlocked, the counter advanced.
-    void OnGameStateChanged(GameState gameState);
+    // Keeps the current level's win: 3 stars, the next level unlocked, the counter advanced.
+    // The game state machine calls it before it announces EndWin.
+    void RecordWin();
 
     void Awake() override;
-    void OnEnable() override;
     void Start() override;
-    void OnDisable() override;
     void OnDestroy() override;
     bool WantsFrameCallbacks() const override { return false; }
 
 private:
-    void RecordWin();
-
     bool _registered = false;
-    Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
 };

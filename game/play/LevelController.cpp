@@ -299,7 +299,7 @@ void LevelController::GetBoardArea(Vector2& min, Vector2& max) const {
 void LevelController::Win() {
     if (_clearingLevelAfterWin) return;
     _clearingLevelAfterWin = true;
-    LevelClearStart.Raise();
+    LevelClearStart.In(scene()).Raise();
     _winClearRoutine = StartRoutine(WaitForWinClear([this] { OnLevelClearEnd(); }));
 }
 
@@ -320,7 +320,7 @@ Routine LevelController::WaitForWinClear(std::function<void()> onClearEnd) {
 void LevelController::OnLevelClearEnd() {
     Tween::Sequence().AppendInterval(0.5f).SetOwner(PlayTweensOwner()).OnComplete([this] {
         _clearingLevelAfterWin = false;
-        LevelClearEnd.Raise();
+        LevelClearEnd.In(scene()).Raise();
     });
 }
 
@@ -330,7 +330,7 @@ void LevelController::Lose() {
         return;
     }
     Tween::Sequence().AppendInterval(0.75f).SetOwner(PlayTweensOwner()).OnComplete([this] {
-        if (!_clearingLevelAfterWin) LevelFail.Raise();
+        if (!_clearingLevelAfterWin) LevelFail.In(scene()).Raise();
     });
 }
 
