@@ -854,6 +854,13 @@ DRAW_TIMES_JS = """(function () {
   var gl = GLctx, timer = gl.getExtension('EXT_disjoint_timer_query_webgl2');
   if (!timer) return false;
   var waiting = [], totals = {}, counts = {}, index = 0, program = '-', programs = new Map();
+  var drawsMade = 0;
+  // The GL time of every draw measured so far, in nanoseconds, and how many draws were made.
+  window.huddleGlTime = function () {
+    var ns = 0;
+    Object.keys(totals).forEach(function (k) { ns += totals[k]; });
+    return {ns: ns, draws: drawsMade, pending: waiting.length};
+  };
   var useProgram = gl.useProgram;
   gl.useProgram = function (p) {
     if (p && !programs.has(p)) programs.set(p, 'program ' + (programs.size + 1));
@@ -867,6 +874,7 @@ DRAW_TIMES_JS = """(function () {
       gl.beginQuery(timer.TIME_ELAPSED_EXT, query);
       var result = call.apply(gl, arguments);
       gl.endQuery(timer.TIME_ELAPSED_EXT);
+      drawsMade++;
       waiting.push([query, (index++) + ' ' + name + (name === 'clear' ? '' : ' ' + program)]);
       return result;
     };
@@ -920,9 +928,27 @@ def run_bench(folder, out, url_of, bench_file, seconds=10):
         spacing = dict(sorted(spacing.items(), key=lambda kv: int(kv[0])))
         page.screenshot(os.path.join(out, "level-720x1280.png"))
         draws = None
+        play_gl_ms_per_s = None
         if page.evaluate(DRAW_TIMES_JS):
+            page.pump(1.0)
+            g0, t0 = page.evaluate("window.huddleGlTime()"), time.monotonic()
             page.pump(4.0)
+            g1, t1 = page.evaluate("window.huddleGlTime()"), time.monotonic()
+            play_gl_ms_per_s = (g1["ns"] - g0["ns"]) / 1e6 / (t1 - t0)
             draws = {k: round(v, 2) for k, v in (page.evaluate("window.huddleDrawTimes()") or {}).items()}
+    # The same GL time on a still home page: once its animations end it draws nothing.
+    idle_gl_ms_per_s = None
+    with fresh_browser(out) as (_, page):
+        open_game(page, url_of("index.html") + os.environ.get("HUDDLE_BENCH_QUERY", ""), (720, 1280), 1)
+        wait_home(page)
+        if page.evaluate(DRAW_TIMES_JS):
+            page.pump(4.0)  # the page's fade-in and the list's slide
+            g0, t0 = page.evaluate("window.huddleGlTime()"), time.monotonic()
+            page.pump(5.0)
+            g1, t1 = page.evaluate("window.huddleGlTime()"), time.monotonic()
+            idle_gl_ms_per_s = (g1["ns"] - g0["ns"]) / 1e6 / (t1 - t0)
+    idle_share = (idle_gl_ms_per_s / play_gl_ms_per_s
+                  if idle_gl_ms_per_s is not None and play_gl_ms_per_s else None)
     sizes = {}
     for name in ("huddle.wasm", "huddle.js", "huddle.data"):
         with open(os.path.join(folder, name), "rb") as f:
@@ -942,6 +968,12 @@ def run_bench(folder, out, url_of, bench_file, seconds=10):
                                            "gl_ms_by_draw": draws,
                                            "gl_ms_per_frame": round(sum(draws.values()), 1) if draws else None,
                                            "note": f"level 1 at 720x1280, headless Chromium, SwiftShader, {seconds} s"},
+        "web_idle_gl_share": {"value": None if idle_share is None else round(idle_share, 4), "goal": "<= 0.1",
+                              "unit": "ratio", "met": idle_share is not None and idle_share <= 0.1,
+                              "idle_gl_ms_per_second": None if idle_gl_ms_per_s is None else round(idle_gl_ms_per_s, 2),
+                              "play_gl_ms_per_second": None if play_gl_ms_per_s is None else round(play_gl_ms_per_s, 2),
+                              "note": "the browser's GL time a second on a still home page over that in level 1, "
+                                      "720x1280, headless Chromium, SwiftShader"},
         "web_download_bytes_gz": {"value": sum(v["gzip"] for v in sizes.values()), "goal": "<= 3000000",
                                   "unit": "bytes", "met": sum(v["gzip"] for v in sizes.values()) <= 3_000_000,
                                   "files": sizes},
@@ -952,6 +984,9 @@ def run_bench(folder, out, url_of, bench_file, seconds=10):
         f"display refreshes {spacing}); download {report['web_download_bytes_gz']['value']} bytes gzip")
     if draws:
         log(f"the browser's GL time a frame: {sum(draws.values()):.1f} ms; by draw call: {draws}")
+    if idle_share is not None:
+        log(f"GL time a second: {idle_gl_ms_per_s:.2f} ms on a still home page, {play_gl_ms_per_s:.1f} ms in play "
+            f"(share {idle_share:.4f})")
     return report
 
 
