@@ -803,6 +803,9 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
                             lambda: any(l.startswith("huddle:save-refused") for l in page.console[taken_at:]), 20)
             if any(l.startswith("huddle:saved") for l in page.console[taken_at:]):
                 raise Failure("the tab that was taken over still wrote its copy")
+            # A tab behind another draws nothing: brought to the front for its picture.
+            browser.call("Target.activateTarget", {"targetId": page.target})
+            page.call("Page.bringToFront")
             page.screenshot(os.path.join(out, "taken-over-720x1280.png"))
             log("     second tab waited behind 'Huddle is open in another tab', took over with the first's "
                 "progress; the first stopped writing and refused its older copy")
