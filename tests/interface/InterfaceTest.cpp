@@ -313,13 +313,16 @@ TEST_F(InterfaceTest, ContinueGoesOnToTheNextLevelAndHomeAfterTheLastOne) {
     Seconds(1);
     EXPECT_TRUE(TakesInput(PageFor(GameState::Home)));
     EXPECT_FALSE(PageFor(GameState::EndWin)->canvas()->enabled());
-    // The strip follows the counter on every state change: two levels won, the third marked.
-    auto* strip = Find(GameState::EndLose, "Safe/Card/Progress/Steps")->GetComponent<ProgressionUI>();
+    // The home page's strip follows the player's progress: two levels won, the third marked;
+    // the lose page's names the level played last, the second.
+    auto* strip = Find(GameState::Home, "Safe/Tabs/LevelsTab/Progress/Steps")->GetComponent<ProgressionUI>();
     EXPECT_EQ(strip->arrowParent->transform()->parent(), strip->elements()[2]->transform());
     EXPECT_EQ(strip->elements()[2]->text->text(), "3");
-    // The level label reads the counter too, from the next load on.
+    auto* loseStrip = Find(GameState::EndLose, "Safe/Card/Progress/Steps")->GetComponent<ProgressionUI>();
+    EXPECT_EQ(loseStrip->arrowParent->transform()->parent(), loseStrip->elements()[1]->transform());
+    // The in-game label names the level played, here the first one again.
     HomeLevelSelector::ClickedPlayButton.Raise(catalogue->GetLevelData(0));
-    EXPECT_EQ(Get<Text>(GameState::InGame, "Safe/Objectives/LevelTab/Label")->text(), "Level 3");
+    EXPECT_EQ(Get<Text>(GameState::InGame, "Safe/Objectives/LevelTab/Label")->text(), "Level 1");
 }
 
 TEST_F(InterfaceTest, AnObjectiveOnCardsOfAnyColourShowsTheUntintedPictureWithoutComplaint) {
