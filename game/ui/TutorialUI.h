@@ -40,7 +40,7 @@ public:
     void OnGameStateChanged(GameState gameState);
     // Whether a delayed show is waiting.
     bool IsShowPending() const { return _pendingShow.IsActive(); }
-    // Shown or on its way in (appearing).
+    // Shown, or on its way in (from the moment its show starts, before the fade) or out.
     bool IsUp() const;
 
     void Awake() override;
