@@ -29,11 +29,22 @@ void ZindleCaller::OnDisable() {
 }
 
 void ZindleCaller::OnLoadLevelData(LevelData* levelData) {
-    if (!levelData || !_kit) return;
-    _kit->LevelStarted(LevelEventKey(levelData));
+    // A load in play (a restart) starts a play; a load behind the home page does not, and the
+    // play button's load starts one with its state change.
+    if (levelData && GameManager::CurrentState() == GameState::InGame) _startPending = true;
+}
+
+void ZindleCaller::LateUpdate() {
+    // One press may load and enter play in either order: the play is reported once, at the end
+    // of its frame, with the level it plays.
+    if (!_startPending) return;
+    _startPending = false;
+    LevelData* level = LevelManager::CurrentLevelData();
+    if (level && _kit && GameManager::CurrentState() == GameState::InGame) _kit->LevelStarted(LevelEventKey(level));
 }
 
 void ZindleCaller::GameStateChanged(GameState state) {
+    if (state == GameState::InGame) _startPending = true;
     LevelData* level = LevelManager::CurrentLevelData();
     if (!level || !_kit || (state != GameState::EndWin && state != GameState::EndLose)) return;
     bool completed = state == GameState::EndWin;

@@ -1,6 +1,7 @@
 #pragma once
-// Reports the start of every level load and the end (win or loss) of every play to the
-// analytics kit.
+// Reports the start and the end (win or loss) of every play to the analytics kit. A play
+// starts when a press enters play or reloads the level in play; a level loaded behind the home
+// page is not one.
 #include <memory>
 #include <string>
 
@@ -28,9 +29,11 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    bool WantsFrameCallbacks() const override { return false; }
+    void LateUpdate() override;
+    unsigned FrameCallbacks() const override { return LateFrame; }
 
 private:
     std::shared_ptr<IAnalyticsKit> _kit;
+    bool _startPending = false;  // a play started this frame, reported at its end
     Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
 };

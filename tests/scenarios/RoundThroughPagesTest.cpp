@@ -78,6 +78,11 @@ TEST(RoundThroughPages, PlayWinContinueLoseRestartAndGoHome) {
     std::vector<std::string> loads;
     for (auto& e : t.Events("LevelManager.OnLoadLevelData")) loads.push_back(e.value("level", ""));
     EXPECT_EQ(loads, (std::vector<std::string>{"A", "A", "B", "B"}));
+    // Three plays, three starts: the level loaded behind the home page is not one.
+    std::vector<std::string> started;
+    for (auto& e : t.Events("Analytics.LevelStarted")) started.push_back(e["levelKey"]);
+    EXPECT_EQ(started, (std::vector<std::string>{"0_A", "1_B", "1_B"}));
+    EXPECT_TRUE(t.Logs("error").empty()) << t.Logs("error")[0];
     EXPECT_EQ(t.Count("LevelController.LevelClearEnd"), 1);
     EXPECT_EQ(t.Count("LevelController.LevelFail"), 1);
 
@@ -85,6 +90,18 @@ TEST(RoundThroughPages, PlayWinContinueLoseRestartAndGoHome) {
     EXPECT_EQ(t.Final()["state"], "Home");
     EXPECT_EQ(ui["pages"], json::array({"Home", "LevelsTab"}));  // the home page and its level list tab
     EXPECT_EQ(ui["stars"], 0);
+}
+
+TEST(RoundThroughPages, HomeAfterTheLastLevelIsWonFocusesItWithoutAnError) {
+    // A catalogue of one level: won, the win page offers home, and the list keeps that level.
+    json s = Round(10.0);
+    s["catalogue"] = {"A"};
+    Trace t = RunScenario(s);
+    ASSERT_EQ(t.exitCode, 0);
+    EXPECT_EQ(ClickedButtons(t), (std::vector<std::string>{kHomePlay, kContinue}));
+    EXPECT_EQ(t.Final()["state"], "Home");
+    EXPECT_TRUE(t.Logs("error").empty()) << t.Logs("error")[0];
+    EXPECT_EQ(t.Final()["ui"]["labels"]["Pages/HomePage/Safe/Tabs/LevelsTab/PlayButton/Label"], "Play level 1");
 }
 
 TEST(RoundThroughPages, AClassNameAlsoFindsItsDerivedClasses) {
