@@ -36,12 +36,12 @@
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
 #include "levels/LevelManager.h"
+#include "levels/LevelStars.h"
 #include "levels/Objective.h"
 #include "levels/ObjectivesController.h"
 #include "play/LevelController.h"
 #include "play/PlayerController.h"
 #include "ui/HomeLevelSelector.h"
-#include "ui/UIEndWinController.h"
 
 using namespace Orbel;
 using nlohmann::json;
@@ -199,7 +199,7 @@ std::string Fixed(double v, int digits) {
 }  // namespace
 
 int Autoplayer::StarsForMovesLeft(int movesLeft) {
-    return UIEndWinController::CalculateStarAmount(movesLeft);
+    return LevelStars::ForMovesLeft(movesLeft);
 }
 
 namespace {

@@ -48,8 +48,8 @@ void GameManager::SetGameState(GameState gameState) {
         return;
     }
     _currentState = gameState;
-    // Whatever the new state records (a won level, its stars, the next level unlocked, the
-    // coins it earned) is written in one go: a process stopped at any moment keeps all or none.
+    // Whatever the new state writes is written in one go: a process stopped at any moment
+    // keeps all or none.
     Orbel::Prefs::Batch batch;
     GameStateChanged.Raise(gameState);
 }

@@ -53,7 +53,11 @@ public:
     void RestartGameButtonOnClicked();
     void EndGameRestartButtonClicked();
     void EndGameContinueButtonClicked();
-    // Records a win on EndWin: 3 stars, the next level unlocked, the counter advanced.
+    // Keeps the win of `levelData` (the current level) the moment it is decided: the stars it
+    // earned by the moves left (the best of all its wins is kept), the next level unlocked, the
+    // counter advanced. Once per load; the level controller calls it before it announces the win.
+    void RecordWin(LevelData* levelData);
+    // A win announced without being decided (nothing in play does that) is kept on EndWin.
     void OnGameStateChanged(GameState gameState);
 
     void Awake() override;
@@ -64,9 +68,8 @@ public:
     bool WantsFrameCallbacks() const override { return false; }
 
 private:
-    void RecordWin();
-
     bool _registered = false;
+    bool _winRecorded = false;  // the current load's win is kept
     Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
     static inline std::shared_ptr<LevelData> _currentLevelData;
 };

@@ -8,6 +8,7 @@
 #include "cards/CardPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "foundation/Maths.h"
 #include "foundation/Randoms.h"
@@ -167,6 +168,9 @@ bool LevelController::TrySpawnPlusCleaner(CardBase* clickedCard, const CardMatch
 
 void LevelController::OnClickedCard(CardBase* clickedCard) {
     if (!clickedCard || !clickedCard->IsInteractable() || !_cardsWaitingToExplode.empty()) return;
+    // A won level is decided: its sweep takes no more moves (they would take stars from the
+    // win already kept).
+    if (_clearingLevelAfterWin) return;
     // A player with no moves left cannot start another match while the loss is announced.
     if (!_levelData || _levelData->RemainingMoveCount() <= 0) return;
     TryMatch(clickedCard, true);
@@ -276,7 +280,14 @@ void LevelController::CardsMatchPostDelay(CardMatchData cardMatchData, CardBase*
 void LevelController::Win() {
     if (_clearingLevelAfterWin) return;
     _clearingLevelAfterWin = true;
-    LevelClearStart.Raise();
+    {
+        // The win is kept the moment it is decided, its reward with it (LevelClearStart's
+        // listeners), in one write: the sweep and the win page only show it, and an app closed
+        // meanwhile keeps all of it.
+        Prefs::Batch batch;
+        if (LevelManager* manager = LevelManager::Instance()) manager->RecordWin(_levelData);
+        LevelClearStart.Raise();
+    }
     _winClearRoutine = StartRoutine(WaitForWinClear([this] { OnLevelClearEnd(); }));
 }
 

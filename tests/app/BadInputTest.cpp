@@ -349,7 +349,8 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
                            EXPECT_EQ(final.value("state", ""), "EndWin");
                            nlohmann::json prefs = final.value("prefs", nlohmann::json::object());
                            EXPECT_EQ(prefs.value("Coins", 0), 2147483647) << "coins saturate, never wrap";
-                           EXPECT_EQ(prefs.value("ProgressionData_QuickWin__StarCount", 0), 3);
+                           // The stored 7 read as none: the win keeps the 2 stars it earned.
+                           EXPECT_EQ(prefs.value("ProgressionData_QuickWin__StarCount", 0), 2);
                        }),
         {"a recording written to a full device",
          [](BadInput&) {},

@@ -248,7 +248,7 @@ TEST_F(InterfaceTest, TheWinPageNamesTheLevelFromOneAndLightsItsStarsOnTime) {
         ASSERT_TRUE(board->IsShown());
         EXPECT_EQ(board->PopupKind(), LeaderboardPopupKind::Small);
         EXPECT_TRUE(board->popupObject()->transform()->IsChildOf(win->leaderboardParent));
-        EXPECT_EQ(board->PlayerStars(), 3);  // the win was stored (3 stars) before the page read it
+        EXPECT_EQ(board->PlayerStars(), c.stars);  // the win's stars were kept before the page read them
         game.reset();
     }
 }

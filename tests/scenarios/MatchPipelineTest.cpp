@@ -104,7 +104,7 @@ TEST(MatchPipeline, LastMoveWinsWhenItMeetsTheLastObjective) {
     // No explosive on the board: the clear takes two seconds.
     EXPECT_NEAR(end[0]["t"].get<double>() - start[0]["t"].get<double>(), 2.0, 0.05);
     EXPECT_EQ(t.Final()["state"], "EndWin");
-    EXPECT_EQ(t.Final()["prefs"]["ProgressionData_T__StarCount"], 3);
+    EXPECT_EQ(t.Final()["prefs"]["ProgressionData_T__StarCount"], 1);  // won with no move left
     EXPECT_EQ(t.Count("Analytics.LevelFinished"), 1);
 }
 
