@@ -177,6 +177,10 @@ public:
     // Adds up one level's runs (in seed order) into its report.
     static AutoplayLevelReport Summarize(int level, const std::string& name,
                                          const std::vector<AutoplayRun>& runs);
+    // Each of `levels`' report over its runs of `policy` among `runs`, in the order of `levels`.
+    static std::vector<AutoplayLevelReport> ReportsOf(const std::vector<int>& levels,
+                                                      const std::vector<AutoplayRun>& runs, AutoplayPolicy policy,
+                                                      const LevelDataContainer& catalogue);
 
     // The scenario that plays `run` again through `huddle scenario` (bundled catalogue).
     static nlohmann::json ScenarioOf(const AutoplayRun& run);
@@ -207,6 +211,9 @@ struct AutoplayProgress {
     static void Draw(std::ostream& out, int done, int total, double elapsedSeconds, const std::string& what,
                      const char* unit = "runs");
 };
+
+// `value` with `digits` decimals, as the report's table and messages print numbers.
+std::string AutoplayFixed(double value, int digits);
 
 // The number of processor cores this process may run on (at least 1): the default number of
 // workers.

@@ -8,8 +8,10 @@
 #include "app/PlaySession.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
+#include "engine/core/DataFolderLock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/input/Input.h"
 #include "engine/input/TapInput.h"
 #include "engine/platform/Platform.h"
@@ -121,6 +123,20 @@ int RunPlay(const PlayOptions& options) {
         Log::Error("--safe-area: insets {0},{1},{2},{3} leave nothing of the {4}x{5} screen.", insets.top,
                    insets.bottom, insets.left, insets.right, options.size.x, options.size.y);
         return 2;
+    }
+    // One game writes a data folder at a time: a second one on the same folder plays on, but
+    // keeps what it does to itself instead of writing its stale copy over the first's wins.
+    std::string holder;
+    const std::unique_ptr<DataFolderLock> dataLock = DataFolderLock::TryTake(Application::DataPath(), holder);
+    if (!dataLock && holder.rfind("cannot lock", 0) == 0) {
+        Log::Warning("The data folder {0} could not be locked ({1}); playing on.", Application::DataPath(),
+                     holder.substr(std::string("cannot lock: ").size()));
+    } else if (!dataLock) {
+        Log::Warning(
+            "Huddle is already open on the data folder {0} ({1}): this game plays without saving its "
+            "progress. Close the other one to save, or give this one its own --data-dir.",
+            Application::DataPath(), holder);
+        Prefs::SetReadOnly(true);
     }
     PlatformSettings settings;
     settings.windowSize = options.size;

@@ -28,6 +28,7 @@ struct Store {
     std::map<std::string, int> values;
     std::vector<Prefs::KeyRange> ranges;
     bool sync = true;
+    bool readOnly = false;
     int batches = 0;       // open batches
     bool pending = false;  // a change waits for the outermost batch to end
     std::function<void()> afterSave;
@@ -128,6 +129,10 @@ void Prefs::Open(const std::string& folder) {
 bool Prefs::Save() {
     EnsureOpen();
     Store& s = S();
+    if (s.readOnly) {
+        s.pending = false;
+        return true;
+    }
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : s.values) j[k] = v;
     std::string data = j.dump(2) + "\n";
@@ -207,6 +212,14 @@ void Prefs::DeleteAll() {
 std::map<std::string, int> Prefs::All() {
     EnsureOpen();
     return S().values;
+}
+
+void Prefs::SetReadOnly(bool readOnly) {
+    S().readOnly = readOnly;
+}
+
+bool Prefs::IsReadOnly() {
+    return S().readOnly;
 }
 
 void Prefs::SetSyncWrites(bool sync) {

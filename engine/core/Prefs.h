@@ -59,6 +59,11 @@ public:
     static std::string FilePath();
     // Writes the file now. Returns false (with one error line) when it cannot be written.
     static bool Save();
+    // While read-only, changes are kept in memory only and Save() writes nothing (a second game
+    // on a data folder another one holds: it must not write its copy of the progress over the
+    // other's). Off by default.
+    static void SetReadOnly(bool readOnly);
+    static bool IsReadOnly();
     // fsync before rename (on by default; throwaway data folders may turn it off for speed).
     static void SetSyncWrites(bool sync);
     // Runs after every completed write of the file (nothing by default; a crash test stops the

@@ -1,6 +1,7 @@
 #include "presentation/MatchFeedbackText.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "cards/CardBase.h"
 #include "engine/core/GameObject.h"
@@ -29,15 +30,67 @@ MatchFeedbackText::Plan MatchFeedbackText::PlanFor(int n, Vector3 cardPosition) 
     return plan;
 }
 
+namespace {
+
+// Share of the label's height a digit is wide, in the count's rounded face (with room for its
+// outline); and the room a count takes beyond its settled size (the out-back overshoot, the shake).
+constexpr float DIGIT_WIDTH = 0.62f;
+constexpr float SWELL = 1.15f;
+// Clear space kept between two counts, as a share of the higher one's height.
+constexpr float GAP = 0.1f;
+
+}  // namespace
+
+std::vector<const MatchFeedbackText*> MatchFeedbackText::Showing(const Scene& scene) {
+    std::vector<const MatchFeedbackText*> out;
+    for (const MatchFeedbackText* t : _showing)
+        if (&t->gameObject()->scene() == &scene) out.push_back(t);
+    return out;
+}
+
+bool MatchFeedbackText::Overlap(const Footprint& a, const Footprint& b, Vector3 right, Vector3 up) {
+    const Vector3 d = a.centre - b.centre;
+    return std::abs(glm::dot(d, right)) < a.halfWidth + b.halfWidth &&
+           std::abs(glm::dot(d, up)) < a.halfHeight + b.halfHeight;
+}
+
+void MatchFeedbackText::MakeRoom(Footprint& f, Vector3 right, Vector3 up) const {
+    // Every move is upwards, past the one in the way, so this ends; a handful of counts at once
+    // is the most a board ever shows.
+    for (size_t pass = 0; pass <= _showing.size(); ++pass) {
+        bool moved = false;
+        for (const MatchFeedbackText* other : Showing(gameObject()->scene())) {
+            if (other == this || !Overlap(f, other->_footprint, right, up)) continue;
+            const float above = other->_footprint.halfHeight + f.halfHeight +
+                                GAP * std::max(f.halfHeight, other->_footprint.halfHeight) * 2;
+            f.centre += up * (above - glm::dot(f.centre - other->_footprint.centre, up));
+            moved = true;
+        }
+        if (!moved) return;
+    }
+}
+
+void MatchFeedbackText::StopShowing() {
+    _showing.erase(std::remove(_showing.begin(), _showing.end(), this), _showing.end());
+}
+
 void MatchFeedbackText::Initialize(CardBase* clickedCard, const CardMatchData& cardMatchData) {
     const int n = cardMatchData.TotalCardCount();
     const Vector3 cardPosition = clickedCard ? clickedCard->transform()->position() : Vector3(0);
     const Plan plan = PlanFor(n, cardPosition);
     Transform* self = transform();
-    self->SetPosition(plan.position);
-    self->SetLocalScale(Vector3(0));
+    Quaternion facing(1, 0, 0, 0);
     if (CameraController* rig = CameraController::Instance())
-        if (Orbel::Camera* cam = rig->Camera()) self->SetRotation(cam->transform()->rotation());
+        if (Orbel::Camera* cam = rig->Camera()) facing = cam->transform()->rotation();
+    const Vector3 right = facing * Vector3(1, 0, 0), up = facing * Vector3(0, 1, 0);
+    const float height = (feedbackText ? feedbackText->height : 1.0f) * plan.scale * SWELL;
+    StopShowing();
+    _footprint = {plan.position, 0.5f * height * DIGIT_WIDTH * static_cast<float>(plan.text.size()), 0.5f * height};
+    MakeRoom(_footprint, right, up);
+    _showing.push_back(this);
+    self->SetPosition(_footprint.centre);
+    self->SetLocalScale(Vector3(0));
+    self->SetRotation(facing);
     if (feedbackText) feedbackText->SetText(plan.text);
 
     _sequence.Kill();
@@ -59,6 +112,7 @@ void MatchFeedbackText::Initialize(CardBase* clickedCard, const CardMatchData& c
     _sequence.SetTarget(gameObject());
     _sequence.OnComplete([this] {
         ++_returned;
+        StopShowing();
         EffectPool::Of(scene()).Despawn(gameObject());
     });
 }
@@ -66,6 +120,11 @@ void MatchFeedbackText::Initialize(CardBase* clickedCard, const CardMatchData& c
 void MatchFeedbackText::OnDespawn() {
     // A text handed back early (a level load) stops animating at once.
     _sequence.Kill();
+    StopShowing();
+}
+
+void MatchFeedbackText::OnDestroy() {
+    StopShowing();
 }
 
 void ComboManager::IncrementCombo() {

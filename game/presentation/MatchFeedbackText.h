@@ -7,6 +7,7 @@
 // Also here: the combo counter badge and the points label with its burst, which no code drives
 // (their operations can be bound to scene events).
 #include <string>
+#include <vector>
 
 #include "cards/CardMatchData.h"
 #include "engine/core/Component.h"
@@ -17,6 +18,7 @@
 class CardBase;
 class LevelData;
 namespace Orbel {
+class Scene;
 class WorldText;
 class ParticleSystem;
 class Animator;
@@ -58,13 +60,35 @@ public:
 
     void OnSpawn() override {}
     void OnDespawn() override;
+    void OnDestroy() override;
     bool WantsFrameCallbacks() const override { return false; }
 
     static int ReturnedCount() { return _returned; }
 
+    // The room a count takes at its full size, facing the camera: its middle and half extents
+    // along the camera's right and up.
+    struct Footprint {
+        Orbel::Vector3 centre{0};
+        float halfWidth = 0;
+        float halfHeight = 0;
+    };
+    // Set when the count is placed; valid while it shows.
+    const Footprint& footprint() const { return _footprint; }
+    // The counts of this scene on screen now, in the order they came.
+    static std::vector<const MatchFeedbackText*> Showing(const Orbel::Scene& scene);
+    // Whether two footprints cover any of the same screen.
+    static bool Overlap(const Footprint& a, const Footprint& b, Orbel::Vector3 right, Orbel::Vector3 up);
+
 private:
+    // Moves `f` up (along the camera's up) past every count still showing, so that a count
+    // that lands on another is read on its own.
+    void MakeRoom(Footprint& f, Orbel::Vector3 right, Orbel::Vector3 up) const;
+    void StopShowing();
+
     Orbel::Sequence _sequence;
+    Footprint _footprint;
     static inline int _returned = 0;
+    static inline std::vector<MatchFeedbackText*> _showing;
 };
 
 class ComboManager : public Orbel::Component {

@@ -187,7 +187,7 @@ void ObjectivesUI::DoInitialSequence() {
 void UIMovesLeftWarning::Awake() {
     _rectTransform = gameObject()->GetComponent<UI::RectTransform>();
     if (_rectTransform) _baseAnchoredPosition = _rectTransform->anchoredPosition();
-    if (text) text->SetText(fmt::format("{0} moves left!", triggerMoveCount));
+    SetCount(triggerMoveCount);
     PrepareSequence();
 }
 
@@ -206,17 +206,47 @@ void UIMovesLeftWarning::PrepareSequence() {
 
 void UIMovesLeftWarning::OnEnable() {
     _subscriptions += LevelData::MoveCountUpdated.Subscribe([this](int n) { MoveCountUpdated(n); });
+    _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState s) {
+        if (s != GameState::InGame) Leave();
+    });
 }
 
 void UIMovesLeftWarning::OnDisable() { _subscriptions.Clear(); }
 
 void UIMovesLeftWarning::OnDestroy() {
     if (_sequence) _sequence.Kill();
+    if (_leave) _leave.Kill();
 }
 
 void UIMovesLeftWarning::MoveCountUpdated(int moveCount) {
-    if (GameManager::CurrentState() == GameState::InGame && moveCount == triggerMoveCount && _sequence)
+    if (GameManager::CurrentState() == GameState::InGame && moveCount == triggerMoveCount && _sequence) {
+        if (_leave) _leave.Kill();
+        SetCount(moveCount);
         _sequence.Restart();
+        return;
+    }
+    // The count it announced is no longer true (a fast tap, a restart): it says the new one
+    // while it slides away at once.
+    if (IsOut()) SetCount(moveCount);
+    Leave();
+}
+
+void UIMovesLeftWarning::SetCount(int moveCount) {
+    if (!text) return;
+    moveCount = std::max(0, moveCount);
+    text->SetText(moveCount == 1 ? std::string("1 move left!") : fmt::format("{0} moves left!", moveCount));
+}
+
+bool UIMovesLeftWarning::IsOut() const {
+    return _rectTransform && _rectTransform->anchoredPosition().y != 0;
+}
+
+void UIMovesLeftWarning::Leave() {
+    if (!_rectTransform || !_sequence || !IsOut() || _leave) return;
+    _sequence.Pause();
+    _leave = Orbel::UI::Tweens::AnchoredPosition(_rectTransform, {_baseAnchoredPosition.x, 0}, leaveDuration)
+                 .SetEase(Ease::InBack);
+    _leave.OnComplete([this] { _leave = Tween(); });
 }
 
 namespace {
@@ -283,6 +313,7 @@ void RegisterObjectivesReaders() {
         f.Read("middlePosition", w.middlePosition);
         f.Read("initialToMiddleDuration", w.initialToMiddleDuration);
         f.Read("middleToFinalDuration", w.middleToFinalDuration);
+        f.Read("leaveDuration", w.leaveDuration);
         f.ReferenceComponent("text", w.text);
     });
 }

@@ -5,7 +5,7 @@
 // the moves left with a punch on every change during play, and the intro that brings the panel
 // down to the middle of a dimmed screen, holds it, and settles it at the top while the home and
 // replay buttons fade in. UIMovesLeftWarning is the banner that slides in once when the moves
-// left reach its threshold.
+// left reach its threshold, and slides away early once they no longer read that (or play ends).
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,10 +101,14 @@ public:
     float initialToMiddleDuration = 0.75f;
     float middleToFinalDuration = 0.75f;
     Orbel::UI::Text* text = nullptr;
+    // Seconds of the early slide out, when the count changes while the banner is in view.
+    float leaveDuration = 0.3f;
 
     void MoveCountUpdated(int moveCount);
     void PrepareSequence();
     const Orbel::Sequence& sequence() const { return _sequence; }
+    // Away from its resting place (sliding in, in view, or sliding out).
+    bool IsOut() const;
 
     void Awake() override;
     void OnEnable() override;
@@ -113,7 +117,10 @@ public:
     bool WantsFrameCallbacks() const override { return false; }
 
 private:
+    void Leave();
+    void SetCount(int moveCount);
     Orbel::Sequence _sequence;
+    Orbel::Tween _leave;
     Orbel::UI::RectTransform* _rectTransform = nullptr;
     Orbel::Vector2 _baseAnchoredPosition{0};
     Orbel::Subscriptions _subscriptions;

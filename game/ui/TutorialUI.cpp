@@ -16,7 +16,10 @@
 #include "engine/ui/ComponentReaders.h"
 #include "engine/ui/PageLoader.h"
 #include "levels/GameManager.h"
+#include "levels/LevelData.h"
 #include "levels/LevelManager.h"
+#include "levels/Objective.h"
+#include "levels/ObjectivesController.h"
 #include "levels/PreferenceKeys.h"
 #include "play/LevelController.h"
 #include "ui/InterfaceComponents.h"
@@ -97,7 +100,9 @@ void TutorialUI::OnLoadLevelData(LevelData* levelData) {
     LevelManager* manager = LevelManager::Instance();
     const int index = manager ? manager->GetIndex(levelData) : -1;
     if (index != levelIndex) return;
-    const float wait = std::max(showDelay, introDuration);
+    // The overlay is fully in as the intro ends (its fade-in overlaps the intro's last moment),
+    // so the first thing a player sees on the settled board is the hint.
+    const float wait = std::max(showDelay, introDuration - FadeInSeconds());
     _pendingShow = Orbel::Tween::Sequence()
                        .AppendInterval(wait)
                        .AppendCallback([this] {
@@ -134,9 +139,26 @@ bool TapToBlastTutorialUI::WouldPop(CardBase* card, int minMatchCount) {
     return count >= minMatchCount;
 }
 
-CardBase* TapToBlastTutorialUI::ChooseCard(const std::vector<CardBase*>& cards, int minMatchCount) {
+namespace {
+
+// How many of the group's cards count toward an objective still open.
+int CountTowardObjectives(const std::vector<CardBase*>& group, const ObjectivesController* objectives) {
+    if (!objectives) return 0;
+    int count = 0;
+    for (CardBase* c : group) {
+        Objective* objective = nullptr;
+        if (objectives->GetObjective(c->Data(), objective) && objective && !objective->IsAchieved()) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+CardBase* TapToBlastTutorialUI::ChooseCard(const std::vector<CardBase*>& cards, int minMatchCount,
+                                           const ObjectivesController* objectives) {
     std::unordered_set<const CardBase*> seen;
     std::vector<CardBase*> best;
+    int bestTowardGoal = 0;
     for (CardBase* card : cards) {
         if (!card || seen.count(card) || !card->IsInteractable() || card->Data().type != CardType::Default ||
             !card->gameObject()->activeInHierarchy())
@@ -146,7 +168,14 @@ CardBase* TapToBlastTutorialUI::ChooseCard(const std::vector<CardBase*>& cards, 
             seen.insert(c);
             if (c->Data().type == CardType::Default && c->IsInteractable()) group.push_back(c);
         }
-        if (static_cast<int>(group.size()) >= minMatchCount && group.size() > best.size()) best = std::move(group);
+        if (static_cast<int>(group.size()) < minMatchCount) continue;
+        // A group that brings the level closer to its goals comes first, then the bigger one:
+        // a first tap that makes no progress teaches the wrong thing.
+        const int towardGoal = CountTowardObjectives(group, objectives);
+        if (towardGoal > bestTowardGoal || (towardGoal == bestTowardGoal && group.size() > best.size())) {
+            bestTowardGoal = towardGoal;
+            best = std::move(group);
+        }
     }
     if (best.empty()) return nullptr;
     Orbel::Vector3 middle(0);
@@ -166,7 +195,10 @@ void TapToBlastTutorialUI::LateUpdate() {
     }
     const auto& cards = level->Cards();
     const bool onBoard = _target && std::find(cards.begin(), cards.end(), _target) != cards.end();
-    if (!onBoard || !WouldPop(_target, level->minMatchCount)) _target = ChooseCard(cards, level->minMatchCount);
+    if (!onBoard || !WouldPop(_target, level->minMatchCount)) {
+        LevelData* data = LevelManager::CurrentLevelData();
+        _target = ChooseCard(cards, level->minMatchCount, data ? data->ObjectivesController() : nullptr);
+    }
     PointAt(_target);
 }
 

@@ -20,6 +20,7 @@ namespace Orbel::UI {
 class RectTransform;
 }
 class CardMatchData;
+class ObjectivesController;
 enum class GameState;
 
 class TutorialUI : public Orbel::UI::UIPageFade {
@@ -33,7 +34,8 @@ public:
     std::string levelName;
     // Seconds between that level's load and the show.
     float showDelay = 0;
-    // Seconds the objectives intro runs after a level load; the show waits at least that long.
+    // Seconds the objectives intro runs after a level load; the overlay is fully shown when it
+    // ends, never earlier.
     float introDuration = 0;
 
     virtual void OnLoadLevelData(LevelData* levelData);
@@ -51,6 +53,8 @@ public:
 
 protected:
     void CancelPendingShow();
+    // From Show to fully shown.
+    float FadeInSeconds() const { return delayBeforeShowing + TransitionTime(); }
     Orbel::Subscriptions _subscriptions;
 
 private:
@@ -73,9 +77,11 @@ public:
 
     // The card the hand points at now (none while hidden or when no group is big enough).
     CardBase* Target() const { return _target; }
-    // Of the interactable ordinary cards, one of the biggest group of at least `minMatchCount`
-    // (the card nearest that group's middle); none when no group is that big.
-    static CardBase* ChooseCard(const std::vector<CardBase*>& cards, int minMatchCount);
+    // Of the interactable ordinary cards' groups of at least `minMatchCount`, the one with the
+    // most cards toward the level's open objectives (the biggest when none counts, or when two
+    // count as much); the card nearest that group's middle. None when no group is that big.
+    static CardBase* ChooseCard(const std::vector<CardBase*>& cards, int minMatchCount,
+                                const ObjectivesController* objectives = nullptr);
     // Whether a tap on the card would pop its group now.
     static bool WouldPop(CardBase* card, int minMatchCount);
 

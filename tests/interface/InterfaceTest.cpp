@@ -182,6 +182,37 @@ TEST_F(InterfaceTest, TheMovesBannerComesOnceAtFiveAndTheCounterNeverShowsLessTh
     EXPECT_EQ(counter->text(), "0");
 }
 
+TEST_F(InterfaceTest, TheMovesBannerSaysWhatTheCounterReadsAndGoesWhenItChanges) {
+    Start(TwoLevels(7));
+    Play();
+    LevelData* level = LevelManager::CurrentLevelData();
+    auto* warning = Find(GameState::InGame, "MovesWarning")->GetComponent<UIMovesLeftWarning>();
+    auto* counter = Get<Text>(GameState::InGame, "Safe/Objectives/Moves/Count");
+    auto* label = Get<Text>(GameState::InGame, "MovesWarning/Label");
+    auto says = [&](const std::string& count) { return label->text().rfind(count + " move", 0) == 0; };
+    // Fast taps: 5, then 4 and 3 while the banner is still sliding in or shown.
+    level->SetMoveCount(5);
+    Seconds(0.5);
+    ASSERT_TRUE(warning->IsOut());
+    for (int moves : {4, 3}) {
+        level->SetMoveCount(moves);
+        for (int frame = 0; frame < 30; ++frame) {
+            Frames(1);
+            EXPECT_TRUE(!warning->IsOut() || says(counter->text())) << label->text() << " over " << counter->text();
+        }
+        EXPECT_FALSE(warning->IsOut()) << "still in view at " << moves;
+    }
+    // Up again at 5 after a restart, then play ends while it shows: it goes with play.
+    level->SetMoveCount(6);
+    level->SetMoveCount(5);
+    Seconds(1);
+    ASSERT_TRUE(warning->IsOut());
+    EXPECT_EQ(label->text(), "5 moves left!");
+    LevelControllerAnnouncements::LevelFail.Raise();
+    Seconds(0.5);
+    EXPECT_FALSE(warning->IsOut());
+}
+
 TEST_F(InterfaceTest, TheMovesBannerStaysAwayOutsidePlay) {
     Start(TwoLevels(7));
     ASSERT_EQ(GameManager::CurrentState(), GameState::Home);

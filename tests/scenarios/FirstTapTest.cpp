@@ -54,6 +54,24 @@ TEST(FirstTap, TheHandPointsAtTheBiggestGroupNotAtAPairOrALoneCard) {
     EXPECT_EQ(t.Count("LevelController.OnCardMatchPostAnimation"), 1);
 }
 
+TEST(FirstTap, TheHandPointsAtAGroupTheLevelAsksForOverABiggerOneItDoesNot) {
+    // The level wants blue (and red, which is not on the board): a blue row of three beats a
+    // yellow row of five.
+    json cards = json::array();
+    for (int i = 0; i < 3; ++i) cards.push_back(Card("b" + std::to_string(i), "Default", "Blue", i - 1.0f, 12));
+    for (int i = 0; i < 5; ++i) cards.push_back(Card("y" + std::to_string(i), "Default", "Yellow", i - 2.0f, 6));
+    json objectives = json::array({{{"cardData", {{"type", "Default"}, {"value", "Blue"}}}, {"targetAmount", 3}},
+                                   {{"cardData", {{"type", "Default"}, {"value", "Red"}}}, {"targetAmount", 9}}});
+    json s = Scenario(InlineLevel(objectives, 10), cards, json::array({{{"at", 5.0}, {"ui", kHand}}}), 6.0);
+    s["levels"] = {{"Level01", s["levels"]["T"]}};
+    s["catalogue"] = {"Level01"};
+    Trace t = RunScenario(s);
+    ASSERT_EQ(t.exitCode, 0);
+    const std::vector<json> clicked = ClickedCards(t);
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(clicked[0], "b1");
+}
+
 TEST(FirstTap, HomePressedAsTheHintBeginsToShowTakesItDown) {
     // The hint's show starts 3 s after the load and its fade waits a quarter of a second more:
     // home pressed in that quarter leaves no hint over the home page.

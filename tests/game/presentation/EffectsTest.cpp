@@ -217,3 +217,41 @@ TEST_F(AuthoredEffectsTest, EveryEffectReadsAndAFeedbackTextFollowsEachMatchThen
     EXPECT_EQ(EffectPool::Of(scene).DespawnedCount(*manager->matchFeedbackTextTemplate), 4)
         << "the prewarmed texts, one of them used and returned";
 }
+
+TEST_F(AuthoredEffectsTest, CountsShowingTogetherNeverCoverEachOther) {
+    // Three big matches tapped a moment apart at nearly the same card: "51!", "44" and "12"
+    // would land on one another.
+    EffectsManager* manager = EffectsSetup::Build(scene, nullptr);
+    ASSERT_NE(manager->matchFeedbackTextTemplate, nullptr);
+    CardBase* tapped = Blue(0, 0);
+    for (int n : {51, 44, 12}) {
+        CardMatchData match = CardMatchData::New();
+        for (int i = 0; i < n; ++i) match.Add(Blue(static_cast<float>(i % 10), 5.0f + static_cast<float>(i / 10)));
+        LevelController::OnCardMatchPostAnimation.Raise(tapped, match);
+        scene.Advance(0.15);
+    }
+    // Each label's box as drawn now: its height times its scale, its digits about 0.6 of that.
+    struct Box {
+        Vector3 at;
+        float w, h;
+    };
+    auto box = [](const MatchFeedbackText* t) {
+        const float h = t->feedbackText->height * t->feedbackText->transform()->lossyScale().y;
+        return Box{t->transform()->position(), 0.3f * h * static_cast<float>(t->feedbackText->text.size()), 0.5f * h};
+    };
+    int framesTogether = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        auto texts = MatchFeedbackText::Showing(scene);
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                const Box a = box(texts[i]), b = box(texts[j]);
+                const Vector3 d = a.at - b.at;  // no camera here: the labels face along z
+                const bool apart = std::abs(d.x) >= a.w + b.w || std::abs(d.y) >= a.h + b.h;
+                EXPECT_TRUE(apart) << texts[i]->feedbackText->text << " covers " << texts[j]->feedbackText->text
+                                   << " at frame " << frame;
+                ++framesTogether;
+            }
+        scene.Advance(1.0 / 60);
+    }
+    EXPECT_GT(framesTogether, 60) << "the counts were never up together";
+}

@@ -123,13 +123,14 @@ TEST_F(TutorialTest, LeavingPlayTakesItDownEvenWhileItIsAppearing) {
     EXPECT_FALSE(tutorial->canvas()->enabled());
 }
 
-TEST_F(TutorialTest, WaitsForTheObjectivesIntro) {
+TEST_F(TutorialTest, IsFullyShownAsTheObjectivesIntroEnds) {
     BuildWithTutorial(0, 0.5f, 3);
     Play(0);
-    Seconds(2.9f);
-    EXPECT_FALSE(tutorial->canvas()->enabled());
-    Seconds(1);
-    EXPECT_TRUE(tutorial->canvas()->enabled());
+    Seconds(2.4f);
+    EXPECT_FALSE(tutorial->canvas()->enabled()) << "up under the intro";
+    Seconds(0.65f);  // just past the intro's end
+    ASSERT_TRUE(tutorial->canvas()->enabled());
+    EXPECT_FLOAT_EQ(tutorial->canvasGroup()->alpha(), 1) << "still fading in after the intro";
 }
 
 TEST_F(HomeFixture, InformationMenuWalksItsPagesAndStartsOverWhenShownAgain) {
