@@ -10,10 +10,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Rigidbody.h"
 #include "foundation/Maths.h"
 #include "foundation/Randoms.h"
 #include "levels/LevelData.h"
 #include "levels/LevelManager.h"
+#include "levels/ObjectivesController.h"
 #include "play/PlayerController.h"
 
 using namespace Orbel;
@@ -56,6 +58,11 @@ void LevelController::OnLoadLevelData(LevelData* levelData) {
     ClearLevel();
     _levelData = levelData;
     _clearingLevelAfterWin = false;
+    _matchesInFlight = 0;
+    _lossWaiting = false;
+    _lossWaitingSince = -1;
+    _lossDeclared = false;
+    _lossAnnounced = false;
     if (!_levelData) return;
     InitializeEnvironment(levelData);
 
@@ -207,7 +214,13 @@ void LevelController::TryMatch(CardBase* startCard, bool fromPlayerInput) {
     sequence.Append(DoMatchAnimations(others, true));
 
     WeakRef<CardBase> start(startCard);
-    sequence.OnComplete([this, cardMatchData, start] { CardsMatchPostDelay(cardMatchData, start.Get()); });
+    ++_matchesInFlight;
+    sequence.OnComplete([this, cardMatchData, start] {
+        --_matchesInFlight;
+        CardsMatchPostDelay(cardMatchData, start.Get());
+        // This match was what a waiting loss waited for, or the last of it.
+        if (_lossWaiting) TryDecideLoss();
+    });
 
     if (fromPlayerInput && _levelData) _levelData->SetMoveCount(_levelData->RemainingMoveCount() - 1);
 }
@@ -261,16 +274,16 @@ void LevelController::CardsMatchPostDelay(CardMatchData cardMatchData, CardBase*
     if (kind == CardType::Default) {
         if (allMet)
             Win();
-        else if (_levelData->RemainingMoveCount() <= 0)
-            Lose();
+        else
+            TryDecideLoss();
     } else if (CardTypeMethods::IsExplosive(kind)) {
         for (CardExplosive* card : cardMatchData.ExplosiveCards()) TryAddToExplosionQueue(card);
         DespawnCard(clickedCard);
         if (!_clearingLevelAfterWin) {
             if (allMet)
                 Win();
-            else if (_cardsWaitingToExplode.empty() && _levelData->RemainingMoveCount() <= 0)
-                Lose();
+            else
+                TryDecideLoss();
         }
     } else {
         Log::Error("Invalid card type for a match: {0}.", kind);
@@ -279,6 +292,8 @@ void LevelController::CardsMatchPostDelay(CardMatchData cardMatchData, CardBase*
 
 void LevelController::Win() {
     if (_clearingLevelAfterWin) return;
+    // A loss announced is final: what the board does after the lose page came changes nothing.
+    if (_lossAnnounced) return;
     _clearingLevelAfterWin = true;
     {
         // The win is kept the moment it is decided, its reward with it (LevelClearStart's
@@ -312,13 +327,58 @@ void LevelController::OnLevelClearEnd() {
     });
 }
 
+void LevelController::TryDecideLoss() {
+    const bool wasWaiting = _lossWaiting;
+    _lossWaiting = false;
+    if (!_levelData || _clearingLevelAfterWin || _lossDeclared || _levelData->RemainingMoveCount() > 0) return;
+    if (ObjectivesController* objectives = _levelData->ObjectivesController();
+        !objectives || objectives->AreAllObjectivesMet())
+        return;
+    const double now = scene().time().time;
+    if (!wasWaiting) _lossWaitingSince = now;
+    if (!IsBoardStill(now - _lossWaitingSince >= lossLockKeyWaitSeconds)) {
+        _lossWaiting = true;
+        return;
+    }
+    Lose();
+}
+
+bool LevelController::IsBoardStill(bool ignoreMovingLocksAndKeys) const {
+    if (!_cardsWaitingToExplode.empty() || _matchesInFlight > 0) return false;
+    bool anyLock = false, anyKey = false, lockOrKeyMoving = false;
+    for (CardBase* card : _cards) {
+        if (!card || card->IsDestroyed() || !card->gameObject()->activeInHierarchy()) continue;
+        const CardType type = card->Data().type;
+        if (card->IsExplosive()) {
+            if (static_cast<CardExplosive*>(card)->IsMerging()) return false;
+        } else if (type == CardType::Lock || type == CardType::Key) {
+            auto* lockKey = static_cast<CardLockKey*>(card);
+            if (lockKey->IsMerging()) return false;
+            (type == CardType::Lock ? anyLock : anyKey) = true;
+            const Rigidbody* body = card->rigidbody();
+            if (!card->IsFullySpawned() || (body && glm::length(body->velocity()) > stillSpeed))
+                lockOrKeyMoving = true;
+        }
+    }
+    return ignoreMovingLocksAndKeys || !(anyLock && anyKey && lockOrKeyMoving);
+}
+
+void LevelController::Update() {
+    // A loss waiting for the board: moving cards come to rest without any event of their own.
+    if (_lossWaiting) TryDecideLoss();
+}
+
 void LevelController::Lose() {
+    if (_lossDeclared) return;
     if (_clearingLevelAfterWin) {
         Log::Warning("Did try to declare lose while clearing the level after a win.");
         return;
     }
+    _lossDeclared = true;
     Tween::Sequence().AppendInterval(0.75f).SetOwner(PlayTweensOwner()).OnComplete([this] {
-        if (!_clearingLevelAfterWin) LevelFail.Raise();
+        if (_clearingLevelAfterWin) return;  // a win came meanwhile
+        _lossAnnounced = true;
+        LevelFail.Raise();
     });
 }
 

@@ -145,3 +145,68 @@ TEST(WinAndLoss, TheWinClearSetsOffTheExplosivesLeftOnTheBoardAndDecidesNothing)
     EXPECT_EQ(t.Board("HorizontalCleaner"), 0);
     EXPECT_EQ(t.Final()["state"], "EndWin");
 }
+
+namespace {
+
+// The last move is spent on a blue row while a chain runs: a cleaner (the first move) caught a
+// plus cleaner, whose blast catches a cleaner in the red row. The blue row is tapped while the
+// plus cleaner explodes, when the queue is empty for a moment.
+json LastMoveDuringAChain(int redsToClear) {
+    json cards = json::array({Card("h1", "HorizontalCleaner", "None", -3, 10), Card("p", "PlusCleaner", "None", 3, 10),
+                              Card("h3", "HorizontalCleaner", "None", 3, 16)});
+    for (int i = 0; i < 3; ++i) {
+        cards.push_back(Card("r" + std::to_string(i), "Default", "Red", -4.0f + i, 16));
+        cards.push_back(Card("b" + std::to_string(i), "Default", "Blue", -1.0f + i, 4));
+    }
+    json objectives = json::array({ObjectiveOf("Default", "Blue", 3), ObjectiveOf("Default", "Red", redsToClear)});
+    json level = InlineLevel(objectives, 2, json::array({{{"cardData", {{"type", "Default"}, {"value", "Green"}}}}}));
+    return Scenario(level, cards, json::array({{{"at", 4.0}, {"tap", "h1"}}, {{"at", 5.35}, {"tap", "b1"}}}), 11.0);
+}
+
+std::vector<std::string> States(const Trace& t) {
+    std::vector<std::string> out;
+    for (auto& e : t.Events("GameManager.GameStateChanged")) out.push_back(e["state"]);
+    return out;
+}
+
+}  // namespace
+
+TEST(Explosions, ALastMoveDuringAChainIsNoLossWhenTheChainGoesOnToMeetTheObjectives) {
+    Trace t = RunScenario(LastMoveDuringAChain(3));
+    ASSERT_EQ(t.exitCode, 0);
+    ASSERT_EQ(t.Events("LevelData.MoveCountUpdated").back()["moves"], 0);
+    EXPECT_EQ(t.Count("LevelController.LevelFail"), 0);
+    EXPECT_EQ(t.Count("LevelController.LevelClearStart"), 1);
+    EXPECT_EQ(States(t), (std::vector<std::string>{"Home", "InGame", "EndWin"}));
+}
+
+TEST(Explosions, ALastMoveDuringAChainThatMeetsNothingMoreLosesOnceTheChainHasEnded) {
+    Trace t = RunScenario(LastMoveDuringAChain(4));
+    ASSERT_EQ(t.exitCode, 0);
+    auto fail = t.Events("LevelController.LevelFail");
+    ASSERT_EQ(fail.size(), 1u);
+    auto posts = t.Events("LevelController.OnCardMatchPostAnimation");
+    ASSERT_EQ(posts.back()["card"]["id"], "h3");  // the chain's last explosion
+    EXPECT_NEAR(fail[0]["t"].get<double>() - posts.back()["t"].get<double>(), 0.75, 0.03);
+    EXPECT_EQ(States(t), (std::vector<std::string>{"Home", "InGame", "EndLose"}));
+    for (const std::string& w : t.Logs("warning")) EXPECT_EQ(w.find("Cannot set GameState"), std::string::npos) << w;
+}
+
+TEST(Explosions, ALastMoveWaitsForAKeyStillSlidingTowardItsLock) {
+    // Pulled toward the front wall, the key reaches the lock some seconds after the last move.
+    json cards = json::array({Card("lock", "Lock", "Special", 3, 3)});
+    for (int i = 0; i < 3; ++i) cards.push_back(Card("b" + std::to_string(i), "Default", "Blue", -4.0f + i, 3));
+    json objectives = json::array({ObjectiveOf("Default", "Blue", 3), ObjectiveOf("Lock", "Special", 1)});
+    json s = Scenario(InlineLevel(objectives, 1), cards,
+                      json::array({{{"at", 3.5}, {"place", Card("key", "Key", "Special", 3, 10)}},
+                                   {{"at", 3.6}, {"tap", "b1"}}}),
+                      11.0);
+    s["physics"]["gravity"] = {0, -3};
+    Trace t = RunScenario(s);
+    ASSERT_EQ(t.exitCode, 0);
+    ASSERT_EQ(t.Count("CardLockKey.StartedMatching"), 1);
+    EXPECT_GT(t.Events("CardLockKey.StartedMatching")[0]["t"].get<double>(),
+              t.Events("LevelController.OnCardMatchPostAnimation")[0]["t"].get<double>() + 1.0);
+    EXPECT_EQ(t.Count("LevelController.LevelFail"), 0);
+    EXPECT_EQ(States(t), (std::vector<std::string>{"Home", "InGame", "EndWin"}));
+}
