@@ -109,6 +109,9 @@ struct AutoplayLevelReport {
     std::map<int, int> stars;                                // 1, 2, 3 → won runs
     // Each objective's mean remaining amount over the runs that were not won: what held them up.
     std::vector<double> objectivesLeftWhenNotWon;
+    // What the board does on its own before the first move, one line an objective (LevelDryRun):
+    // "objectives[1]: 2 of the 2 locks it asks for are opened before the first move".
+    std::vector<std::string> beforeFirstMove;
     double gameSecondsMean = 0;
     double gameSeconds = 0;
     double wallSeconds = 0;  // the runs' own wall times added up (one process's time)
@@ -139,6 +142,8 @@ struct AutoplayOptions {
     // Runs in the worker (or before the run, in process) before the game is built; tests use
     // it to make a worker misbehave.
     std::function<void(const AutoplayJob&)> beforeJob;
+    // The catalogue to play (a level file's own, from --level-file); the bundled one when none.
+    std::shared_ptr<LevelDataContainer> catalogue;
     std::string htmlFile;         // also write the report as a page to look at
     std::string scenarioOutFile;  // one run: also write its taps as a scenario
     bool json = false;

@@ -42,7 +42,8 @@ std::vector<AutoplayLevelReport> Autoplayer::PlayLevels(const AutoplayOptions& o
 }
 
 int Autoplayer::Run(const AutoplayOptions& options, std::ostream& out) {
-    std::shared_ptr<LevelDataContainer> catalogue = LevelAssetLoader::LoadCatalogueOrLog();
+    std::shared_ptr<LevelDataContainer> catalogue =
+        options.catalogue ? options.catalogue : LevelAssetLoader::LoadCatalogueOrLog();
     if (!catalogue || !CheckOptions(options, *catalogue)) return 2;
     // The game's own warnings (refused queue offers and the like) are part of normal play; a
     // long session would bury the report under them. They are counted, and the errors listed
@@ -61,8 +62,8 @@ int Autoplayer::Run(const AutoplayOptions& options, std::ostream& out) {
 bool Autoplayer::CheckOptions(const AutoplayOptions& options, const LevelDataContainer& catalogue) {
     for (int index : options.levels) {
         if (!catalogue.GetLevelData(index)) {
-            Log::Error("Autoplay: there is no level {0}; the catalogue holds levels 0 to {1}.", index,
-                       catalogue.GetLastIndex());
+            Log::Error("Autoplay: there is no level {0}; the catalogue holds levels 1 to {1}.", index + 1,
+                       catalogue.Count());
             return false;
         }
     }

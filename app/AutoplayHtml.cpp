@@ -146,7 +146,7 @@ std::string Seeds(const AutoplayLevelReport& r, const char* policy) {
     std::ostringstream s;
     for (size_t i = 0; i < r.lostSeeds.size(); ++i) {
         const uint32_t seed = r.lostSeeds[i];
-        s << (i ? " " : "") << "<code title=\"huddle autoplay --level " << r.level << " --seed " << seed
+        s << (i ? " " : "") << "<code title=\"huddle autoplay --level " << r.level + 1 << " --seed " << seed
           << " --policy " << policy << " --scenario-out seed.json\">" << seed << "</code>";
     }
     return s.str();

@@ -40,6 +40,7 @@ json AutoplayLevelReport::ToJson() const {
             {"moves_left", movesJson},
             {"stars", starsJson},
             {"objectives_left_when_not_won", objectivesLeftWhenNotWon},
+            {"before_first_move", beforeFirstMove},
             {"lost_seeds", lostSeeds},
             {"failures", failuresJson},
             {"stuck", stuck},

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/Autoplay.h"
+#include "app/LevelDryRun.h"
 #include "app/AutoplayHtml.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -112,6 +113,18 @@ int Autoplayer::Report(const std::vector<AutoplayRun>& runs, const AutoplayOptio
             std::cerr << "[error] Autoplay: level " << run.level << ", seed " << run.seed << " ("
                       << ToString(run.policy) << "): " << run.error << ".\n";
     std::vector<AutoplayLevelReport> reports = ReportsOf(levels, runs, options.run.policy, catalogue);
+    // A level that gives objectives away before the first move plays easier than it reads.
+    std::map<int, std::vector<std::string>> beforeFirstMove;
+    for (int index : levels) {
+        if (index < 0 || index >= catalogue.Count()) continue;
+        DryRunResult dry = LevelDryRun::Run(catalogue.LevelDatas()[static_cast<size_t>(index)]);
+        for (const DryRunObjective& objective : dry.counted) {
+            beforeFirstMove[index].push_back(objective.Field() + ": " + objective.Describe());
+            std::cerr << "[warning] Autoplay: level " << index + 1 << " ("
+                      << catalogue.GetLevelData(index)->name() << "): " << beforeFirstMove[index].back() << "\n";
+        }
+    }
+    for (AutoplayLevelReport& r : reports) r.beforeFirstMove = beforeFirstMove[r.level];
     if (!options.scenarioOutFile.empty() && !runs.empty()) {
         std::string error;
         if (!Files::WriteWhole(options.scenarioOutFile, ScenarioOf(runs.front()).dump(2) + "\n", error)) {
@@ -122,6 +135,8 @@ int Autoplayer::Report(const std::vector<AutoplayRun>& runs, const AutoplayOptio
     if (both) {
         std::vector<AutoplayLevelReport> greedy = ReportsOf(levels, runs, AutoplayPolicy::Greedy, catalogue);
         std::vector<AutoplayLevelReport> random = ReportsOf(levels, runs, AutoplayPolicy::Random, catalogue);
+        for (AutoplayLevelReport& r : greedy) r.beforeFirstMove = beforeFirstMove[r.level];
+        for (AutoplayLevelReport& r : random) r.beforeFirstMove = beforeFirstMove[r.level];
         std::string error;
         if (!Files::WriteWhole(options.htmlFile, AutoplayHtml(greedy, random, options), error)) {
             Log::Error("Autoplay: cannot write the page: {0}.", error);
@@ -137,7 +152,7 @@ int Autoplayer::Report(const std::vector<AutoplayRun>& runs, const AutoplayOptio
         out << report.dump() << "\n";
         return failedRuns > 0 ? 1 : 0;
     }
-    out << std::left << std::setw(6) << "level" << std::setw(10) << "name" << std::right << std::setw(5)
+    out << std::left << std::setw(6) << "#" << std::setw(10) << "name" << std::right << std::setw(5)
         << "runs" << std::setw(6) << "wins" << std::setw(7) << "win%" << std::setw(10) << "moves"
         << std::setw(12) << "stars 1/2/3" << std::setw(9) << "game s" << std::setw(8) << "wall s"
         << "  moves left at the win\n";
@@ -156,7 +171,7 @@ int Autoplayer::Report(const std::vector<AutoplayRun>& runs, const AutoplayOptio
         }
         if (r.stuck) spread += "(stuck " + std::to_string(r.stuck) + ") ";
         if (r.timedOut) spread += "(timed out " + std::to_string(r.timedOut) + ") ";
-        out << std::left << std::setw(6) << r.level << std::setw(10) << r.name << std::right << std::setw(5)
+        out << std::left << std::setw(6) << r.level + 1 << std::setw(10) << r.name << std::right << std::setw(5)
             << r.runs << std::setw(6) << r.wins << std::setw(7) << AutoplayFixed(100 * r.winRate, 0)
             << std::setw(10) << (r.wins ? AutoplayFixed(r.movesLeftMean, 1) : std::string("-")) << std::setw(12)
             << stars << std::setw(9) << AutoplayFixed(r.gameSecondsMean, 1) << std::setw(8)

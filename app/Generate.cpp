@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/Autoplay.h"
+#include "app/LevelDryRun.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -88,6 +89,22 @@ json Propose(const json& base, Random& rng) {
         }
     }
     return level;
+}
+
+// What the candidate gives away before the first move (no objectives at all, or objectives the
+// board meets while it spawns); empty when nothing.
+std::string FreeObjectives(const json& level, const std::string& name) {
+    if (level.value("objectives", json::array()).empty()) return "it has no objectives";
+    json parsed = level;
+    parsed.erase("$schema");
+    LevelAssetLoader loader;
+    std::string error;
+    std::shared_ptr<LevelData> data = loader.ParseLevel(name, parsed, name + " (generated)", error);
+    if (!data) return "it cannot be read: " + error;
+    DryRunResult dry = LevelDryRun::Run(data);
+    if (!dry.played) return "it cannot be played: " + dry.error;
+    if (dry.counted.empty()) return {};
+    return dry.counted.front().Field() + ": " + dry.counted.front().Describe();
 }
 
 // Per seed, the moves a player needed to win (0: not won with the moves it had).
@@ -192,7 +209,8 @@ bool ParseWinBand(const std::string& text, double& low, double& high, std::strin
     return true;
 }
 
-int RunGenerate(const GenerateOptions& options, std::ostream& out) {
+int RunGenerate(const GenerateOptions& given, std::ostream& out) {
+    GenerateOptions options = given;
     if (options.count < 1 || options.runs < 1 || options.outFolder.empty()) {
         Log::Error("Generate: give --count 1 or more, --runs 1 or more and an --out folder.");
         return 2;
@@ -200,18 +218,32 @@ int RunGenerate(const GenerateOptions& options, std::ostream& out) {
     std::shared_ptr<LevelDataContainer> catalogue = LevelAssetLoader::LoadCatalogueOrLog();
     if (!catalogue) return 2;
     std::string baseName = options.like;
-    if (!baseName.empty() && std::all_of(baseName.begin(), baseName.end(), ::isdigit)) {
-        LevelData* level = catalogue->GetLevelData(std::stoi(baseName));
-        if (!level) {
-            Log::Error("Generate: there is no level {0}; the catalogue holds levels 0 to {1}.", baseName,
-                       catalogue->GetLastIndex());
+    {
+        std::string why;
+        const int index = catalogue->FindLevel(options.like, why);
+        if (index >= 0) {
+            baseName = catalogue->GetLevelData(index)->name();
+        } else if (!Resources::IsPlainName(baseName) ||
+                   std::all_of(baseName.begin(), baseName.end(), ::isdigit)) {
+            Log::Error("Generate: {0}.", why);
             return 2;
         }
-        baseName = level->name();
     }
-    if (!Resources::IsPlainName(baseName)) {
-        Log::Error("Generate: '{0}' is not a level name or catalogue index.", baseName);
-        return 2;
+    if (options.bandOfBase) {
+        int index = -1;
+        for (int i = 0; i < catalogue->Count(); ++i)
+            if (catalogue->GetLevelData(i)->name() == baseName) index = i;
+        const DifficultyBand* band = catalogue->BandOf(index);
+        if (!band) {
+            Log::Error("Generate: the catalogue sets no difficulty band for {0}; give --random-wins LO-HI.", baseName);
+            return 2;
+        }
+        options.randomLow = band->randomLow;
+        options.randomHigh = band->randomHigh;
+        options.greedyAtLeast = band->greedyMin;
+        out << "band of " << baseName << " (levels " << band->first << "-" << band->last << "): random "
+            << WholePercent(band->randomLow) << "-" << WholePercent(band->randomHigh) << ", greedy at least "
+            << WholePercent(band->greedyMin) << "\n";
     }
     std::string error;
     std::optional<json> base = Resources::TryLoad("levels/" + baseName, error);
@@ -234,6 +266,11 @@ int RunGenerate(const GenerateOptions& options, std::ostream& out) {
     for (int c = 0; c < candidates && written < options.count; ++c) {
         json level = Propose(*base, rng);
         const std::string name = baseName + "_s" + std::to_string(options.seed) + "_" + std::to_string(written + 1);
+        // Nothing it asks for may be done before the player's first move.
+        if (std::string free = FreeObjectives(level, name); !free.empty()) {
+            out << "candidate " << c + 1 << ": " << free << "; dropped\n";
+            continue;
+        }
         int moves = 0;
         Measurement m;
         // Measured with room to spare, then fitted; at most three changes of the objectives.

@@ -18,10 +18,12 @@
 #include <string>
 
 struct GenerateOptions {
-    std::string like;        // the base level: a catalogue level name or index
+    std::string like;        // the base level: a catalogue level name or number from 1
     double randomLow = 0;    // the band of the random player's wins, 0..1
     double randomHigh = 1;
     double greedyAtLeast = 0.9;
+    // Take the band (both players') from the catalogue's band of the base level instead.
+    bool bandOfBase = false;
     int count = 1;           // levels to write
     std::string outFolder;
     uint32_t seed = 1;

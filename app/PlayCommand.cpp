@@ -21,6 +21,8 @@
 #include "engine/ui/Screen.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
+#include "levels/LevelDataContainer.h"
+#include "levels/LevelAssetLoader.h"
 #include "ui/Buttons.h"
 #include "ui/HomeLevelSelector.h"
 #include "ui/UIGameStatePage.h"
@@ -163,10 +165,21 @@ int RunPlay(const PlayOptions& options) {
 
     // Sound only where someone can hear it: a screenshot run or a headless one stays silent.
     Audio::Open(!platform->IsHeadless() && options.screenshot.empty());
-    // A chosen level is the one built behind the home page: its play button starts it.
-    if (options.level >= 0) LevelManager::SetLastLoadedLevelIndex(options.level);
+    // A chosen level is the one built behind the home page: its play button starts it. The
+    // tools open it whatever the progress says.
+    if (options.level >= 0) {
+        LevelManager::SetLastLoadedLevelIndex(options.level);
+        std::shared_ptr<LevelDataContainer> catalogue =
+            options.catalogue ? options.catalogue : LevelAssetLoader::LoadCatalogueOrLog();
+        if (LevelData* level = catalogue ? catalogue->GetLevelData(options.level) : nullptr; options.level > 0 && level && !level->Unlocked()) {
+            level->SetUnlocked(true);
+            Log::Write(LogLevel::Warning, "Level " + std::to_string(options.level + 1) + " (" + level->name() +
+                                              ") was locked in this progress; it is unlocked and opened at once.");
+        }
+    }
 
     GameOptions gameOptions;
+    gameOptions.catalogue = options.catalogue;
     gameOptions.screenSize = platform->DrawableSize();
     std::string error;
     std::unique_ptr<Game> game = Game::Create(gameOptions, error);

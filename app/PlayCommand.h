@@ -11,6 +11,8 @@ struct PlayOptions {
     bool headless = false;
     int frames = -1;  // run this many frames and quit (-1: until the window closes)
     int level = -1;   // catalogue index to start playing at once (-1: the last played one)
+    // The catalogue to play (a level file's own, from --level-file); the bundled one when none.
+    std::shared_ptr<class LevelDataContainer> catalogue;
     Orbel::Vector2Int size{720, 1280};
     bool hidden = false;
     // With nobody at the screen (headless, a screenshot), the autopilot presses the pages' buttons.

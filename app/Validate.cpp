@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/Game.h"
+#include "app/LevelDryRun.h"
 #include "cards/CardTemplates.h"
 #include "engine/core/Application.h"
 #include "engine/core/JsonReader.h"
@@ -46,6 +47,7 @@ constexpr const char* TEMPLATE_INDEX = "cards/CardTypeToTemplate";
 class Checker {
 public:
     std::vector<AssetProblem> problems;
+    bool playLevels = true;
 
     void Add(std::string file, std::string field, std::string text) {
         problems.push_back({std::move(file), std::move(field), std::move(text)});
@@ -197,7 +199,9 @@ private:
                 continue;
             }
             levels[name] = level;
+            const size_t before = problems.size();
             CheckLevel(*level);
+            if (playLevels && problems.size() == before) CheckBeforeFirstMove(level);
         }
 
         std::string error;
@@ -215,7 +219,63 @@ private:
             if (!levelFiles.count(names[i]))
                 Add(catalogueFile, "levels[" + std::to_string(i) + "]",
                     "names level '" + names[i] + "', but there is no " + LevelFile(names[i]));
+        const std::set<std::string> listed(names.begin(), names.end());
+        for (const std::string& name : levelFiles)
+            if (!listed.count(name))
+                Add(LevelFile(name), "",
+                    "is a level no catalogue names: add \"" + name + "\" to the levels of " + catalogueFile +
+                        " (or keep it outside levels/ and play it with --level-file)");
+        CheckBands(*catalogue, catalogueFile, names);
     }
+
+    // Every level in exactly one difficulty band, and no band past the last level, so that the
+    // balance check and the report hold each level to the band its designer meant.
+    void CheckBands(const json& catalogue, const std::string& file, const std::vector<std::string>& names) {
+        std::vector<DifficultyBand> bands;
+        std::string error;
+        if (!LevelAssetLoader::ReadCatalogueBands(catalogue, file, bands, error)) {
+            AddFieldError(file, error);
+            return;
+        }
+        if (bands.empty()) return;
+        const int count = static_cast<int>(names.size());
+        for (size_t b = 0; b < bands.size(); ++b)
+            if (bands[b].last > count)
+                Add(file, "bands[" + std::to_string(b) + "].levels",
+                    "runs to level " + std::to_string(bands[b].last) + ", but the catalogue has " +
+                        std::to_string(count) + " levels");
+        for (int n = 1; n <= count; ++n) {
+            bool held = std::any_of(bands.begin(), bands.end(), [n](const DifficultyBand& b) { return b.Holds(n); });
+            if (!held)
+                Add(file, "levels[" + std::to_string(n - 1) + "]",
+                    "level " + std::to_string(n) + " ('" + names[static_cast<size_t>(n - 1)] +
+                        "') is in no difficulty band (add it to one of \"bands\")");
+        }
+    }
+
+    // The level played without a tap over its spawn time: nothing it asks for may be done
+    // before the player's first move. Only a level sound so far is played.
+    void CheckBeforeFirstMove(const std::shared_ptr<LevelData>& level) {
+        if (_gameCannotBeBuilt) return;
+        DryRunResult result = LevelDryRun::Run(level);
+        if (!result.played) {
+            // What keeps the game from being built is reported by the checks of its own files.
+            _gameCannotBeBuilt = true;
+            return;
+        }
+        const std::string file = LevelFile(level->name());
+        const size_t listed = level->Objectives().size();
+        if (result.objectiveSlots >= 0 && listed > static_cast<size_t>(result.objectiveSlots))
+            Add(file, "objectives",
+                "lists " + std::to_string(listed) + " objectives, but the in-game panel has " +
+                    std::to_string(result.objectiveSlots) + " slots (" + Resources::PathOf("ui/pages/ingame") +
+                    " objectiveUIs)");
+        for (const DryRunObjective& objective : result.counted)
+            Add(file, objective.Field(), objective.Describe());
+        if (result.won && result.counted.empty())
+            Add(file, "objectives", "every objective is met before the first move");
+    }
+    bool _gameCannotBeBuilt = false;
 
     // ---- one level's cross-references
 
@@ -292,11 +352,14 @@ private:
         }
 
         const auto& objectives = level.Objectives();
+        if (objectives.empty())
+            Add(file, "objectives",
+                "is empty, so the level is won by the first match: give it at least one objective");
         for (size_t i = 0; i < objectives.size(); ++i) {
             if (!objectives[i]) continue;
             const Objective& objective = *objectives[i];
             const std::string field = "objectives[" + std::to_string(i) + "]";
-            const std::string what = objective.cardData.ToString();
+            const std::string what = DescribeCards(objective.cardData);
             if (objective.targetAmount < 1)
                 Add(file, field + ".targetAmount",
                     "is met before the first move (" + what + " × " + std::to_string(objective.targetAmount) +
@@ -305,7 +368,7 @@ private:
             for (const Source& s : sources)
                 if (s.data.HasFlags(objective.cardData)) producers.push_back(&s);
             if (producers.empty()) {
-                Add(file, field, "counts " + what + " cards, but the level never puts one on the board");
+                Add(file, field, "counts " + what + ", but the level never puts one on the board");
                 continue;
             }
             // Locks leave the board only with a key, and keys only with a lock.
@@ -327,13 +390,13 @@ private:
                     supply += own;
             }
             if (!clearable) {
-                Add(file, field, "counts " + what + " cards, but nothing on the board can ever clear them");
+                Add(file, field, "counts " + what + ", but nothing on the board can ever clear them");
                 continue;
             }
             if (!unlimited && supply < objective.targetAmount)
                 Add(file, field + ".targetAmount",
                     "asks for " + std::to_string(objective.targetAmount) + " " + what +
-                        " cards, but at most " + std::to_string(supply) + " can be cleared in one play");
+                        ", but at most " + std::to_string(supply) + " can be cleared in one play");
         }
     }
 
@@ -500,8 +563,9 @@ private:
 
 }  // namespace
 
-std::vector<AssetProblem> AssetValidator::Validate() {
+std::vector<AssetProblem> AssetValidator::Validate(bool playLevels) {
     Checker checker;
+    checker.playLevels = playLevels;
     try {
         checker.Run();
     } catch (const std::exception& e) {

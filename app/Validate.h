@@ -21,8 +21,10 @@ struct AssetProblem {
 
 class AssetValidator {
 public:
-    // Every problem of the assets folder in use (Application::AssetsPath()).
-    static std::vector<AssetProblem> Validate();
+    // Every problem of the assets folder in use (Application::AssetsPath()). `playLevels` also
+    // plays each sound level without a tap over its spawn time (LevelDryRun) and reports what
+    // it finds: objectives done before the first move, more objectives than the panel shows.
+    static std::vector<AssetProblem> Validate(bool playLevels = true);
 
     // The `validate` command: one line per problem on `out`, then a summary; 0 when the
     // assets are sound, 1 when any problem was found.

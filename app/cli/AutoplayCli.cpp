@@ -1,6 +1,7 @@
 // `huddle autoplay`: levels played headless by a bot, win rates reported.
 #include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@
 Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
     struct Args {
         AutoplayOptions autoplay;
-        int level = 0;
+        std::string level, levelFile;
         bool all = false;
         std::string policy = "greedy";
         CLI::Option* runs = nullptr;
@@ -25,7 +26,8 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
     auto args = std::make_shared<Args>();
     AutoplayOptions& autoplay = args->autoplay;
     auto* cli = app.add_subcommand("autoplay", "Play levels headless with a bot and report win rates");
-    auto* level = cli->add_option("--level", args->level, "Catalogue index to play (default 0)");
+    AddLevelOptions(cli, args->level, args->levelFile, "The level to play (default the first)");
+    auto* level = cli->get_option("--level");
     cli->add_flag("--all", args->all, "Play every level of the catalogue")->excludes(level);
     args->runs = cli->add_option("--runs", autoplay.runs, "Runs per level, one seed each (default 5)");
     cli->add_option("--seed", autoplay.seed, "Seed of the first run (default 1)");
@@ -50,8 +52,9 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
     auto* merge = cli->add_option("--merge", args->merge,
                                   "Join the parts written by --shard into the report one machine would have made")
                       ->expected(1, -1);
-    for (CLI::Option* o : {level, args->runs, shard})
+    for (CLI::Option* o : {level, cli->get_option("--level-file"), args->runs, shard})
         merge->excludes(o);
+    cli->get_option("--level-file")->excludes(shard)->excludes(cli->get_option("--all"));
     for (const char* name : {"--all", "--seed", "--policy", "--jobs", "--job-timeout"})
         cli->get_option(name)->excludes(merge);
     cli->get_option("--scenario-out")->excludes(merge);
@@ -62,7 +65,9 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
         autoplay.verbose = global.verbose;
         if (!args->merge.empty())
             return MergeAutoplayParts(args->merge, autoplay.json, autoplay.htmlFile, autoplay.progress, std::cout);
-        if (!args->all) autoplay.levels = {args->level};
+        int index = -1;
+        if (!ReadLevelOptions(args->level, args->levelFile, autoplay.catalogue, index)) return 2;
+        if (!args->all) autoplay.levels = {std::max(index, 0)};
         if (!autoplay.scenarioOutFile.empty() && args->runs->count() == 0) autoplay.runs = 1;
         TryParseAutoplayPolicy(args->policy, autoplay.run.policy);
         if (!args->shard.empty()) {

@@ -1,8 +1,11 @@
 #include "app/cli/Cli.h"
 
+#include <CLI/CLI.hpp>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "levels/LevelAssetLoader.h"
+#include "levels/LevelDataContainer.h"
 
 using namespace Orbel;
 
@@ -33,6 +36,34 @@ bool ReadTapOptions(const std::string& option, const std::vector<std::string>& t
         tap.point = {px, py};
         tap.frame = frame;
         taps.push_back(tap);
+    }
+    return true;
+}
+
+void AddLevelOptions(CLI::App* cli, std::string& level, std::string& levelFile, const char* what) {
+    cli->add_option("--level", level,
+                    std::string(what) + ": its number from 1 (the report's # column) or its name (Level21)");
+    cli->add_option("--level-file", levelFile, "A level file outside the catalogue to play instead (a draft)");
+}
+
+bool ReadLevelOptions(const std::string& level, const std::string& levelFile,
+                      std::shared_ptr<LevelDataContainer>& catalogue, int& index) {
+    index = -1;
+    if (level.empty() && levelFile.empty()) return true;
+    std::string error;
+    catalogue = LevelAssetLoader::LoadCatalogueOrLevelFile(levelFile, error);
+    if (!catalogue) {
+        Log::Error("{0}: {1}", levelFile.empty() ? "--level" : "--level-file", error);
+        return false;
+    }
+    if (level.empty()) {
+        index = 0;
+        return true;
+    }
+    index = catalogue->FindLevel(level, error);
+    if (index < 0) {
+        Log::Error("--level: {0}.", error);
+        return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // options on the app and returns what runs it once the line is parsed. main() holds the options
 // every subcommand shares and the list of subcommands.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace CLI {
 class App;
 }
+class LevelDataContainer;
 
 // Options before the subcommand, shared by all of them.
 struct GlobalOptions {
@@ -39,6 +41,14 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global);
 Command AddValidateCommand(CLI::App& app, GlobalOptions& global);
 Command AddSoundsCommand(CLI::App& app, GlobalOptions& global);
 Command AddGenerateCommand(CLI::App& app, GlobalOptions& global);
+
+// "--level" (a number from 1, or a level's name) and "--level-file" (a level file outside the
+// catalogue): the catalogue the command plays and the level's index in it (-1 when neither is
+// given: the command's own default). False with one error line naming the option.
+bool ReadLevelOptions(const std::string& level, const std::string& levelFile,
+                      std::shared_ptr<LevelDataContainer>& catalogue, int& index);
+// Declares both on a subcommand.
+void AddLevelOptions(CLI::App* cli, std::string& level, std::string& levelFile, const char* what);
 
 // Window size "WxH" (64 to 8192 each); false with one error line naming `option` when malformed.
 bool ReadSizeOption(const std::string& option, const std::string& text, Orbel::Vector2Int& size);

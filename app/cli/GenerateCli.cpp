@@ -18,9 +18,12 @@ Command AddGenerateCommand(CLI::App& app, GlobalOptions&) {
     GenerateOptions& g = args->generate;
     auto* cli = app.add_subcommand(
         "generate", "Make levels like a catalogue level whose random player's wins fall in a band");
-    cli->add_option("--like", g.like, "Base level: a catalogue level name (Level21) or index")->required();
-    cli->add_option("--random-wins", args->band, "The random player's share of wins, in percent: LO-HI")
+    cli->add_option("--like,--level", g.like,
+                    "Base level: a catalogue level's name (Level21) or its number from 1 (the report's # column)")
         ->required();
+    cli->add_option("--random-wins", args->band,
+                    "The random player's share of wins, in percent: LO-HI (default: the band the catalogue "
+                    "sets for the base level)");
     cli->add_option("--count", g.count, "Levels to make (default 1)")->check(CLI::Range(1, 1000));
     cli->add_option("--out", g.outFolder, "Folder for the level files and their measured rates")->required();
     cli->add_option("--seed", g.seed, "Seed of every draw (default 1): the same seed makes the same levels");
@@ -34,7 +37,8 @@ Command AddGenerateCommand(CLI::App& app, GlobalOptions&) {
     auto run = [args] {
         GenerateOptions& g = args->generate;
         std::string error;
-        if (!ParseWinBand(args->band, g.randomLow, g.randomHigh, error)) {
+        g.bandOfBase = args->band.empty();
+        if (!g.bandOfBase && !ParseWinBand(args->band, g.randomLow, g.randomHigh, error)) {
             Orbel::Log::Error("--random-wins: {0}.", error);
             return 2;
         }

@@ -6,19 +6,21 @@
 #include "app/PlayCommand.h"
 #include "app/Replay.h"
 #include "app/cli/Cli.h"
+#include "engine/core/Log.h"
 
 Command AddPlayCommand(CLI::App& app, GlobalOptions&) {
     struct Args {
         PlayOptions play;
         std::vector<std::string> taps;
         std::string size;
+        std::string level, levelFile;
     };
     auto args = std::make_shared<Args>();
     auto* cli = app.add_subcommand("play", "Play in a window (headless when there is no display)");
     cli->add_flag("--headless", args->play.headless, "Play without a window");
     cli->add_option("--frames", args->play.frames, "Quit after this many frames (1 or more; endless without it)")
         ->check(CLI::Range(1, std::numeric_limits<int>::max()));
-    cli->add_option("--level", args->play.level, "Start playing this catalogue index at once");
+    AddLevelOptions(cli, args->level, args->levelFile, "Start playing this level at once");
     cli->add_option("--size", args->size, "Window size WxH (default 720x1280)");
     cli->add_option("--tap", args->taps, "A finger tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");
     cli->add_option("--record", args->play.record,
@@ -27,6 +29,12 @@ Command AddPlayCommand(CLI::App& app, GlobalOptions&) {
         PlayOptions& play = args->play;
         if (!args->size.empty() && !ReadSizeOption("--size", args->size, play.size)) return 2;
         if (!ReadTapOptions("--tap", args->taps, play.taps)) return 2;
+        if (!ReadLevelOptions(args->level, args->levelFile, play.catalogue, play.level)) return 2;
+        if (!args->levelFile.empty() && !play.record.empty()) {
+            Orbel::Log::Error("--record: a session of a --level-file level cannot be replayed from the catalogue; "
+                              "add the level to the catalogue first.");
+            return 2;
+        }
         if (!play.record.empty() && !(play.session = StartRecording(play.record, play))) return 1;
         return RunPlay(play);
     };

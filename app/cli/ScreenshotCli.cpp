@@ -80,6 +80,7 @@ Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
         bool noAutoplay = false;
         std::string scenario;
         std::string at;
+        std::string level, levelFile;
     };
     auto args = std::make_shared<Args>();
     args->shot.frames = 120;
@@ -89,7 +90,7 @@ Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
         ->required();
     cli->add_option("--frames", args->shot.frames, "Frames to run (default 120)")
         ->check(CLI::Range(1, std::numeric_limits<int>::max()));
-    cli->add_option("--level", args->shot.level, "Catalogue index to play");
+    AddLevelOptions(cli, args->level, args->levelFile, "The level to play");
     cli->add_option("--tap", args->taps, "A tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");
     cli->add_option("--size", args->size, "Window size WxH (default 720x1280)");
     cli->add_flag("--gallery", args->gallery, "Draw the interface gallery (every kind of element) instead of the game");
@@ -100,7 +101,7 @@ Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
     cli->add_option("--at", args->at, "With --scenario: game times in seconds to save a picture at: T1,T2,...")
         ->needs(scenario);
     scenario->excludes(cli->get_option("--frames"))->excludes(cli->get_option("--level"))->excludes(
-        cli->get_option("--tap"));
+        cli->get_option("--tap"))->excludes(cli->get_option("--level-file"));
     auto run = [args] {
         PlayOptions& shot = args->shot;
         if (!ReadSizeOption("--size", args->size, shot.size)) return 2;
@@ -118,6 +119,7 @@ Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
             return RunScenarioShots(args->scenario, times, shot.screenshot, shot.size);
         }
         shot.autoplay = !args->noAutoplay;
+        if (!ReadLevelOptions(args->level, args->levelFile, shot.catalogue, shot.level)) return 2;
         return RunPlay(shot);
     };
     return {cli, run, true};

@@ -46,10 +46,18 @@ public:
     bool end_object() { return Close(); }
     bool start_array(std::size_t) { return Open(json::array()); }
     bool end_array() { return Close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+        if (problem.empty()) {
+            syntaxAt = position;
+            containerPath = ContainerPath();
+        }
         // The parser's own text quotes the bytes it stopped at, which may not be UTF-8.
         return Refuse("malformed JSON: " + SafeText(e.what(), 300));
     }
+    // Where the parser stopped on a syntax error (bytes read, the offending one included), and
+    // the path of the object or list it was reading then; 0 for other refusals.
+    std::size_t syntaxAt = 0;
+    std::string containerPath;
 
 private:
     struct Frame {
@@ -64,6 +72,14 @@ private:
         std::string p;
         for (const Frame& f : _frames)
             p = f.container->is_array() ? IndexPath(p, f.next) : JoinPath(p, f.key);
+        return p;
+    }
+    std::string ContainerPath() const {
+        std::string p;
+        for (std::size_t i = 0; i + 1 < _frames.size(); ++i) {
+            const Frame& f = _frames[i];
+            p = f.container->is_array() ? IndexPath(p, f.next) : JoinPath(p, f.key);
+        }
         return p;
     }
     bool Refuse(std::string what) {
@@ -187,6 +203,29 @@ std::string Bound(double v) {
     return fmt::format("{}", v);
 }
 
+// A list or object that closes right after a comma ("[1, 2,]") stops the parser at its closing
+// bracket, but the fault is the comma: its line and column, or empty when that is not the fault.
+std::string TrailingComma(std::string_view text, std::size_t stoppedAfter) {
+    if (stoppedAfter == 0 || stoppedAfter > text.size()) return {};
+    const char closing = text[stoppedAfter - 1];
+    if (closing != ']' && closing != '}') return {};
+    std::size_t at = stoppedAfter - 1;
+    while (at > 0 && std::string_view(" \t\r\n").find(text[at - 1]) != std::string_view::npos) --at;
+    if (at == 0 || text[at - 1] != ',') return {};
+    const std::size_t comma = at - 1;
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < comma; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return fmt::format("a comma after the last {0} at line {1}, column {2}: remove it",
+                       closing == ']' ? "item of the list" : "field of the object", line, column);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ entry point
@@ -201,6 +240,11 @@ std::optional<json> Parse(std::string_view text, std::string_view source, std::s
         Builder builder;
         if (json::sax_parse(text, &builder) && builder.problem.empty()) return std::move(builder.root);
         if (builder.problem.empty()) builder.problem = "malformed JSON";
+        if (std::string trailing = TrailingComma(text, builder.syntaxAt); !trailing.empty()) {
+            error = SafeText(source, 400) + ": " + (builder.containerPath.empty() ? "" : builder.containerPath + ": ") +
+                    "malformed JSON: " + trailing;
+            return std::nullopt;
+        }
         // "<file>: <field>: malformed JSON: …", the field left out when the fault is at the top.
         error = SafeText(source, 400) + ": " + (builder.path.empty() ? "" : builder.path + ": ") +
                 (builder.problem.rfind("malformed JSON", 0) == 0 ? builder.problem

@@ -1,7 +1,10 @@
 #include "levels/LevelAssetLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <initializer_list>
 #include <limits>
 #include <set>
@@ -191,6 +194,22 @@ std::shared_ptr<LevelData> LevelAssetLoader::LoadLevel(const std::string& name, 
     return ParseLevel(name, *j, Orbel::Resources::PathOf(asset), error);
 }
 
+std::shared_ptr<LevelData> LevelAssetLoader::LoadLevelFile(const std::string& path, std::string& error) {
+    std::optional<nlohmann::json> j = Orbel::Json::ParseFile(path, error);
+    if (!j) return nullptr;
+    std::string name = std::filesystem::path(path).stem().string();
+    return ParseLevel(name, *j, path, error);
+}
+
+std::shared_ptr<LevelDataContainer> LevelAssetLoader::LoadCatalogueOrLevelFile(const std::string& levelFile,
+                                                                               std::string& error) {
+    LevelAssetLoader loader;
+    if (levelFile.empty()) return loader.LoadCatalogue(error);
+    std::shared_ptr<LevelData> level = loader.LoadLevelFile(levelFile, error);
+    if (!level) return nullptr;
+    return std::make_shared<LevelDataContainer>(std::vector<std::shared_ptr<LevelData>>{std::move(level)});
+}
+
 // ------------------------------------------------------------------ catalogue
 
 bool LevelAssetLoader::ReadCatalogueNames(const nlohmann::json& j, const std::string& source,
@@ -198,7 +217,7 @@ bool LevelAssetLoader::ReadCatalogueNames(const nlohmann::json& j, const std::st
     std::vector<std::string> read;
     bool ok = Orbel::Json::Catch(error, [&] {
         Object f(j, source);
-        f.AllowOnly({"levels"});
+        f.AllowOnly({"levels", "bands"});
         Value list = f.Require("levels");
         if (!list.IsArray() || list.Raw().empty())
             list.Fail("must be a non-empty list of level names, not " + Quote(list.Raw()));
@@ -214,12 +233,51 @@ bool LevelAssetLoader::ReadCatalogueNames(const nlohmann::json& j, const std::st
     return ok;
 }
 
+bool LevelAssetLoader::ReadCatalogueBands(const nlohmann::json& j, const std::string& source,
+                                          std::vector<DifficultyBand>& bands, std::string& error) {
+    std::vector<DifficultyBand> read;
+    bool ok = Orbel::Json::Catch(error, [&] {
+        Object f(j, source);
+        auto list = f.Get("bands");
+        if (!list) return;
+        for (const Value& item : list->List(Ranges::MaxCatalogueLevels)) {
+            Object b = item.AsObject();
+            b.AllowOnly({"levels", "randomWinBand", "greedyWinMin"});
+            DifficultyBand band;
+            Value levels = b.Require("levels");
+            std::vector<Value> span = levels.List(2);
+            if (span.size() != 2) levels.Fail("must be [first, last], 1-based level numbers");
+            band.first = span[0].Int(1, Ranges::MaxCatalogueLevels);
+            band.last = span[1].Int(1, Ranges::MaxCatalogueLevels);
+            if (band.last < band.first) span[1].Fail("must not be below the first level " + std::to_string(band.first));
+            Value random = b.Require("randomWinBand");
+            std::vector<Value> share = random.List(2);
+            if (share.size() != 2) random.Fail("must be [low, high], shares of wins from 0 to 1");
+            band.randomLow = share[0].Number(Ranges::Fraction);
+            band.randomHigh = share[1].Number(Ranges::Fraction);
+            if (band.randomHigh < band.randomLow) share[1].Fail("must not be below the low end");
+            band.greedyMin = b.Require("greedyWinMin").Number(Ranges::Fraction);
+            for (const DifficultyBand& other : read)
+                if (band.first <= other.last && other.first <= band.last)
+                    levels.Fail("levels " + std::to_string(std::max(band.first, other.first)) +
+                                " and on are already in the band of levels " + std::to_string(other.first) +
+                                "-" + std::to_string(other.last));
+            read.push_back(band);
+        }
+    });
+    if (ok) bands = std::move(read);
+    return ok;
+}
+
 std::shared_ptr<LevelDataContainer> LevelAssetLoader::ParseCatalogue(const nlohmann::json& j,
                                                                      const std::string& source,
                                                                      std::string& error) {
     std::vector<std::string> names;
     if (!ReadCatalogueNames(j, source, names, error)) return nullptr;
+    std::vector<DifficultyBand> bands;
+    if (!ReadCatalogueBands(j, source, bands, error)) return nullptr;
     auto container = std::make_shared<LevelDataContainer>();
+    container->bands = std::move(bands);
     for (size_t i = 0; i < names.size(); ++i) {
         std::string reason;
         auto level = LoadLevel(names[i], reason);

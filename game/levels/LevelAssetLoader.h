@@ -1,6 +1,8 @@
 #pragma once
 // Reads the game's level files from assets/:
-//   levels/catalogue.json              {"levels": ["L1", "L2", ...]}, in play order
+//   levels/catalogue.json              {"levels": ["L1", "L2", ...]}, in play order, and the
+//                                      difficulty bands of its stretches: "bands": [{"levels":
+//                                      [1, 8], "randomWinBand": [0.5, 0.9], "greedyWinMin": 0.9}]
 //   levels/<name>.json                 one level asset; its name is the file's base name
 //   levels/spawns/<name>.json          a spawn entry shared by several levels
 //   levels/objectives/<name>.json      an objective shared by several levels
@@ -39,12 +41,25 @@ public:
     static bool ReadCatalogueNames(const nlohmann::json& json, const std::string& source,
                                    std::vector<std::string>& names, std::string& error);
 
+    // The catalogue's difficulty bands (none when it has no "bands"), each checked on its own
+    // (1-based levels, low ≤ high) and no level in two of them. Whether they cover every level
+    // is the validator's to say: a catalogue cut down for a test keeps the bands it had.
+    static bool ReadCatalogueBands(const nlohmann::json& json, const std::string& source,
+                                   std::vector<DifficultyBand>& bands, std::string& error);
+
     // The level asset `name`, loaded once per loader.
     std::shared_ptr<LevelData> LoadLevel(const std::string& name, std::string& error);
     // A level from its JSON, registered under `name` so that a catalogue parsed afterwards by
     // this loader finds it (levels written inline in a scenario).
     std::shared_ptr<LevelData> ParseLevel(const std::string& name, const nlohmann::json& json,
                                           const std::string& source, std::string& error);
+
+    // A level file anywhere on disk (a draft not in the catalogue yet), named by its file's
+    // base name; the shared spawn entries and objectives it names come from the assets folder.
+    std::shared_ptr<LevelData> LoadLevelFile(const std::string& path, std::string& error);
+    // The catalogue a tool plays: the bundled one, or one of the single level file `levelFile`.
+    static std::shared_ptr<LevelDataContainer> LoadCatalogueOrLevelFile(const std::string& levelFile,
+                                                                        std::string& error);
 
     std::shared_ptr<CardSpawnData> LoadCardSpawnData(const std::string& name, std::string& error);
     std::shared_ptr<Objective> LoadObjective(const std::string& name, std::string& error);

@@ -198,8 +198,8 @@ TEST_F(AutoplayJobsTest, ThePageIsSelfContainedAndNamesTheSeedsNotWon) {
     EXPECT_EQ(page.find("http"), std::string::npos) << "nothing is loaded from elsewhere";
     EXPECT_NE(page.find("Level&lt;04&gt;"), std::string::npos);
     EXPECT_EQ(page.find("Level<04>"), std::string::npos);
-    EXPECT_NE(page.find("--level 3 --seed 7 --policy greedy"), std::string::npos);
-    EXPECT_NE(page.find("--level 3 --seed 8 --policy random"), std::string::npos);
+    EXPECT_NE(page.find("--level 4 --seed 7 --policy greedy"), std::string::npos);
+    EXPECT_NE(page.find("--level 4 --seed 8 --policy random"), std::string::npos);
     EXPECT_NE(page.find(">75%"), std::string::npos);
     // Every element that opens is closed, in order.
     std::vector<std::string> open;

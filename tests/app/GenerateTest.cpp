@@ -61,6 +61,7 @@ TEST(Generate, LevelsInTheBandAreValidAndStayThereWithOtherSeeds) {
         ++count;
     }
     ASSERT_EQ(count, 2) << made.output;
+    catalogue["bands"].push_back({{"levels", {first + 1, first + count}}, {"randomWinBand", {0.3, 0.9}}, {"greedyWinMin", 0.9}});
     std::ofstream(assets / "levels" / "catalogue.json") << catalogue.dump(2);
     Result valid = Shell(huddle + " validate --assets " + assets.string());
     EXPECT_EQ(valid.code, 0) << valid.output;
@@ -69,7 +70,7 @@ TEST(Generate, LevelsInTheBandAreValidAndStayThereWithOtherSeeds) {
     // so the band is checked with that much room; the greedy player still wins nine in ten.
     for (int level = first; level < first + count; ++level) {
         for (const char* policy : {"greedy", "random"}) {
-            Result r = Shell(huddle + " --assets " + assets.string() + " autoplay --level " + std::to_string(level) +
+            Result r = Shell(huddle + " --assets " + assets.string() + " autoplay --level " + std::to_string(level + 1) +
                              " --runs 12 --seed 101 --jobs 3 --json --policy " + policy + " 2>/dev/null");
             ASSERT_EQ(r.code, 0) << r.output;
             const double rate = json::parse(r.output).at("levels").at(0).at("win_rate").get<double>();
@@ -82,6 +83,28 @@ TEST(Generate, LevelsInTheBandAreValidAndStayThereWithOtherSeeds) {
             }
         }
     }
+    fs::remove_all(root);
+}
+
+TEST(Generate, ACandidateWhoseBoardOpensItsLocksBeforeTheFirstMoveIsDropped) {
+    const fs::path root = fs::temp_directory_path() / ("huddle-generate-free-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path assets = root / "assets";
+    fs::copy(HUDDLE_SOURCE_ASSETS_DIR, assets, fs::copy_options::recursive);
+    // Level08 on a crowded board of locks and keys: some touch as soon as the cards land.
+    json level = json::parse(Read(assets / "levels" / "Level08.json"));
+    for (json& e : level["cardSpawnDatas"])
+        if (e.is_object()) e["spawnChance"] = 400, e["maxSpawnCount"] = 30;
+    level["objectives"] = {{{"cardData", {{"type", "Lock"}, {"value", "Special"}}}, {"targetAmount", 20}}};
+    std::ofstream(assets / "levels" / "Level08.json") << level.dump(2);
+    Result r = Shell(std::string(HUDDLE_BINARY) + " --assets " + assets.string() +
+                     " generate --like Level08 --random-wins 0-100 --count 1 --candidates 2 --runs 2 --jobs 0 --out " +
+                     (root / "out").string() + " 2>&1");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("locks it asks for are opened before the first move"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("candidate 2: objectives[0]:"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(root / "out" / "Level08_s1_1.json"));
     fs::remove_all(root);
 }
 

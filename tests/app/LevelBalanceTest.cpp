@@ -1,6 +1,6 @@
-// The catalogue's balance, held to the bands of assets/levels/README.md on a few seeds: every
-// level is won by the greedy player, and the random player's share of wins stays inside each
-// stretch's band and falls from the first stretch to the last. The designer's full check is
+// The catalogue's balance, held to the difficulty bands its catalogue.json sets, on a few seeds:
+// every level is won by the greedy player, and the random player's share of wins stays inside
+// each stretch's band and falls from the first stretch to the last. The designer's full check is
 // `huddle autoplay --all --runs 20 --html report.html`; this is its quick guard.
 #include <gtest/gtest.h>
 
@@ -19,14 +19,6 @@ using namespace Orbel;
 
 namespace {
 
-// The random player's band per stretch of eight levels, as the README states it.
-struct Band {
-    int first, last;  // 1-based level numbers
-    double low, high;
-};
-constexpr Band BANDS[] = {
-    {1, 8, 0.50, 0.90}, {9, 16, 0.40, 0.80}, {17, 24, 0.25, 0.65}, {25, 32, 0.15, 0.55}, {33, 40, 0.00, 0.40},
-};
 constexpr int GREEDY_SEEDS = 3, RANDOM_SEEDS = 4;
 
 TEST(LevelBalance, EveryLevelIsWonByTheGreedyPlayerAndTheRandomPlayerFollowsTheCurve) {
@@ -40,7 +32,11 @@ TEST(LevelBalance, EveryLevelIsWonByTheGreedyPlayerAndTheRandomPlayerFollowsTheC
     std::string error;
     auto catalogue = LevelAssetLoader().LoadCatalogue(error);
     ASSERT_TRUE(catalogue) << error;
-    ASSERT_EQ(catalogue->Count(), 40);
+    const std::vector<DifficultyBand>& bands = catalogue->Bands();
+    ASSERT_FALSE(bands.empty()) << "the catalogue sets no difficulty bands";
+    for (const DifficultyBand& band : bands) ASSERT_LE(band.last, catalogue->Count()) << "a band past the last level";
+    for (int level = 0; level < catalogue->Count(); ++level)
+        ASSERT_NE(catalogue->BandOf(level), nullptr) << "level " << level + 1 << " is in no band";
 
     std::vector<AutoplayJob> jobs;
     for (int level = 0; level < catalogue->Count(); ++level) {
@@ -60,18 +56,20 @@ TEST(LevelBalance, EveryLevelIsWonByTheGreedyPlayerAndTheRandomPlayerFollowsTheC
         if (run.outcome != AutoplayOutcome::Won) continue;
         (run.policy == AutoplayPolicy::Greedy ? greedyWins : randomWins)[static_cast<size_t>(run.level)]++;
     }
-    // At least nine in ten over the catalogue, and no level lost more than once in its few seeds.
+    // Each band's greedy share over the catalogue, and no level lost more than once in its few seeds.
     int greedyTotal = 0;
+    double greedyExpected = 0;
     for (int level = 0; level < catalogue->Count(); ++level) {
         greedyTotal += greedyWins[static_cast<size_t>(level)];
+        greedyExpected += catalogue->BandOf(level)->greedyMin * GREEDY_SEEDS;
         EXPECT_GE(greedyWins[static_cast<size_t>(level)], GREEDY_SEEDS - 1)
             << "level " << level + 1 << " (" << catalogue->GetLevelData(level)->name()
             << ") lost by the greedy player";
     }
-    EXPECT_GE(greedyTotal, 0.9 * GREEDY_SEEDS * catalogue->Count());
+    EXPECT_GE(greedyTotal, greedyExpected);
 
     std::vector<double> shares;
-    for (const Band& band : BANDS) {
+    for (const DifficultyBand& band : bands) {
         int wins = 0, played = 0;
         for (int n = band.first; n <= band.last; ++n) {
             wins += randomWins[static_cast<size_t>(n - 1)];
@@ -80,19 +78,19 @@ TEST(LevelBalance, EveryLevelIsWonByTheGreedyPlayerAndTheRandomPlayerFollowsTheC
         // Each level on its own: within a run of its band either side.
         for (int n = band.first; n <= band.last; ++n) {
             const int w = randomWins[static_cast<size_t>(n - 1)];
-            EXPECT_GE(w, static_cast<int>(std::floor(band.low * RANDOM_SEEDS)) - 1) << "level " << n;
-            EXPECT_LE(w, static_cast<int>(std::ceil(band.high * RANDOM_SEEDS)) + 1) << "level " << n;
+            EXPECT_GE(w, static_cast<int>(std::floor(band.randomLow * RANDOM_SEEDS)) - 1) << "level " << n;
+            EXPECT_LE(w, static_cast<int>(std::ceil(band.randomHigh * RANDOM_SEEDS)) + 1) << "level " << n;
         }
         const double share = static_cast<double>(wins) / played;
         shares.push_back(share);
         // A few seeds a level: one run's slack either side of the band.
         const double slack = 1.0 / (band.last - band.first + 1);
-        EXPECT_GE(share, band.low - slack) << "levels " << band.first << "-" << band.last;
-        EXPECT_LE(share, band.high + slack) << "levels " << band.first << "-" << band.last;
+        EXPECT_GE(share, band.randomLow - slack) << "levels " << band.first << "-" << band.last;
+        EXPECT_LE(share, band.randomHigh + slack) << "levels " << band.first << "-" << band.last;
     }
     EXPECT_GT(shares.front(), shares.back()) << "the random player's wins do not fall across the catalogue";
-    EXPECT_GE(shares.front(), shares[2]);
-    EXPECT_GE(shares[2], shares.back());
+    EXPECT_GE(shares.front(), shares[shares.size() / 2]);
+    EXPECT_GE(shares[shares.size() / 2], shares.back());
 
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

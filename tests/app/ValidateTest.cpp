@@ -68,6 +68,7 @@ struct BrokenCase {
     std::function<void(ValidateCopy&)> breakIt;
     const char* file;  // the problem's file ends with this
     const char* text;  // and its line holds this
+    bool plays = false;  // found only by playing the levels
 };
 
 TEST_F(ValidateCopy, EveryBrokenReferenceIsReportedWithItsFileAndField) {
@@ -79,13 +80,29 @@ TEST_F(ValidateCopy, EveryBrokenReferenceIsReportedWithItsFileAndField) {
          [](ValidateCopy& c) {
              c.Edit("levels/catalogue.json", [](json& j) { j["levels"].push_back("Level99"); });
          },
-         "levels/catalogue.json", "levels[40]: names level 'Level99', but there is no"},
+         "levels/catalogue.json", "names level 'Level99', but there is no"},
+        {"a level in no difficulty band",
+         [](ValidateCopy& c) {
+             fs::copy_file(c.root / "levels/Level40.json", c.root / "levels/LevelExtra.json");
+             c.Edit("levels/catalogue.json", [](json& j) { j["levels"].push_back("LevelExtra"); });
+         },
+         "levels/catalogue.json", "('LevelExtra') is in no difficulty band"},
+        {"a band past the last level",
+         [](ValidateCopy& c) {
+             c.Edit("levels/catalogue.json", [](json& j) { j["bands"].back()["levels"][1] = 99; });
+         },
+         "levels/catalogue.json", ".levels: runs to level 99, but the catalogue has"},
+        {"a band upside down",
+         [](ValidateCopy& c) {
+             c.Edit("levels/catalogue.json", [](json& j) { j["bands"][0]["randomWinBand"] = {0.9, 0.5}; });
+         },
+         "levels/catalogue.json", "bands[0].randomWinBand[1]: must not be below the low end"},
         {"objective colour never spawned",
          [&](ValidateCopy& c) {
              c.Edit("levels/Level01.json",
                     [&](json& j) { j["objectives"] = {objective("Default", "Purple", 10)}; });
          },
-         "levels/Level01.json", "objectives[0]: counts Purple, Default cards, but the level never puts one"},
+         "levels/Level01.json", "objectives[0]: counts purple cards, but the level never puts one"},
         {"unknown environment",
          [](ValidateCopy& c) {
              c.Edit("levels/Level02.json", [](json& j) { j["levelEnvironmentTemplate"] = "Nowhere"; });
@@ -117,7 +134,7 @@ TEST_F(ValidateCopy, EveryBrokenReferenceIsReportedWithItsFileAndField) {
              c.Edit("levels/Level08.json",
                     [&](json& j) { j["objectives"] = {objective("Lock", "Special", 5)}; });
          },
-         "levels/Level08.json", "objectives[0].targetAmount: asks for 5 Special, Lock cards, but at most 4"},
+         "levels/Level08.json", "objectives[0].targetAmount: asks for 5 locks, but at most 4"},
         {"locks without keys",
          [](ValidateCopy& c) {
              c.Edit("levels/Level08.json", [](json& j) {
@@ -128,13 +145,53 @@ TEST_F(ValidateCopy, EveryBrokenReferenceIsReportedWithItsFileAndField) {
              });
          },
          "levels/Level08.json",
-         "objectives[0]: counts Special, Lock cards, but nothing on the board can ever clear"},
+         "objectives[0]: counts locks, but nothing on the board can ever clear"},
         {"objective met before the first move",
          [&](ValidateCopy& c) {
              c.Edit("levels/Level03.json",
                     [&](json& j) { j["objectives"] = {objective("Default", "Blue", 0)}; });
          },
          "levels/Level03.json", "objectives[0].targetAmount: is met before the first move"},
+        {"no objectives at all",
+         [](ValidateCopy& c) { c.Edit("levels/Level02.json", [](json& j) { j["objectives"] = json::array(); }); },
+         "levels/Level02.json", "objectives: is empty, so the level is won by the first match"},
+        {"more objectives than the in-game panel shows",
+         [&](ValidateCopy& c) {
+             c.Edit("levels/Level04.json", [&](json& j) {
+                 j["objectives"] = {objective("Default", "Blue", 5), objective("Default", "Yellow", 5),
+                                    objective("Default", "Pink", 5), objective("Default", "Green", 5),
+                                    objective("Default", "None", 5)};
+             });
+         },
+         "levels/Level04.json", "objectives: lists 5 objectives, but the in-game panel has 4 slots", true},
+        {"keys that open the locks while the board spawns",
+         [](ValidateCopy& c) {
+             // A crowded board of locks and keys: some touch as soon as the cards land.
+             c.Edit("levels/Level08.json", [](json& j) {
+                 for (json& e : j["cardSpawnDatas"])
+                     if (e.is_object()) e["spawnChance"] = 400, e["maxSpawnCount"] = 30;
+                 j["objectives"] = {{{"cardData", {{"type", "Lock"}, {"value", "Special"}}}, {"targetAmount", 20}}};
+             });
+         },
+         "levels/Level08.json", "locks it asks for are opened before the first move", true},
+        {"a level file no catalogue names",
+         [](ValidateCopy& c) { fs::copy_file(c.root / "levels/Level05.json", c.root / "levels/Draft.json"); },
+         "levels/Draft.json", "is a level no catalogue names: add \"Draft\" to the levels of"},
+        {"a comma after the last item of a list",
+         [](ValidateCopy& c) {
+             c.WriteText("levels/Level03.json",
+                         "{\n  \"cardSpawnDatas\": [\"Blue\", \"Yellow\", \"Pink\",\n  ],\n"
+                         "  \"objectives\": [\"AnyCards100\"],\n  \"maxMoveCount\": 13\n}\n");
+         },
+         "levels/Level03.json",
+         "cardSpawnDatas: malformed JSON: a comma after the last item of the list at line 2, column 46"},
+        {"a comma after the last field of an object",
+         [](ValidateCopy& c) {
+             c.WriteText("levels/Level03.json",
+                         "{\n  \"cardSpawnDatas\": [\"Blue\", \"Yellow\", \"Pink\"],\n"
+                         "  \"objectives\": [\"AnyCards100\"],\n  \"maxMoveCount\": 13,\n}\n");
+         },
+         "levels/Level03.json", "Level03.json: malformed JSON: a comma after the last field of the object at line 4, column 21"},
         {"malformed shared spawn entry",
          [](ValidateCopy& c) {
              c.Edit("levels/spawns/Blue.json", [](json& j) { j["cardData"]["value"] = "Bleu"; });
@@ -167,7 +224,7 @@ TEST_F(ValidateCopy, EveryBrokenReferenceIsReportedWithItsFileAndField) {
         TearDown();
         SetUp();
         c.breakIt(*this);
-        std::vector<AssetProblem> problems = AssetValidator::Validate();
+        std::vector<AssetProblem> problems = AssetValidator::Validate(c.plays);
         bool found = false;
         for (const AssetProblem& p : problems) {
             std::string line = p.ToString();
@@ -178,6 +235,18 @@ TEST_F(ValidateCopy, EveryBrokenReferenceIsReportedWithItsFileAndField) {
         }
         EXPECT_TRUE(found) << "expected " << c.file << ": …" << c.text << "\ngot:\n" << Describe(problems);
     }
+}
+
+TEST_F(ValidateCopy, ALevelAddedWithItsBandIsSound) {
+    fs::copy_file(root / "levels/Level40.json", root / "levels/LevelExtra.json");
+    int added = 0;
+    Edit("levels/catalogue.json", [&](json& j) {
+        j["levels"].push_back("LevelExtra");
+        added = static_cast<int>(j["levels"].size());
+        j["bands"].push_back({{"levels", {added, added}}, {"randomWinBand", {0.0, 0.3}}, {"greedyWinMin", 0.9}});
+    });
+    std::vector<AssetProblem> problems = AssetValidator::Validate();
+    EXPECT_TRUE(problems.empty()) << Describe(problems);
 }
 
 TEST_F(ValidateCopy, TheCommandExitsWithOneOnProblemsAndZeroOnSoundAssets) {

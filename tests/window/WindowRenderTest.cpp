@@ -471,6 +471,28 @@ TEST(HuddleBinary, PlaysInAWindowUnderXvfbAndExitsCleanly) {
     EXPECT_GT(DistinctColours(picture), 200u) << "a rendered frame, not a blank one";
 }
 
+TEST(HuddleBinary, AScreenshotOpensALevelByNameOrALevelFileAtOnce) {
+    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed: no display server can be started";
+    TemporaryFolder data;
+    const std::string xvfb = "xvfb-run -a -s '-screen 0 720x1280x24' ";
+    const std::string huddle = std::string("'") + HUDDLE_BINARY + "' --data-dir '" + data.path + "' ";
+    const std::string draft = data.path + "/Draft.json";
+    std::filesystem::copy_file(std::string(HUDDLE_SOURCE_ASSETS_DIR) + "/levels/Level06.json", draft);
+    for (const std::string& level : {std::string("--level Level40"), "--level-file '" + draft + "'"}) {
+        SCOPED_TRACE(level);
+        const std::string shot = data.path + "/level.png";
+        RunResult screenshot =
+            RunCommand(xvfb + huddle + "-v screenshot --frames 60 --size 360x640 " + level + " --out '" + shot + "'");
+        EXPECT_EQ(screenshot.exitCode, 0) << screenshot.output;
+        EXPECT_NE(screenshot.output.find(level == "--level Level40" ? "Loading level Level40" : "Loading level Draft"),
+                  std::string::npos)
+            << screenshot.output;
+        Picture picture;
+        EXPECT_TRUE(picture.Load(shot)) << screenshot.output;
+        std::filesystem::remove(shot);
+    }
+}
+
 TEST(HuddleBinary, WithNoDisplayAtAllSaysSoAndPlaysHeadless) {
     TemporaryFolder data;
     RunResult play = RunCommand(std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + HUDDLE_BINARY +
