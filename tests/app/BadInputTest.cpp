@@ -129,10 +129,10 @@ const char* LateTapScenario = R"({
     { "at": 0.2, "place": { "id": "b0", "type": "Default", "value": "Blue", "position": [-1, 8] } },
     { "at": 0.2, "place": { "id": "b1", "type": "Default", "value": "Blue", "position": [0, 8] } },
     { "at": 0.2, "place": { "id": "b2", "type": "Default", "value": "Blue", "position": [1, 8] } },
-    { "at": 1.0, "tap": "b1" },
-    { "at": 3.0, "tap": "b1" }
+    { "at": 4.0, "tap": "b1" },
+    { "at": 6.0, "tap": "b1" }
   ],
-  "until": 4
+  "until": 7
 })";
 
 // One level won by one tap, with a wallet already full and a star count no win can give.
@@ -148,9 +148,9 @@ const char* FullWalletWinScenario = R"({
     { "at": 0.2, "place": { "id": "b0", "type": "Default", "value": "Blue", "position": [-1, 8] } },
     { "at": 0.2, "place": { "id": "b1", "type": "Default", "value": "Blue", "position": [0, 8] } },
     { "at": 0.2, "place": { "id": "b2", "type": "Default", "value": "Blue", "position": [1, 8] } },
-    { "at": 1.0, "tap": "b1" }
+    { "at": 4.0, "tap": "b1" }
   ],
-  "until": 8
+  "until": 11
 })";
 
 // The "final" line of a scenario trace.

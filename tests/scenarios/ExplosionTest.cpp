@@ -14,7 +14,7 @@ TEST(Explosions, CleanerWhoseLineHoldsABombLosesOnlyAfterTheBombHasGoneOff) {
     json cards = json::array({Card("h", "HorizontalCleaner", "Special", -3, 8),
                               Card("bomb", "Bomb", "Special", 3, 8), Card("far", "Default", "Blue", 0, 16)});
     Trace t = RunScenario(Scenario(InlineLevel(json::array({ObjectiveOf("Default", "Blue", 50)}), 1), cards,
-                                   json::array({{{"at", 1.0}, {"tap", "h"}}}), 5.0));
+                                   json::array({{{"at", 4.0}, {"tap", "h"}}}), 8.0));
     auto prepares = t.Events("LevelController.OnPrepareToDespawnCard");
     ASSERT_EQ(prepares.size(), 2u);
     EXPECT_EQ(prepares[0]["card"]["id"], "h");
@@ -33,7 +33,7 @@ TEST(Explosions, TapsAreIgnoredWhileAnExplosiveIsQueued) {
                               Card("b1", "Default", "Blue", 0, 14), Card("b2", "Default", "Blue", 1, 14)});
     Trace t =
         RunScenario(Scenario(InlineLevel(json::array({ObjectiveOf("Default", "Blue", 50)}), 5), cards,
-                             json::array({{{"at", 1.0}, {"tap", "h"}}, {{"at", 1.6}, {"tap", "b1"}}}), 2.0));
+                             json::array({{{"at", 4.0}, {"tap", "h"}}, {{"at", 4.6}, {"tap", "b1"}}}), 5.0));
     EXPECT_EQ(t.Count("PlayerController.OnClickedCard"), 2);
     EXPECT_EQ(t.Final()["moves"], 4);  // only the cleaner's tap was taken
     EXPECT_EQ(t.Final()["queue"].size(), 1u);
@@ -102,10 +102,10 @@ TEST(Explosions, ALevelLoadStopsAMergeThatIsStillMoving) {
 TEST(Explosions, AnExplodingCleanerDoesNotMergeWithACleanerThatTouchesIt) {
     json cards = json::array({Card("a", "HorizontalCleaner", "Special", 0, 8)});
     // b is still growing in when a is tapped, and has finished while a's explosion plays.
-    json actions = json::array({{{"at", 0.8}, {"place", Card("b", "HorizontalCleaner", "Special", 0, 9.1f)}},
-                                {{"at", 1.0}, {"tap", "a"}}});
+    json actions = json::array({{{"at", 3.8}, {"place", Card("b", "HorizontalCleaner", "Special", 0, 9.1f)}},
+                                {{"at", 4.0}, {"tap", "a"}}});
     Trace t = RunScenario(
-        Scenario(InlineLevel(json::array({ObjectiveOf("Default", "Blue", 50)}), 5), cards, actions, 2.5));
+        Scenario(InlineLevel(json::array({ObjectiveOf("Default", "Blue", 50)}), 5), cards, actions, 5.5));
     for (const std::string& w : t.Logs("warning"))
         EXPECT_EQ(w.find("already despawned"), std::string::npos) << w;
     EXPECT_EQ(t.Count("CardExplosive.FinishedMergingMovement"), 0);
@@ -119,9 +119,9 @@ TEST(WinAndLoss, AWinWhileALossIsPendingRaisesNoLevelFail) {
                               Card("b2", "Default", "Blue", -2, 8), Card("lock", "Lock", "Special", 3, 8)});
     // The last move leaves the lock objective open; within the loss's 0.75 s a key reaches the lock.
     json actions = json::array(
-        {{{"at", 1.0}, {"tap", "b0"}}, {{"at", 1.5}, {"place", Card("key", "Key", "Special", 4.0f, 8)}}});
+        {{{"at", 4.0}, {"tap", "b0"}}, {{"at", 4.5}, {"place", Card("key", "Key", "Special", 4.0f, 8)}}});
     Trace t = RunScenario(
-        Scenario(InlineLevel(json::array({ObjectiveOf("Lock", "None", 1)}), 1), cards, actions, 5.0));
+        Scenario(InlineLevel(json::array({ObjectiveOf("Lock", "None", 1)}), 1), cards, actions, 8.0));
     EXPECT_EQ(t.Count("LevelController.LevelClearStart"), 1);
     EXPECT_EQ(t.Count("LevelController.LevelFail"), 0);
     EXPECT_EQ(t.Final()["state"], "EndWin");
@@ -132,7 +132,7 @@ TEST(WinAndLoss, TheWinClearSetsOffTheExplosivesLeftOnTheBoardAndDecidesNothing)
         json::array({Card("b0", "Default", "Blue", -4, 8), Card("b1", "Default", "Blue", -3, 8),
                      Card("b2", "Default", "Blue", -2, 8), Card("h", "HorizontalCleaner", "Special", 2, 14)});
     Trace t = RunScenario(Scenario(InlineLevel(json::array({ObjectiveOf("Default", "Blue", 3)}), 1), cards,
-                                   json::array({{{"at", 1.0}, {"tap", "b0"}}}), 8.0));
+                                   json::array({{{"at", 4.0}, {"tap", "b0"}}}), 11.0));
     double start = FirstTime(t, "LevelController.LevelClearStart");
     double exploded = -1;
     for (auto& e : t.Events("LevelController.OnPrepareToDespawnCard"))

@@ -104,6 +104,21 @@ TEST(RoundThroughPages, HomeAfterTheLastLevelIsWonFocusesItWithoutAnError) {
     EXPECT_EQ(t.Final()["ui"]["labels"]["Pages/HomePage/Safe/Tabs/LevelsTab/PlayButton/Label"], "Play level 1");
 }
 
+TEST(RoundThroughPages, APressJustAfterContinueLandsOnTheNextLevelsIntroNotOnItsBoard) {
+    // An impatient player presses again right after Continue, where a card of the next level
+    // already stands: the next level's dimmed intro takes the press, no move is spent.
+    json s = Round(9.0);
+    s["actions"].push_back({{"at", 7.55}, {"place", Card("c0", "Default", "Green", -1, 10)}});
+    s["actions"].push_back({{"at", 7.55}, {"place", Card("c1", "Default", "Green", 0, 10)}});
+    s["actions"].push_back({{"at", 7.55}, {"place", Card("c2", "Default", "Green", 1, 10)}});
+    s["actions"].push_back({{"at", 7.8}, {"tap", "c1"}});
+    Trace t = RunScenario(s);
+    ASSERT_EQ(t.exitCode, 0);
+    ASSERT_EQ(t.Final()["level"], "B");
+    EXPECT_EQ(t.Final()["moves"], 1);
+    EXPECT_EQ(t.Count("LevelController.OnCardMatchPostAnimation"), 1);  // only level A's win
+}
+
 TEST(RoundThroughPages, AClassNameAlsoFindsItsDerivedClasses) {
     // The win page's button is a continue-or-home button, which is a continue button.
     Trace t = RunScenario(Round(9.0, "EndGameContinueButton"));
