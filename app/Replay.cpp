@@ -15,6 +15,7 @@
 #include "app/Game.h"
 #include "app/GameEvents.h"
 #include "app/PlayCommand.h"
+#include "app/PlayTrace.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"
 #include "engine/core/Application.h"
@@ -38,95 +39,13 @@ namespace {
 
 constexpr const char* GAME_VERSION = "0.1.0";
 constexpr int FORMAT = 1;
-constexpr int BOARD_EVERY = 30;  // frames between checksums of the board
 
-struct Fnv {
-    uint64_t h = 1469598103934665603ull;
-    void Add(const void* data, size_t n) {
-        auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= p[i];
-            h *= 1099511628211ull;
-        }
-    }
-    std::string Hex() const {
-        char buffer[17];
-        std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(h));
-        return buffer;
-    }
-};
-
-void AddFile(Fnv& fnv, const std::filesystem::path& path) {
+void AddFile(Fnv64& fnv, const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         fnv.Add(buffer, static_cast<size_t>(in.gcount()));
 }
-
-// What the game did, line by line: the same in a session and in its replay.
-class Tracer : private GameEventListener {
-public:
-    explicit Tracer(Game& game) : _game(game), _events(*this) {}
-    Tracer(const Tracer&) = delete;
-    Tracer& operator=(const Tracer&) = delete;
-
-    // Runs at the start of each frame (before its tick) with the frame's number.
-    void Frame(int frame) {
-        _frame = frame;
-        if (frame > 0 && frame % BOARD_EVERY == 0) Board();
-    }
-    // Where every card on the board stands, bit for bit, and what it is.
-    void Board() {
-        Fnv fnv;
-        int count = 0;
-        if (LevelController* level = _game.levelController())
-            for (CardBase* card : level->Cards()) {
-                if (!card || card->IsDestroyed() || !card->gameObject()->activeInHierarchy()) continue;
-                const Vector3 p = card->transform()->position();
-                const CardData d = card->Data();
-                fnv.Add(&p, sizeof p);
-                fnv.Add(&d.type, sizeof d.type);
-                fnv.Add(&d.value, sizeof d.value);
-                ++count;
-            }
-        Line("board " + std::to_string(count) + " " + fnv.Hex());
-    }
-
-    std::vector<std::pair<int, std::string>> lines;
-    std::function<void(int, const std::string&)> onLine;
-
-private:
-    void GameStateChanged(GameState s) override { Line("state " + std::string(ToString(s))); }
-    void LoadLevelData(LevelData* l) override { Line("load " + (l ? l->name() : std::string("-"))); }
-    void MoveCountUpdated(int m) override { Line("moves " + std::to_string(m)); }
-    void ClickedCard(CardBase* c) override { Line("tap " + Card(c)); }
-    void CardMatchPostAnimation(CardBase* c, const CardMatchData& m) override {
-        Line("match " + Card(c) + " " + std::to_string(m.TotalCardCount()));
-    }
-    void LevelClearStart() override { Line("clear start"); }
-    void LevelClearEnd() override { Line("clear end"); }
-    void LevelFail() override { Line("fail"); }
-
-    std::string Card(const CardBase* c) const {
-        if (!c) return "-";
-        const Vector3 p = c->transform()->position();
-        char buffer[96];
-        std::snprintf(buffer, sizeof buffer, "%s/%s@%.4f,%.4f", std::string(ToString(c->Data().type)).c_str(),
-                      std::string(ToString(c->Data().value)).c_str(), p.x, p.z);
-        return buffer;
-    }
-    void Line(std::string text) {
-        char t[32];
-        std::snprintf(t, sizeof t, "t=%.4f ", _game.scene().time().time);
-        text = t + text;
-        if (onLine) onLine(_frame, text);
-        lines.emplace_back(_frame, std::move(text));
-    }
-
-    Game& _game;
-    GameEventTracer _events;
-    int _frame = 0;
-};
 
 json EventJson(const PointerEvent& e) {
     return {e.id, static_cast<int>(e.phase), e.position.x, e.position.y, e.button};
@@ -149,7 +68,7 @@ public:
                       {"prefs", _prefs}}
                      .dump()
               << "\n";
-        _tracer = std::make_unique<Tracer>(game);
+        _tracer = std::make_unique<PlayTrace>(game);
         _tracer->onLine = [this](int frame, const std::string& text) {
             _file << json{{"f", frame}, {"trace", text}}.dump() << "\n";
         };
@@ -192,7 +111,7 @@ private:
     std::ostream& _file;
     PlayOptions _options;
     std::map<std::string, int> _prefs;
-    std::unique_ptr<Tracer> _tracer;
+    std::unique_ptr<PlayTrace> _tracer;
     Platform* _platform = nullptr;
     int _frame = 0;
     bool _focus = true;
@@ -260,7 +179,7 @@ public:
         return std::make_unique<ReplayPlatform>(_recording, _size, _window);
     }
     void Started(Game& game, Platform& platform, bool) override {
-        _tracer = std::make_unique<Tracer>(game);
+        _tracer = std::make_unique<PlayTrace>(game);
         platform.frameObserver = [this](float) { _tracer->Frame(_frame++); };
         _platform = &platform;
     }
@@ -279,7 +198,7 @@ private:
     const Recording& _recording;
     Vector2Int _size;
     bool _window;
-    std::unique_ptr<Tracer> _tracer;
+    std::unique_ptr<PlayTrace> _tracer;
     Platform* _platform = nullptr;
     int _frame = 0;
 };
@@ -412,7 +331,7 @@ bool CheckRecording(std::string_view text, const std::string& source, std::strin
 BuildIdentity BuildIdentity::OfThisRun() {
     BuildIdentity id;
     id.version = GAME_VERSION;
-    Fnv program;
+    Fnv64 program;
     AddFile(program, "/proc/self/exe");
     id.build = program.Hex();
     id.assets = FolderChecksum(Application::AssetsPath());
@@ -426,7 +345,7 @@ std::string FolderChecksum(const std::string& folder) {
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file(ec)) files.push_back(it->path());
     std::sort(files.begin(), files.end());
-    Fnv fnv;
+    Fnv64 fnv;
     for (const auto& f : files) {
         const std::string name = std::filesystem::relative(f, folder, ec).generic_string();
         fnv.Add(name.data(), name.size() + 1);

@@ -5,7 +5,7 @@
 set(HUDDLE_WEB_OUT "${CMAKE_SOURCE_DIR}/build/web" CACHE PATH "Folder the web build is written to")
 set(HUDDLE_FONT_DIR /usr/share/fonts/truetype)
 # The faces of assets/ui/theme.json and the engine's fallback (the web has no system fonts).
-set(HUDDLE_WEB_FONTS dejavu/DejaVuSans.ttf dejavu/DejaVuSans-Bold.ttf comfortaa/Comfortaa-Bold.ttf)
+set(HUDDLE_WEB_FONTS dejavu/DejaVuSans.ttf dejavu/DejaVuSans-Bold.ttf comfortaa/Comfortaa-Regular.ttf comfortaa/Comfortaa-Bold.ttf)
 
 # The GL calls link in both programs: the node one never opens a window, but the renderer it
 # carries names GLES 3.0 calls that only a WebGL2 build of emscripten's GL library provides.

@@ -113,6 +113,10 @@ public:
     const TimeState& time() const { return _time; }
     // The physics step (0.02 s by default).
     void SetFixedDeltaTime(float seconds) { _time.fixedDeltaTime = seconds; }
+    // Drops the part of a fixed step the accumulator holds: the next step falls a whole step of
+    // frame time from now, so what starts here steps at the same moments of its frames
+    // whatever the frames before it were.
+    void RestartFixedSteps() { _time.accumulator = 0; }
     // At most this many fixed steps in one frame; a longer frame drops the rest (8 by default).
     void SetMaxFixedStepsPerFrame(int steps) { _maxFixedSteps = steps; }
 

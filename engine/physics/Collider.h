@@ -27,8 +27,8 @@ public:
     void SetCenter(Vector3 center);
     // The body the collider moves with; none for a fixed collider.
     Rigidbody* attachedRigidbody() const { return _rigidbody; }
-    // A number that orders colliders the same way on every run (the order they first joined
-    // the physics world); 0 before that.
+    // A number that orders colliders the same way on every run (the order they joined the
+    // physics world, counted again when it restarts); 0 before that.
     uint32_t id() const { return _id; }
     // Whether the collider is in the physics world now (active, enabled, shape built).
     bool IsInWorld() const { return _fixture != nullptr; }

@@ -84,15 +84,10 @@ struct PhysicsWorld::Gather : b2QueryCallback {
 };
 
 PhysicsWorld::PhysicsWorld(Scene& scene)
-    : _scene(&scene),
-      _filter(std::make_unique<LayerFilter>()),
-      _world(std::make_unique<b2World>(b2Vec2(_settings.gravity.x, _settings.gravity.z))),
-      _gather(std::make_unique<Gather>()) {
+    : _scene(&scene), _filter(std::make_unique<LayerFilter>()), _gather(std::make_unique<Gather>()) {
     _filter->settings = &_settings;
-    _world->SetContactFilter(_filter.get());
-    _world->SetContinuousPhysics(_settings.continuousCollision);
     _gather->out = &_found;
-    _gather->broadPhase = &_world->GetContactManager().m_broadPhase;
+    MakeWorld();
     _found.reserve(1024);
     _ranked.reserve(1024);
     _scratchColliders.reserve(16);
@@ -119,6 +114,40 @@ PhysicsWorld::~PhysicsWorld() {
         c->_pending = false;
         c->_world = nullptr;
     }
+}
+
+void PhysicsWorld::MakeWorld() {
+    _world = std::make_unique<b2World>(b2Vec2(_settings.gravity.x, _settings.gravity.z));
+    _world->SetContactFilter(_filter.get());
+    _world->SetContinuousPhysics(_settings.continuousCollision);
+    _gather->broadPhase = &_world->GetContactManager().m_broadPhase;
+}
+
+void PhysicsWorld::Restart() {
+    // What is in the world now, in the scene's order: roots as they were made, depth first.
+    std::vector<Rigidbody*> bodies;
+    std::vector<Collider*> colliders;
+    for (Transform* root : _scene->RootTransforms()) {
+        if (root->gameObject()->IsDestroyed()) continue;
+        root->gameObject()->GetComponentsInChildren<Rigidbody>(bodies);
+        root->gameObject()->GetComponentsInChildren<Collider>(colliders);
+    }
+    std::erase_if(bodies, [this](Rigidbody* rb) { return rb->_world != this || !rb->_body; });
+    std::erase_if(colliders,
+                  [this](Collider* c) { return c->_world != this || (!c->_fixture && !c->_pending); });
+    // Everything out of the old world, bodies keeping how they move.
+    for (Rigidbody* rb : bodies) {
+        rb->_velocity = rb->velocity();
+        rb->_angularVelocityY = rb->angularVelocity().y;
+    }
+    for (Rigidbody* rb : bodies) RemoveBody(rb);
+    for (Collider* c : colliders) RemoveCollider(c);
+    MakeWorld();
+    _nextColliderId = 1;
+    // And into the new one, numbered in that order (each collider waits for its body).
+    for (Collider* c : colliders) AddCollider(c);
+    for (Rigidbody* rb : bodies) AddBody(rb);
+    _seenTransformChanges = ~0ull;
 }
 
 float PhysicsWorld::BoardAngle(const Quaternion& rotation) {
@@ -229,8 +258,8 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
 }
 
 void PhysicsWorld::AddCollider(Collider* c) {
-    if (c->_id == 0) c->_id = _nextColliderId++;
     if (c->_pending || c->_fixture) return;
+    c->_id = _nextColliderId++;
     c->_pending = true;
     _pending.push_back(c);
 }

@@ -36,6 +36,14 @@ public:
     // Pushes transform changes made since the last step to the bodies now.
     void SyncTransforms() { Sync(0); }
 
+    // Starts a new Box2D world holding what the old one held, put back in the scene's order
+    // (bodies keep their velocities), with the colliders numbered again from 1. What a step
+    // does depends on the world's past (where its broad phase filed each shape, the order of
+    // its contacts); after this, the same bodies made in the same order step the same way
+    // whatever the world went through before (a level played after others plays like the
+    // first).
+    void Restart();
+
     // The queries behind Physics' static calls (see Physics.h for what each returns).
     int OverlapSphere(Vector3 position, float radius, Collider** results, int resultsSize, int layerMask);
     int SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, int layerMask,
@@ -60,6 +68,7 @@ private:
     struct LayerFilter;
     struct Gather;
 
+    void MakeWorld();  // an empty Box2D world with the settings, filter and query hooks
     void AddBody(Rigidbody* body);
     void RemoveBody(Rigidbody* body);
     void AddCollider(Collider* collider);

@@ -185,6 +185,24 @@ Matrix4 ParticleSystem::SimulationToWorld() const {
     return Math::TRS(t->position(), t->rotation(), Vector3(1));
 }
 
+void ParticleSystem::SetClipArea(Vector2 min, Vector2 max, bool withChildren) {
+    _clip = true;
+    _clipMin = glm::min(min, max);
+    _clipMax = glm::max(min, max);
+    if (withChildren) ForEachChild([&](ParticleSystem& c) { c.SetClipArea(min, max, false); });
+}
+
+void ParticleSystem::ClearClipArea(bool withChildren) {
+    _clip = false;
+    if (withChildren) ForEachChild([](ParticleSystem& c) { c.ClearClipArea(false); });
+}
+
+bool ParticleSystem::InsideClip(const Matrix4& toWorld, Vector3 position) const {
+    const Vector3 w = settings.simulationSpace == ParticleSimulationSpace::World ? position
+                                                                                : Vector3(toWorld * Vector4(position, 1));
+    return w.x >= _clipMin.x && w.x <= _clipMax.x && w.z >= _clipMin.y && w.z <= _clipMax.y;
+}
+
 void ParticleSystem::Emit(int count) {
     if (count <= 0 || !gameObject()) return;
     EnsureBuffer();
@@ -237,6 +255,8 @@ void ParticleSystem::SpawnParticle(const Matrix4& toSimulation, float scale) {
     p.angularVelocity = s.angularVelocity.Pick(_random);
     p.color = LerpColor(s.startColorA, s.startColorB, Unit(_random));
     p.phase = Unit(_random);
+    // Born past the clip area's edge: never shown (the draws above keep the random sequence).
+    if (_clip && !InsideClip(SimulationToWorld(), p.position)) --_count;
 }
 
 void ParticleSystem::Simulate(float seconds) {
@@ -254,6 +274,7 @@ void ParticleSystem::Simulate(float seconds) {
         scale = std::abs(gameObject()->transform()->lossyScale().x);
     const Vector3 pull = Gravity * (settings.gravityModifier * scale);
     const float keep = std::max(0.0f, 1.0f - settings.drag * seconds);
+    const Matrix4 toWorld = _clip ? SimulationToWorld() : Matrix4(1);
     for (int i = 0; i < _count;) {
         Particle& p = _particles[static_cast<size_t>(i)];
         p.age += seconds;
@@ -264,6 +285,10 @@ void ParticleSystem::Simulate(float seconds) {
         p.velocity = (p.velocity + pull * seconds) * keep;
         p.position += p.velocity * seconds;
         p.rotation += p.angularVelocity * seconds;
+        if (_clip && !InsideClip(toWorld, p.position)) {
+            p = _particles[static_cast<size_t>(--_count)];
+            continue;
+        }
         ++i;
     }
 

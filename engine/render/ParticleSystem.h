@@ -159,6 +159,12 @@ public:
     void Clear(bool withChildren = true);
     // Emits `count` particles now (beyond the buffer's room they are dropped).
     void Emit(int count);
+    // Keeps particles over a world rectangle of the ground plane (x from min.x to max.x, z from
+    // min.y to max.y): none is born outside it and one that leaves it is gone, so an effect
+    // stops at a wall instead of running past it. Until ClearClipArea; for the children too.
+    void SetClipArea(Vector2 min, Vector2 max, bool withChildren = true);
+    void ClearClipArea(bool withChildren = true);
+    bool HasClipArea() const { return _clip; }
 
     // Playing: started and not stopped (its particles may still be finishing after its duration).
     bool IsPlaying(bool withChildren = true) const;
@@ -205,6 +211,7 @@ private:
 
     void EnsureBuffer();
     void SpawnParticle(const Matrix4& toSimulation, float scale);
+    bool InsideClip(const Matrix4& toWorld, Vector3 position) const;
     void Finish();
     template <typename F>
     void ForEachChild(F&& f) const;
@@ -212,6 +219,8 @@ private:
 
     std::vector<Particle> _particles;
     int _count = 0;
+    bool _clip = false;
+    Vector2 _clipMin{0}, _clipMax{0};
     State _state = State::Stopped;
     bool _emitting = false;
     float _time = 0;

@@ -33,6 +33,13 @@ private:
     Orbel::Subscription _click;
 };
 
+// "Keep playing" on the lose screen: a few more moves on the same board, for coins.
+class KeepPlayingButton : public ButtonWithCallback {
+public:
+    static inline Orbel::Event<> Clicked;
+    void OnButtonClick() override { Clicked.Raise(); }
+};
+
 // "Continue" on the win screen: on to the next level.
 class EndGameContinueButton : public ButtonWithCallback {
 public:

@@ -6,6 +6,7 @@
 #include "crossings/HomeLevelSelector.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "levels/CoinWallet.h"
 #include "levels/GameManager.h"
 #include "levels/LevelStars.h"
 #include "levels/PreferenceKeys.h"
@@ -57,6 +58,7 @@ void LevelManager::OnEnable() {
     _subscriptions += InGameRestartButton::Clicked.Subscribe([this] { RestartGameButtonOnClicked(); });
     _subscriptions += EndGameRestartButton::Clicked.Subscribe([this] { EndGameRestartButtonClicked(); });
     _subscriptions += EndGameContinueButton::Clicked.Subscribe([this] { EndGameContinueButtonClicked(); });
+    _subscriptions += KeepPlayingButton::Clicked.Subscribe([this] { KeepPlayingButtonClicked(); });
 }
 
 void LevelManager::OnDisable() {
@@ -160,6 +162,33 @@ void LevelManager::EndGameContinueButtonClicked() {
         TryLoadingLevel(uniqueLevels.get(), GetIndex(current) + 1);
     else
         TryLoadingLevel(uniqueLevels.get(), GlobalLevelIndex());
+}
+
+bool LevelManager::CanAffordKeepPlaying() const {
+    return CoinWallet::Coins() >= keepPlayingPrice;
+}
+
+bool LevelManager::KeepPlayingButtonClicked() {
+    LevelData* level = CurrentLevelData();
+    GameManager* game = GameManager::Instance();
+    if (!level || !game || GameManager::CurrentState() != GameState::EndLose) {
+        Orbel::Log::Warning("Cannot keep playing in state '{0}': only a lost level goes on.",
+                            GameManager::CurrentState());
+        return false;
+    }
+    // The coins and the return to play are written together.
+    Orbel::Prefs::Batch batch;
+    if (!CoinWallet::TrySpend(keepPlayingPrice)) {
+        Orbel::Log::Warning("Cannot keep playing: it takes {0} coins and the wallet holds {1}.", keepPlayingPrice,
+                            CoinWallet::Coins());
+        return false;
+    }
+    // The board stays as the last move left it; only the moves are topped up, and running out
+    // of them again is an ordinary loss.
+    level->SetMoveCount(std::max(0, level->RemainingMoveCount()) + keepPlayingMoves);
+    KeptPlaying.Raise(keepPlayingMoves, keepPlayingPrice);
+    game->SetGameState(GameState::InGame);
+    return true;
 }
 
 void LevelManager::OnGameStateChanged(GameState gameState) {

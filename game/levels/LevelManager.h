@@ -1,7 +1,7 @@
 #pragma once
 // The single owner of the level being played: loads levels (the play, restart and continue
 // buttons all end here), announces each load through OnLoadLevelData, and records progress
-// when a level is won. Progress lives in the preference store: each level's unlock flag and
+// when a level is won; a lost level can go on from here too, for coins. Progress lives in the preference store: each level's unlock flag and
 // stars, the index of the last loaded level and the global level counter.
 #include <memory>
 
@@ -28,6 +28,12 @@ public:
 
     // Raised after the level's run-time state was rebuilt.
     static Orbel::Event<LevelData*> OnLoadLevelData;
+    // A lost level goes on: the moves given and the coins paid, raised just before play resumes.
+    static inline Orbel::Event<int, int> KeptPlaying;
+
+    // What keeping a lost level going costs and gives.
+    int keepPlayingPrice = 20;
+    int keepPlayingMoves = 5;
 
     // The level loaded last; none before the first load.
     static LevelData* CurrentLevelData() { return _currentLevelData.get(); }
@@ -53,6 +59,12 @@ public:
     void RestartGameButtonOnClicked();
     void EndGameRestartButtonClicked();
     void EndGameContinueButtonClicked();
+    // From the lose page back into the same level, its board as it was, with
+    // `keepPlayingMoves` more moves for `keepPlayingPrice` coins. Refused (one warning, nothing
+    // spent) outside the lose page or when the wallet is short; false then.
+    bool KeepPlayingButtonClicked();
+    // Whether the wallet pays for that now.
+    bool CanAffordKeepPlaying() const;
     // Keeps the win of `levelData` (the current level) the moment it is decided: the stars it
     // earned by the moves left (the best of all its wins is kept), the next level unlocked, the
     // counter advanced. Once per load; the level controller calls it before it announces the win.

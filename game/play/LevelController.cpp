@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "foundation/Maths.h"
 #include "foundation/Randoms.h"
@@ -37,6 +38,12 @@ void LevelController::OnEnable() {
         [this](CardLockKey* lock, CardLockKey* key) { LockKeyStartedMatching(lock, key); });
     _subscriptions += CardLockKey::FinishedMatching.Subscribe(
         [this](CardLockKey* lock, CardLockKey* key) { LockKeyFinishedMatching(lock, key); });
+    // A lost level kept going for coins is in play again: its next loss is a loss of its own.
+    _subscriptions += LevelManager::KeptPlaying.Subscribe([this](int, int) {
+        _lossWaiting = false;
+        _lossDeclared = false;
+        _lossAnnounced = false;
+    });
 }
 
 void LevelController::OnDisable() {
@@ -64,6 +71,10 @@ void LevelController::OnLoadLevelData(LevelData* levelData) {
     _lossDeclared = false;
     _lossAnnounced = false;
     if (!_levelData) return;
+    // The board is empty now: the level starts in a physics world of its own, its steps
+    // counted from the load, so it plays the same whatever was played before it.
+    scene().GetOrAddSystem<PhysicsWorld>().Restart();
+    scene().RestartFixedSteps();
     InitializeEnvironment(levelData);
 
     if (_levelData->DelayBeforeInitialSpawn() > 0) {
@@ -79,7 +90,12 @@ void LevelController::OnLoadLevelData(LevelData* levelData) {
 }
 
 void LevelController::ClearLevel() {
-    if (GameObject* env = _levelEnvironmentInstance.Get()) scene().Destroy(env);
+    // The old walls leave the physics world now, not at the end of the frame: the next level's
+    // first steps must not meet them.
+    if (GameObject* env = _levelEnvironmentInstance.Get()) {
+        env->SetActive(false);
+        scene().Destroy(env);
+    }
     _levelEnvironmentInstance.Reset();
     _cardsWaitingToExplode.clear();
     DespawnAllCards();
@@ -288,6 +304,19 @@ void LevelController::CardsMatchPostDelay(CardMatchData cardMatchData, CardBase*
     } else {
         Log::Error("Invalid card type for a match: {0}.", kind);
     }
+}
+
+void LevelController::GetBoardArea(Vector2& min, Vector2& max) const {
+    if (GameObject* environment = LevelEnvironmentInstance())
+        for (Transform* child : environment->transform()->children())
+            if (child->gameObject()->name() == "Floor") {
+                const Vector3 at = child->position(), half = glm::abs(child->lossyScale()) * 0.5f;
+                min = {at.x - half.x, at.z - half.z};
+                max = {at.x + half.x, at.z + half.z};
+                return;
+            }
+    min = {cardSettings.SpawnXMin(), cardSettings.SpawnYMin()};
+    max = {cardSettings.SpawnXMax(), cardSettings.SpawnYMax()};
 }
 
 void LevelController::Win() {

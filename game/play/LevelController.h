@@ -110,6 +110,9 @@ public:
     // Out of moves and waiting for the board to come to rest before the loss is declared.
     bool IsLossWaitingForStillBoard() const { return _lossWaiting; }
     Orbel::GameObject* LevelEnvironmentInstance() const { return _levelEnvironmentInstance.Get(); }
+    // The board's floor on the ground plane (x from min.x to max.x, z from min.y to max.y): the
+    // environment's floor, else the spawn area. Effects that must stay on the board keep to it.
+    void GetBoardArea(Orbel::Vector2& min, Orbel::Vector2& max) const;
 
 private:
     static int ExplosionRank(CardType type);

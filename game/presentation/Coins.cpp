@@ -26,8 +26,6 @@
 using namespace Orbel;
 using nlohmann::json;
 
-static_assert(std::string_view(CoinWallet::PREFS_KEY) == PreferenceKeys::COINS);
-
 namespace {
 
 // A point spread evenly over the unit sphere, from the shared source.
@@ -223,14 +221,6 @@ int CoinSpawner::SpawnCoins(Vector3 spawnPosition, const CoinSpawnSettings& sett
     return count;
 }
 
-int CoinWallet::Coins() {
-    return Prefs::GetInt(PREFS_KEY, 0);
-}
-
-void CoinWallet::Add(int coins) {
-    Prefs::AddInt(PREFS_KEY, coins);
-}
-
 void CoinReward::OnEnable() {
     _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState s) { OnGameStateChanged(s); });
     _subscriptions += LevelController::LevelClearStart.Subscribe([this] { OnLevelClearStart(); });
@@ -259,6 +249,15 @@ void CoinReward::OnDisable() {
 
 void CoinReward::RefreshLabel() {
     if (counterLabel) counterLabel->SetText(std::to_string(_shown));
+    Counted.Raise(_shown);
+}
+
+void CoinReward::UseCounter(UICoinImage* icon) {
+    if (!icon) return;
+    if (spawner) spawner->coinUI = icon;
+    if (counter) counter->SetActive(false);
+    counter = nullptr;
+    counterLabel = nullptr;
 }
 
 void CoinReward::OnLevelClearStart() {

@@ -16,6 +16,7 @@
 #include "engine/pool/ObjectPool.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
+#include "levels/CoinWallet.h"
 #include "levels/GameState.h"
 
 class EffectTemplates;
@@ -114,12 +115,6 @@ private:
     int _inFlight = 0;
 };
 
-class CoinWallet {
-public:
-    static constexpr const char* PREFS_KEY = "Coins";
-    static int Coins();
-    static void Add(int coins);
-};
 
 class CoinReward : public Orbel::Component {
 public:
@@ -139,6 +134,14 @@ public:
     void RefreshLabel();
     // Listens to the spawner's arrivals (done when enabled; again after the spawner is set).
     void Bind();
+    // The coins fly to `icon` (a page's own counter) from now on, and the reward's own counter
+    // is never shown.
+    void UseCounter(UICoinImage* icon);
+    // The wallet as the count-up shows it now: the balance before the win's coins, one more per
+    // landing coin, the kept balance once all have landed.
+    int Shown() const { return _shown; }
+    // Raised with Shown() whenever it changes or is set again.
+    Orbel::Event<int> Counted;
 
 private:
     Orbel::Subscriptions _subscriptions;

@@ -40,7 +40,14 @@ GameObject* EffectsManager::Spawn(const Template& t) {
     return go;
 }
 
-void EffectsManager::SpawnEffectSet(CardBase* card, const PooledParticleSettings& settings, bool tint) {
+void EffectsManager::SpawnEffectSet(CardBase* card, const PooledParticleSettings& settings, bool tint, bool onBoard) {
+    Vector2 boardMin(0), boardMax(0);
+    if (onBoard) {
+        if (LevelController* level = LevelController::Instance())
+            level->GetBoardArea(boardMin, boardMax);
+        else
+            onBoard = false;
+    }
     const Vector3 at = card->transform()->position() + settings.positionOffset;
     for (const Template* t : settings.particleSystemTemplates) {
         if (!t) continue;
@@ -50,6 +57,13 @@ void EffectsManager::SpawnEffectSet(CardBase* card, const PooledParticleSettings
         go->transform()->SetLocalScale(Vector3(settings.localScale));
         auto* pooled = go->GetComponent<PooledParticleSystem>();
         if (!pooled) continue;
+        // A pooled effect keeps its clip from its last use: set or clear it on every spawn.
+        if (auto* system = go->GetComponent<ParticleSystem>()) {
+            if (onBoard)
+                system->SetClipArea(boardMin, boardMax);
+            else if (system->HasClipArea())
+                system->ClearClipArea();
+        }
         if (tint && pooled->Renderer())
             if (GameSettings* gs = GameSettings::Instance())
                 pooled->Renderer()->material().SetColor(gs->ValueToRealColor(card->Data().value));
@@ -61,8 +75,10 @@ void EffectsManager::OnPrepareToDespawnCard(CardBase* card) {
     if (!card) return;
     const CardType type = card->Data().type;
     const PooledParticleSettings* settings = nullptr;
+    // A cleaner's beams run along the board to its walls, never past them.
+    const bool beams = type == CardType::HorizontalCleaner || type == CardType::PlusCleaner;
     if (CardTypeMethods::IsExplosive(type) && cardTypeToPooledParticleSettings.TryGetValue(type, settings))
-        SpawnEffectSet(card, *settings, false);
+        SpawnEffectSet(card, *settings, false, beams);
 }
 
 void EffectsManager::OnDespawnCard(CardBase* card) {
@@ -85,7 +101,13 @@ void EffectsManager::OnGameStateChanged(GameState state) {
     }
     if (endGameWinUIFX && endGameWinUIFX->IsPlaying())
         endGameWinUIFX->Stop(true, ParticleStopBehavior::StopEmittingAndClear);
-    if (endWinConfettiLoop) endWinConfettiLoop->Stop(true, ParticleStopBehavior::StopEmitting);
+    // Home lets the confetti in the air finish falling; a new level starts on a clear board,
+    // with nothing left falling over its panel.
+    const auto stop = state == GameState::InGame ? ParticleStopBehavior::StopEmittingAndClear
+                                                 : ParticleStopBehavior::StopEmitting;
+    if (endWinConfettiLoop) endWinConfettiLoop->Stop(true, stop);
+    if (state == GameState::InGame && endWinConfetti && endWinConfetti->IsAlive())
+        endWinConfetti->Stop(true, stop);
 }
 
 void EffectsManager::OnCardMatchPostAnimation(CardBase* clickedCard, const CardMatchData& cardMatchData) {

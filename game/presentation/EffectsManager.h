@@ -86,7 +86,8 @@ public:
 
 private:
     Orbel::Subscriptions _subscriptions;
-    void SpawnEffectSet(CardBase* card, const PooledParticleSettings& settings, bool tint);
+    // `onBoard`: the effect is kept over the board's floor (see ParticleSystem::SetClipArea).
+    void SpawnEffectSet(CardBase* card, const PooledParticleSettings& settings, bool tint, bool onBoard = false);
     Orbel::GameObject* Spawn(const Orbel::Template& t);
 
     std::vector<Orbel::WeakRef<Orbel::GameObject>> _spawned;

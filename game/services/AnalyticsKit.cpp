@@ -37,6 +37,16 @@ void FileAnalyticsKit::LevelFinished(bool completed, float score, const std::str
     Append(line.dump());
 }
 
+void FileAnalyticsKit::KeptPlaying(const std::string& levelKey, const AnalyticsProperties& properties) {
+    nlohmann::ordered_json line;
+    line["report"] = "KeptPlaying";
+    line["levelKey"] = levelKey;
+    line["properties"] = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : properties) line["properties"][key] = value;
+    line["utc"] = FormatUtc(Orbel::Application::UtcNow());
+    Append(line.dump());
+}
+
 void FileAnalyticsKit::Append(const std::string& line) {
     // A whole line or nothing: a full disk never leaves half a report in the file.
     std::string error;

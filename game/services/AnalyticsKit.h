@@ -1,5 +1,6 @@
 #pragma once
-// The analytics kit the game reports to: level started and level finished. The default kit
+// The analytics kit the game reports to: level started, level finished, and a lost level kept
+// going for coins. The default kit
 // appends each report as one JSON line to analytics.jsonl in the data folder, from where a
 // deployment forwards them; tests and tools put in their own kit.
 #include <cstddef>
@@ -16,12 +17,15 @@ public:
     virtual void LevelStarted(const std::string& levelKey) = 0;
     virtual void LevelFinished(bool completed, float score, const std::string& levelKey,
                                const AnalyticsProperties& properties) = 0;
+    // A lost level bought more moves and went on (the kit may not care).
+    virtual void KeptPlaying(const std::string& /*levelKey*/, const AnalyticsProperties& /*properties*/) {}
 };
 
 // One line per report:
 //   {"report":"LevelStarted","levelKey":"3_Forest","utc":"2026-05-01T10:00:00.000Z"}
 //   {"report":"LevelFinished","levelKey":"3_Forest","completed":true,"score":4.0,
 //    "properties":{"MovesLeft":4,"LevelDurationSeconds":42},"utc":"..."}
+//   {"report":"KeptPlaying","levelKey":"3_Forest","properties":{"Moves":5,"Coins":20},"utc":"..."}
 class FileAnalyticsKit : public IAnalyticsKit {
 public:
     static constexpr const char* FILE_NAME = "analytics.jsonl";
@@ -34,6 +38,7 @@ public:
     void LevelStarted(const std::string& levelKey) override;
     void LevelFinished(bool completed, float score, const std::string& levelKey,
                        const AnalyticsProperties& properties) override;
+    void KeptPlaying(const std::string& levelKey, const AnalyticsProperties& properties) override;
 
     const std::string& FilePath() const { return _path; }
 

@@ -22,6 +22,13 @@ void ZindleCaller::OnEnable() {
         LevelManager::OnLoadLevelData.Subscribe([this](LevelData* level) { OnLoadLevelData(level); });
     _subscriptions +=
         GameManager::GameStateChanged.Subscribe([this](GameState state) { GameStateChanged(state); });
+    _subscriptions += LevelManager::KeptPlaying.Subscribe([this](int moves, int coins) { KeptPlaying(moves, coins); });
+}
+
+void ZindleCaller::KeptPlaying(int moves, int coins) {
+    LevelData* level = LevelManager::CurrentLevelData();
+    if (!level || !_kit) return;
+    _kit->KeptPlaying(LevelEventKey(level), {{"Moves", moves}, {"Coins", coins}});
 }
 
 void ZindleCaller::OnDisable() {
@@ -29,22 +36,22 @@ void ZindleCaller::OnDisable() {
 }
 
 void ZindleCaller::OnLoadLevelData(LevelData* levelData) {
-    // A load in play (a restart) starts a play; a load behind the home page does not, and the
-    // play button's load starts one with its state change.
-    if (levelData && GameManager::CurrentState() == GameState::InGame) _startPending = true;
+    // Every load is a play to come; it starts when the level is in play (a load behind the home
+    // page is followed by the play button's own load).
+    if (levelData) _startPending = true;
 }
 
 void ZindleCaller::LateUpdate() {
     // One press may load and enter play in either order: the play is reported once, at the end
-    // of its frame, with the level it plays.
-    if (!_startPending) return;
+    // of its frame, with the level it plays. Keeping a lost level going loads nothing: the same
+    // play goes on.
+    if (!_startPending || GameManager::CurrentState() != GameState::InGame) return;
     _startPending = false;
     LevelData* level = LevelManager::CurrentLevelData();
-    if (level && _kit && GameManager::CurrentState() == GameState::InGame) _kit->LevelStarted(LevelEventKey(level));
+    if (level && _kit) _kit->LevelStarted(LevelEventKey(level));
 }
 
 void ZindleCaller::GameStateChanged(GameState state) {
-    if (state == GameState::InGame) _startPending = true;
     LevelData* level = LevelManager::CurrentLevelData();
     if (!level || !_kit || (state != GameState::EndWin && state != GameState::EndLose)) return;
     bool completed = state == GameState::EndWin;

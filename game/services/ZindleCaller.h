@@ -1,7 +1,7 @@
 #pragma once
-// Reports the start and the end (win or loss) of every play to the analytics kit. A play
-// starts when a press enters play or reloads the level in play; a level loaded behind the home
-// page is not one.
+// Reports the start and the end (win or loss) of every play, and every lost level kept going
+// for coins, to the analytics kit. A play starts when a loaded level is in play; a level loaded
+// behind the home page is not one until it is played.
 #include <memory>
 #include <string>
 
@@ -22,6 +22,7 @@ public:
 
     void OnLoadLevelData(LevelData* levelData);
     void GameStateChanged(GameState state);
+    void KeptPlaying(int moves, int coins);
 
     IAnalyticsKit* AnalyticsKit() const { return _kit.get(); }
     void SetAnalyticsKit(std::shared_ptr<IAnalyticsKit> kit) { _kit = std::move(kit); }
@@ -34,6 +35,6 @@ public:
 
 private:
     std::shared_ptr<IAnalyticsKit> _kit;
-    bool _startPending = false;  // a play started this frame, reported at its end
+    bool _startPending = false;  // a level was loaded: its play is reported once it is in play
     Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
 };

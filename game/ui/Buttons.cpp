@@ -69,6 +69,7 @@ void RegisterButtonReaders() {
     ComponentReaders::RegisterOnButton<EndGameContinueButton>("EndGameContinueButton");
     ComponentReaders::RegisterOnButton<EndGameContinueOrHomeButton>("EndGameContinueOrHomeButton");
     ComponentReaders::RegisterOnButton<EndGameRestartButton>("EndGameRestartButton");
+    ComponentReaders::RegisterOnButton<KeepPlayingButton>("KeepPlayingButton");
     ComponentReaders::RegisterOnButton<GoHomeButton>("GoHomeButton");
     ComponentReaders::RegisterOnButton<InGameRestartButton>("InGameRestartButton");
     ComponentReaders::Register<ButtonWithText, Button>("ButtonWithText");

@@ -11,6 +11,8 @@ void RegisterInterfaceComponents() {
     RegisterLevelNumberReaders();
     RegisterStarReader();
     RegisterEndWinReaders();
+    RegisterEndLoseReaders();
+    RegisterWalletReaders();
     // The home screen's own pieces (its level list, tabs, leaderboard and information pages).
     RegisterHomeLevelSelectorReader();
     RegisterHomeCellViewReader();

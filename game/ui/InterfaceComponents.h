@@ -13,6 +13,8 @@ void RegisterObjectivesReaders();              // ObjectivesUI.cpp
 void RegisterLevelNumberReaders();             // LevelNumberUI.cpp
 void RegisterStarReader();                     // UIStar.cpp
 void RegisterEndWinReaders();                  // UIEndWinController.cpp
+void RegisterEndLoseReaders();                 // UIEndLoseController.cpp
+void RegisterWalletReaders();                  // WalletLabel.cpp
 void RegisterHomeLevelSelectorReader();        // HomeLevelSelector.cpp
 void RegisterHomeCellViewReader();             // HomeCellView.cpp
 void RegisterStarsViewReader();                // UIStarsView.cpp

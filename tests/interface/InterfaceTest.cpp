@@ -112,8 +112,8 @@ TEST_F(InterfaceTest, TheGameStartsOnItsHomePageWithEveryPageRegisteredAndNoComp
     for (GameState s : {GameState::InGame, GameState::EndWin, GameState::EndLose})
         EXPECT_FALSE(PageFor(s)->canvas()->enabled()) << ToString(s);
     EXPECT_GT(UIManager::Width(), 0);
-    // A first run: the progression strip (on the lose page) shows 1 to 5 with the first marked.
-    auto* strip = Find(GameState::EndLose, "Safe/Card/Progress/Steps")->GetComponent<ProgressionUI>();
+    // A first run: the progression strip (on the home page) shows 1 to 5 with the first marked.
+    auto* strip = Find(GameState::Home, "Safe/Tabs/LevelsTab/Progress/Steps")->GetComponent<ProgressionUI>();
     ASSERT_EQ(strip->elements().size(), 5u);
     EXPECT_EQ(strip->elements()[0]->text->text(), "1");
     EXPECT_EQ(strip->elements()[4]->text->text(), "5");
@@ -344,13 +344,10 @@ TEST_F(InterfaceTest, ContinueGoesOnToTheNextLevelAndHomeAfterTheLastOne) {
     Seconds(1);
     EXPECT_TRUE(TakesInput(PageFor(GameState::Home)));
     EXPECT_FALSE(PageFor(GameState::EndWin)->canvas()->enabled());
-    // The home page's strip follows the player's progress: two levels won, the third marked;
-    // the lose page's names the level played last, the second.
+    // The home page's strip follows the player's progress: two levels won, the third marked.
     auto* strip = Find(GameState::Home, "Safe/Tabs/LevelsTab/Progress/Steps")->GetComponent<ProgressionUI>();
     EXPECT_EQ(strip->arrowParent->transform()->parent(), strip->elements()[2]->transform());
     EXPECT_EQ(strip->elements()[2]->text->text(), "3");
-    auto* loseStrip = Find(GameState::EndLose, "Safe/Card/Progress/Steps")->GetComponent<ProgressionUI>();
-    EXPECT_EQ(loseStrip->arrowParent->transform()->parent(), loseStrip->elements()[1]->transform());
     // The in-game label names the level played, here the first one again.
     HomeLevelSelector::ClickedPlayButton.Raise(catalogue->GetLevelData(0));
     EXPECT_EQ(Get<Text>(GameState::InGame, "Safe/Objectives/LevelTab/Label")->text(), "Level 1");

@@ -1,4 +1,4 @@
-// The level numbers the player reads: in play and on the end pages they name the level being
+// The level numbers the player reads: in play and on the win page they name the level being
 // played; the home page names how far the player has come, and moves on as soon as a win is
 // kept.
 #include "ScenarioFixture.h"
@@ -10,7 +10,6 @@ namespace {
 const char* const kInGameLabel = "Pages/InGamePage/Safe/Objectives/LevelTab/Label";
 const char* const kHomeLabel = "Pages/HomePage/Safe/Tabs/LevelsTab/Progress/Label";
 const char* const kHomeStrip = "Pages/HomePage/Safe/Tabs/LevelsTab/Progress/Steps/Step";
-const char* const kLoseStrip = "Pages/LosePage/Safe/Card/Progress/Steps/Step";
 const char* const kWinTitle = "Pages/WinPage/Safe/Card/Title";
 const char* const kWinHome = "Pages/WinPage/Safe/Card/Home";
 
@@ -38,29 +37,22 @@ void AddRow(json& actions, double placeAt, double tapAt) {
     actions.push_back({{"at", tapAt}, {"tap", "b1"}});
 }
 
-std::string Label(const Trace& t, const std::string& path) {
+std::string LabelText(const Trace& t, const std::string& path) {
     return t.Final()["ui"]["labels"].value(path, std::string("(not shown)"));
 }
 
 }  // namespace
 
-TEST(LevelNumbers, AnEarlierLevelReplayedIsNamedByItsOwnNumberInPlayAndOnTheLosePage) {
-    // Six levels passed; the player goes back to the second one.
-    Trace playing = RunScenario(Catalogue(6, 1, json::array({{{"at", 0.5}, {"play", 1}}}), 1.0));
+TEST(LevelNumbers, AnEarlierLevelReplayedIsNamedByItsOwnNumberInPlayAndOnTheWinPage) {
+    // Six levels passed; the player goes back to the second one and wins it again.
+    json actions = json::array({{{"at", 0.5}, {"play", 1}}});
+    AddRow(actions, 0.6, 4.0);
+    Trace playing = RunScenario(Catalogue(6, 5, actions, 1.0));
     ASSERT_EQ(playing.exitCode, 0);
-    EXPECT_EQ(Label(playing, kInGameLabel), "Level 2");
-
-    // Its only move clears three green cards, not the blue ones asked for: lost. The lose
-    // page's strip is the block around level 2 (1 to 5), not the one around level 7.
-    json lose = json::array({{{"at", 0.5}, {"play", 1}}});
-    for (int i = 0; i < 3; ++i)
-        lose.push_back({{"at", 0.6}, {"place", Card("g" + std::to_string(i), "Default", "Green", float(i - 1), 10)}});
-    lose.push_back({{"at", 4.0}, {"tap", "g1"}});
-    Trace lost = RunScenario(Catalogue(6, 1, lose, 7.0));
-    ASSERT_EQ(lost.exitCode, 0);
-    ASSERT_EQ(lost.Final()["state"], "EndLose");
-    EXPECT_EQ(Label(lost, std::string(kLoseStrip) + "0/Number"), "1");
-    EXPECT_EQ(Label(lost, std::string(kLoseStrip) + "4/Number"), "5");
+    EXPECT_EQ(LabelText(playing, kInGameLabel), "Level 2");
+    Trace won = RunScenario(Catalogue(6, 5, actions, 8.5));
+    ASSERT_EQ(won.Final()["state"], "EndWin");
+    EXPECT_EQ(LabelText(won, kWinTitle), "Level 2 cleared!");
 }
 
 TEST(LevelNumbers, TheHomePageShowsTheFurthestLevelAndMovesOnAtOnceAfterAWin) {
@@ -72,18 +64,18 @@ TEST(LevelNumbers, TheHomePageShowsTheFurthestLevelAndMovesOnAtOnceAfterAWin) {
 
     Trace atStart = RunScenario(Catalogue(2, 5, json::array(), 0.3));
     ASSERT_EQ(atStart.exitCode, 0);
-    EXPECT_EQ(Label(atStart, kHomeLabel), "Level 3");
-    EXPECT_EQ(Label(atStart, std::string(kHomeStrip) + "2/Number"), "3");
+    EXPECT_EQ(LabelText(atStart, kHomeLabel), "Level 3");
+    EXPECT_EQ(LabelText(atStart, std::string(kHomeStrip) + "2/Number"), "3");
 
     Trace onWinPage = RunScenario(Catalogue(2, 5, actions, 8.5));
     ASSERT_EQ(onWinPage.Final()["state"], "EndWin");
-    EXPECT_EQ(Label(onWinPage, kWinTitle), "Level 3 cleared!");
+    EXPECT_EQ(LabelText(onWinPage, kWinTitle), "Level 3 cleared!");
 
     Trace home = RunScenario(Catalogue(2, 5, actions, 10.5));
     ASSERT_EQ(home.exitCode, 0);
     ASSERT_EQ(home.Final()["state"], "Home");
     EXPECT_EQ(home.Count("LevelManager.OnLoadLevelData"), 2);  // the start-up load and the play
     EXPECT_EQ(home.Final()["prefs"]["GlobalLevelIndex"], 3);
-    EXPECT_EQ(Label(home, kHomeLabel), "Level 4");
-    EXPECT_EQ(Label(home, std::string(kHomeStrip) + "3/Number"), "4");
+    EXPECT_EQ(LabelText(home, kHomeLabel), "Level 4");
+    EXPECT_EQ(LabelText(home, std::string(kHomeStrip) + "3/Number"), "4");
 }

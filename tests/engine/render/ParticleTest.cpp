@@ -256,3 +256,41 @@ TEST(ParticleSystem, AScenesEffectsComeOutTheSameWhateverScenesCameBefore) {
     EXPECT_NE(first[0], first[5]) << "two systems of one scene draw their own streams";
     EXPECT_EQ(directions(), first) << "a later scene starts its count afresh";
 }
+
+TEST(ParticleSystem, AClipAreaKeepsBirthsAndFlightsInsideItForTheChildrenToo) {
+    // A beam 20 long across a board 6 wide, with a child spraying sideways: nothing past the
+    // walls, and a clip set once is gone once cleared.
+    Scene scene;
+    ParticleSettings beam = Burst(50, 2);
+    beam.shape = ParticleEmitterShape::Line;
+    beam.length = 20;
+    beam.startSpeed = 0;
+    Effect fx = MakeEffect(scene, beam);
+    fx.go->transform()->SetPosition({1, 0.5f, 10});
+    ParticleSettings spray = Burst(40, 2);
+    spray.startSpeed = 8;
+    spray.radius = 0;
+    Effect child = MakeEffect(scene, spray, fx.go->transform());
+    fx.ps->SetClipArea({-3, 2}, {3, 20});
+    scene.Tick(1 / 60.0f);
+    ASSERT_GT(fx.ps->ParticleCount(), 0);
+    EXPECT_LT(fx.ps->ParticleCount(), 30) << "about 6 of the beam's 20 are over the board";
+    int seen = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        for (const Effect* e : {&fx, &child})
+            for (int i = 0; i < e->ps->ParticleCount(); ++i) {
+                const Vector3 p = e->ps->Particles()[i].position;
+                EXPECT_TRUE(p.x >= -3 && p.x <= 3 && p.z >= 2 && p.z <= 20) << p.x << ", " << p.z;
+                ++seen;
+            }
+        scene.Tick(1 / 60.0f);
+    }
+    EXPECT_GT(seen, 0);
+    EXPECT_LT(child.ps->ParticleCount(), 40) << "the spray that reached a wall is gone";
+
+    fx.ps->ClearClipArea();
+    EXPECT_FALSE(child.ps->HasClipArea());
+    fx.ps->Play();
+    scene.Tick(1 / 60.0f);
+    EXPECT_EQ(fx.ps->ParticleCount(), 50);
+}

@@ -158,6 +158,15 @@ TEST_F(EffectsTest, ConfettiAtClearCelebrationWhileWonClearedOnLeaving) {
     EXPECT_GT(manager->endWinConfettiLoop->ParticleCount(), 0) << "the falling confetti finishes";
     scene.Advance(2.1);
     EXPECT_EQ(manager->endWinConfettiLoop->ParticleCount(), 0);
+
+    // On to the next level: nothing keeps falling over its panel.
+    LevelController::LevelClearStart.Raise();
+    GameManager::GameStateChanged.Raise(GameState::EndWin);
+    scene.Advance(0.5);
+    ASSERT_GT(manager->endWinConfetti->ParticleCount() + manager->endWinConfettiLoop->ParticleCount(), 0);
+    GameManager::GameStateChanged.Raise(GameState::InGame);
+    EXPECT_EQ(manager->endWinConfetti->ParticleCount(), 0);
+    EXPECT_EQ(manager->endWinConfettiLoop->ParticleCount(), 0);
 }
 
 TEST(MatchFeedbackText, Formulas) {

@@ -5,6 +5,8 @@
 #include "engine/core/Scene.h"
 #include "game/levels/LevelsTestSupport.h"
 #include "levels/GameDataListener.h"
+#include "engine/core/Prefs.h"
+#include "levels/CoinWallet.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
 #include "services/ZindleCaller.h"
@@ -29,8 +31,12 @@ public:
                        const AnalyticsProperties& properties) override {
         finished.push_back({completed, score, levelKey, properties});
     }
+    void KeptPlaying(const std::string& levelKey, const AnalyticsProperties& properties) override {
+        kept.push_back({true, 0, levelKey, properties});
+    }
     std::vector<std::string> started;
     std::vector<Finished> finished;
+    std::vector<Finished> kept;
 };
 
 class AnalyticsTest : public DataFolderTest {
@@ -140,4 +146,48 @@ TEST_F(AnalyticsTest, DefaultKitAppendsOneJsonLinePerReport) {
     EXPECT_EQ(end["score"], 5.0);
     EXPECT_EQ(end["properties"].dump(), R"({"MovesLeft":5,"LevelDurationSeconds":10})");
     EXPECT_EQ(end["utc"].get<std::string>().substr(0, 19), "2026-05-01T10:00:10");
+}
+
+TEST_F(AnalyticsTest, KeepingALostLevelGoingSpendsOnceRefusesWhenShortAndItsNextLossIsOrdinary) {
+    auto kit = std::make_shared<RecordingKit>();
+    Start(kit);
+    Orbel::Prefs::SetInt(CoinWallet::PREFS_KEY, 25);
+    LevelManager* levels = LevelManager::Instance();
+    ASSERT_EQ(levels->keepPlayingPrice, 20);
+
+    // Outside the lose page the offer is refused and nothing is spent.
+    EXPECT_FALSE(levels->KeepPlayingButtonClicked());
+    Play(1, 6, 10);
+    EXPECT_FALSE(levels->KeepPlayingButtonClicked());
+    EXPECT_EQ(CoinWallet::Coins(), 25);
+
+    LevelControllerAnnouncements::LevelFail.Raise();
+    ASSERT_EQ(GameManager::CurrentState(), GameState::EndLose);
+    LevelData* level = LevelManager::CurrentLevelData();
+    KeepPlayingButton::Clicked.Raise();
+    EXPECT_EQ(GameManager::CurrentState(), GameState::InGame);
+    EXPECT_EQ(LevelManager::CurrentLevelData(), level);
+    EXPECT_EQ(level->RemainingMoveCount(), 5);
+    EXPECT_EQ(CoinWallet::Coins(), 5);
+    scene->Tick(1.0f / 60);
+    EXPECT_EQ(kit->started.size(), 1u) << "the same level goes on: no new play";
+    ASSERT_EQ(kit->kept.size(), 1u);
+    EXPECT_EQ(kit->kept[0].key, "1_L1");
+    EXPECT_EQ(kit->kept[0].properties, (AnalyticsProperties{{"Moves", 5}, {"Coins", 20}}));
+    KeepPlayingButton::Clicked.Raise();  // a second press while playing spends nothing
+    EXPECT_EQ(CoinWallet::Coins(), 5);
+
+    // Out of moves again: an ordinary loss, and now the wallet is short.
+    for (int i = 0; i < 5; ++i) level->DecrementMoveCount();
+    LevelControllerAnnouncements::LevelFail.Raise();
+    ASSERT_EQ(GameManager::CurrentState(), GameState::EndLose);
+    ASSERT_EQ(kit->finished.size(), 2u);
+    EXPECT_FALSE(kit->finished[1].completed);
+    EXPECT_EQ(kit->finished[1].properties.front(), (std::pair<std::string, int>{"MovesLeft", 0}));
+    EXPECT_FALSE(levels->CanAffordKeepPlaying());
+    KeepPlayingButton::Clicked.Raise();
+    EXPECT_EQ(GameManager::CurrentState(), GameState::EndLose);
+    EXPECT_EQ(CoinWallet::Coins(), 5);
+    EXPECT_EQ(level->RemainingMoveCount(), 0);
+    EXPECT_EQ(kit->kept.size(), 1u);
 }
