@@ -31,11 +31,6 @@ json Join(json a, const json& b) {
     return a;
 }
 
-std::vector<std::string> States(const Trace& t) {
-    std::vector<std::string> out;
-    for (auto& e : t.Events("GameManager.GameStateChanged")) out.push_back(e["state"]);
-    return out;
-}
 
 }  // namespace
 
@@ -68,7 +63,7 @@ TEST(CoinsScenario, KeepPlayingGoesOnWithTheSameBoardForItsPrice) {
     s["prefs"] = {{"Coins", 25}};
     Trace t = RunScenario(s);
     ASSERT_EQ(t.exitCode, 0);
-    EXPECT_EQ(States(t), (std::vector<std::string>{"Home", "InGame", "EndLose", "InGame"}));
+    EXPECT_EQ(t.States(), (std::vector<std::string>{"Home", "InGame", "EndLose", "InGame"}));
     auto matches = t.Events("LevelController.OnCardMatchPostAnimation");
     ASSERT_EQ(matches.size(), 2u) << "the board was not kept";
     EXPECT_EQ(matches[1]["count"], 3);
@@ -114,5 +109,5 @@ TEST(CoinsScenario, ALevelKeptGoingCanStillBeWon) {
     s["prefs"] = {{"Coins", 25}};
     Trace t = RunScenario(s);
     ASSERT_EQ(t.exitCode, 0);
-    EXPECT_EQ(States(t), (std::vector<std::string>{"Home", "InGame", "EndLose", "InGame", "EndWin"}));
+    EXPECT_EQ(t.States(), (std::vector<std::string>{"Home", "InGame", "EndLose", "InGame", "EndWin"}));
 }

@@ -163,11 +163,6 @@ json LastMoveDuringAChain(int redsToClear) {
     return Scenario(level, cards, json::array({{{"at", 4.0}, {"tap", "h1"}}, {{"at", 5.35}, {"tap", "b1"}}}), 11.0);
 }
 
-std::vector<std::string> StatesOf(const Trace& t) {
-    std::vector<std::string> out;
-    for (auto& e : t.Events("GameManager.GameStateChanged")) out.push_back(e["state"]);
-    return out;
-}
 
 }  // namespace
 
@@ -177,7 +172,7 @@ TEST(Explosions, ALastMoveDuringAChainIsNoLossWhenTheChainGoesOnToMeetTheObjecti
     ASSERT_EQ(t.Events("LevelData.MoveCountUpdated").back()["moves"], 0);
     EXPECT_EQ(t.Count("LevelController.LevelFail"), 0);
     EXPECT_EQ(t.Count("LevelController.LevelClearStart"), 1);
-    EXPECT_EQ(StatesOf(t), (std::vector<std::string>{"Home", "InGame", "EndWin"}));
+    EXPECT_EQ(t.States(), (std::vector<std::string>{"Home", "InGame", "EndWin"}));
 }
 
 TEST(Explosions, ALastMoveDuringAChainThatMeetsNothingMoreLosesOnceTheChainHasEnded) {
@@ -188,7 +183,7 @@ TEST(Explosions, ALastMoveDuringAChainThatMeetsNothingMoreLosesOnceTheChainHasEn
     auto posts = t.Events("LevelController.OnCardMatchPostAnimation");
     ASSERT_EQ(posts.back()["card"]["id"], "h3");  // the chain's last explosion
     EXPECT_NEAR(fail[0]["t"].get<double>() - posts.back()["t"].get<double>(), 0.75, 0.03);
-    EXPECT_EQ(StatesOf(t), (std::vector<std::string>{"Home", "InGame", "EndLose"}));
+    EXPECT_EQ(t.States(), (std::vector<std::string>{"Home", "InGame", "EndLose"}));
     for (const std::string& w : t.Logs("warning")) EXPECT_EQ(w.find("Cannot set GameState"), std::string::npos) << w;
 }
 
@@ -208,5 +203,5 @@ TEST(Explosions, ALastMoveWaitsForAKeyStillSlidingTowardItsLock) {
     EXPECT_GT(t.Events("CardLockKey.StartedMatching")[0]["t"].get<double>(),
               t.Events("LevelController.OnCardMatchPostAnimation")[0]["t"].get<double>() + 1.0);
     EXPECT_EQ(t.Count("LevelController.LevelFail"), 0);
-    EXPECT_EQ(StatesOf(t), (std::vector<std::string>{"Home", "InGame", "EndWin"}));
+    EXPECT_EQ(t.States(), (std::vector<std::string>{"Home", "InGame", "EndWin"}));
 }

@@ -28,11 +28,6 @@ std::vector<json> Row(const std::string& tag, double at) {
     return out;
 }
 
-std::vector<std::string> States(const Trace& t) {
-    std::vector<std::string> out;
-    for (auto& e : t.Events("GameManager.GameStateChanged")) out.push_back(e["state"]);
-    return out;
-}
 
 std::vector<std::string> ClickedButtons(const Trace& t) {
     std::vector<std::string> out;
@@ -65,7 +60,7 @@ json Round(double until, const std::string& winContinue = kContinue) {
 TEST(RoundThroughPages, PlayWinContinueLoseRestartAndGoHome) {
     Trace t = RunScenario(Round(18.5));
     ASSERT_EQ(t.exitCode, 0);
-    EXPECT_EQ(States(t), (std::vector<std::string>{"Home", "InGame", "EndWin", "InGame", "EndLose", "InGame", "Home"}));
+    EXPECT_EQ(t.States(), (std::vector<std::string>{"Home", "InGame", "EndWin", "InGame", "EndLose", "InGame", "Home"}));
     // Every press reached its button through the input path, except the two held during the
     // win clear.
     EXPECT_EQ(ClickedButtons(t), (std::vector<std::string>{kHomePlay, kContinue, kLoseRestart, kInGameHome}));
