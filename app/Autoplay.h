@@ -132,15 +132,17 @@ struct AutoplayOptions {
     int runs = 5;
     uint32_t seed = 1;  // run r of a level plays with seed + r
     AutoplayRunOptions run;
-    // Worker processes, each (level, seed) a job of its own; 0 plays every run in this
-    // process, one after the other. Results are merged in job order, so the report is the same
-    // whatever the number.
+    // Runs played at once, each (level, seed) a job of its own: worker threads in this process,
+    // each with a game of its own; 0 or 1 plays every run here, one after the other. Results are
+    // merged in job order, so the report is the same whatever the number.
     int jobs = 0;
-    // A worker with no result after this many wall seconds is stopped and its run reported
-    // as failed.
+    // Each run in a worker process of its own instead (at least one), so that a run that
+    // crashes or hangs costs only itself.
+    bool isolate = false;
+    // With `isolate`: a worker with no result after this many wall seconds is stopped and its
+    // run reported as failed.
     double jobTimeoutSeconds = 300;
-    // Runs in the worker (or before the run, in process) before the game is built; tests use
-    // it to make a worker misbehave.
+    // Runs in the worker before the game is built; tests use it to make a worker misbehave.
     std::function<void(const AutoplayJob&)> beforeJob;
     // The catalogue to play (a level file's own, from --level-file); the bundled one when none.
     std::shared_ptr<LevelDataContainer> catalogue;
@@ -172,9 +174,10 @@ public:
     static std::vector<AutoplayLevelReport> PlayLevels(const AutoplayOptions& options,
                                                        std::shared_ptr<LevelDataContainer> catalogue,
                                                        std::ostream* progress = nullptr);
-    // The jobs' runs in job order, played in process or by `options.jobs` worker processes. A
-    // worker that crashes, exits without a result or outlives the timeout gives a failed run
-    // whose error says so; the others carry on.
+    // The jobs' runs in job order, played in this process (by `options.jobs` worker threads) or,
+    // with `options.isolate`, by worker processes. A worker process that crashes, exits without
+    // a result or outlives the timeout gives a failed run whose error says so; the others carry
+    // on.
     static std::vector<AutoplayRun> PlayJobs(const std::vector<AutoplayJob>& jobs,
                                              const AutoplayOptions& options,
                                              std::shared_ptr<LevelDataContainer> catalogue,

@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -89,10 +90,14 @@ std::vector<AutoplayRun> Autoplayer::PlayJobs(const std::vector<AutoplayJob>& jo
     std::vector<AutoplayRun> runs(jobs.size());
     int done = 0;
     const AutoplayJobProgress line(progress, static_cast<int>(jobs.size()), catalogue);
-    if (options.jobs <= 0) {
-        if (!PlayInProcess(jobs, options, catalogue, runs, line, done)) return runs;
-    } else {
-        PlayInWorkerProcesses(jobs, options, catalogue, runs, line, done);
+    if (options.isolate) {
+        AutoplayOptions processes = options;
+        processes.jobs = std::max(1, options.jobs);
+        PlayInWorkerProcesses(jobs, processes, catalogue, runs, line, done);
+    } else if (options.jobs > 1 && jobs.size() > 1) {
+        PlayInWorkerThreads(jobs, options, catalogue, runs, line, done);
+    } else if (!PlayInProcess(jobs, options, catalogue, runs, line, done)) {
+        return runs;
     }
     line.End(done);
     return runs;

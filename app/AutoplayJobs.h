@@ -1,6 +1,6 @@
 #pragma once
 // Playing a batch of autoplay jobs: one job in this process, the progress line over them all,
-// and the pool of worker processes that plays them apart.
+// the worker threads that play them side by side and the worker processes that play them apart.
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -31,6 +31,12 @@ private:
     const std::shared_ptr<LevelDataContainer>& _catalogue;
     std::chrono::steady_clock::time_point _started;
 };
+
+// The jobs played by `options.jobs` worker threads of this process, each run into its place in
+// `runs`.
+void PlayInWorkerThreads(const std::vector<AutoplayJob>& jobs, const AutoplayOptions& options,
+                         const std::shared_ptr<LevelDataContainer>& catalogue, std::vector<AutoplayRun>& runs,
+                         const AutoplayJobProgress& progress, int& done);
 
 // The jobs played by up to `options.jobs` forked worker processes at once, each run into its
 // place in `runs`; a worker that crashes, sends nothing or outlives the job timeout gives a

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "cards/CardBase.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"

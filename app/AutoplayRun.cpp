@@ -5,7 +5,7 @@
 
 #include "app/Autoplay.h"
 #include "app/AutoplayPolicy.h"
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/GameEvents.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"

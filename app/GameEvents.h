@@ -6,6 +6,10 @@
 // tracer made before the game hears each event before the game's own subscribers do).
 #include "engine/core/Event.h"
 
+namespace Orbel {
+class Scene;
+}
+
 class CardBase;
 class CardExplosive;
 class CardLockKey;
@@ -48,7 +52,8 @@ public:
 
 class GameEventTracer {
 public:
-    explicit GameEventTracer(GameEventListener& listener);
+    // Hears the events of `scene`'s game (of the current scene when none is given).
+    explicit GameEventTracer(GameEventListener& listener, Orbel::Scene* scene = nullptr);
     GameEventTracer(const GameEventTracer&) = delete;
     GameEventTracer& operator=(const GameEventTracer&) = delete;
 

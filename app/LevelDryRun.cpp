@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/RunFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"

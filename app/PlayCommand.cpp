@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/PlaySession.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Application.h"

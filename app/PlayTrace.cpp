@@ -1,6 +1,6 @@
 #include "app/PlayTrace.h"
 
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "cards/CardBase.h"
 #include "engine/core/GameObject.h"
 #include "levels/GameState.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/GameEvents.h"
 #include "app/PlayCommand.h"
 #include "app/PlayTrace.h"

@@ -33,19 +33,20 @@ struct TemporaryDataFolder {
     TemporaryDataFolder& operator=(const TemporaryDataFolder&) = delete;
 };
 
-// Points the data folder and the preference store at a folder while it lives (writes without
-// fsync: the folder is thrown away), then back.
+// Points this thread's data folder and preference store at a folder while it lives (writes
+// without fsync: the folder is thrown away), then back; each worker thread of a batch of runs
+// has one of its own.
 class DataFolderScope {
 public:
-    explicit DataFolderScope(const std::string& folder) : _previous(Orbel::Application::DataPath()) {
-        Orbel::Application::SetDataPath(folder);
+    explicit DataFolderScope(const std::string& folder) : _previous(Orbel::Application::ThreadDataPath()) {
+        Orbel::Application::SetThreadDataPath(folder);
         Orbel::Prefs::Open(folder);
         Orbel::Prefs::SetSyncWrites(false);
     }
     ~DataFolderScope() {
         Orbel::Prefs::SetSyncWrites(true);
-        Orbel::Application::SetDataPath(_previous);
-        Orbel::Prefs::Open(_previous);
+        Orbel::Application::SetThreadDataPath(_previous);
+        Orbel::Prefs::Open(Orbel::Application::DataPath());
     }
     DataFolderScope(const DataFolderScope&) = delete;
     DataFolderScope& operator=(const DataFolderScope&) = delete;

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include <fmt/format.h>
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/GameEvents.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"
@@ -409,7 +409,9 @@ public:
             std::make_shared<FileLocalNotifications>(_data.path), _trace);
         // Trace subscriptions come before the game's own, so lines appear in the order events are
         // raised.
-        _gameEvents.emplace(static_cast<GameEventListener&>(*this));
+        gameOptions.onSceneMade = [this](Scene& scene) {
+            _gameEvents.emplace(static_cast<GameEventListener&>(*this), &scene);
+        };
 
         std::string error;
         _game = Game::Create(gameOptions, error);
@@ -658,7 +660,7 @@ private:
     }
 
     void SubscribeInterfaceTrace() {
-        _traced += UI::Button::AnyClicked.Subscribe([this](UI::Button* b) {
+        _traced += UI::Button::AnyClicked(_game->scene()).Subscribe([this](UI::Button* b) {
             _trace.Event("Button.Clicked", {{"button", UI::InterfaceQuery::PathOf(b->gameObject())}});
         });
         for (UI::UIPageSlide* page : _game->scene().FindObjectsOfType<UI::UIPageSlide>(true)) {

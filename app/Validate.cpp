@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/LevelDryRun.h"
 #include "cards/CardTemplates.h"
 #include "engine/core/Application.h"

@@ -14,7 +14,8 @@
 #include <string>
 
 #include "app/Autoplay.h"
-#include "app/Game.h"
+#include "app/AutoplayRequest.h"
+#include "assembly/Game.h"
 #include "app/PlayCommand.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
@@ -164,6 +165,15 @@ int RunPlayInBrowser(const PlayOptions& options) {
     return 0;
 }
 
+namespace {
+// A copy of `text` the page reads with UTF8ToString and then frees.
+char* TextForPage(const std::string& text) {
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+}  // namespace
+
 extern "C" {
 
 // The page was hidden (another tab, the phone's home screen) or shown again.
@@ -217,10 +227,16 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_status() {
                 page && page->canvas() && page->canvas()->enabled())
                 if (auto* label = header->gameObject()->GetComponent<UI::Text>()) headers.push_back(label->text());
     status["headers"] = headers;
-    std::string text = status.dump();
-    char* out = static_cast<char*>(std::malloc(text.size() + 1));
-    std::memcpy(out, text.c_str(), text.size() + 1);
-    return out;
+    return TextForPage(status.dump());
+}
+
+// The bot: plays the runs a JSON request names (app/AutoplayRequest.h) one after the other and
+// gives the JSON report `huddle autoplay --json` prints for them, or {"error": ...}; the caller
+// frees the text. Each run is a game of its own in a throwaway data folder: the player's
+// progress is not touched. It plays to the end before it returns, so a page keeps it off its
+// own thread (a web worker with a module of its own).
+EMSCRIPTEN_KEEPALIVE char* huddle_web_autoplay(const char* request) {
+    return TextForPage(AutoplayRequestText(request ? request : "", 1));
 }
 
 }  // extern "C"

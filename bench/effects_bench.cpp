@@ -25,7 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchSupport.h"
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"
 #include "crossings/Buttons.h"

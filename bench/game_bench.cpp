@@ -14,8 +14,8 @@
 //                               game second × raw µs per step), the boards copied into a bare
 //                               Box2D world at intervals during the runs
 //   sim_speed_over_physics_limit  their ratio (goal ≥ 0.85)
-//   autoplay_parallel_speedup   the whole catalogue, 20 runs a level, on every core against one
-//                               worker process (goal ≥ 0.7 × autoplay_parallel_cores)
+//   autoplay_parallel_speedup   the whole catalogue, 20 runs a level, on a worker thread per core
+//                               against one worker (goal ≥ 0.7 × autoplay_parallel_cores)
 //   match_group_us_per_card     time to build a match group, per card in it
 //
 // Boards are built through the real game (Game::Create, the play button, the level
@@ -39,7 +39,7 @@
 
 #include "BenchSupport.h"
 #include "app/Autoplay.h"
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/RunFolder.h"
 #include "cards/CardBase.h"
 #include "cards/CardExplosive.h"

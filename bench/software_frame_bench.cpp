@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/RunFolder.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"

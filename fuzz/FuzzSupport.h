@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/RunFolder.h"
 #include "engine/core/Application.h"
 #include "engine/core/JsonReader.h"

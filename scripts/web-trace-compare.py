@@ -7,8 +7,10 @@ the same trace (and the same exit code) under node as with the desktop binary.
 NATIVE_BUILD holds `huddle` and `test_scenarios` (build/release), WEB_BUILD `huddle-node.js`
 (build/web). The scenario tests write their scenarios into OUT/scenarios (HUDDLE_SCENARIO_DUMP),
 both builds play each one into OUT/native and OUT/node, and the first line that differs is
-reported with the event it belongs to. Every run is bounded in time; exit 0 only when every
-trace matches.
+reported with the event it belongs to. Then the bot: a request the browser's page would send
+(`huddle autoplay --request`: a catalogue level, and a level sent as its own JSON) gives under
+node the report the desktop's `huddle autoplay --level I ... --json` prints, timing aside. Every
+run is bounded in time; exit 0 only when every trace and report matches.
 """
 import argparse
 import concurrent.futures
@@ -59,6 +61,65 @@ def first_difference(a, b):
         if x != y:
             return i + 1, x, y
     return None
+
+
+def untimed(text, keep_index=True):
+    """A bot report without its timing fields (and without the levels' indices when asked)."""
+    report = json.loads(text)
+    for key in ("jobs", "wall_seconds", "sim_speed"):
+        report.pop(key, None)
+    for level in report.get("levels", []):
+        for key in ("wall_seconds", "sim_speed") + (() if keep_index else ("level",)):
+            level.pop(key, None)
+    return report
+
+
+def report_of(command):
+    """The exit code and the standard output alone (the summary lines go to the standard error)."""
+    try:
+        p = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=RUN_SECONDS)
+    except subprocess.TimeoutExpired:
+        return None, f"did not finish within {RUN_SECONDS} s"
+    text = p.stdout.decode("utf-8", "replace")
+    if p.returncode != 0:
+        text += p.stderr.decode("utf-8", "replace")[-600:]
+    return p.returncode, text
+
+
+def compare_bot(huddle, node_command, assets, out):
+    """The bot's requests under node against the desktop command for the same runs."""
+    with open(os.path.join(assets, "levels", "catalogue.json"), encoding="utf-8") as f:
+        names = json.load(f)["levels"]
+    last = len(names) - 1
+    with open(os.path.join(assets, "levels", names[last] + ".json"), encoding="utf-8") as f:
+        last_level = json.load(f)
+    # The command counts levels from 1; a request names catalogue indices.
+    cases = [
+        ("level 3 by index", {"levels": [3], "runs": 3, "seed": 4, "policy": "random"},
+         ["--level", "4", "--runs", "3", "--seed", "4", "--policy", "random"], True),
+        (f"level {last} sent as JSON", {"level": last_level, "name": names[last], "runs": 2, "seed": 7},
+         ["--level", str(last + 1), "--runs", "2", "--seed", "7"], False),
+    ]
+    failures = []
+    for what, request, options, keep_index in cases:
+        folder = os.path.abspath(os.path.join(out, "bot", what.replace(" ", "-")))
+        os.makedirs(os.path.join(folder, "data"))
+        request_file = os.path.join(folder, "request.json")
+        with open(request_file, "w", encoding="utf-8") as f:
+            json.dump(request, f)
+        common = ["--assets", assets, "--data-dir", os.path.join(folder, "data"), "autoplay"]
+        dcode, desktop = report_of([huddle] + common + options + ["--jobs", "1", "--json"])
+        wcode, web = report_of(node_command + common + ["--request", request_file])
+        try:
+            same = dcode == wcode == 0 and untimed(desktop, keep_index) == untimed(web, keep_index)
+        except ValueError:
+            same = False
+        if same:
+            print(f"  identical  bot, {what}")
+        else:
+            failures.append(f"bot, {what}: the reports differ (exit {dcode} on the desktop, {wcode} under node)"
+                            f"\n    desktop: {desktop.strip()[-600:]}\n    node:    {web.strip()[-600:]}")
+    return failures
 
 
 def main():
@@ -134,6 +195,8 @@ def main():
             else:
                 compare(name, ntext, wtext, "first difference at line {line}, {event}",
                         f"{len(ntext.splitlines())} lines, exit {ncode}")
+
+    failures += compare_bot(huddle, [node, node_js], assets, args.out)
 
     seconds = time.monotonic() - started
     if failures:

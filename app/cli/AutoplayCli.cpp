@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Autoplay.h"
 #include "app/AutoplayParts.h"
+#include "app/AutoplayRequest.h"
 #include "app/cli/Cli.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 
 Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
@@ -22,6 +25,7 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
         std::string shard;
         std::string partOut;
         std::vector<std::string> merge;
+        std::string request;
     };
     auto args = std::make_shared<Args>();
     AutoplayOptions& autoplay = args->autoplay;
@@ -36,10 +40,13 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
     cli->add_flag("--json", autoplay.json, "Print one JSON object instead of the table");
     autoplay.jobs = AutoplayCoreCount();
     cli->add_option("--jobs", autoplay.jobs,
-                    "Worker processes, one run each at a time (default: the number of cores; 0: no workers)")
+                    "Runs played at once, each by a worker thread with a game of its own (default: the number "
+                    "of cores; 0 or 1: one after the other)")
         ->check(CLI::Range(0, 512));
+    cli->add_flag("--isolate", autoplay.isolate,
+                  "Play each run in a worker process of its own, so that a crash or a hang costs that run only");
     cli->add_option("--job-timeout", autoplay.jobTimeoutSeconds,
-                    "Wall seconds a worker may take over one run before it is stopped (default 300)")
+                    "With --isolate: wall seconds a worker may take over one run before it is stopped (default 300)")
         ->check(CLI::PositiveNumber);
     cli->add_option("--html", autoplay.htmlFile,
                     "Also write a page with both players' results and the difficulty curve");
@@ -52,10 +59,17 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
     auto* merge = cli->add_option("--merge", args->merge,
                                   "Join the parts written by --shard into the report one machine would have made")
                       ->expected(1, -1);
+    auto* request = cli->add_option("--request", args->request,
+                                    "Play what a JSON request file names (levels or a level's own JSON, runs, "
+                                    "seed, policy) and print the JSON report, as the browser's bot does");
     for (CLI::Option* o : {level, cli->get_option("--level-file"), args->runs, shard})
         merge->excludes(o);
     cli->get_option("--level-file")->excludes(shard)->excludes(cli->get_option("--all"));
-    for (const char* name : {"--all", "--seed", "--policy", "--jobs", "--job-timeout"})
+    for (CLI::Option* o : {level, cli->get_option("--level-file"), args->runs, shard, merge})
+        request->excludes(o);
+    for (const char* name : {"--all", "--seed", "--policy", "--html", "--scenario-out"})
+        cli->get_option(name)->excludes(request);
+    for (const char* name : {"--all", "--seed", "--policy", "--jobs", "--isolate", "--job-timeout"})
         cli->get_option(name)->excludes(merge);
     cli->get_option("--scenario-out")->excludes(merge);
     cli->get_option("--scenario-out")->excludes(shard);
@@ -63,6 +77,15 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
         AutoplayOptions& autoplay = args->autoplay;
         autoplay.progress = ::isatty(2) == 1;
         autoplay.verbose = global.verbose;
+        if (!args->request.empty()) {
+            std::string error;
+            std::optional<nlohmann::json> request = Orbel::Json::ParseFile(args->request, error);
+            if (!request) {
+                Orbel::Log::Error("--request: {0}.", error);
+                return 2;
+            }
+            return RunAutoplayRequest(*request, autoplay.jobs, std::cout);
+        }
         if (!args->merge.empty())
             return MergeAutoplayParts(args->merge, autoplay.json, autoplay.htmlFile, autoplay.progress, std::cout);
         int index = -1;

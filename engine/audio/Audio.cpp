@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 #include "engine/core/Log.h"
 
@@ -42,13 +43,18 @@ State& S() {
     return state;
 }
 
+// Games on several threads share the one mixer: their changes take turns.
+std::recursive_mutex g_audioMutex;
+
 // Takes the device's lock while voices change, so its thread never reads a half-set voice.
 struct Lock {
     Lock() {
+        g_audioMutex.lock();
         if (S().device) SDL_LockAudioDevice(S().device);
     }
     ~Lock() {
         if (S().device) SDL_UnlockAudioDevice(S().device);
+        g_audioMutex.unlock();
     }
 };
 
@@ -140,6 +146,7 @@ int Audio::Add(AudioClip clip) {
 }
 
 const AudioClip* Audio::Clip(int id) {
+    std::lock_guard lock(g_audioMutex);
     State& s = S();
     return id >= 0 && id < static_cast<int>(s.clips.size()) ? s.clips[static_cast<size_t>(id)].get()
                                                             : nullptr;

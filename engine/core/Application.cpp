@@ -16,6 +16,10 @@ std::string& DataPathStorage() {
     static std::string path;
     return path;
 }
+std::string& ThreadDataPathStorage() {
+    thread_local std::string path;
+    return path;
+}
 std::string& AssetsPathStorage() {
     static std::string path;
     return path;
@@ -23,6 +27,7 @@ std::string& AssetsPathStorage() {
 }  // namespace
 
 const std::string& Application::DataPath() {
+    if (const std::string& own = ThreadDataPathStorage(); !own.empty()) return own;
     std::string& p = DataPathStorage();
     if (p.empty()) {
         if (const char* env = std::getenv("HUDDLE_DATA_DIR"); env && *env) {
@@ -44,6 +49,16 @@ void Application::SetDataPath(std::string path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     DataPathStorage() = std::move(path);
+}
+
+void Application::SetThreadDataPath(std::string path) {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::create_directories(path, ec);
+    ThreadDataPathStorage() = std::move(path);
+}
+
+const std::string& Application::ThreadDataPath() {
+    return ThreadDataPathStorage();
 }
 
 const std::string& Application::AssetsPath() {

@@ -1,6 +1,8 @@
 #pragma once
-// Process-wide facts: the data folder, the assets folder, the target frame rate, app focus
-// and the UTC clock (real when playing; virtual, driven by game time, in headless runs).
+// Process-wide facts: the data folder (or a worker thread's own), the assets folder, the target
+// frame rate, app focus and the UTC clock (real when playing; virtual, driven by game time, in
+// headless runs).
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -14,8 +16,13 @@ public:
 
     // Data folder: --data-dir, else $HUDDLE_DATA_DIR, else $XDG_DATA_HOME/huddle, else
     // ~/.local/share/huddle. Created on first use.
+    // A thread given a data folder of its own (SetThreadDataPath) gets that one instead.
     static const std::string& DataPath();
     static void SetDataPath(std::string path);
+    // This thread's own data folder, over the process's, for a worker thread that plays a game
+    // of its own; empty gives the thread the process's folder again. Created at once.
+    static void SetThreadDataPath(std::string path);
+    static const std::string& ThreadDataPath();
     // Assets folder: --assets, else $HUDDLE_ASSETS_DIR, else the bundled one.
     static const std::string& AssetsPath();
     static void SetAssetsPath(std::string path);
@@ -37,7 +44,7 @@ public:
     // Raised with the new focus on every change.
     static Event<bool> FocusChanged;
 
-    // The current UTC time: the system clock, or the virtual one while it is in use.
+    // The current UTC time: the system clock, or this thread's virtual one while it is in use.
     static Clock::time_point UtcNow();
     // Switches to a virtual clock that starts at `start` and only moves by AdvanceClock.
     static void UseVirtualClock(Clock::time_point start);
@@ -52,12 +59,13 @@ public:
     static void SetHeadless(bool headless) { _headless = headless; }
 
 private:
-    static inline int _targetFrameRate = -1;
+    static inline std::atomic<int> _targetFrameRate{-1};  // set by every game, on any thread
     static inline bool _hasFocus = true;
-    static inline bool _virtualClock = false;
     static inline bool _headless = true;
-    static inline Clock::time_point _virtualNow{};
-    static inline double _virtualFraction = 0;
+    // The virtual clock is each thread's: a worker's headless run drives its own.
+    static inline thread_local bool _virtualClock = false;
+    static inline thread_local Clock::time_point _virtualNow{};
+    static inline thread_local double _virtualFraction = 0;
 };
 
 }  // namespace Orbel

@@ -1,5 +1,6 @@
 #include "engine/core/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -11,13 +12,16 @@ struct SinkEntry {
     int handle;
     std::shared_ptr<Log::Sink> sink;
 };
+// Each thread has its own sinks: a sink hears the lines written on the thread that added it, so
+// a worker playing a game of its own captures its own lines.
 std::vector<SinkEntry>& Sinks() {
-    static std::vector<SinkEntry> sinks;
+    thread_local std::vector<SinkEntry> sinks;
     return sinks;
 }
-int g_nextHandle = 1;
-bool g_console = true;
-bool g_verbose = false;
+thread_local int g_nextHandle = 1;
+// Set by the main thread while worker threads write.
+std::atomic<bool> g_console = true;
+std::atomic<bool> g_verbose = false;
 }  // namespace
 
 const char* ToString(LogLevel level) {
@@ -40,7 +44,7 @@ void Log::Write(LogLevel level, std::string text) {
     // Walk a copy: a sink may add or remove sinks (a capture ending) while it runs; a sink
     // removed meanwhile is not called any more. A line
     // written from inside a sink is not handed to the sinks again, which would never end.
-    static int depth = 0;
+    thread_local int depth = 0;
     if (depth > 0) return;
     struct Depth {
         Depth() { ++depth; }

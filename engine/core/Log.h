@@ -40,9 +40,10 @@ public:
     // Writes `text` as it is to the sinks and the console.
     static void Write(LogLevel level, std::string text);
 
-    // A sink sees every line; sinks run in the order they were added. Returns a handle. A sink
-    // may add or remove sinks while it runs; a line a sink writes itself goes to the console
-    // only, so a sink that logs cannot loop.
+    // A sink sees every line written on the thread that added it (a worker thread's game logs
+    // to the worker's sinks); sinks run in the order they were added. Returns a handle, removed
+    // on the same thread. A sink may add or remove sinks while it runs; a line a sink writes
+    // itself goes to the console only, so a sink that logs cannot loop.
     using Sink = std::function<void(const LogLine&)>;
     static int AddSink(Sink sink);
     static void RemoveSink(int handle);

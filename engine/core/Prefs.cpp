@@ -7,9 +7,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Storage.h"
 
 namespace Orbel {
@@ -33,9 +35,38 @@ struct Store {
     bool pending = false;  // a change waits for the outermost batch to end
     std::function<void()> afterSave;
 };
-Store& S() {
-    static Store s;
+// The ranges declared last, from any thread: a thread's store starts with them.
+std::mutex g_rangesMutex;
+std::vector<Prefs::KeyRange>& DeclaredRanges() {
+    static std::vector<Prefs::KeyRange> ranges;
+    return ranges;
+}
+// Each thread has its own store (a worker playing a game of its own keeps its own data folder),
+// opened by the thread's first use.
+Store& ThreadStore() {
+    thread_local Store s = [] {
+        Store made;
+        std::lock_guard lock(g_rangesMutex);
+        made.ranges = DeclaredRanges();
+        return made;
+    }();
     return s;
+}
+// A scene's own store (Prefs::OpenForScene), set up like the thread's.
+struct SceneStore : SceneSystem {
+    explicit SceneStore(Scene&) {
+        const Store& thread = ThreadStore();
+        store.ranges = thread.ranges;
+        store.sync = thread.sync;
+        store.afterSave = thread.afterSave;
+    }
+    Store store;
+};
+// The current scene's own store, else the thread's.
+Store& S() {
+    if (Scene* scene = Scene::Current())
+        if (SceneStore* own = scene->GetSystem<SceneStore>()) return own->store;
+    return ThreadStore();
 }
 
 void EnsureOpen() {
@@ -93,6 +124,12 @@ std::string Prefs::FilePath() {
 
 void Prefs::Open() {
     Open(Application::DataPath());
+}
+
+void Prefs::OpenForScene(Scene& scene, const std::string& folder) {
+    scene.GetOrAddSystem<SceneStore>();
+    Scene::CurrentScope current(scene);
+    Open(folder);
 }
 
 void Prefs::Open(const std::string& folder) {
@@ -181,6 +218,10 @@ int Prefs::AddInt(const std::string& key, int delta, int defaultValue) {
 
 void Prefs::SetRanges(std::vector<KeyRange> ranges) {
     Store& s = S();
+    {
+        std::lock_guard lock(g_rangesMutex);
+        DeclaredRanges() = ranges;
+    }
     s.ranges = std::move(ranges);
     if (!s.open) return;  // Open checks the file's values
     for (auto it = s.values.begin(); it != s.values.end();)

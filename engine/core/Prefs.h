@@ -1,5 +1,9 @@
 #pragma once
 // The integer key–value preference store: one JSON file ("prefs.json") in the data folder.
+// Each thread has its own store (opened on its first use, with the ranges declared last), so a
+// worker thread playing a game of its own opens its own folder; a scene may have a store of its
+// own (OpenForScene), which every read and write made while it is current then uses, so two
+// games side by side on one thread keep apart progress too.
 // Every change is written at once and atomically (temporary file, flush, rename), so a crash
 // leaves either the old or the new file. A corrupt or unreadable file is kept aside as
 // "prefs.json.corrupt" (a later one as "prefs.json.corrupt.2" and on, up to ten, the oldest
@@ -17,6 +21,8 @@
 #include <vector>
 
 namespace Orbel {
+
+class Scene;
 
 class Prefs {
 public:
@@ -54,6 +60,8 @@ public:
 
     // (Re)opens the store in `folder` (the data folder by default).
     static void Open(const std::string& folder);
+    // Gives `scene` a store of its own in `folder` (with the thread store's ranges and settings).
+    static void OpenForScene(Scene& scene, const std::string& folder);
     static void Open();
     // The file the store reads and writes.
     static std::string FilePath();

@@ -1,5 +1,7 @@
 #include "engine/core/Random.h"
 
+#include "engine/core/Scene.h"
+
 namespace Orbel {
 
 void Random::Seed(int32_t seed) {
@@ -56,12 +58,26 @@ double Random::NextDouble() {
     return static_cast<double>((hi << 26) | lo) * (1.0 / 9007199254740992.0);
 }
 
-Random& SharedRandom::Generator() {
-    static Random shared(0x5EED);
+namespace {
+// The thread's source: what draws use outside any scene, and where a new scene's source starts.
+Random& ThreadSource() {
+    thread_local Random shared(0x5EED);
     return shared;
 }
+// A scene's own source, so two games side by side never take each other's draws.
+struct SceneRandomSource : SceneSystem {
+    explicit SceneRandomSource(Scene&) : random(ThreadSource()) {}
+    Random random;
+};
+}  // namespace
+
+Random& SharedRandom::Generator() {
+    if (Scene* scene = Scene::Current()) return scene->GetOrAddSystem<SceneRandomSource>().random;
+    return ThreadSource();
+}
 void SharedRandom::Seed(int32_t seed) {
-    Generator().Seed(seed);
+    ThreadSource().Seed(seed);
+    if (Scene* scene = Scene::Current()) scene->GetOrAddSystem<SceneRandomSource>().random.Seed(seed);
 }
 int SharedRandom::Range(int minInclusive, int maxExclusive) {
     return Generator().Next(minInclusive, maxExclusive);

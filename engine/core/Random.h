@@ -34,7 +34,8 @@ private:
     uint64_t _inc = 0;
 };
 
-// The engine's shared random source.
+// The engine's shared random source: the current scene's own (which starts as the thread's
+// source stands when the scene first draws), the thread's outside any scene.
 class SharedRandom {
 public:
     // Integer in [minInclusive, maxExclusive).
@@ -43,7 +44,8 @@ public:
     static float Range(float minInclusive, float maxInclusive);
     // Float in [0, 1], both ends included.
     static float Value();
-    // Restarts the shared source from `seed` (every reproducible run does, see StartFreshRun).
+    // Restarts the thread's source, and the current scene's, from `seed` (every reproducible run
+    // does, see StartFreshRun).
     static void Seed(int32_t seed);
     // The shared generator itself.
     static Random& Generator();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <unordered_map>
 
@@ -70,6 +71,8 @@ std::shared_ptr<const nlohmann::json> Resources::TryLoadShared(std::string_view 
         std::shared_ptr<const nlohmann::json> document;
     };
     static std::unordered_map<std::string, Parsed> parsed;
+    static std::mutex parsedMutex;  // games building on several threads share the parsed files
+    std::lock_guard lock(parsedMutex);
     const std::string path = PathOf(name);
     struct stat now{};
     const bool stamped = ::stat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode);

@@ -1,34 +1,53 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 
 namespace Orbel {
 
 namespace {
-Scene* g_current = nullptr;
-// Every live scene, oldest first: when the current one is freed, the newest survivor takes over.
+// Each thread has its own current scene and its own list of scenes, so worker threads each
+// playing their own game never see one another's scene.
+thread_local Scene* g_current = nullptr;
+// Every live scene of this thread, oldest first: when the current one is freed, the newest
+// survivor takes over.
 std::vector<Scene*>& LiveScenes() {
-    static std::vector<Scene*> scenes;
+    thread_local std::vector<Scene*> scenes;
     return scenes;
 }
 }  // namespace
 
+Scene::CurrentScope::CurrentScope(Scene& scene) : _previous(g_current) {
+    g_current = &scene;
+}
+Scene::CurrentScope::~CurrentScope() {
+    g_current = _previous;
+}
+
 // ---------------------------------------------------------------- Scene
 
+// Slots are handed out once per type, from any thread.
 size_t Scene::NextSystemSlot() {
-    static size_t next = 0;
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+size_t Scene::NextSingleInstanceSlot() {
+    static std::atomic<size_t> next{0};
     return next++;
 }
 
-Scene::Scene() {
-    LiveScenes().push_back(this);
+Scene::Scene() : _liveScenes(&LiveScenes()) {
+    _liveScenes->push_back(this);
     g_current = this;
 }
 
 Scene::~Scene() {
     _tearingDown = true;
+    Scene* const wasCurrent = g_current;
+    g_current = this;
     // Disable and destroy every object as an end of frame would, roots first.
     std::vector<Transform*> roots = _roots;
     for (Transform* r : roots) Destroy(r->gameObject());
@@ -37,9 +56,9 @@ Scene::~Scene() {
     _routines.clear();
     _objects.clear();
     _systems.clear();
-    auto& live = LiveScenes();
+    auto& live = *_liveScenes;
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    if (g_current == this) g_current = live.empty() ? nullptr : live.back();
+    g_current = wasCurrent != this ? wasCurrent : (live.empty() ? nullptr : live.back());
 }
 
 Scene* Scene::Current() {
@@ -47,6 +66,54 @@ Scene* Scene::Current() {
 }
 void Scene::MakeCurrent() {
     g_current = this;
+}
+
+// ---------------------------------------------------------------- frame loop
+
+void Scene::Tick(float frameSeconds) {
+    MakeCurrent();
+    float dt = std::min(std::max(frameSeconds, 0.0f), _time.maximumDeltaTime);
+    _time.deltaTime = dt;
+    _time.time += dt;
+    _time.frameCount += 1;
+    Application::AdvanceClock(dt);
+
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnBeginFrame(dt);
+    RunPendingStarts();
+
+    _time.accumulator += dt;
+    int steps = 0;
+    const double fixed = _time.fixedDeltaTime;
+    // A small tolerance keeps 0.02 s steps from drifting a frame late on float error.
+    while (_time.accumulator + 1e-9 >= fixed) {
+        if (steps >= _maxFixedSteps) {
+            // A long frame drops the whole steps it cannot catch up and keeps the fraction.
+            _time.accumulator = std::fmod(_time.accumulator, fixed);
+            break;
+        }
+        _time.accumulator -= fixed;
+        _time.fixedTime += fixed;
+        _time.inFixedStep = true;
+        RunPendingStarts();
+        ForEachBehaviour(0, &Component::FixedUpdate);
+        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnFixedStep(static_cast<float>(fixed));
+        _time.inFixedStep = false;
+        ++steps;
+    }
+
+    RunPendingStarts();
+    ForEachBehaviour(1, &Component::Update);
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnAfterUpdate(dt);
+    RunRoutines();
+    ForEachBehaviour(2, &Component::LateUpdate);
+    FlushDestroyed();
+    CompactBehaviours();  // only the walks that are more than half holes
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnEndFrame();
+}
+
+void Scene::Advance(double seconds, float frameSeconds) {
+    double end = _time.time + seconds - 1e-9;
+    while (_time.time < end) Tick(frameSeconds);
 }
 
 GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
@@ -88,6 +155,7 @@ GameObject* Scene::RunBuild(const std::function<GameObject*()>& build) {
             if (--scene->_buildDepth == 0) scene->EndBuild();
         }
     };
+    CurrentScope current(*this);
     ++_buildDepth;
     Guard guard{this};
     return build();
@@ -116,6 +184,7 @@ void Scene::AwakenHierarchy(GameObject* go) {
 }
 
 void Scene::ActivateComponent(Component* c) {
+    CurrentScope current(*this);
     // An earlier component's Awake or OnEnable may have deactivated or destroyed the object.
     if (c->IsDestroyed() || c->_gameObject->IsDestroyed() || !c->_gameObject->activeInHierarchy()) return;
     if (!c->_awoken) {
@@ -129,6 +198,7 @@ void Scene::ActivateComponent(Component* c) {
 
 void Scene::EnableComponent(Component* c) {
     if (c->_enabledState) return;
+    CurrentScope current(*this);
     c->_enabledState = true;
     const unsigned callbacks = c->FrameCallbacks();
     for (int list = 0; list < 3; ++list) {
@@ -145,6 +215,7 @@ void Scene::EnableComponent(Component* c) {
 
 void Scene::DisableComponent(Component* c) {
     if (!c->_enabledState) return;
+    CurrentScope current(*this);
     c->_enabledState = false;
     for (int list = 0; list < 3; ++list) {
         if (c->_behaviourSlot[list] < 0) continue;
@@ -228,6 +299,7 @@ void Scene::Destroy(Component* component) {
 }
 
 void Scene::FlushDestroyed() {
+    CurrentScope current(*this);
     // OnDisable and OnDestroy may destroy more; keep going until nothing is queued.
     while (!_componentDestroyQueue.empty() || !_destroyQueue.empty()) {
         std::vector<Component*> comps;
@@ -332,6 +404,7 @@ GameObject* Scene::Find(std::string_view name) const {
 }
 
 void Scene::BroadcastApplicationFocus(bool hasFocus) {
+    CurrentScope current(*this);
     // Every active and enabled component hears it, in hierarchy order, state-only components
     // included. The receivers are taken first so a callback that changes the scene cannot
     // break the walk; one disabled or destroyed by an earlier callback is skipped.

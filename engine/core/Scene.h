@@ -3,12 +3,16 @@
 //   begin-frame systems (input) → Start for new components → fixed steps from an accumulator
 //   (each: FixedUpdate, then systems' fixed step: physics) → Update → systems' after-update
 //   (tweens) → routines → LateUpdate → destroy queue → end-frame systems.
-// One scene is current at a time; the static engine services (Time, Physics queries, tweens)
-// act on the current scene.
+// One scene is current at a time on each thread; the static engine services (Time, Physics
+// queries, tweens) and the game's static accessors act on the current scene. While a scene runs
+// anything of its own (a frame, a build, a component's enable, disable or destruction) it is
+// the current one, so a component always meets its own scene. A scene belongs to the thread
+// that made it: it is ticked, built and freed there.
 //
 // Ownership: the scene owns its game objects (and through them their components) and its
 // systems; Destroy marks, the end of the frame frees. Everything else holds raw pointers for
 // the moment or WeakRef across frames.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,10 +65,21 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The scene made last (or made current by hand, or ticked last); when it is freed, the
-    // most recently made scene still alive.
+    // This thread's scene made last (or made current by hand, or ticked last); when it is
+    // freed, the most recently made scene of this thread still alive.
     static Scene* Current();
     void MakeCurrent();
+    // Makes `scene` current while it lives, then the one current before again.
+    class CurrentScope {
+    public:
+        explicit CurrentScope(Scene& scene);
+        ~CurrentScope();
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+    private:
+        Scene* _previous;
+    };
 
     // A new active object under `parent` (a root when none), owned by the scene.
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
@@ -141,6 +156,14 @@ public:
         return slot < _systemSlots.size() ? static_cast<S*>(_systemSlots[slot]) : nullptr;
     }
 
+    // The registered single instance of T in this scene (SingletonComponent<T>), none at first.
+    template <typename T>
+    WeakRef<Component>& SingleInstanceOf() {
+        const size_t slot = SingleInstanceSlot<T>();
+        if (slot >= _singleInstances.size()) _singleInstances.resize(slot + 1);
+        return _singleInstances[slot];
+    }
+
     // Routines (see Routine.h). Owner may be null for scene-wide routines.
     // Starts (runs to its first wait) and returns its handle; 0 when it ended at once or its
     // owner cannot run one.
@@ -210,6 +233,13 @@ private:
         static const size_t slot = NextSystemSlot();
         return slot;
     }
+    static size_t NextSingleInstanceSlot();
+    template <typename T>
+    static size_t SingleInstanceSlot() {
+        static const size_t slot = NextSingleInstanceSlot();
+        return slot;
+    }
+    std::vector<WeakRef<Component>> _singleInstances;    // by SingleInstanceSlot<T>()
     std::vector<std::unique_ptr<SceneSystem>> _systems;  // in the order they were added
     std::vector<SceneSystem*> _systemSlots;              // by SystemSlot<S>(), null where none
     std::vector<std::unique_ptr<RoutineEntry>> _routines;
@@ -218,6 +248,7 @@ private:
     int _maxFixedSteps = 8;
     TimeState _time;
     bool _tearingDown = false;
+    std::vector<Scene*>* _liveScenes;  // the list of the thread that made this scene
 };
 
 // Time of the current scene.

@@ -7,8 +7,10 @@
 // "Couldn't get instance of <name>". T provides `static constexpr const char* AssetName` and
 // `static std::unique_ptr<T> FromJson(const nlohmann::json&)` (nullptr when the data cannot
 // be used as a T).
+#include <atomic>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -24,6 +26,9 @@ public:
     // ResetInstance or SetInstance replaces it.
     // Warning: a pointer kept from here dangles after ResetInstance / SetInstance.
     static T* Instance() {
+        if (T* loaded = _loaded.load(std::memory_order_acquire)) return loaded;
+        // Games on several threads may ask first at the same time: one loads, the others wait.
+        std::lock_guard lock(_loadMutex);
         if (_instance) return _instance.get();
         // A file that failed is not read or reported again until it changes: a missing or bad
         // settings asset gives one report, not one per card spawned.
@@ -52,16 +57,23 @@ public:
         _failed = false;
         _instance = std::move(loaded);
         _instance->OnInitialize();
+        _loaded.store(_instance.get(), std::memory_order_release);
         return _instance.get();
     }
 
     // Forgets the loaded instance (tests, or a switch of assets folder).
     static void ResetInstance() {
+        std::lock_guard lock(_loadMutex);
+        _loaded.store(nullptr, std::memory_order_release);
         _instance.reset();
         _failed = false;
     }
     // Installs an instance built in code (tests and tools).
-    static void SetInstance(std::unique_ptr<T> instance) { _instance = std::move(instance); }
+    static void SetInstance(std::unique_ptr<T> instance) {
+        std::lock_guard lock(_loadMutex);
+        _instance = std::move(instance);
+        _loaded.store(_instance.get(), std::memory_order_release);
+    }
 
     // Runs once right after the asset is loaded.
     virtual void OnInitialize() {}
@@ -73,6 +85,8 @@ private:
     }
 
     static inline std::unique_ptr<T> _instance;
+    static inline std::atomic<T*> _loaded{nullptr};  // _instance, for the lock-free read
+    static inline std::mutex _loadMutex;
     static inline bool _failed = false;
     static inline std::string _failedStamp;
 };

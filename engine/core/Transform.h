@@ -111,7 +111,7 @@ private:
     std::vector<Transform*> _children;
     uint64_t _version = 1;
     Component* _changeListener = nullptr;
-    static inline uint64_t _changeCount = 0;
+    static inline thread_local uint64_t _changeCount = 0;  // of this thread's scenes
 };
 
 }  // namespace Orbel

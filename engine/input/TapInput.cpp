@@ -99,6 +99,8 @@ void TapInput::State::OnPointerCancel(int64_t id) {
 }
 
 void TapInput::State::RaiseTap(int64_t id, Vector2 start, Vector2 end, bool startedOverGui, float age) {
+    // An injected tap may come while another scene is current: the listeners meet their own.
+    Scene::CurrentScope current(_scene);
     Finger finger;
     finger.index = id;
     finger.startScreenPosition = start;

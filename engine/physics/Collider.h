@@ -88,7 +88,7 @@ private:
     bool _ownsBody = false;
     bool _pending = false;
     bool _shapeDirty = false;
-    static inline uint64_t _shapeChangeCount = 0;
+    static inline thread_local uint64_t _shapeChangeCount = 0;  // of this thread's scenes
     bool _onBodyTransform = false;
     int _layer = 0;  // the object's layer, or -1 when it is outside 0..31
     uint32_t _id = 0;

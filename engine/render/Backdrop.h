@@ -23,7 +23,7 @@ public:
 
 private:
     static std::vector<Backdrop*>& List() {
-        static std::vector<Backdrop*> list;
+        thread_local std::vector<Backdrop*> list;  // of this thread's scenes
         return list;
     }
 };

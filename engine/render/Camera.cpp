@@ -10,7 +10,7 @@
 namespace Orbel {
 
 std::vector<Camera*>& Camera::Enabled() {
-    static std::vector<Camera*> cameras;
+    thread_local std::vector<Camera*> cameras;  // of this thread's scenes
     return cameras;
 }
 

@@ -83,7 +83,7 @@ public:
     bool WantsFrameCallbacks() const override { return false; }
 
 private:
-    static inline Vector2Int _screenSize{720, 1280};
+    static inline thread_local Vector2Int _screenSize{720, 1280};  // of this thread's window or run
     static std::vector<Camera*>& Enabled();
 
     float _fieldOfView = 60;

@@ -3,7 +3,7 @@
 namespace Orbel {
 
 std::vector<MeshRenderer*>& MeshRenderer::ActiveList() {
-    static std::vector<MeshRenderer*> list;
+    thread_local std::vector<MeshRenderer*> list;  // of this thread's scenes
     return list;
 }
 

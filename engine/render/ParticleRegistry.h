@@ -35,7 +35,7 @@ public:
 
 private:
     static std::vector<T*>& List() {
-        static std::vector<T*> list;
+        thread_local std::vector<T*> list;  // of this thread's scenes
         return list;
     }
 };

@@ -1,6 +1,7 @@
 #include "engine/tween/TweenManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -17,11 +18,13 @@ struct RegistryEntry {
     uint32_t serial;
     TweenManager* manager;
 };
+// The managers of this thread's scenes (a tween handle is used where its scene lives); serials
+// are unique in the process.
 std::vector<RegistryEntry>& Registry() {
-    static std::vector<RegistryEntry> registry;
+    thread_local std::vector<RegistryEntry> registry;
     return registry;
 }
-uint32_t g_nextSerial = 1;
+std::atomic<uint32_t> g_nextSerial{1};
 
 // A loop can be crossed many times in one update only by a tiny duration; past this many the
 // remaining loops are skipped instead of replayed one by one.

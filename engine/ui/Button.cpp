@@ -9,6 +9,18 @@
 
 namespace Orbel::UI {
 
+namespace {
+// The clicks of one scene's buttons.
+struct ButtonClicks : SceneSystem {
+    explicit ButtonClicks(Scene&) {}
+    Event<Button*> any;
+};
+}  // namespace
+
+Event<Button*>& Button::AnyClicked(Scene& scene) {
+    return scene.GetOrAddSystem<ButtonClicks>().any;
+}
+
 void Button::Awake() {
     ApplyLook(true);
 }
@@ -56,7 +68,7 @@ ButtonState Button::state() const {
 void Button::Click() {
     if (!isActiveAndEnabled() || !IsInteractable()) return;
     onClick.Raise();
-    AnyClicked.Raise(this);
+    AnyClicked(scene()).Raise(this);
 }
 
 void Button::OnPointerDown(const PointerData&) {

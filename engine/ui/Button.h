@@ -25,8 +25,8 @@ class Button : public Component, public IPointerClickHandler {
 public:
     // Raised on every click, in subscription order.
     Event<> onClick;
-    // Raised for every click of every button (for traces), with the button.
-    static inline Event<Button*> AnyClicked;
+    // Raised for every click of every button of `scene` (for traces), with the button.
+    static Event<Button*>& AnyClicked(Scene& scene);
 
     // Its own flag, apart from the groups above it.
     bool interactable() const { return _interactable; }

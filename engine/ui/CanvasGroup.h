@@ -55,7 +55,7 @@ public:
     bool WantsFrameCallbacks() const override { return false; }
 
 private:
-    static inline uint64_t _changeCount = 0;
+    static inline thread_local uint64_t _changeCount = 0;  // of this thread's scenes
     float _alpha = 1;
     bool _interactable = true;
     bool _blocksRaycasts = true;

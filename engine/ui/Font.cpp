@@ -3,6 +3,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -37,8 +38,9 @@ struct Face {
     std::string fallback;
 };
 
+// Each thread opens its own faces: a font's glyphs are measured and drawn by one thread at a time.
 std::map<std::string, Face>& Faces() {
-    static std::map<std::string, Face> faces;
+    thread_local std::map<std::string, Face> faces;
     return faces;
 }
 
@@ -48,7 +50,7 @@ void DefaultFaces(std::map<std::string, Face>& faces) {
 }
 
 std::map<std::pair<std::string, int>, std::unique_ptr<Font>>& Cache() {
-    static std::map<std::pair<std::string, int>, std::unique_ptr<Font>> cache;
+    thread_local std::map<std::pair<std::string, int>, std::unique_ptr<Font>> cache;
     return cache;
 }
 
@@ -62,16 +64,19 @@ struct RecentFace {
     Font* font = nullptr;
 };
 std::vector<RecentFace>& Recent() {
-    static std::vector<RecentFace> recent;
+    thread_local std::vector<RecentFace> recent;
     return recent;
 }
 
 std::set<std::string>& Warned() {
-    static std::set<std::string> warned;
+    thread_local std::set<std::string> warned;
     return warned;
 }
 
-bool libraryReady = false;
+// The font library is shared by the threads; opening and closing faces takes turns (each face
+// is then used by the thread that opened it alone).
+std::mutex g_libraryMutex;
+thread_local bool libraryReady = false;
 
 }  // namespace
 
@@ -102,6 +107,7 @@ uint32_t DecodeUtf8(std::string_view s, size_t& i) {
 
 bool Font::EnsureLibrary() {
     if (libraryReady) return true;
+    std::lock_guard lock(g_libraryMutex);
     if (TTF_Init() != 0) {
         if (Warned().insert("library").second)
             Log::Error("Text cannot be measured: the font library failed to start ({0}).", TTF_GetError());
@@ -129,13 +135,16 @@ void Font::CloseAll() {
     Recent().clear();
     Cache().clear();
     if (libraryReady) {
+        std::lock_guard lock(g_libraryMutex);
         TTF_Quit();
         libraryReady = false;
     }
 }
 
 Font::~Font() {
-    if (_font) TTF_CloseFont(_font);
+    if (!_font) return;
+    std::lock_guard lock(g_libraryMutex);
+    TTF_CloseFont(_font);
 }
 
 Font* Font::Get(std::string_view faceName, int pixelSize) {
@@ -180,6 +189,7 @@ Font* Font::Find(std::string_view faceName, int pixelSize) {
         std::string problem;
         if (Files::ReadRegular(file, MaxFontBytes, font->_data, problem) == Files::ReadResult::Ok) {
             SDL_RWops* memory = SDL_RWFromConstMem(font->_data.data(), static_cast<int>(font->_data.size()));
+            std::lock_guard lock(g_libraryMutex);
             font->_font = memory ? TTF_OpenFontRW(memory, 1, pixelSize) : nullptr;
             if (!font->_font) problem = TTF_GetError();
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -265,12 +266,16 @@ GameObject* PageBuild::Find(std::string_view path) const {
 
 std::map<std::string, PageLoader::ComponentReader>& PageLoader::Registry() {
     static std::map<std::string, ComponentReader> registry;
-    // The engine's own components, once, on first use (their registration comes back here).
-    static bool builtIns = false;
-    if (!builtIns) {
-        builtIns = true;
-        RegisterBuiltInReaders();
-    }
+    // The engine's own components, once, on first use (their registration comes back here); a
+    // game building on another thread meanwhile waits for them.
+    static std::once_flag builtIns;
+    thread_local bool registering = false;
+    if (!registering)
+        std::call_once(builtIns, [] {
+            registering = true;
+            RegisterBuiltInReaders();
+            registering = false;
+        });
     return registry;
 }
 
@@ -587,19 +592,27 @@ GameObject* PageLoader::Load(Scene& scene, std::string_view name, Transform* par
     std::vector<std::string>& out = errors ? *errors : local;
     const size_t before = out.size();
     std::string asset = "ui/" + std::string(name);
-    auto& cache = DocumentCache();
-    auto it = Resources::IsPlainPath(asset) ? cache.find(Resources::PathOf(asset)) : cache.end();
-    if (it == cache.end()) {
-        std::string error;
-        auto doc = Resources::TryLoadShared(asset, error);
-        if (!doc) {
-            out.push_back(error);
-            Log::Error("{0}", error);
-            return nullptr;
+    std::shared_ptr<const json> document;
+    {
+        // Documents are shared by the games of every thread; each builds from its own copy of
+        // the pointer.
+        static std::mutex cacheMutex;
+        std::lock_guard lock(cacheMutex);
+        auto& cache = DocumentCache();
+        auto it = Resources::IsPlainPath(asset) ? cache.find(Resources::PathOf(asset)) : cache.end();
+        if (it == cache.end()) {
+            std::string error;
+            auto doc = Resources::TryLoadShared(asset, error);
+            if (!doc) {
+                out.push_back(error);
+                Log::Error("{0}", error);
+                return nullptr;
+            }
+            it = cache.emplace(Resources::PathOf(asset), std::move(doc)).first;
         }
-        it = cache.emplace(Resources::PathOf(asset), std::move(doc)).first;
+        document = it->second;
     }
-    GameObject* root = Build(scene, *it->second, Resources::PathOf(asset), parent, out);
+    GameObject* root = Build(scene, *document, Resources::PathOf(asset), parent, out);
     for (size_t i = before; i < out.size(); ++i) Log::Error("{0}", out[i]);
     return root;
 }

@@ -51,8 +51,9 @@ public:
     static constexpr const char* FONT_FOLDER = "/usr/share/fonts/truetype";
 
 private:
-    static inline std::map<std::string, Color> _palette;
-    static inline std::map<std::string, TextStyle> _styles;
+    // Each thread's own: a game built on a worker thread loads it there and reads it there.
+    static inline thread_local std::map<std::string, Color> _palette;
+    static inline thread_local std::map<std::string, TextStyle> _styles;
 };
 
 }  // namespace Orbel::UI

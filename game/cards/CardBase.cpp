@@ -22,7 +22,8 @@ const int CardBase::AnimatorKey_TransitionOffset = Orbel::Animator::StringToHash
 const int CardBase::AnimatorKey_Running = Orbel::Animator::StringToHash("Running");
 const int CardBase::AnimatorKey_ReadyToExplode = Orbel::Animator::StringToHash("ReadyToExplode");
 
-std::array<Orbel::Collider*, CardBase::NEIGHBOUR_SEARCH_BUFFER_SIZE> CardBase::_neighbourSearchColliders{};
+thread_local std::array<Orbel::Collider*, CardBase::NEIGHBOUR_SEARCH_BUFFER_SIZE>
+    CardBase::_neighbourSearchColliders{};
 
 CardBase::~CardBase() {
     // The wobble is kept alive between taps; it goes with the card.

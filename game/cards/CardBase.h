@@ -160,11 +160,12 @@ protected:
 private:
     friend class CardTemplateBuilder;
 
-    static std::array<Orbel::Collider*, NEIGHBOUR_SEARCH_BUFFER_SIZE> _neighbourSearchColliders;
+    // Scratch of one search at a time: each thread's own, so games on other threads never share it.
+    static thread_local std::array<Orbel::Collider*, NEIGHBOUR_SEARCH_BUFFER_SIZE> _neighbourSearchColliders;
 
     CardBase* _self = this;
     uint32_t _groupMark = 0;
-    static inline uint32_t _lastGroupMark = 0;
+    static inline thread_local uint32_t _lastGroupMark = 0;  // only grows on this thread
     bool _isInteractable = false;
     bool _isFullySpawned = false;
 };

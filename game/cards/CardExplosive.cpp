@@ -15,9 +15,8 @@
 using Orbel::Utilities::Helpers;
 using Orbel::Utilities::Maths;
 
-Orbel::Event<CardExplosive*, CardExplosive*> CardExplosive::FinishedMergingMovement;
-Orbel::Event<CardExplosive*> CardExplosive::ReadyToExplode;
-std::array<Orbel::Collider*, CardExplosive::BOMB_SEARCH_BUFFER_SIZE> CardExplosive::_bombSearchColliders{};
+thread_local std::array<Orbel::Collider*, CardExplosive::BOMB_SEARCH_BUFFER_SIZE>
+    CardExplosive::_bombSearchColliders{};
 
 void CardExplosive::OnInitialize() {
     if (bubble) bubble->SetActive(true);
@@ -138,7 +137,7 @@ std::vector<CardBase*> CardExplosive::GetLineGroup(bool horizontal) {
                                              : Maths::OffsetZ(position, -LINE_HALF_LENGTH);
     const Orbel::Vector3 direction = horizontal ? Orbel::Vector3(1, 0, 0) : Orbel::Vector3(0, 0, 1);
     // One list kept for every sweep, so a cleaner's line allocates only its group.
-    static std::vector<Orbel::RaycastHit> hits;
+    thread_local std::vector<Orbel::RaycastHit> hits;
     Orbel::Physics::SphereCastAll(origin, lineGroupRadius, direction, 2 * LINE_HALF_LENGTH, LAYER_MASK_CARDS,
                                   hits);
     for (const Orbel::RaycastHit& hit : hits) {

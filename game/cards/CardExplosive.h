@@ -7,6 +7,7 @@
 
 #include "cards/CardBase.h"
 #include "engine/core/Event.h"
+#include "session/GameSession.h"
 
 namespace Orbel {
 class GameObject;
@@ -31,9 +32,9 @@ public:
     static constexpr float TIMER_TOLERANCE = 1e-4f;
 
     // The merge starter and its partner, once both have reached their meeting point.
-    static Orbel::Event<CardExplosive*, CardExplosive*> FinishedMergingMovement;
+    static inline SessionEvent<CardExplosive*, CardExplosive*> FinishedMergingMovement;
     // Raised in every physics step in which a queued card may go off.
-    static Orbel::Event<CardExplosive*> ReadyToExplode;
+    static inline SessionEvent<CardExplosive*> ReadyToExplode;
 
     float initialScaleDuration = 0.35f;
     float mergeDuration = 0.35f;
@@ -79,7 +80,7 @@ protected:
     void OnInitialize() override;
 
 private:
-    static std::array<Orbel::Collider*, BOMB_SEARCH_BUFFER_SIZE> _bombSearchColliders;
+    static thread_local std::array<Orbel::Collider*, BOMB_SEARCH_BUFFER_SIZE> _bombSearchColliders;
 
     float _explosionTimer = 0;
     bool _isMerging = false;

@@ -7,9 +7,6 @@
 
 using Orbel::Utilities::Maths;
 
-Orbel::Event<CardLockKey*, CardLockKey*> CardLockKey::StartedMatching;
-Orbel::Event<CardLockKey*, CardLockKey*> CardLockKey::FinishedMatching;
-
 void CardLockKey::Awake() {
     CardBase::Awake();
     if (transform()->childCount() > 0) {

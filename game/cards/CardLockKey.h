@@ -4,6 +4,7 @@
 // leave the board. They count for the objectives the moment the absorption starts.
 #include "cards/CardBase.h"
 #include "engine/core/Event.h"
+#include "session/GameSession.h"
 
 namespace Orbel {
 class GameObject;
@@ -15,9 +16,9 @@ public:
     static constexpr const char* ClassName = "CardLockKey";
 
     // The lock and the key, when the lock takes the key.
-    static Orbel::Event<CardLockKey*, CardLockKey*> StartedMatching;
+    static inline SessionEvent<CardLockKey*, CardLockKey*> StartedMatching;
     // The lock and the key, once the key has gone into the lock.
-    static Orbel::Event<CardLockKey*, CardLockKey*> FinishedMatching;
+    static inline SessionEvent<CardLockKey*, CardLockKey*> FinishedMatching;
 
     bool isLock = false;
     // On keys: the bubble drawn around the key, hidden when it is taken.

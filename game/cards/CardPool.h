@@ -17,6 +17,7 @@
 #include "engine/core/Singleton.h"
 #include "engine/pool/ObjectPool.h"
 #include "foundation/CardTypes.h"
+#include "session/GameSession.h"
 
 class CardBase;
 struct CardTemplate;
@@ -45,7 +46,7 @@ public:
     std::string templateIndex{DefaultTemplateIndex};
 
     // Every read takes a new number: the current value is returned, then counted up.
-    static int CardIndex() { return _cardIndex++; }
+    static int CardIndex() { return GameSession::Current().nextCardIndex++; }
 
     // A card of that kind from its template, under the pool and not yet initialised; none,
     // with an error line, when the kind has no template.
@@ -67,8 +68,6 @@ public:
     ~CardPool() override;
 
 private:
-    static inline int _cardIndex = 0;
-
     std::unique_ptr<Orbel::ObjectPool> _pool;
     std::vector<std::unique_ptr<CardTemplate>> _templates;
 };

@@ -10,6 +10,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "session/GameSession.h"
 
 // A component that the interface button on the same object calls on every click. (The button
 // is taken at creation; without one nothing ever calls it.)
@@ -36,34 +37,34 @@ private:
 // "Keep playing" on the lose screen: a few more moves on the same board, for coins.
 class KeepPlayingButton : public ButtonWithCallback {
 public:
-    static inline Orbel::Event<> Clicked;
+    static inline SessionEvent<> Clicked;
     void OnButtonClick() override { Clicked.Raise(); }
 };
 
 // "Continue" on the win screen: on to the next level.
 class EndGameContinueButton : public ButtonWithCallback {
 public:
-    static inline Orbel::Event<> Clicked;
+    static inline SessionEvent<> Clicked;
     void OnButtonClick() override { Clicked.Raise(); }
 };
 
 // "Restart" on the win or loss screen: the same level again.
 class EndGameRestartButton : public ButtonWithCallback {
 public:
-    static inline Orbel::Event<> Clicked;
+    static inline SessionEvent<> Clicked;
     void OnButtonClick() override { Clicked.Raise(); }
 };
 
 // Back to the home screen.
 class GoHomeButton : public ButtonWithCallback {
 public:
-    static inline Orbel::Event<> Clicked;
+    static inline SessionEvent<> Clicked;
     void OnButtonClick() override { Clicked.Raise(); }
 };
 
 // "Restart" during play.
 class InGameRestartButton : public ButtonWithCallback {
 public:
-    static inline Orbel::Event<> Clicked;
+    static inline SessionEvent<> Clicked;
     void OnButtonClick() override { Clicked.Raise(); }
 };

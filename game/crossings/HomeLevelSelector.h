@@ -14,6 +14,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/RecyclingList.h"
+#include "session/GameSession.h"
 
 class LevelData;
 class LevelDataContainer;
@@ -32,7 +33,7 @@ public:
     ~HomeLevelSelector() override;
 
     // Raised with the level the player chose to play.
-    static inline Orbel::Event<LevelData*> ClickedPlayButton;
+    static inline SessionEvent<LevelData*> ClickedPlayButton;
 
     // Length of every cell along the scroll axis.
     float cellSize = 300;

@@ -7,15 +7,16 @@
 // and `LevelControllerAnnouncements::LevelFail` are one and the same event: code above play
 // uses the first name, code below it the second.
 #include "engine/core/Event.h"
+#include "session/GameSession.h"
 
 class LevelControllerAnnouncements {
 public:
     // The moves ran out without meeting the objectives (raised after the last match settles).
-    static inline Orbel::Event<> LevelFail;
+    static inline SessionEvent<> LevelFail;
     // The last objective was met: the win clear (remaining explosives going off) starts.
-    static inline Orbel::Event<> LevelClearStart;
+    static inline SessionEvent<> LevelClearStart;
     // The win clear has ended: the level is won.
-    static inline Orbel::Event<> LevelClearEnd;
+    static inline SessionEvent<> LevelClearEnd;
 
 protected:
     LevelControllerAnnouncements() = default;

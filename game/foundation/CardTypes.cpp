@@ -95,9 +95,11 @@ std::string CardData::ToString() const {
 }
 
 const std::vector<CardType>& CardTypeMethods::AllTypes() {
-    if (_allTypes.empty()) {
-        for (const auto& [member, name] : EnumMembers<CardType>::values) _allTypes.push_back(member);
-        std::sort(_allTypes.begin(), _allTypes.end());
-    }
-    return _allTypes;
+    static const std::vector<CardType> all = [] {
+        std::vector<CardType> types;
+        for (const auto& [member, name] : EnumMembers<CardType>::values) types.push_back(member);
+        std::sort(types.begin(), types.end());
+        return types;
+    }();
+    return all;
 }

@@ -194,8 +194,6 @@ private:
         CardType::HorizontalCleaner | CardType::PlusCleaner | CardType::Bomb;
     static constexpr CardType _CAN_BE_CLEARED_FROM_EXPLOSION_FLAGS =
         CardType::Default | _EXPLOSIVE_TYPES_FLAG | CardType::HardBox | CardType::SimpleBox;
-
-    static inline std::vector<CardType> _allTypes;
 };
 
 template <>

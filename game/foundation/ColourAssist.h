@@ -9,6 +9,7 @@
 
 #include "engine/core/Event.h"
 #include "foundation/CardTypes.h"
+#include "session/GameSession.h"
 
 // The shapes, one per card colour. Each is a white badge with a dark symbol, the same on the
 // body (built from meshes) and in the interface (the SVG icons "mark_<name>").
@@ -19,7 +20,7 @@ public:
     static constexpr const char* PREFS_KEY = "ColourAssist";
 
     // Raised with the new setting when it changes.
-    static inline Orbel::Event<bool> Changed;
+    static inline SessionEvent<bool> Changed;
 
     static bool IsOn();
     // Stores the setting and announces it when it changed.

@@ -2,6 +2,7 @@
 // The player's coins, kept in the preference store under "Coins": won at the end of a level,
 // spent to keep playing a lost one.
 #include "engine/core/Event.h"
+#include "session/GameSession.h"
 
 class CoinWallet {
 public:
@@ -11,5 +12,5 @@ public:
     // Takes `price` coins when the wallet holds that many; false, and nothing taken, otherwise.
     static bool TrySpend(int price);
     // The new balance, after every change.
-    static inline Orbel::Event<int> Changed;
+    static inline SessionEvent<int> Changed;
 };

@@ -8,8 +8,6 @@
 #include "crossings/HomeLevelSelector.h"
 #include "crossings/LevelAnnouncements.h"
 
-Orbel::Event<GameState> GameManager::GameStateChanged;
-
 void GameManager::Awake() {
     SingletonComponent<GameManager>::Awake();
     _registered = IsRegisteredInstance();
@@ -39,19 +37,20 @@ void GameManager::Start() {
 
 void GameManager::OnDestroy() {
     // The state belongs to the live state machine: a new scene starts again from None.
-    if (_registered) _currentState = GameState::None;
+    if (_registered) GameSession::Of(scene()).gameState = GameState::None;
 }
 
 void GameManager::SetGameState(GameState gameState) {
-    if (gameState == _currentState) {
+    GameState& current = GameSession::Of(scene()).gameState;
+    if (gameState == current) {
         Orbel::Log::Warning("Cannot set GameState to '{0}', it is already the current state.", gameState);
         return;
     }
-    _currentState = gameState;
+    current = gameState;
     // Whatever the new state writes is written in one go: a process stopped at any moment
     // keeps all or none.
     Orbel::Prefs::Batch batch;
-    GameStateChanged.Raise(gameState);
+    GameStateChanged.In(scene()).Raise(gameState);
 }
 
 void GameManager::OnClickedPlayButton(LevelData* /*levelData*/) {

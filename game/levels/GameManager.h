@@ -5,6 +5,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Singleton.h"
 #include "levels/GameState.h"
+#include "session/GameSession.h"
 
 class LevelData;
 
@@ -17,9 +18,10 @@ public:
     static constexpr int TWEEN_CAPACITY = 1024;
     static constexpr int SEQUENCE_CAPACITY = 256;
 
-    static Orbel::Event<GameState> GameStateChanged;
+    static inline SessionEvent<GameState> GameStateChanged;
 
-    static GameState CurrentState() { return _currentState; }
+    // The current scene's state.
+    static GameState CurrentState() { return GameSession::Current().gameState; }
 
     GameState InitialGameState() const { return _initialGameState; }
     void SetInitialGameState(GameState state) { _initialGameState = state; }
@@ -46,5 +48,4 @@ private:
     GameState _initialGameState = GameState::Home;
     bool _registered = false;
     Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
-    static inline GameState _currentState = GameState::None;
 };

@@ -2,8 +2,6 @@
 
 #include "engine/core/Log.h"
 
-Orbel::Event<int> LevelData::MoveCountUpdated;
-
 LevelData::~LevelData() = default;
 
 void LevelData::Initialize() {
@@ -11,6 +9,35 @@ void LevelData::Initialize() {
     _spawnChanceData = std::make_unique<SpawnChanceData>(cardSpawnDatas);
     _objectivesController = std::make_unique<::ObjectivesController>(objectives);
     SetMoveCount(maxMoveCount);
+}
+
+std::shared_ptr<LevelData> LevelData::CopyDefinition() const {
+    auto copy = std::make_shared<LevelData>(name());
+    CopyDefinitionTo(*copy);
+    return copy;
+}
+
+void LevelData::CopyDefinitionTo(LevelData& copy) const {
+    copy.seed = seed;
+    copy.cardSpawnDatas.clear();
+    for (const auto& entry : cardSpawnDatas)
+        copy.cardSpawnDatas.push_back(entry ? std::make_shared<CardSpawnData>(*entry) : nullptr);
+    copy.objectives.clear();
+    for (const auto& objective : objectives)
+        copy.objectives.push_back(objective ? std::make_shared<Objective>(*objective) : nullptr);
+    copy.boardCardCount = boardCardCount;
+    copy.mirror = mirror;
+    copy.delayBeforeInitialSpawn = delayBeforeInitialSpawn;
+    copy.levelEnvironmentTemplate = levelEnvironmentTemplate;
+    copy.maxMoveCount = maxMoveCount;
+}
+
+std::shared_ptr<LevelData> LevelDataGrid::CopyDefinition() const {
+    auto copy = std::make_shared<LevelDataGrid>(name());
+    CopyDefinitionTo(*copy);
+    copy->width = width;
+    copy->height = height;
+    return copy;
 }
 
 bool LevelData::GetRandomCardData(CardData& cardData) {

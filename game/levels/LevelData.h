@@ -10,6 +10,7 @@
 #include "levels/LevelDataBase.h"
 #include "levels/ObjectivesController.h"
 #include "levels/SpawnChanceData.h"
+#include "session/GameSession.h"
 
 class CardMatchData;
 class LevelAssetLoader;
@@ -17,7 +18,7 @@ class LevelAssetLoader;
 class LevelData : public LevelDataBase, public std::enable_shared_from_this<LevelData> {
 public:
     // Raised with the new remaining move count whenever it is set.
-    static Orbel::Event<int> MoveCountUpdated;
+    static inline SessionEvent<int> MoveCountUpdated;
 
     explicit LevelData(std::string name = {}) : LevelDataBase(std::move(name)) {}
     ~LevelData() override;
@@ -26,6 +27,11 @@ public:
 
     // New seeded generator, spawn counts reset, objectives reset, full move count.
     void Initialize();
+
+    // A level of its own with this one's definition (name, seed, spawns, objectives, board,
+    // moves) and none of its play: playing the copy leaves this level as it is, so that games
+    // side by side each play their own.
+    virtual std::shared_ptr<LevelData> CopyDefinition() const;
 
     // A weighted random card from the level's spawn entries, drawn from the level's generator.
     bool GetRandomCardData(CardData& cardData);
@@ -67,6 +73,8 @@ public:
 
 protected:
     friend class LevelAssetLoader;
+    // The definition's fields (with spawn entries and objectives of the copy's own) into `copy`.
+    void CopyDefinitionTo(LevelData& copy) const;
 
     int seed = 0;
     CardSpawnDataList cardSpawnDatas;
@@ -91,6 +99,7 @@ private:
 class LevelDataGrid : public LevelData {
 public:
     explicit LevelDataGrid(std::string name = {}) : LevelData(std::move(name)) {}
+    std::shared_ptr<LevelData> CopyDefinition() const override;
 
     int Width() const { return width; }
     int Height() const { return height; }

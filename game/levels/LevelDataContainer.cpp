@@ -21,6 +21,15 @@ int LevelDataContainer::GetLastUnlockedIndex() const {
     return -1;
 }
 
+std::shared_ptr<LevelDataContainer> LevelDataContainer::CopyDefinitions() const {
+    std::vector<std::shared_ptr<LevelData>> copies;
+    copies.reserve(levels.size());
+    for (const auto& level : levels) copies.push_back(level ? level->CopyDefinition() : nullptr);
+    auto copy = std::make_shared<LevelDataContainer>(std::move(copies));
+    copy->bands = bands;
+    return copy;
+}
+
 const DifficultyBand* LevelDataContainer::BandOf(int index) const {
     for (const DifficultyBand& band : bands)
         if (band.Holds(index + 1)) return &band;

@@ -36,6 +36,11 @@ public:
     // The highest index whose stored unlock flag is 1; -1 when none is.
     int GetLastUnlockedIndex() const;
 
+    // A catalogue of the same levels and bands, each level a copy of its definition
+    // (LevelData::CopyDefinition): a game playing the copy shares no level state with one playing
+    // this catalogue.
+    std::shared_ptr<LevelDataContainer> CopyDefinitions() const;
+
     // The level a designer names on a command line: its number counted from 1, as the
     // autoplayer's report counts them (0 still reads as the first level), or its name. -1 with
     // `error` saying what there is when no level answers.

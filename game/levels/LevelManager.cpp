@@ -11,18 +11,16 @@
 #include "levels/LevelStars.h"
 #include "levels/PreferenceKeys.h"
 
-Orbel::Event<LevelData*> LevelManager::OnLoadLevelData;
-
 void LevelManager::SetCurrentLevelData(LevelData* levelData) {
+    std::shared_ptr<LevelData>& current = GameSession::Current().currentLevelData;
     if (!levelData) {
-        _currentLevelData.reset();
+        current.reset();
         return;
     }
     // Catalogue levels are shared: hold on to them so the current level outlives its loader.
     // A level owned elsewhere is referred to without being owned.
-    _currentLevelData = levelData->weak_from_this().lock();
-    if (!_currentLevelData)
-        _currentLevelData = std::shared_ptr<LevelData>(std::shared_ptr<LevelData>(), levelData);
+    current = levelData->weak_from_this().lock();
+    if (!current) current = std::shared_ptr<LevelData>(std::shared_ptr<LevelData>(), levelData);
 }
 
 int LevelManager::GlobalLevelIndex() {
@@ -102,7 +100,7 @@ int LevelManager::NearestUnlockedIndex(const LevelDataContainer& catalogue, int 
 }
 
 void LevelManager::OnDestroy() {
-    if (_registered) _currentLevelData.reset();
+    if (_registered) GameSession::Of(scene()).currentLevelData.reset();
 }
 
 void LevelManager::LoadLevel(LevelData* levelData) {
@@ -117,7 +115,7 @@ void LevelManager::LoadLevel(LevelData* levelData) {
     SetLastLoadedLevelIndex(GetIndex(levelData));
     if (Orbel::Prefs::HasKey(PreferenceKeys::LAST_LOADED_LEVEL_CLEARED))
         Orbel::Prefs::DeleteKey(PreferenceKeys::LAST_LOADED_LEVEL_CLEARED);
-    OnLoadLevelData.Raise(levelData);
+    OnLoadLevelData.In(scene()).Raise(levelData);
 }
 
 bool LevelManager::TryLoadingLevel(const LevelDataContainer* container, int index) {

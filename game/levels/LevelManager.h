@@ -10,6 +10,7 @@
 #include "levels/GameState.h"
 #include "levels/LevelData.h"
 #include "levels/LevelDataContainer.h"
+#include "session/GameSession.h"
 
 class LevelManager : public Orbel::SingletonComponent<LevelManager> {
 public:
@@ -27,16 +28,16 @@ public:
     std::shared_ptr<LevelDataContainer> uniqueLevels;
 
     // Raised after the level's run-time state was rebuilt.
-    static Orbel::Event<LevelData*> OnLoadLevelData;
+    static inline SessionEvent<LevelData*> OnLoadLevelData;
     // A lost level goes on: the moves given and the coins paid, raised just before play resumes.
-    static inline Orbel::Event<int, int> KeptPlaying;
+    static inline SessionEvent<int, int> KeptPlaying;
 
     // What keeping a lost level going costs and gives.
     int keepPlayingPrice = 20;
     int keepPlayingMoves = 5;
 
     // The level loaded last; none before the first load.
-    static LevelData* CurrentLevelData() { return _currentLevelData.get(); }
+    static LevelData* CurrentLevelData() { return GameSession::Current().currentLevelData.get(); }
     static void SetCurrentLevelData(LevelData* levelData);
     static int GlobalLevelIndex();
     static void SetGlobalLevelIndex(int value);
@@ -83,5 +84,4 @@ private:
     bool _registered = false;
     bool _winRecorded = false;  // the current load's win is kept
     Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
-    static inline std::shared_ptr<LevelData> _currentLevelData;
 };

@@ -3,8 +3,6 @@
 #include "cards/CardBase.h"
 #include "cards/CardMatchData.h"
 
-Orbel::Event<ObjectivesController*> ObjectivesController::OnUpdate;
-
 ObjectivesController::ObjectivesController(ObjectiveList& objectives) : _objectives(objectives) {
     for (const auto& objective : _objectives)
         if (objective) objective->Restart();

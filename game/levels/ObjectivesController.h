@@ -6,6 +6,7 @@
 
 #include "engine/core/Event.h"
 #include "levels/Objective.h"
+#include "session/GameSession.h"
 
 class CardMatchData;
 
@@ -14,7 +15,7 @@ using ObjectiveList = std::vector<std::shared_ptr<Objective>>;
 class ObjectivesController {
 public:
     // Raised after every count of a match, also when no count changed.
-    static Orbel::Event<ObjectivesController*> OnUpdate;
+    static inline SessionEvent<ObjectivesController*> OnUpdate;
 
     // Keeps the level's own list and resets every objective to its target.
     explicit ObjectivesController(ObjectiveList& objectives);

@@ -18,6 +18,7 @@
 #include "foundation/CardTypes.h"
 #include "levels/CardSettings.h"
 #include "play/CardExplosionQueue.h"
+#include "session/GameSession.h"
 
 class CardBase;
 class CardExplosive;
@@ -43,9 +44,9 @@ public:
     CardSettings cardSettings;
 
     // The match data goes to listeners by reference: a big match is not copied for each of them.
-    static inline Orbel::Event<CardBase*, const CardMatchData&> OnCardMatchPostAnimation;
-    static inline Orbel::Event<CardBase*> OnDespawnCard;
-    static inline Orbel::Event<CardBase*> OnPrepareToDespawnCard;
+    static inline SessionEvent<CardBase*, const CardMatchData&> OnCardMatchPostAnimation;
+    static inline SessionEvent<CardBase*> OnDespawnCard;
+    static inline SessionEvent<CardBase*> OnPrepareToDespawnCard;
 
     // Finds an environment template by its name (the level data names it); none when unknown.
     using EnvironmentLookup = std::function<const Orbel::Template*(const std::string&)>;

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "session/GameSession.h"
 
 class CardBase;
 namespace Orbel {
@@ -21,7 +22,7 @@ public:
     // Authored: the layers the tap ray may hit (the cards' layer must be among them).
     int clickLayerMask = 1 << 6;
 
-    static inline Orbel::Event<CardBase*> OnClickedCard;
+    static inline SessionEvent<CardBase*> OnClickedCard;
 
     static void ClickedCard(CardBase* clickedCard) { OnClickedCard.Raise(clickedCard); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 
 #include "cards/CardBase.h"
 #include "cards/CardLockKey.h"
@@ -159,6 +160,9 @@ std::vector<float> GameSounds::Make(GameSound sound) {
 }
 
 void GameSounds::Load() {
+    // Games built on several threads load the one set of sounds once.
+    static std::mutex loading;
+    std::lock_guard lock(loading);
     for (int i = 0; i < Count; ++i) {
         if (_ids[static_cast<size_t>(i)] >= 0 && Audio::Clip(_ids[static_cast<size_t>(i)])) continue;
         const auto sound = static_cast<GameSound>(i);

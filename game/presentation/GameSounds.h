@@ -14,6 +14,7 @@
 #include "cards/CardMatchData.h"
 #include "engine/core/Component.h"
 #include "levels/GameState.h"
+#include "session/GameSession.h"
 
 class CardBase;
 class CardLockKey;
@@ -46,7 +47,7 @@ public:
     static void Play(GameSound sound, float volume = 1, float pitch = 1);
     // Raised for every sound the game asks for, heard or not (muted, no device, headless): what
     // a trace records.
-    static inline Orbel::Event<GameSound, float> Played;
+    static inline SessionEvent<GameSound, float> Played;
 
     // The pop's playback rate for a match of `cardCount`: a semitone higher per card past the
     // smallest match, up to an octave.

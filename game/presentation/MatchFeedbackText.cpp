@@ -111,7 +111,7 @@ void MatchFeedbackText::Initialize(CardBase* clickedCard, const CardMatchData& c
     // Tied to the text's object: a text destroyed mid-animation (the scene closing) stops it.
     _sequence.SetTarget(gameObject());
     _sequence.OnComplete([this] {
-        ++_returned;
+        ++GameSession::Of(scene()).matchFeedbackReturned;
         StopShowing();
         EffectPool::Of(scene()).Despawn(gameObject());
     });
@@ -128,8 +128,8 @@ void MatchFeedbackText::OnDestroy() {
 }
 
 void ComboManager::IncrementCombo() {
-    ++_comboCount;
-    if (comboCountText) comboCountText->SetText("x" + std::to_string(_comboCount));
+    const int combo = ++GameSession::Of(scene()).comboCount;
+    if (comboCountText) comboCountText->SetText("x" + std::to_string(combo));
 }
 
 void ComboManager::PlayFeedback(Vector3 cardPosition) {

@@ -14,6 +14,7 @@
 #include "engine/core/Math.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/tween/Tween.h"
+#include "session/GameSession.h"
 
 class CardBase;
 class LevelData;
@@ -63,7 +64,8 @@ public:
     void OnDestroy() override;
     bool WantsFrameCallbacks() const override { return false; }
 
-    static int ReturnedCount() { return _returned; }
+    // Counts handed back to the pool in the current scene.
+    static int ReturnedCount() { return GameSession::Current().matchFeedbackReturned; }
 
     // The room a count takes at its full size, facing the camera: its middle and half extents
     // along the camera's right and up.
@@ -87,8 +89,8 @@ private:
 
     Orbel::Sequence _sequence;
     Footprint _footprint;
-    static inline int _returned = 0;
-    static inline std::vector<MatchFeedbackText*> _showing;
+    // The counts showing in this thread's scenes (Showing picks one scene's).
+    static inline thread_local std::vector<MatchFeedbackText*> _showing;
 };
 
 class ComboManager : public Orbel::Component {
@@ -98,15 +100,13 @@ public:
     Orbel::WorldText* comboCountText = nullptr;
     Orbel::Animator* feedbackAnimator = nullptr;
 
-    static int ComboCount() { return _comboCount; }
+    // Matches in a row in the current scene.
+    static int ComboCount() { return GameSession::Current().comboCount; }
 
     void IncrementCombo();
-    void ResetCombo() { _comboCount = 0; }
+    void ResetCombo() { GameSession::Of(scene()).comboCount = 0; }
     void PlayFeedback(Orbel::Vector3 cardPosition);
     bool WantsFrameCallbacks() const override { return false; }
-
-private:
-    static inline int _comboCount = 0;
 };
 
 class AddScoreFeedback : public Orbel::Component {

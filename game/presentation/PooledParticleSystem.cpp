@@ -16,7 +16,7 @@ void PooledParticleSystem::Awake() {
 
 void PooledParticleSystem::OnParticleSystemStopped() {
     if (!gameObject() || !gameObject()->activeInHierarchy()) return;
-    ++_returned;
+    ++GameSession::Of(scene()).particlesReturned;
     EffectPool::Of(scene()).Despawn(gameObject());
 }
 

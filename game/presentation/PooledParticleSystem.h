@@ -8,6 +8,7 @@
 #include "engine/pool/ObjectPool.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ParticleSystemRenderer.h"
+#include "session/GameSession.h"
 
 class PooledParticleSystem : public Orbel::Component,
                              public Orbel::IPoolable,
@@ -32,10 +33,9 @@ public:
     bool WantsFrameCallbacks() const override { return false; }
 
     // Despawns made by stop notifications since the start (soak figures).
-    static int ReturnedCount() { return _returned; }
+    static int ReturnedCount() { return GameSession::Current().particlesReturned; }
 
 private:
     Orbel::ParticleSystem* _particleSystem = nullptr;
     Orbel::ParticleSystemRenderer* _renderer = nullptr;
-    static inline int _returned = 0;
 };

@@ -4,6 +4,7 @@
 // paired with its catalogue position.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "session/GameSession.h"
 
 class LevelData;
 namespace Orbel::UI {
@@ -13,7 +14,7 @@ class Button;
 class LevelSelectorButton : public Orbel::Component {
 public:
     // Raised with `indexOffset` when the button on this object is clicked.
-    static inline Orbel::Event<int> OnClick;
+    static inline SessionEvent<int> OnClick;
 
     int indexOffset = 1;
 

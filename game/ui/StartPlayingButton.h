@@ -4,12 +4,13 @@
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "session/GameSession.h"
 
 namespace Orbel::UI {
 
 class StartPlayingButton : public Component {
 public:
-    static inline Event<> OnClicked;
+    static inline SessionEvent<> OnClicked;
 
     void Awake() override {
         _button = GetComponent<Button>();

@@ -37,7 +37,7 @@ void UIHomeScreenManager::OnDestroy() {
     // The lock is shared by every selector; a manager going away mid-switch must not leave
     // the tab bar dead for the next one.
     Orbel::Tween::KillOwner(this);
-    _inAnimation = false;
+    GameSession::Of(scene()).homePageInAnimation = false;
 }
 
 void UIHomeScreenManager::ClickedPageSelector(UIPageSelector* pageSelector) {
@@ -63,10 +63,11 @@ void UIHomeScreenManager::SwitchPage(UIPageSlide* page) {
         page->Show(false);
         transition = page->TransitionTime();
     }
-    _inAnimation = true;
+    GameSession& session = GameSession::Of(scene());
+    session.homePageInAnimation = true;
     Orbel::Tween::Sequence()
         .AppendInterval(transition)
-        .AppendCallback([] { _inAnimation = false; })
+        .AppendCallback([&session] { session.homePageInAnimation = false; })
         .SetOwner(this);
     PageSelected.Raise(_currentPage);
 }

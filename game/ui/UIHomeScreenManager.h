@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "session/GameSession.h"
 
 class UIPage;
 class UIPageSelector;
@@ -24,12 +25,12 @@ public:
     Orbel::UI::UIPageSlide* defaultPage = nullptr;
 
     // True while a tab switch is running.
-    static bool InAnimation() { return _inAnimation; }
-    static void SetInAnimation(bool value) { _inAnimation = value; }
+    static bool InAnimation() { return GameSession::Current().homePageInAnimation; }
+    static void SetInAnimation(bool value) { GameSession::Current().homePageInAnimation = value; }
     Orbel::UI::UIPageSlide* CurrentPage() const { return _currentPage; }
     void SetCurrentPage(Orbel::UI::UIPageSlide* page) { _currentPage = page; }
     // Raised with the new current tab.
-    static inline UIPageDelegate PageSelected;
+    static inline SessionEvent<UIPage*> PageSelected;
 
     void SwitchPage(Orbel::UI::UIPageSlide* page);
     void ClickedPageSelector(UIPageSelector* pageSelector);
@@ -45,7 +46,6 @@ private:
     std::vector<Orbel::UI::UIPageSlide*> _pages;
     Orbel::UI::UIPageSlide* _currentPage = nullptr;
     Orbel::Subscriptions _subscriptions;
-    static inline bool _inAnimation = false;
 };
 
 }  // namespace Orbel::Scripts::UI

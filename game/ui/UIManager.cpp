@@ -13,7 +13,8 @@
 namespace Orbel::UI {
 
 void UIManager::Awake() {
-    if (auto* rect = gameObject()->GetComponentInParent<RectTransform>()) _width = rect->rect().width;
+    if (auto* rect = gameObject()->GetComponentInParent<RectTransform>())
+        GameSession::Of(scene()).interfaceWidth = rect->rect().width;
 
     _childPages = gameObject()->GetComponentsInChildren<UIGameStatePage>();
     for (UIGameStatePage* page : _childPages) {
@@ -74,13 +75,14 @@ void UIManager::OnGameStateChanged(::GameState state) {
 }
 
 void UIManager::SwitchPage(UIGameStatePage* page, bool immediate) {
-    UIGameStatePage* current = _currentPage.Get();
+    WeakRef<UIGameStatePage>& shown = GameSession::Of(scene()).currentPage;
+    UIGameStatePage* current = shown.Get();
     if (current && current->GameState() == page->GameState()) {
         Log::Warning("Menu page with GameState '{0}' is already open.", page->GameState());
         return;
     }
     if (current) current->Hide(immediate);
-    _currentPage = page;
+    shown = page;
     page->Show(immediate);
 }
 

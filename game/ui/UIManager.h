@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "levels/GameState.h"
+#include "session/GameSession.h"
 #include "ui/UIGameStatePage.h"
 
 namespace Orbel::UI {
@@ -15,11 +16,11 @@ namespace Orbel::UI {
 class UIManager : public Component {
 public:
     // Width of the interface's root rectangle, measured at creation.
-    static float Width() { return _width; }
-    static void SetWidth(float w) { _width = w; }
+    static float Width() { return GameSession::Current().interfaceWidth; }
+    static void SetWidth(float w) { GameSession::Current().interfaceWidth = w; }
     // The page shown last.
-    static UIGameStatePage* CurrentPage() { return _currentPage.Get(); }
-    static void SetCurrentPage(UIGameStatePage* page) { _currentPage = page; }
+    static UIGameStatePage* CurrentPage() { return GameSession::Current().currentPage.Get(); }
+    static void SetCurrentPage(UIGameStatePage* page) { GameSession::Current().currentPage = page; }
 
     // Authored: show the very first page without a transition.
     bool showFirstPageWithoutTransition = true;
@@ -43,9 +44,6 @@ private:
     bool _didShowAnyPage = false;
     std::vector<GameState> _addedGameStates;
     Subscriptions _subscriptions;
-
-    static inline float _width = 0;
-    static inline WeakRef<UIGameStatePage> _currentPage;
 };
 
 }  // namespace Orbel::UI

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "session/GameSession.h"
 
 class UIPage;
 namespace Orbel::UI {
@@ -29,7 +30,7 @@ public:
     float iconParentSelectedScale = 1.25f;
 
     // Raised with the pressed selector.
-    static inline UIPageSelectorDelegate ButtonClicked;
+    static inline SessionEvent<UIPageSelector*> ButtonClicked;
 
     Orbel::UI::UIPageSlide* CorrespondingPage() const { return correspondingPage; }
     bool selected() const { return _selected; }

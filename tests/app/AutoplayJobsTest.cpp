@@ -1,6 +1,7 @@
-// The autoplayer's worker processes and its scenarios: the report is the same whatever the
-// number of workers, a worker that crashes or hangs costs its own run only (named by level and
-// seed), and a run written as a scenario plays to the same end through the scenario runner.
+// The autoplayer's workers and its scenarios: the report is the same whatever the number of
+// workers and whether they are threads or processes, an isolated worker that crashes or hangs
+// costs its own run only (named by level and seed), and a run written as a scenario plays to the
+// same end through the scenario runner.
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -10,6 +11,8 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 #include "app/Autoplay.h"
@@ -59,22 +62,49 @@ private:
     std::string _folder;
 };
 
-TEST_F(AutoplayJobsTest, TheReportIsTheSameWhateverTheNumberOfWorkers) {
+// The whole catalogue with both players: worker threads side by side give the report worker
+// processes (the way every run was once played) give; one run after the other is each thread's
+// own loop.
+TEST_F(AutoplayJobsTest, TheReportIsTheSameWhateverTheNumberOfWorkersAndWhetherTheyAreProcesses) {
     AutoplayOptions options;
-    options.levels = {0, 4, catalogue->GetLastIndex()};
-    options.runs = 2;
+    options.runs = 1;
     options.seed = 11;
     std::map<AutoplayPolicy, std::string> first;
-    for (int jobs : {1, 0, 3}) {
+    for (auto [jobs, isolate] : {std::pair{3, true}, {4, false}}) {
         options.jobs = jobs;
+        options.isolate = isolate;
         for (AutoplayPolicy policy : {AutoplayPolicy::Greedy, AutoplayPolicy::Random}) {
             options.run.policy = policy;
             json report = Untimed(Autoplayer::ReportJson(Autoplayer::PlayLevels(options, catalogue), policy));
-            ASSERT_EQ(report["levels"].size(), 3u);
+            ASSERT_EQ(report["levels"].size(), static_cast<size_t>(catalogue->Count()));
             for (const json& level : report["levels"]) EXPECT_EQ(level["failed"], 0) << level.dump();
-            if (jobs == 1) first[policy] = report.dump();
-            EXPECT_EQ(report.dump(), first[policy]) << jobs << " workers, " << ToString(policy);
+            if (first.count(policy) == 0) first[policy] = report.dump();
+            EXPECT_EQ(report.dump(), first[policy])
+                << jobs << " workers" << (isolate ? " (processes), " : ", ") << ToString(policy);
         }
+    }
+}
+
+// Without --isolate every run is played by this process, by one worker or by worker threads:
+// nothing is forked.
+TEST_F(AutoplayJobsTest, RunsArePlayedInThisProcessUnlessIsolated) {
+    for (auto [jobs, isolate] : {std::pair{1, false}, {3, false}, {2, true}}) {
+        AutoplayOptions options;
+        options.jobs = jobs;
+        options.isolate = isolate;
+        std::mutex lock;
+        std::set<pid_t> players;  // filled only where the hook runs in this process
+        options.beforeJob = [&](const AutoplayJob&) {
+            std::lock_guard held(lock);
+            players.insert(::getpid());
+        };
+        const std::vector<AutoplayJob> jobList = {{0, 1}, {0, 2}, {1, 3}, {1, 4}};
+        const std::vector<AutoplayRun> runs = Autoplayer::PlayJobs(jobList, options, catalogue);
+        for (const AutoplayRun& run : runs) EXPECT_NE(run.outcome, AutoplayOutcome::Failed) << run.error;
+        if (isolate)
+            EXPECT_TRUE(players.empty()) << "an isolated run is played by a worker process";
+        else
+            EXPECT_EQ(players, std::set<pid_t>{::getpid()}) << jobs << " workers";
     }
 }
 
@@ -105,6 +135,7 @@ TEST(AutoplayCores, TheDefaultWorkerCountFollowsTheCoresTheProcessMayUse) {
 TEST_F(AutoplayJobsTest, AWorkerThatCrashesOrHangsIsReportedByLevelAndSeed) {
     AutoplayOptions options;
     options.jobs = 2;
+    options.isolate = true;
     // Roomy enough that a loaded machine never takes an honest run for a hung one.
     options.jobTimeoutSeconds = 20;
     options.beforeJob = [](const AutoplayJob& job) {

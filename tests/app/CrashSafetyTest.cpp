@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/PlayTrace.h"
 #include "app/RunFolder.h"
 #include "engine/core/Log.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "app/RunFolder.h"
 #include "app/Scenario.h"
 #include "engine/core/Application.h"

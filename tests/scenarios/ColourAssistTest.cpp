@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "cards/CardDefault.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "ScenarioFixture.h"
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "cards/CardBase.h"
 #include "cards/CardExplosive.h"
 #include "engine/core/Application.h"

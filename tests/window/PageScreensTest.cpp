@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "crossings/LevelAnnouncements.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"

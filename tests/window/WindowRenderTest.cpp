@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "cards/CardBase.h"
 #include "cards/CardPool.h"
 #include "engine/core/Application.h"

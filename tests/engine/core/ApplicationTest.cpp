@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -226,4 +227,30 @@ TEST(Random, SharedSourceRanges) {
         ASSERT_LE(g, 2.0f);
     }
     EXPECT_TRUE(sawMin && sawMaxMinusOne);
+}
+
+// A worker thread that plays a game of its own has a data folder and log sinks of its own: its
+// folder and lines stay its own, and the process's folder and sinks are left as they are.
+TEST_F(FolderTest, AWorkerThreadHasItsOwnDataFolderAndLogSinks) {
+    Application::SetDataPath(tmp + "/process");
+    LogCapture here;
+    std::string seenThere, seenAfter;
+    std::vector<std::string> heardThere;
+    std::thread worker([&] {
+        Application::SetThreadDataPath(tmp + "/worker");
+        seenThere = Application::DataPath();
+        LogCapture there;
+        Log::Warning("worker line");
+        heardThere = there.Texts(LogLevel::Warning);
+        Application::SetThreadDataPath("");
+        seenAfter = Application::DataPath();
+    });
+    worker.join();
+    Log::Warning("main line");
+    EXPECT_EQ(seenThere, tmp + "/worker");
+    EXPECT_TRUE(fs::is_directory(tmp + "/worker"));
+    EXPECT_EQ(seenAfter, tmp + "/process");
+    EXPECT_EQ(Application::DataPath(), tmp + "/process");
+    EXPECT_EQ(heardThere, std::vector<std::string>{"worker line"});
+    EXPECT_EQ(here.Texts(LogLevel::Warning), std::vector<std::string>{"main line"});
 }

@@ -20,9 +20,10 @@ namespace {
 class GameStateTest : public DataFolderTest {
 protected:
     Orbel::Subscriptions listening;
-    void SetUp() override {
-        DataFolderTest::SetUp();
-        listening += GameManager::GameStateChanged.Subscribe([this](GameState s) { changes.push_back(s); });
+    // The scene's state changes, from its first.
+    void Listen(Orbel::Scene& to) {
+        listening +=
+            GameManager::GameStateChanged.In(to).Subscribe([this](GameState s) { changes.push_back(s); });
     }
     void TearDown() override {
         listening.Clear();
@@ -32,6 +33,7 @@ protected:
     // The managers as the game assembles them, after the first frame.
     void Start() {
         scene = std::make_unique<Orbel::Scene>();
+        Listen(*scene);
         Orbel::GameObject* managers = scene->CreateGameObject("Managers");
         game = managers->AddComponent<GameManager>();
         levels = managers->AddComponent<LevelManager>(MakeCatalogue(3, 7));
@@ -106,6 +108,7 @@ TEST_F(GameStateTest, AnotherInitialStateAndANewSceneStartAgain) {
     EXPECT_EQ(GameManager::CurrentState(), GameState::None);
     changes.clear();
     scene = std::make_unique<Orbel::Scene>();
+    Listen(*scene);
     scene->CreateGameObject("Game")->AddComponent<GameManager>()->SetInitialGameState(GameState::InGame);
     scene->Tick(1.0f / 60);
     EXPECT_EQ(changes, std::vector<GameState>{GameState::InGame});

@@ -208,3 +208,33 @@ TEST_F(LevelDataTest, ProgressKeysUseTheAssetNameWithTwoUnderscores) {
     Orbel::Prefs::Open(dataFolder);
     EXPECT_EQ(level.StarCount(), 3);
 }
+
+// A copy of a level's definition plays alone: the same draws and objectives from a start, and
+// nothing played on it (moves, spawn counts, objectives) reaches the level it was copied from.
+TEST_F(LevelDataTest, ACopiedDefinitionPlaysTheSameAndOnItsOwn) {
+    LevelAssetLoader loader;
+    auto level = MakeLevel(loader, "Original", R"({
+        "seed": 7, "maxMoveCount": 9, "boardCardCount": 40, "mirror": true,
+        "cardSpawnDatas": [
+            {"cardData": {"type": "Default", "value": "Blue"}, "spawnChance": 100},
+            {"cardData": {"type": "Key", "value": "Yellow"}, "spawnChance": 25, "maxSpawnCount": 2}
+        ],
+        "objectives": [{"cardData": {"type": "Default", "value": "Blue"}, "targetAmount": 12}]})");
+    std::shared_ptr<LevelData> copy = level->CopyDefinition();
+    EXPECT_EQ(copy->name(), level->name());
+    EXPECT_EQ(copy->MaxMoveCount(), 9);
+    EXPECT_EQ(copy->BoardCardCount(), 40);
+    EXPECT_TRUE(copy->Mirror());
+    level->Initialize();
+    copy->Initialize();
+    EXPECT_EQ(Draw(*copy, 40), Draw(*level, 40));
+
+    level->Initialize();
+    copy->DecrementMoveCount();
+    copy->Objectives()[0]->DecrementRemaining(5);
+    Draw(*copy, 40);
+    EXPECT_EQ(level->RemainingMoveCount(), 9);
+    EXPECT_EQ(level->Objectives()[0]->Remaining(), 12);
+    EXPECT_EQ(level->CardSpawnDatas()[1]->CurrentSpawnCount(), 0);
+    EXPECT_NE(copy->Objectives()[0], level->Objectives()[0]);
+}

@@ -18,7 +18,6 @@ protected:
     void SetUp() override {
         DataFolderTest::SetUp();
         catalogue = MakeCatalogue(6);
-        listening += LevelManager::OnLoadLevelData.Subscribe([this](LevelData* level) { loads.push_back(level); });
     }
     void TearDown() override {
         listening.Clear();
@@ -29,6 +28,8 @@ protected:
     // Builds the manager and runs the first frame (its start-up load).
     LevelManager* Start() {
         scene = std::make_unique<Orbel::Scene>();
+        listening += LevelManager::OnLoadLevelData.In(*scene).Subscribe(
+            [this](LevelData* level) { loads.push_back(level); });
         manager = scene->CreateGameObject("LevelManager")->AddComponent<LevelManager>(catalogue);
         scene->Tick(1.0f / 60);
         return manager;

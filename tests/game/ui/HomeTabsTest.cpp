@@ -40,8 +40,8 @@ protected:
     static constexpr int TABS = 3;
 
     void SetUp() override {
-        UIManager::SetWidth(720);
         scene = std::make_unique<Scene>();
+        UIManager::SetWidth(720);
         scene->Build([&]() -> GameObject* {
             GameObject* root = scene->CreateGameObject("Interface");
             root->AddComponent<Canvas>();

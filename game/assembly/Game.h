@@ -2,6 +2,7 @@
 // The main scene: every manager, controller, component and service of the game, built from
 // assets/ in one place. The window, the scenario runner, the autoplayer and the tests all make
 // their game here, so they all run the same game.
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -75,6 +76,9 @@ struct GameOptions {
     // Services; the file-backed defaults in the data folder when none.
     std::shared_ptr<IAnalyticsKit> analyticsKit;
     std::shared_ptr<ILocalNotifications> notifications;
+    // Called with the new scene before anything is built in it: a listener that must hear the
+    // game's start-up (a trace) subscribes to the scene's events here.
+    std::function<void(Orbel::Scene&)> onSceneMade;
 };
 
 class Game {

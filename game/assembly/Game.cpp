@@ -1,4 +1,4 @@
-#include "app/Game.h"
+#include "assembly/Game.h"
 
 #include "cards/CardBase.h"
 #include "cards/CardPool.h"
@@ -196,6 +196,7 @@ bool Game::Build(const GameOptions& options, std::string& error) {
     _environments = std::make_unique<LevelEnvironments>();
     _scene = std::make_unique<Scene>();
     Scene& scene = *_scene;
+    if (options.onSceneMade) options.onSceneMade(scene);
     scene.SetFixedDeltaTime(physics.fixedTimestep);
     // Pointer events reach the interface and the tap input at the start of each frame, in a
     // window and headless alike (scripted presses take the real input path).

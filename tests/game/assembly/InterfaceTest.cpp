@@ -2,7 +2,7 @@
 // real game scene, headless.
 #include <gtest/gtest.h>
 
-#include "app/Game.h"
+#include "assembly/Game.h"
 #include "crossings/LevelAnnouncements.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
