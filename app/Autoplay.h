@@ -147,6 +147,7 @@ struct AutoplayOptions {
     // The catalogue to play (a level file's own, from --level-file); the bundled one when none.
     std::shared_ptr<LevelDataContainer> catalogue;
     std::string htmlFile;         // also write the report as a page to look at
+    std::string compareFile;      // a previous report (--json) the page compares with
     std::string scenarioOutFile;  // one run: also write its taps as a scenario
     bool json = false;
     bool progress = false;  // a progress bar on the standard error
@@ -222,6 +223,13 @@ struct AutoplayProgress {
 
 // `value` with `digits` decimals, as the report's table and messages print numbers.
 std::string AutoplayFixed(double value, int digits);
+
+// `huddle autoplay --compare A.json B.json`: both level files played by both players on the
+// same `options.runs` seeds; per player each one's share of wins with its interval, and
+// whether they differ beyond chance (McNemar's test on the seeds only one of them won). Exit
+// code 0, 1 when runs failed, 2 when a file cannot be read.
+int RunAutoplayCompare(const std::string& fileA, const std::string& fileB, const AutoplayOptions& options,
+                       std::ostream& out);
 
 // The number of processor cores this process may run on (at least 1): the default number of
 // workers.

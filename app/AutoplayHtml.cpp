@@ -5,6 +5,9 @@
 #include <iomanip>
 #include <sstream>
 
+#include "app/WinRates.h"
+#include "engine/core/JsonReader.h"
+
 namespace {
 
 constexpr const char* GREEDY_COLOUR = "#2f6fd0";
@@ -44,8 +47,14 @@ std::string Percent(double rate) {
 }
 
 // Win rates of both players across the catalogue, one point a level.
+const DifficultyBand* BandOf(const std::vector<DifficultyBand>& bands, int level) {
+    for (const DifficultyBand& b : bands)
+        if (b.Holds(level + 1)) return &b;
+    return nullptr;
+}
+
 std::string CurveChart(const std::vector<AutoplayLevelReport>& greedy,
-                       const std::vector<AutoplayLevelReport>& random) {
+                       const std::vector<AutoplayLevelReport>& random, const std::vector<DifficultyBand>& bands) {
     const double width = 960, height = 300, left = 48, right = 16, top = 16, bottom = 40;
     const size_t n = greedy.size();
     const double plotW = width - left - right, plotH = height - top - bottom;
@@ -69,11 +78,32 @@ std::string CurveChart(const std::vector<AutoplayLevelReport>& greedy,
           << "\" text-anchor=\"middle\" font-size=\"10\" fill=\"#556\">" << greedy[i].level + 1 << "</text>";
     s << "<text x=\"" << left + plotW / 2 << "\" y=\"" << height - 6
       << "\" text-anchor=\"middle\" font-size=\"12\" fill=\"#334\">level</text>\n";
+    // Each level's band: the random player's as a shaded bar, the greedy player's least share
+    // as a tick.
+    const double step = n > 1 ? plotW / static_cast<double>(n - 1) : plotW;
+    for (size_t i = 0; i < n; ++i) {
+        const DifficultyBand* band = BandOf(bands, greedy[i].level);
+        if (!band) continue;
+        s << "<rect class=\"band\" x=\"" << Num(x(i) - step * 0.4, 1) << "\" y=\"" << Num(y(band->randomHigh), 1)
+          << "\" width=\"" << Num(step * 0.8, 1) << "\" height=\""
+          << Num(std::max(1.0, y(band->randomLow) - y(band->randomHigh)), 1) << "\" fill=\"" << RANDOM_COLOUR
+          << "\" fill-opacity=\"0.15\"><title>band of level " << greedy[i].level + 1 << ": random "
+          << Percent(band->randomLow) << "-" << Percent(band->randomHigh) << "</title></rect>";
+        s << "<line x1=\"" << Num(x(i) - step * 0.4, 1) << "\" x2=\"" << Num(x(i) + step * 0.4, 1) << "\" y1=\""
+          << Num(y(band->greedyMin), 1) << "\" y2=\"" << Num(y(band->greedyMin), 1) << "\" stroke=\"" << GREEDY_COLOUR
+          << "\" stroke-opacity=\"0.5\"/>";
+    }
+    s << "\n";
     auto line = [&](const std::vector<AutoplayLevelReport>& reports, const char* colour, const char* name) {
         s << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"2.5\" points=\"";
         for (size_t i = 0; i < reports.size(); ++i)
             s << Num(x(i), 1) << "," << Num(y(reports[i].winRate), 1) << " ";
         s << "\"/>\n";
+        for (size_t i = 0; i < reports.size(); ++i) {
+            const WinInterval w = WilsonInterval(reports[i].wins, reports[i].runs);
+            s << "<line x1=\"" << Num(x(i), 1) << "\" x2=\"" << Num(x(i), 1) << "\" y1=\"" << Num(y(w.low), 1)
+              << "\" y2=\"" << Num(y(w.high), 1) << "\" stroke=\"" << colour << "\" stroke-opacity=\"0.45\"/>";
+        }
         for (size_t i = 0; i < reports.size(); ++i)
             s << "<circle cx=\"" << Num(x(i), 1) << "\" cy=\"" << Num(y(reports[i].winRate), 1)
               << "\" r=\"3.5\" fill=\"" << colour << "\"><title>" << Escape(reports[i].name) << " " << name
@@ -152,10 +182,72 @@ std::string Seeds(const AutoplayLevelReport& r, const char* policy) {
     return s.str();
 }
 
+
+// A rate with its interval: "75% (15/20) 53–89%".
+std::string RateCell(const AutoplayLevelReport& r) {
+    const WinInterval w = WilsonInterval(r.wins, r.runs);
+    return Percent(r.winRate) + " <small>(" + std::to_string(r.wins) + "/" + std::to_string(r.runs) + ") " +
+           Num(100 * w.low, 0) + "–" + Num(100 * w.high, 0) + "%</small>";
+}
+
+// Where a level's rates stand against its band: "" when both intervals lie inside it.
+std::string BandVerdict(const AutoplayLevelReport& g, const AutoplayLevelReport& r, const DifficultyBand& band) {
+    const WinInterval gw = WilsonInterval(g.wins, g.runs), rw = WilsonInterval(r.wins, r.runs);
+    const bool greedyOut = gw.high < band.greedyMin;
+    const bool randomOut = rw.high < band.randomLow || rw.low > band.randomHigh;
+    if (greedyOut || randomOut)
+        return std::string("<span class=\"low\">outside the band") + (greedyOut ? " (greedy)" : "") +
+               (randomOut ? " (random)" : "") + "</span>";
+    // An interval across an edge: the seeds cannot yet tell on which side the level is. The
+    // greedy player's least share is a floor a level is held to as measured (twenty seeds all
+    // won cannot prove 90% either), so only a greedy rate below it asks for more seeds.
+    if ((g.winRate < band.greedyMin && gw.Holds(band.greedyMin)) || rw.Holds(band.randomLow) ||
+        rw.Holds(band.randomHigh))
+        return "<span class=\"more\">run more seeds</span>";
+    return "";
+}
+
+// What changed since the previous report, for one player on one level.
+std::string Change(const AutoplayPageExtras& extras, const char* policy, const AutoplayLevelReport& now) {
+    auto p = extras.previous.find(policy);
+    if (p == extras.previous.end()) return "";
+    auto it = p->second.find(now.name);
+    if (it == p->second.end()) return "<small>new</small>";
+    const auto [wins, runs] = it->second;
+    const double before = runs > 0 ? static_cast<double>(wins) / runs : 0;
+    const double pValue = ShareDifferenceP(wins, runs, now.wins, now.runs);
+    std::string text = "<small>" + Percent(before) + " → " + Percent(now.winRate);
+    if (pValue < 0.05) text += " <b>" + std::string(now.winRate > before ? "easier" : "harder") + "</b>";
+    return text + "</small>";
+}
+
 }  // namespace
 
+bool ReadPreviousReport(const std::string& file, AutoplayPageExtras& extras, std::string& error) {
+    std::optional<nlohmann::json> j = Orbel::Json::ParseFile(file, error);
+    if (!j) return false;
+    if (!j->is_object() || !j->contains("policy") || !(*j)["policy"].is_string() || !j->contains("levels") ||
+        !(*j)["levels"].is_array()) {
+        error = file + ": not a report of huddle autoplay --json (it needs \"policy\" and \"levels\")";
+        return false;
+    }
+    auto& levels = extras.previous[(*j)["policy"].get<std::string>()];
+    for (const nlohmann::json& level : (*j)["levels"]) {
+        if (!level.is_object() || !level.contains("name") || !level["name"].is_string() ||
+            !level.contains("wins") || !level["wins"].is_number_integer() || !level.contains("runs") ||
+            !level["runs"].is_number_integer()) {
+            error = file + ": levels: every level needs its name, wins and runs";
+            return false;
+        }
+        levels[level["name"].get<std::string>()] = {level["wins"].get<int>(), level["runs"].get<int>()};
+    }
+    extras.previousFile = file;
+    return true;
+}
+
 std::string AutoplayHtml(const std::vector<AutoplayLevelReport>& greedy,
-                         const std::vector<AutoplayLevelReport>& random, const AutoplayOptions& options) {
+                         const std::vector<AutoplayLevelReport>& random, const AutoplayOptions& options,
+                         const AutoplayPageExtras& extras) {
     std::ostringstream s;
     s << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       << "<title>Huddle: balance of the catalogue</title>\n<style>\n"
@@ -169,7 +261,7 @@ std::string AutoplayHtml(const std::vector<AutoplayLevelReport>& greedy,
       << ".key span{display:inline-block;width:12px;height:12px;border-radius:2px;margin:0 4px 0 12px;"
          "vertical-align:-1px}\n"
       << "code{background:#eef1f7;border-radius:3px;padding:0 3px;margin:0 1px}.none{color:#99a}\n"
-      << ".low{color:#b3261e;font-weight:600}\n"
+      << ".low{color:#b3261e;font-weight:600}.more{color:#8a5a00;font-weight:600}\n"
       << "</style>\n</head>\n<body>\n";
     s << "<h1>Balance of the catalogue</h1>\n<p class=\"lead\">" << greedy.size() << " levels, "
       << options.runs << " runs a level for each player, seeds " << options.seed << " to "
@@ -186,9 +278,15 @@ std::string AutoplayHtml(const std::vector<AutoplayLevelReport>& greedy,
          "level</h2>"
       << "<div class=\"key\"><span style=\"background:" << GREEDY_COLOUR
       << "\"></span>greedy<span style=\"background:" << RANDOM_COLOUR << "\"></span>random</div>\n"
-      << CurveChart(greedy, random) << "</div>\n";
+      << CurveChart(greedy, random, extras.bands) << "</div>\n";
+    if (!extras.previousFile.empty())
+        s << "<p class=\"lead\">Compared with " << Escape(extras.previousFile)
+          << ": each rate as it was → as it is, <b>easier</b> or <b>harder</b> where the change is beyond "
+             "chance (two-proportion test, p &lt; 0.05).</p>\n";
+    s << "<p class=\"lead\">Rates carry their 95% interval (Wilson). <span class=\"more\">run more seeds</span>: "
+         "the interval lies across an edge of the level's band, so these seeds cannot tell on which side it is.</p>\n";
     s << "<div class=\"card\"><table>\n<thead><tr><th>#</th><th>level</th><th>greedy wins</th><th>random "
-         "wins</th>"
+         "wins</th><th>band (random; greedy at least)</th>"
       << "<th>moves left (greedy mean)</th><th>moves left at the win</th><th>stars (greedy)</th>"
       << "<th>stars (random)</th><th>mean game (s)</th><th>seeds not won: "
          "greedy</th><th>random</th></tr></thead>\n"
@@ -197,10 +295,16 @@ std::string AutoplayHtml(const std::vector<AutoplayLevelReport>& greedy,
         const AutoplayLevelReport& g = greedy[i];
         const AutoplayLevelReport& r = i < random.size() ? random[i] : AutoplayLevelReport{};
         s << "<tr><td class=\"n\">" << g.level + 1 << "</td><td>" << Escape(g.name) << "</td>";
-        s << "<td class=\"n" << (g.winRate < 0.9 ? " low" : "") << "\">" << Percent(g.winRate) << " <small>("
-          << g.wins << "/" << g.runs << ")</small></td>";
-        s << "<td class=\"n\">" << Percent(r.winRate) << " <small>(" << r.wins << "/" << r.runs
-          << ")</small></td>";
+        const DifficultyBand* band = BandOf(extras.bands, g.level);
+        const double greedyMin = band ? band->greedyMin : 0.9;
+        s << "<td class=\"n" << (g.winRate < greedyMin ? " low" : "") << "\">" << RateCell(g) << " "
+          << Change(extras, "greedy", g) << "</td>";
+        s << "<td class=\"n\">" << RateCell(r) << " " << Change(extras, "random", r) << "</td>";
+        if (band)
+            s << "<td>" << Percent(band->randomLow) << "–" << Percent(band->randomHigh) << "; "
+              << Percent(band->greedyMin) << " " << BandVerdict(g, r, *band) << "</td>";
+        else
+            s << "<td class=\"none\">none</td>";
         s << "<td class=\"n\">" << (g.wins ? Num(g.movesLeftMean, 1) : std::string("–")) << "</td>";
         s << "<td>" << MovesChart(g, r) << "</td>";
         s << "<td>" << StarsBar(g) << "</td><td>" << StarsBar(r) << "</td>";

@@ -117,6 +117,7 @@ int Autoplayer::Report(const std::vector<AutoplayRun>& runs, const AutoplayOptio
     std::map<int, std::vector<std::string>> beforeFirstMove;
     for (int index : levels) {
         if (index < 0 || index >= catalogue.Count()) continue;
+        if (!LevelDryRun::CanCountBeforeFirstMove(*catalogue.GetLevelData(index))) continue;
         DryRunResult dry = LevelDryRun::Run(catalogue.LevelDatas()[static_cast<size_t>(index)]);
         for (const DryRunObjective& objective : dry.counted) {
             beforeFirstMove[index].push_back(objective.Field() + ": " + objective.Describe());
@@ -138,7 +139,13 @@ int Autoplayer::Report(const std::vector<AutoplayRun>& runs, const AutoplayOptio
         for (AutoplayLevelReport& r : greedy) r.beforeFirstMove = beforeFirstMove[r.level];
         for (AutoplayLevelReport& r : random) r.beforeFirstMove = beforeFirstMove[r.level];
         std::string error;
-        if (!Files::WriteWhole(options.htmlFile, AutoplayHtml(greedy, random, options), error)) {
+        AutoplayPageExtras extras;
+        extras.bands = catalogue.Bands();
+        if (!options.compareFile.empty() && !ReadPreviousReport(options.compareFile, extras, error)) {
+            Log::Error("Autoplay: --compare: {0}.", error);
+            return 2;
+        }
+        if (!Files::WriteWhole(options.htmlFile, AutoplayHtml(greedy, random, options, extras), error)) {
             Log::Error("Autoplay: cannot write the page: {0}.", error);
             return 2;
         }

@@ -7,7 +7,10 @@
 #include <sstream>
 
 #include "app/Autoplay.h"
+#include "app/ContactSheet.h"
 #include "app/LevelDryRun.h"
+#include "app/LevelVariety.h"
+#include "engine/core/Application.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -91,6 +94,31 @@ json Propose(const json& base, Random& rng) {
     return level;
 }
 
+// The environments of the assets folder, by name.
+std::vector<std::string> EnvironmentNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::path(Application::AssetsPath()) / "environments";
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string stem = it->path().stem().string();
+        if (it->path().extension() == ".json" && Resources::IsPlainName(stem)) names.push_back(stem);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The nearest of `others` to `traits`: its distance and name (infinity and empty when none).
+std::pair<double, std::string> Nearest(const LevelTraits& traits,
+                                       const std::vector<std::pair<std::string, LevelTraits>>& others) {
+    std::pair<double, std::string> nearest{1e9, ""};
+    for (const auto& [name, other] : others) {
+        const double d = LevelDistance(traits, other);
+        if (d < nearest.first) nearest = {d, name};
+    }
+    return nearest;
+}
+
 // What the candidate gives away before the first move (no objectives at all, or objectives the
 // board meets while it spawns); empty when nothing.
 std::string FreeObjectives(const json& level, const std::string& name) {
@@ -101,6 +129,7 @@ std::string FreeObjectives(const json& level, const std::string& name) {
     std::string error;
     std::shared_ptr<LevelData> data = loader.ParseLevel(name, parsed, name + " (generated)", error);
     if (!data) return "it cannot be read: " + error;
+    if (!LevelDryRun::CanCountBeforeFirstMove(*data)) return {};
     DryRunResult dry = LevelDryRun::Run(data);
     if (!dry.played) return "it cannot be played: " + dry.error;
     if (dry.counted.empty()) return {};
@@ -126,10 +155,29 @@ bool Measure(const json& level, const std::string& name, const GenerateOptions& 
     LevelAssetLoader loader;
     std::shared_ptr<LevelData> data = loader.ParseLevel(name, parsed, name + " (generated)", error);
     if (!data) return false;
-    auto catalogue = std::make_shared<LevelDataContainer>(std::vector<std::shared_ptr<LevelData>>{data});
+    // For a slot, the level is played in its place in the catalogue: a run's draws depend on
+    // what the game built before it (the level behind the home page), so this is how players
+    // will meet it and how the balance check will measure it.
+    std::vector<std::shared_ptr<LevelData>> levels{data};
+    int index = 0;
+    if (options.slot > 0) {
+        std::string why;
+        std::shared_ptr<LevelDataContainer> bundled = loader.LoadCatalogue(why);
+        if (!bundled) {
+            error = why;
+            return false;
+        }
+        levels = bundled->LevelDatas();
+        index = std::min(options.slot - 1, static_cast<int>(levels.size()));
+        if (index < static_cast<int>(levels.size()))
+            levels[static_cast<size_t>(index)] = data;
+        else
+            levels.push_back(data);
+    }
+    auto catalogue = std::make_shared<LevelDataContainer>(levels);
     std::vector<AutoplayJob> jobs;
     for (AutoplayPolicy policy : {AutoplayPolicy::Greedy, AutoplayPolicy::Random})
-        for (int r = 0; r < options.runs; ++r) jobs.push_back({0, static_cast<uint32_t>(1 + r), policy});
+        for (int r = 0; r < options.runs; ++r) jobs.push_back({index, static_cast<uint32_t>(1 + r), policy});
     AutoplayOptions play;
     play.jobs = options.jobs;
     // The game's own warnings are part of play; the generator reports what it measured.
@@ -230,18 +278,22 @@ int RunGenerate(const GenerateOptions& given, std::ostream& out) {
         }
     }
     if (options.bandOfBase) {
-        int index = -1;
-        for (int i = 0; i < catalogue->Count(); ++i)
-            if (catalogue->GetLevelData(i)->name() == baseName) index = i;
+        // The band of the slot the level is meant for, else of its base.
+        int index = options.slot > 0 ? options.slot - 1 : -1;
+        if (options.slot <= 0)
+            for (int i = 0; i < catalogue->Count(); ++i)
+                if (catalogue->GetLevelData(i)->name() == baseName) index = i;
         const DifficultyBand* band = catalogue->BandOf(index);
         if (!band) {
-            Log::Error("Generate: the catalogue sets no difficulty band for {0}; give --random-wins LO-HI.", baseName);
+            Log::Error("Generate: the catalogue sets no difficulty band for {0}; give --random-wins LO-HI or add "
+                       "the band to catalogue.json.",
+                       options.slot > 0 ? "slot " + std::to_string(options.slot) : baseName);
             return 2;
         }
         options.randomLow = band->randomLow;
         options.randomHigh = band->randomHigh;
         options.greedyAtLeast = band->greedyMin;
-        out << "band of " << baseName << " (levels " << band->first << "-" << band->last << "): random "
+        out << "band of " << (options.slot > 0 ? "slot " + std::to_string(options.slot) : baseName) << " (levels " << band->first << "-" << band->last << "): random "
             << WholePercent(band->randomLow) << "-" << WholePercent(band->randomHigh) << ", greedy at least "
             << WholePercent(band->greedyMin) << "\n";
     }
@@ -259,13 +311,32 @@ int RunGenerate(const GenerateOptions& given, std::ostream& out) {
         return 2;
     }
 
+    // What every new level must stand apart from: its base and the whole catalogue.
+    std::vector<std::pair<std::string, LevelTraits>> others;
+    for (const auto& level : catalogue->LevelDatas()) {
+        std::string why;
+        std::optional<json> j = Resources::TryLoad("levels/" + level->name(), why);
+        if (j && j->is_object() && Inline(*j, why)) others.push_back({level->name(), LevelTraits::Of(*j)});
+    }
+    others.push_back({baseName, LevelTraits::Of(*base)});
+    const std::vector<std::string> environments = EnvironmentNames();
+
     Random rng(static_cast<int32_t>(options.seed));
     const int baseMoves = base->at("maxMoveCount").get<int>();
     const int candidates = options.maxCandidates > 0 ? options.maxCandidates : 6 * options.count;
     int written = 0;
+    std::vector<std::string> madeFiles;
     for (int c = 0; c < candidates && written < options.count; ++c) {
         json level = Propose(*base, rng);
+        if (options.vary) VaryLevel(level, rng, environments);
         const std::string name = baseName + "_s" + std::to_string(options.seed) + "_" + std::to_string(written + 1);
+        const LevelTraits traits = LevelTraits::Of(level);
+        const auto [distance, nearest] = Nearest(traits, others);
+        if (distance < options.minDistance) {
+            out << "candidate " << c + 1 << ": " << AutoplayFixed(distance, 2) << " from " << nearest << ", below "
+                << AutoplayFixed(options.minDistance, 2) << "; dropped\n";
+            continue;
+        }
         // Nothing it asks for may be done before the player's first move.
         if (std::string free = FreeObjectives(level, name); !free.empty()) {
             out << "candidate " << c + 1 << ": " << free << "; dropped\n";
@@ -313,6 +384,8 @@ int RunGenerate(const GenerateOptions& given, std::ostream& out) {
         rates["seeds"] = {1, options.runs};
         rates["random_band"] = {options.randomLow, options.randomHigh};
         rates["maxMoveCount"] = moves;
+        rates["distance"] = distance;
+        rates["nearest"] = nearest;
         const std::filesystem::path folder(options.outFolder);
         if (!Files::WriteWhole((folder / (name + ".json")).string(), file.dump(2) + "\n", error) ||
             !Files::WriteWhole((folder / (name + ".rates.json")).string(), rates.dump(2) + "\n", error)) {
@@ -320,8 +393,25 @@ int RunGenerate(const GenerateOptions& given, std::ostream& out) {
             return 2;
         }
         ++written;
+        others.push_back({name, traits});
+        madeFiles.push_back((folder / (name + ".json")).string());
         out << name << ": " << moves << " moves, greedy " << WholePercent(greedy) << ", random " << WholePercent(random)
             << " (seeds 1-" << options.runs << ")\n";
+    }
+    if (options.contactSheet && !madeFiles.empty()) {
+        LevelAssetLoader loader;
+        ContactSheetOptions sheet;
+        std::vector<std::shared_ptr<LevelData>> levels;
+        for (const std::string& file : madeFiles) {
+            std::string why;
+            if (auto level = loader.LoadLevelFile(file, why)) {
+                levels.push_back(level);
+                sheet.levelFiles.push_back(file);
+            }
+        }
+        sheet.catalogue = std::make_shared<LevelDataContainer>(levels);
+        sheet.out = (std::filesystem::path(options.outFolder) / "contact.png").string();
+        if (WriteContactSheet(sheet) != 0) out << "no contact sheet drawn (see above)\n";
     }
     if (written < options.count) {
         Log::Error("Generate: {0} of {1} levels made in {2} candidates; try a wider band or another seed.", written,

@@ -31,6 +31,12 @@ struct GenerateOptions {
     int jobs = 0;            // autoplay workers (0: in this process)
     int maxCandidates = 0;   // 0: 6 per level asked for
     bool progress = false;   // progress lines on the standard error (a terminal)
+    // How far (LevelDistance) every level made must stand from its base, from every catalogue
+    // level and from the others made; 0 lets near-copies through.
+    double minDistance = 1.0;
+    bool vary = true;        // change the make-up too (VaryLevel), not only the numbers
+    int slot = 0;            // propose for this catalogue slot (number from 1): its band, played in its place
+    bool contactSheet = false;  // also draw the levels made into contact.png and contact.html (needs a display)
 };
 
 // Parses "LO-HI" in percent ("30-60") into 0..1 values with LO ≤ HI; false with `error`.

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "levels/GameManager.h"
+#include "levels/CardSpawnData.h"
 #include "levels/LevelData.h"
 #include "levels/LevelDataContainer.h"
 #include "levels/LevelManager.h"
@@ -67,6 +68,30 @@ std::string DryRunObjective::Describe() const {
         text += " (keys touch locks while the board spawns: move them apart, or change the level's seed or "
                 "its spawn counts)";
     return text;
+}
+
+bool LevelDryRun::CanCountBeforeFirstMove(const LevelData& level, bool environmentLocks, bool environmentKeys) {
+    bool locks = environmentLocks, keys = environmentKeys;
+    for (const auto& entry : level.CardSpawnDatas()) {
+        if (!entry || entry->SpawnChance() <= 0) continue;
+        locks = locks || entry->GetCardData().type == CardType::Lock;
+        keys = keys || entry->GetCardData().type == CardType::Key;
+    }
+    return locks && keys;
+}
+
+int LevelDryRun::ObjectiveSlots() {
+    TemporaryDataFolder folder("huddle-dry-run");
+    if (folder.path.empty()) return -1;
+    DataFolderScope scope(folder.path);
+    Prefs::Batch oneWrite;
+    StartFreshRun(0);
+    LogCapture quiet;
+    std::string error;
+    std::unique_ptr<Game> game = Game::Create(GameOptions{}, error);
+    if (!game) return -1;
+    auto* panel = game->scene().FindObjectOfType<ObjectivesUI>(true);
+    return panel ? static_cast<int>(panel->objectiveUIs.size()) : -1;
 }
 
 DryRunResult LevelDryRun::Run(const std::shared_ptr<LevelData>& level) {

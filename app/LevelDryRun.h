@@ -39,6 +39,14 @@ struct DryRunResult {
 
 class LevelDryRun {
 public:
+    // Whether anything on the level's board can count for an objective before a tap: only a
+    // lock absorbs what touches it (a key) on its own; every other card waits for a match or a
+    // blast. `environmentLocksAndKeys` adds the cards its environment brings.
+    static bool CanCountBeforeFirstMove(const LevelData& level, bool environmentLocks = false,
+                                        bool environmentKeys = false);
+    // The in-game panel's objective slots, read from a game built once; -1 when none can be built.
+    static int ObjectiveSlots();
+
     // Seconds the board is watched after the cards fall.
     static constexpr double SETTLE_SECONDS = 3.0;
 

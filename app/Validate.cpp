@@ -257,25 +257,31 @@ private:
     // before the player's first move. Only a level sound so far is played.
     void CheckBeforeFirstMove(const std::shared_ptr<LevelData>& level) {
         if (_gameCannotBeBuilt) return;
-        DryRunResult result = LevelDryRun::Run(level);
-        if (!result.played) {
-            // What keeps the game from being built is reported by the checks of its own files.
+        // What keeps the game from being built is reported by the checks of its own files.
+        if (_objectiveSlots == NOT_READ && (_objectiveSlots = LevelDryRun::ObjectiveSlots()) < 0) {
             _gameCannotBeBuilt = true;
             return;
         }
         const std::string file = LevelFile(level->name());
         const size_t listed = level->Objectives().size();
-        if (result.objectiveSlots >= 0 && listed > static_cast<size_t>(result.objectiveSlots))
+        if (listed > static_cast<size_t>(_objectiveSlots))
             Add(file, "objectives",
                 "lists " + std::to_string(listed) + " objectives, but the in-game panel has " +
-                    std::to_string(result.objectiveSlots) + " slots (" + Resources::PathOf("ui/pages/ingame") +
+                    std::to_string(_objectiveSlots) + " slots (" + Resources::PathOf("ui/pages/ingame") +
                     " objectiveUIs)");
+        // Only a level whose board can count before a tap is played.
+        if (!LevelDryRun::CanCountBeforeFirstMove(*level, _environmentLocks, _environmentKeys)) return;
+        DryRunResult result = LevelDryRun::Run(level);
+        if (!result.played) return;
         for (const DryRunObjective& objective : result.counted)
             Add(file, objective.Field(), objective.Describe());
         if (result.won && result.counted.empty())
             Add(file, "objectives", "every objective is met before the first move");
     }
     bool _gameCannotBeBuilt = false;
+    static constexpr int NOT_READ = -2;
+    int _objectiveSlots = NOT_READ;
+    bool _environmentLocks = false, _environmentKeys = false;  // of the level CheckLevel looked at
 
     // ---- one level's cross-references
 
@@ -286,6 +292,7 @@ private:
 
     void CheckLevel(const LevelData& level) {
         const std::string file = LevelFile(level.name());
+        _environmentLocks = _environmentKeys = false;
         std::vector<Source> sources;
         const auto& entries = level.CardSpawnDatas();
         bool anySpawns = false;
@@ -307,7 +314,11 @@ private:
                 Add(file, "levelEnvironmentTemplate",
                     "environment '" + env + "' cannot be used (see its file)");
             } else if (const EnvironmentData* data = _environments.Data(env)) {
-                for (const EnvironmentCard& card : data->cards) sources.push_back({card.data, 1});
+                for (const EnvironmentCard& card : data->cards) {
+                    sources.push_back({card.data, 1});
+                    _environmentLocks = _environmentLocks || card.data.type == CardType::Lock;
+                    _environmentKeys = _environmentKeys || card.data.type == CardType::Key;
+                }
             }
         }
 

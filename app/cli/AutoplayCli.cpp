@@ -25,6 +25,7 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
         std::string shard;
         std::string partOut;
         std::vector<std::string> merge;
+        std::vector<std::string> compare;
         std::string request;
     };
     auto args = std::make_shared<Args>();
@@ -59,9 +60,15 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
     auto* merge = cli->add_option("--merge", args->merge,
                                   "Join the parts written by --shard into the report one machine would have made")
                       ->expected(1, -1);
+    auto* compare = cli->add_option("--compare", args->compare,
+                                    "Two level files: play both on the same seeds and say whether their wins differ "
+                                    "beyond chance; or, with --html, a previous report (--json) the page compares with")
+                        ->expected(1, 2);
+    compare->excludes(shard)->excludes(cli->get_option("--scenario-out"));
     auto* request = cli->add_option("--request", args->request,
                                     "Play what a JSON request file names (levels or a level's own JSON, runs, "
                                     "seed, policy) and print the JSON report, as the browser's bot does");
+    request->excludes(compare);
     for (CLI::Option* o : {level, cli->get_option("--level-file"), args->runs, shard})
         merge->excludes(o);
     cli->get_option("--level-file")->excludes(shard)->excludes(cli->get_option("--all"));
@@ -88,6 +95,18 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
         }
         if (!args->merge.empty())
             return MergeAutoplayParts(args->merge, autoplay.json, autoplay.htmlFile, autoplay.progress, std::cout);
+        if (args->compare.size() == 2) {
+            if (args->runs->count() == 0) autoplay.runs = 20;
+            return RunAutoplayCompare(args->compare[0], args->compare[1], autoplay, std::cout);
+        }
+        if (args->compare.size() == 1) {
+            if (autoplay.htmlFile.empty()) {
+                Orbel::Log::Error("--compare: one file is a previous report, which the page (--html) compares with; "
+                                  "give --html, or two level files to compare.");
+                return 2;
+            }
+            autoplay.compareFile = args->compare[0];
+        }
         int index = -1;
         if (!ReadLevelOptions(args->level, args->levelFile, autoplay.catalogue, index)) return 2;
         if (!args->all) autoplay.levels = {std::max(index, 0)};

@@ -34,6 +34,16 @@ Command AddGenerateCommand(CLI::App& app, GlobalOptions&) {
         ->check(CLI::Range(0, 512));
     cli->add_option("--candidates", g.maxCandidates, "Most candidates to try (default: 6 per level asked for)")
         ->check(CLI::Range(1, 100000));
+    cli->add_option("--min-distance", g.minDistance,
+                    "How far each new level must stand from its base, the catalogue and the others (default 1)")
+        ->check(CLI::Range(0.0, 100.0));
+    cli->add_flag("!--numbers-only", g.vary,
+                  "Change only the numbers (seed, chances, targets), not the board, mechanics or objective kinds");
+    cli->add_option("--slot", g.slot,
+                    "The catalogue slot (number from 1) the level is for: its band from catalogue.json")
+        ->check(CLI::Range(1, 10000));
+    cli->add_flag("--contact-sheet", g.contactSheet,
+                  "Also draw the levels made side by side into OUT/contact.png and contact.html (needs a display)");
     auto run = [args] {
         GenerateOptions& g = args->generate;
         std::string error;

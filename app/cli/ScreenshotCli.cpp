@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/ContactSheet.h"
 #include "app/Gallery.h"
 #include "app/PlayCommand.h"
 #include "app/Scenario.h"
@@ -13,6 +14,8 @@
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
+#include "levels/LevelAssetLoader.h"
+#include "levels/LevelDataContainer.h"
 
 using namespace Orbel;
 
@@ -69,6 +72,49 @@ int RunScenarioShots(const std::string& file, const std::vector<double>& times, 
     return saved ? 0 : 1;
 }
 
+// `--contact-sheet OUT --levels A-B` or `--level-files F...`.
+int RunContactSheet(const std::string& out, const std::string& range, const std::vector<std::string>& files,
+                    const std::string& size) {
+    ContactSheetOptions options;
+    options.out = out;
+    if (!size.empty() && !ReadSizeOption("--size", size, options.cell)) return 2;
+    std::string error;
+    if (!files.empty()) {
+        LevelAssetLoader loader;
+        std::vector<std::shared_ptr<LevelData>> levels;
+        for (const std::string& file : files) {
+            std::shared_ptr<LevelData> level = loader.LoadLevelFile(file, error);
+            if (!level) {
+                Log::Error("--level-files: {0}", error);
+                return 2;
+            }
+            levels.push_back(level);
+            options.levelFiles.push_back(file);
+            options.numbers.push_back(static_cast<int>(levels.size()));
+        }
+        options.catalogue = std::make_shared<LevelDataContainer>(levels);
+        return WriteContactSheet(options);
+    }
+    std::shared_ptr<LevelDataContainer> catalogue = LevelAssetLoader().LoadCatalogue(error);
+    if (!catalogue) {
+        Log::Error("Contact sheet: {0}", error);
+        return 2;
+    }
+    int first = 1, last = catalogue->Count();
+    char dash = 0;
+    std::istringstream in(range);
+    if (!range.empty() && (!(in >> first >> dash >> last) || dash != '-' || first < 1 || last < first ||
+                           last > catalogue->Count())) {
+        Log::Error("--levels: '{0}' is not FIRST-LAST within 1-{1}.", range, catalogue->Count());
+        return 2;
+    }
+    // The whole catalogue plays (a level's draws depend on its place), and only the range is drawn.
+    options.catalogue = catalogue;
+    options.first = first - 1;
+    options.last = last - 1;
+    return WriteContactSheet(options);
+}
+
 }  // namespace
 
 Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
@@ -81,6 +127,8 @@ Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
         std::string scenario;
         std::string at;
         std::string level, levelFile;
+        std::string contactSheet, levels;
+        std::vector<std::string> levelFiles;
     };
     auto args = std::make_shared<Args>();
     args->shot.frames = 120;
@@ -102,8 +150,17 @@ Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
         ->needs(scenario);
     scenario->excludes(cli->get_option("--frames"))->excludes(cli->get_option("--level"))->excludes(
         cli->get_option("--tap"))->excludes(cli->get_option("--level-file"));
+    auto* sheet = cli->add_option("--contact-sheet", args->contactSheet,
+                                  "Draw levels small, side by side, into this PNG (and a page of them beside it)");
+    cli->add_option("--levels", args->levels, "With --contact-sheet: the levels FIRST-LAST (numbers from 1)")
+        ->needs(sheet);
+    cli->add_option("--level-files", args->levelFiles, "With --contact-sheet: level files to draw instead")
+        ->needs(sheet)
+        ->expected(1, -1);
     auto run = [args] {
         PlayOptions& shot = args->shot;
+        if (!args->contactSheet.empty()) return RunContactSheet(args->contactSheet, args->levels, args->levelFiles,
+                                                                 args->size == "720x1280" ? "" : args->size);
         if (!ReadSizeOption("--size", args->size, shot.size)) return 2;
         if (!ReadTapOptions("--tap", args->taps, shot.taps)) return 2;
         shot.hidden = false;

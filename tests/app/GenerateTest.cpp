@@ -108,4 +108,22 @@ TEST(Generate, ACandidateWhoseBoardOpensItsLocksBeforeTheFirstMoveIsDropped) {
     fs::remove_all(root);
 }
 
+TEST(Generate, ACandidateTooLikeTheCatalogueIsDropped) {
+    const fs::path root = fs::temp_directory_path() / ("huddle-generate-near-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    // Only the numbers changed: every candidate stays within reach of its base.
+    Result r = Shell(std::string(HUDDLE_BINARY) +
+                     " generate --like Level36 --random-wins 0-100 --numbers-only --min-distance 1 --count 1 "
+                     "--candidates 3 --runs 2 --jobs 0 --out " +
+                     (root / "out").string() + " 2>&1");
+    EXPECT_EQ(r.code, 1) << r.output;
+    for (const char* line : {"candidate 1: ", "candidate 2: ", "candidate 3: "}) {
+        const size_t at = r.output.find(line);
+        ASSERT_NE(at, std::string::npos) << r.output;
+        EXPECT_NE(r.output.substr(at, r.output.find('\n', at) - at).find(", below 1.00; dropped"), std::string::npos)
+            << r.output;
+    }
+    fs::remove_all(root);
+}
+
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(LevelChoice, AutoplayAndGenerateTakeANumberFromOneOrAName) {
         json j = AutoplayJson(Huddle() + "autoplay --level " + c.level);
         EXPECT_EQ(j.value("levels", json::array()).at(0).value("name", ""), c.name);
     }
-    for (const char* bad : {"41", "Level99"}) {
+    for (const char* bad : {"999", "Level99"}) {
         Result r = Shell(Huddle() + "autoplay --level " + bad + " --runs 1 --jobs 0");
         EXPECT_EQ(r.code, 2) << r.output;
         EXPECT_NE(r.output.find("--level: there is no level '" + std::string(bad) + "': the catalogue holds levels 1 to"),

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -491,6 +493,40 @@ TEST(HuddleBinary, AScreenshotOpensALevelByNameOrALevelFileAtOnce) {
         EXPECT_TRUE(picture.Load(shot)) << screenshot.output;
         std::filesystem::remove(shot);
     }
+}
+
+TEST(HuddleBinary, AContactSheetDrawsEachLevelInItsCellAndNamesThemOnItsPage) {
+    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed: no display server can be started";
+    TemporaryFolder data;
+    const std::string sheet = data.path + "/sheet.png";
+    RunResult made = RunCommand("xvfb-run -a -s '-screen 0 720x1280x24' '" + std::string(HUDDLE_BINARY) +
+                                "' --data-dir '" + data.path + "' screenshot --contact-sheet '" + sheet +
+                                "' --levels 6-8 --size 120x200 --out unused.png");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    Picture picture;
+    ASSERT_TRUE(picture.Load(sheet)) << made.output;
+    EXPECT_EQ(picture.width, 3 * 120);
+    EXPECT_EQ(picture.height, 200);
+    // Each cell is a frame of its own level, not a blank or a copy of its neighbour.
+    std::vector<size_t> colours;
+    for (int cell = 0; cell < 3; ++cell) {
+        std::set<uint32_t> seen;
+        uint64_t sum = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = cell * 120; x < (cell + 1) * 120; ++x) {
+                const uint8_t* p = picture.At(x, y);
+                seen.insert((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]);
+                sum += p[0] + p[1] + p[2];
+            }
+        EXPECT_GT(seen.size(), 100u) << "cell " << cell;
+        colours.push_back(sum);
+    }
+    EXPECT_NE(colours[0], colours[1]);
+    EXPECT_NE(colours[1], colours[2]);
+    std::ifstream in(data.path + "/sheet.html");
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* name : {"Level06", "Level07", "Level08"}) EXPECT_NE(page.find(name), std::string::npos) << page;
+    EXPECT_NE(page.find("<img src=\"sheet.png\""), std::string::npos) << page;
 }
 
 TEST(HuddleBinary, WithNoDisplayAtAllSaysSoAndPlaysHeadless) {
