@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/LevelInProgress.h"
 #include "assembly/Game.h"
 #include "app/PlaySession.h"
 #include "engine/audio/Audio.h"
@@ -188,6 +189,15 @@ int RunPlay(const PlayOptions& options) {
         return 1;
     }
 
+    // The level the game was stopped in comes back where it was left, and the level played is
+    // kept from now on; not in a run that must start as asked (a recording, a replay, a chosen
+    // level, a screenshot), which also leaves the level kept for the next start alone.
+    LevelInProgress* keeper = nullptr;
+    if (!session && options.level < 0 && options.screenshot.empty()) {
+        keeper = &LevelInProgress::KeepFor(*game);
+        keeper->ContinueKept();
+    }
+
     const bool autoPilot = (platform->IsHeadless() || !options.screenshot.empty()) && options.autoplay;
     AutoPilot pilot(*game, autoPilot && !replaying, options.level >= 0 && !replaying && options.autoplay);
     // Headless, the console is the only screen there is: it names each page as it comes up.
@@ -214,6 +224,7 @@ int RunPlay(const PlayOptions& options) {
         if (platform->IsHeadless() && options.frames < 0)
             std::this_thread::sleep_until(frameClock += std::chrono::microseconds(16667));
     });
+    if (keeper) keeper->Flush();  // closed in the middle of a level: it comes back next time
     if (session && !session->Ended(frames)) return 1;
     if (!options.screenshot.empty()) {
         if (!platform->SaveScreenshot(game->scene(), options.screenshot)) return 1;

@@ -17,10 +17,10 @@ void PlayTrace::Frame(int frame) {
     if (frame > 0 && frame % BOARD_EVERY == 0) Board();
 }
 
-std::string PlayTrace::BoardChecksum(int* count) const {
+std::string BoardChecksum(const Game& game, int* count) {
     Fnv64 fnv;
     int n = 0;
-    if (LevelController* level = _game.levelController())
+    if (LevelController* level = game.levelController())
         for (CardBase* card : level->Cards()) {
             if (!card || card->IsDestroyed() || !card->gameObject()->activeInHierarchy()) continue;
             const Vector3 p = card->transform()->position();
@@ -36,7 +36,7 @@ std::string PlayTrace::BoardChecksum(int* count) const {
 
 void PlayTrace::Board() {
     int count = 0;
-    const std::string sum = BoardChecksum(&count);
+    const std::string sum = BoardChecksum(_game, &count);
     Line("board " + std::to_string(count) + " " + sum);
 }
 

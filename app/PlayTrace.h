@@ -31,6 +31,10 @@ struct Fnv64 {
     }
 };
 
+// Where every card on the board stands, bit for bit, and what it is, as 16 hex digits; `count`
+// receives how many cards that covers.
+std::string BoardChecksum(const Game& game, int* count = nullptr);
+
 class PlayTrace : private GameEventListener {
 public:
     static constexpr int BOARD_EVERY = 30;  // frames between checksums of the board
@@ -43,8 +47,6 @@ public:
     void Frame(int frame);
     // Where every card on the board stands, bit for bit, and what it is.
     void Board();
-    // The checksum Board() would write now, and how many cards it covers.
-    std::string BoardChecksum(int* count = nullptr) const;
 
     std::vector<std::pair<int, std::string>> lines;
     std::function<void(int, const std::string&)> onLine;

@@ -14,6 +14,7 @@
 
 #include "assembly/Game.h"
 #include "app/GameEvents.h"
+#include "app/LevelInProgress.h"
 #include "app/PlayCommand.h"
 #include "app/PlayTrace.h"
 #include "app/RunFolder.h"
@@ -328,12 +329,27 @@ bool CheckRecording(std::string_view text, const std::string& source, std::strin
     return ReadRecordingText(text, source, recording, error);
 }
 
+namespace {
+std::string& ProgramName() {
+    static std::string name;
+    return name;
+}
+}  // namespace
+
+void BuildIdentity::SetProgramName(std::string name) {
+    ProgramName() = std::move(name);
+}
+
 BuildIdentity BuildIdentity::OfThisRun() {
     BuildIdentity id;
     id.version = GAME_VERSION;
-    Fnv64 program;
-    AddFile(program, "/proc/self/exe");
-    id.build = program.Hex();
+    if (!ProgramName().empty()) {
+        id.build = ProgramName();
+    } else {
+        Fnv64 program;
+        AddFile(program, "/proc/self/exe");
+        id.build = program.Hex();
+    }
     id.assets = FolderChecksum(Application::AssetsPath());
     return id;
 }
@@ -364,6 +380,16 @@ std::unique_ptr<PlaySession> StartRecording(const std::string& path, const PlayO
 }
 
 int RunReplay(const std::string& path, std::ostream& out, const std::string& traceOut) {
+    // A level kept in progress (from a data folder) is replayed to where it was left.
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string first(4096, '\0');
+        in.read(first.data(), static_cast<std::streamsize>(first.size()));
+        first.resize(static_cast<size_t>(in.gcount()));
+        first = first.substr(0, first.find('\n'));
+        if (first.find("\"level-in-progress\":\"huddle\"") != std::string::npos)
+            return ReplayKeptLevel(path, out, traceOut);
+    }
     Recording recording;
     std::string error;
     if (!ReadRecording(path, recording, error)) {

@@ -22,6 +22,9 @@ struct BuildIdentity {
     std::string build;    // checksum of the running program
     std::string assets;   // checksum of every file in the assets folder
     static BuildIdentity OfThisRun();
+    // Where the program cannot read itself (a browser page), the build as its page names it;
+    // set before the first OfThisRun.
+    static void SetProgramName(std::string name);
 };
 
 // 64-bit FNV-1a of every file under `folder`, names included, in name order, as 16 hex digits.
@@ -34,7 +37,8 @@ bool CheckRecording(std::string_view text, const std::string& source, std::strin
 // Starts recording to `path`; nullptr with one error line when the file cannot be written.
 std::unique_ptr<PlaySession> StartRecording(const std::string& path, const PlayOptions& options);
 
-// `huddle replay FILE`: 0 when the replay did exactly what the recording did; 1 (naming the
+// `huddle replay FILE`: 0 when the replay did exactly what the recording did (a level kept in
+// progress is replayed by ReplayKeptLevel, app/LevelInProgress.h); 1 (naming the
 // first frame and line that differ) when it did not; 2 when the file cannot be read, or was
 // made by another build or with other assets. `traceOut` (when not empty) receives the
 // replay's own trace.

@@ -15,6 +15,8 @@
 
 #include "app/Autoplay.h"
 #include "app/AutoplayRequest.h"
+#include "app/LevelInProgress.h"
+#include "app/Replay.h"
 #include "assembly/Game.h"
 #include "app/PlayCommand.h"
 #include "engine/audio/Audio.h"
@@ -37,6 +39,7 @@
 #include "levels/PreferenceKeys.h"
 #include "play/LevelController.h"
 #include "play/PlayerController.h"
+#include "ui/Buttons.h"
 #include "ui/HomeLevelSelector.h"
 #include "ui/LevelNumberUI.h"
 #include "ui/UIPage.h"
@@ -55,6 +58,7 @@ void Announce(const char* kind, const json& fields) {
 struct BrowserGame {
     std::unique_ptr<Platform> platform;
     std::unique_ptr<Game> game;
+    LevelInProgress* keeper = nullptr;  // the level in progress, kept in the data folder
     Subscriptions traced;
     int frames = 0;
     // Milliseconds spent inside the game's frames (events, tick, issuing the draw), in total:
@@ -155,6 +159,13 @@ int RunPlayInBrowser(const PlayOptions& options) {
     }
     // Every completed save goes on to the browser's storage at once.
     Storage::SetWrittenHandler([] { EM_ASM({ if (Module.huddlePersist) Module.huddlePersist(); }); });
+    // The level the page was closed, reloaded or discarded in comes back where it was left; the
+    // page names its build (the program cannot read itself here).
+    char build[64] = {};
+    EM_ASM({ stringToUTF8(String(Module.huddleBuild || ""), $0, $1); }, build, sizeof build);
+    BuildIdentity::SetProgramName(build);
+    g->keeper = &LevelInProgress::KeepFor(*g->game);
+    g->keeper->ContinueKept();
     g->Trace();
     Running() = std::move(g);
 #ifdef HUDDLE_WEB_ASYNCIFY
@@ -219,6 +230,21 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_status() {
             // Not while a banner or a page covers the board: the tap would land on it.
             if (!TapInput::IsOverInterface(point, &g->game->scene())) status["tap"] = CssPoint(point);
         }
+    }
+    // The level kept in progress: its state when the page last lost the focus, and when it
+    // was continued at the page's start; and where the shown page's home button is.
+    if (BrowserGame* g = Running().get(); g && g->keeper) {
+        status["kept"] = g->keeper->LastFlushedState();
+        status["continued"] = g->keeper->ContinuedState();
+        if (GameObject* root = g->game->interfaceRoot())
+            for (GoHomeButton* home : root->GetComponentsInChildren<GoHomeButton>())
+                if (UIPage* page = home->gameObject()->GetComponentInParent<UIPage>();
+                    page && page->canvas() && page->canvas()->enabled() && home->button() &&
+                    home->button()->IsInteractable())
+                    if (auto* rect = home->gameObject()->GetComponent<UI::RectTransform>()) {
+                        status["home"] = CssPoint(rect->screenCenter());
+                        break;
+                    }
     }
     json headers = json::array();
     if (BrowserGame* g = Running().get(); g && g->game->interfaceRoot())

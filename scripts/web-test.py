@@ -11,7 +11,8 @@ fresh profile, and checks, each step bounded in time:
      a reload level 2 is still unlocked and offered under a "Level 2" header;
   4. the page hidden behind another tab and shown again is the game's focus lost and regained;
   5. a tab closed (through the protocol) while a save is being written keeps everything the
-     earlier saves stored, in the next tab;
+     earlier saves stored, in the next tab; a tab hidden and closed in the middle of a level
+     has the next tab continue it, board, moves and objectives as they were;
   6. a new build served (another digest in the service worker) replaces the cached one;
   7. with the network off (the server stopped and the page offline), a reload still opens
      the game from the service worker's copy.
@@ -601,6 +602,9 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
         if size:
             page.evaluate("FS.unlink('/data/ballast.bin'); Module.huddlePersist(); true")
 
+    def level_continued_in_a_new_tab(page):
+        level_continued_after_the_tab_closed(browser, tab, console, page, url, out)
+
     def new_build_is_picked_up(page):
         old_keys = wait_for_cache(page)
         # A new build served: another digest in the service worker, and a page that says so.
@@ -655,8 +659,79 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
     step("3 level won, level 2 unlocked and offered after a reload", win_and_reload)
     step("4 the page hidden and shown is the game's focus lost and regained", hidden_is_focus_lost)
     step("5 a tab closed during a save keeps the progress saved before it", tab_closed_during_a_save)
+    step("5b a tab closed in the middle of a level: the next tab continues it as it was",
+         level_continued_in_a_new_tab)
     step("6 a new build served is picked up by the service worker", new_build_is_picked_up)
     step("7 offline reload opens the game (on the phone-sized screen)", offline)
+
+
+def level_continued_after_the_tab_closed(browser, tab, console, page, url, out):
+    """Two groups popped in a level, the tab hidden (the phone's home screen, where a browser
+    discards tabs as it likes) and closed: the next tab opens on the same level, its board,
+    moves and objectives as they were when the tab was hidden, and plays on. Leaves the game on
+    the home page."""
+    s = wait_home(page)
+    since = len(page.events)
+    page.touch(s["tap"]["x"], s["tap"]["y"])
+    page.wait_event("a 'ClickedPlayButton' event after touching Play",
+                    lambda e: e.get("event") == "ClickedPlayButton", 20, since)
+    popped = 0
+    deadline = time.monotonic() + 120
+    while popped < 2:
+        if time.monotonic() > deadline:
+            raise Failure(f"expected two groups popped within 120 s; {popped} were")
+        s = page.wait_until("a group to tap on the board",
+                            lambda: (lambda s: s if s and s["state"] == "InGame" and "tap" in s else None)(
+                                page.status()), 60)
+        before = len(page.events)
+        page.touch(s["tap"]["x"], s["tap"]["y"])
+        try:
+            page.wait_event("a 'Match' event", lambda e: e.get("event") == "Match", 15, before)
+            popped += 1
+        except Failure:
+            pass  # the board did not take it (cards settling): tapped again
+    # Hidden behind another tab: the game loses the focus and keeps its frames since the last
+    # tap; what it kept is stored in the browser before the tab is closed.
+    saved = sum(1 for l in page.console if l.startswith("huddle:saved"))
+    other = browser.open_tab()
+    try:
+        browser.call("Target.activateTarget", {"targetId": other.target})
+        page.wait_until("the page hidden behind the other tab",
+                        lambda: page.evaluate("document.visibilityState") == "hidden", 20)
+        kept = page.wait_until("the level's state kept when the page was hidden",
+                               lambda: (page.status() or {}).get("kept"), 20)
+        page.wait_until("the kept level stored in the browser (a 'huddle:saved' line)",
+                        lambda: sum(1 for l in page.console if l.startswith("huddle:saved")) > saved, 20)
+        page.pump(1.0)
+        browser.close_tab(page)
+    finally:
+        browser.close_tab(other)
+    console.extend(page.console)
+    tab["page"] = page = browser.open_tab()
+    open_game(page, url, (360, 780), 3)
+    s = page.wait_until("the level on the board again in the new tab",
+                        lambda: (lambda s: s if s and s["state"] == "InGame" else None)(page.status()), 60)
+    if s.get("continued") != kept:
+        raise Failure(f"expected the level continued as it was kept ({kept}); the new tab continued it at "
+                      f"'{s.get('continued')}'")
+    log(f"     continued in the new tab at: {kept}")
+    page.pump(1.0)
+    check_drawn(page.screenshot(os.path.join(out, "continued-1080x2340.png")), "the continued level",
+                (1080, 2340))
+    before = len(page.events)
+    s = page.wait_until("a group to tap on the continued board",
+                        lambda: (lambda s: s if s and s["state"] == "InGame" and "tap" in s else None)(
+                            page.status()), 60)
+    page.touch(s["tap"]["x"], s["tap"]["y"])
+    page.wait_event("a 'Match' event on the continued board", lambda e: e.get("event") == "Match", 30, before)
+    s = page.wait_until("the in-game page's home button",
+                        lambda: (lambda s: s if s and "home" in s else None)(page.status()), 30)
+    page.touch(s["home"]["x"], s["home"]["y"])
+    wait_home(page)
+    page.pump(1.0)
+    if page.evaluate("(function () { try { FS.stat('/data/level-in-progress.jsonl'); return true; } "
+                     "catch (e) { return false; } })()"):
+        raise Failure("the level left for the home page is still kept")
 
 
 def wait_for_cache(page):

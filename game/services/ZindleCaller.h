@@ -25,6 +25,8 @@ public:
     void KeptPlaying(int moves, int coins);
 
     IAnalyticsKit* AnalyticsKit() const { return _kit.get(); }
+    const std::shared_ptr<IAnalyticsKit>& SharedAnalyticsKit() const { return _kit; }
+    // None: nothing is reported (a replay of play that was reported already).
     void SetAnalyticsKit(std::shared_ptr<IAnalyticsKit> kit) { _kit = std::move(kit); }
 
     void Awake() override;
