@@ -25,11 +25,9 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchSupport.h"
-#include "assembly/Game.h"
 #include "app/RunFolder.h"
+#include "assembly/Game.h"
 #include "cards/CardBase.h"
-#include "crossings/Buttons.h"
-#include "crossings/HomeLevelSelector.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/TapInput.h"
@@ -43,6 +41,8 @@
 #include "presentation/GameSounds.h"
 #include "presentation/MatchFeedbackText.h"
 #include "presentation/PooledParticleSystem.h"
+#include "ui/Buttons.h"
+#include "ui/HomeLevelSelector.h"
 
 using namespace Orbel;
 using nlohmann::json;

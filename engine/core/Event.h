@@ -150,6 +150,14 @@ public:
         for (const Entry& e : *snapshot) e.handler(args...);
     }
     void operator()(Args... args) const { Raise(args...); }
+    // The same, last subscriber first: a test's way to show that no listener relies on being
+    // called after another.
+    void RaiseLastFirst(Args... args) const {
+        if (!_state) return;
+        std::shared_ptr<const List> snapshot = _state->list;
+        if (!snapshot) return;
+        for (auto e = snapshot->rbegin(); e != snapshot->rend(); ++e) e->handler(args...);
+    }
 
 private:
     struct Entry {

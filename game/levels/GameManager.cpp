@@ -4,9 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/tween/TweenManager.h"
-#include "crossings/Buttons.h"
-#include "crossings/HomeLevelSelector.h"
-#include "crossings/LevelAnnouncements.h"
+#include "levels/LevelManager.h"
 
 void GameManager::Awake() {
     SingletonComponent<GameManager>::Awake();
@@ -18,13 +16,16 @@ void GameManager::Awake() {
 
 void GameManager::OnEnable() {
     if (!_registered) return;
-    _subscriptions += HomeLevelSelector::ClickedPlayButton.Subscribe(
-        [this](LevelData* level) { OnClickedPlayButton(level); });
-    _subscriptions += EndGameContinueButton::Clicked.Subscribe([this] { ClickedEndGameContinueButton(); });
-    _subscriptions += EndGameRestartButton::Clicked.Subscribe([this] { ClickedEndGameRestartButton(); });
-    _subscriptions += GoHomeButton::Clicked.Subscribe([this] { ClickedGoHomeButton(); });
-    _subscriptions += LevelControllerAnnouncements::LevelClearEnd.Subscribe([this] { OnLevelClearEnd(); });
-    _subscriptions += LevelControllerAnnouncements::LevelFail.Subscribe([this] { OnLevelFailed(); });
+    Orbel::Scene& own = scene();
+    _subscriptions +=
+        ClickedPlayButton.In(own).Subscribe([this](LevelData* level) { OnClickedPlayButton(level); });
+    _subscriptions += EndGameContinueClicked.In(own).Subscribe([this] { ClickedEndGameContinueButton(); });
+    _subscriptions += EndGameRestartClicked.In(own).Subscribe([this] { ClickedEndGameRestartButton(); });
+    _subscriptions += GoHomeClicked.In(own).Subscribe([this] { ClickedGoHomeButton(); });
+    _subscriptions += InGameRestartClicked.In(own).Subscribe([this] { ClickedInGameRestartButton(); });
+    _subscriptions += KeepPlayingClicked.In(own).Subscribe([this] { ClickedKeepPlayingButton(); });
+    _subscriptions += LevelClearEnd.In(own).Subscribe([this] { OnLevelClearEnd(); });
+    _subscriptions += LevelFail.In(own).Subscribe([this] { OnLevelFailed(); });
 }
 
 void GameManager::OnDisable() {
@@ -53,19 +54,32 @@ void GameManager::SetGameState(GameState gameState) {
     GameStateChanged.In(scene()).Raise(gameState);
 }
 
-void GameManager::OnClickedPlayButton(LevelData* /*levelData*/) {
+void GameManager::OnClickedPlayButton(LevelData* levelData) {
+    if (LevelManager* levels = LevelManager::InstanceIn(scene())) levels->OnClickedPlayButton(levelData);
     SetGameState(GameState::InGame);
 }
 void GameManager::ClickedEndGameRestartButton() {
+    if (LevelManager* levels = LevelManager::InstanceIn(scene())) levels->EndGameRestartButtonClicked();
     SetGameState(GameState::InGame);
 }
 void GameManager::ClickedEndGameContinueButton() {
+    if (LevelManager* levels = LevelManager::InstanceIn(scene())) levels->EndGameContinueButtonClicked();
     SetGameState(GameState::InGame);
 }
 void GameManager::ClickedGoHomeButton() {
     SetGameState(GameState::Home);
 }
+void GameManager::ClickedInGameRestartButton() {
+    if (LevelManager* levels = LevelManager::InstanceIn(scene())) levels->RestartGameButtonOnClicked();
+}
+void GameManager::ClickedKeepPlayingButton() {
+    if (LevelManager* levels = LevelManager::InstanceIn(scene())) levels->KeepPlayingButtonClicked();
+}
 void GameManager::OnLevelClearEnd() {
+    // The level controller kept the win when it was decided; a win announced without that
+    // (nothing in play does so) is kept here, with what EndWin's listeners write, in one write.
+    Orbel::Prefs::Batch batch;
+    if (LevelManager* levels = LevelManager::InstanceIn(scene())) levels->RecordWin(levels->CurrentLevelData());
     SetGameState(GameState::EndWin);
 }
 void GameManager::OnLevelFailed() {

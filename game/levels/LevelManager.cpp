@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "crossings/Buttons.h"
-#include "crossings/HomeLevelSelector.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "levels/CoinWallet.h"
@@ -45,22 +43,6 @@ void LevelManager::Awake() {
         first->SetUnlocked(true);
     else
         Orbel::Log::Error("Orbel: LevelManager has no level in its catalogue; no level can be played.");
-}
-
-void LevelManager::OnEnable() {
-    if (!_registered) return;
-    _subscriptions += HomeLevelSelector::ClickedPlayButton.Subscribe(
-        [this](LevelData* level) { OnClickedPlayButton(level); });
-    _subscriptions +=
-        GameManager::GameStateChanged.Subscribe([this](GameState state) { OnGameStateChanged(state); });
-    _subscriptions += InGameRestartButton::Clicked.Subscribe([this] { RestartGameButtonOnClicked(); });
-    _subscriptions += EndGameRestartButton::Clicked.Subscribe([this] { EndGameRestartButtonClicked(); });
-    _subscriptions += EndGameContinueButton::Clicked.Subscribe([this] { EndGameContinueButtonClicked(); });
-    _subscriptions += KeepPlayingButton::Clicked.Subscribe([this] { KeepPlayingButtonClicked(); });
-}
-
-void LevelManager::OnDisable() {
-    _subscriptions.Clear();
 }
 
 void LevelManager::Start() {
@@ -187,10 +169,6 @@ bool LevelManager::KeepPlayingButtonClicked() {
     KeptPlaying.Raise(keepPlayingMoves, keepPlayingPrice);
     game->SetGameState(GameState::InGame);
     return true;
-}
-
-void LevelManager::OnGameStateChanged(GameState gameState) {
-    if (gameState == GameState::EndWin) RecordWin(CurrentLevelData());
 }
 
 void LevelManager::RecordWin(LevelData* current) {

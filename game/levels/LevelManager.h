@@ -1,8 +1,9 @@
 #pragma once
 // The single owner of the level being played: loads levels (the play, restart and continue
-// buttons all end here), announces each load through OnLoadLevelData, and records progress
-// when a level is won; a lost level can go on from here too, for coins. Progress lives in the preference store: each level's unlock flag and
-// stars, the index of the last loaded level and the global level counter.
+// presses all end here, through the game state machine), announces each load through OnLoadLevelData, and
+// records progress when a level is won; a lost level can go on from here too, for coins. Progress lives in
+// the preference store: each level's unlock flag and stars, the index of the last loaded level and the global
+// level counter.
 #include <memory>
 
 #include "engine/core/Event.h"
@@ -55,7 +56,7 @@ public:
     int GetPlayerStarAmount() const;
     void UnlockTutorialLevels();
 
-    // Button handlers.
+    // The steps of the presses, taken by the game state machine (GameManager) in its order.
     void OnClickedPlayButton(LevelData* levelData);
     void RestartGameButtonOnClicked();
     void EndGameRestartButtonClicked();
@@ -66,22 +67,18 @@ public:
     bool KeepPlayingButtonClicked();
     // Whether the wallet pays for that now.
     bool CanAffordKeepPlaying() const;
-    // Keeps the win of `levelData` (the current level) the moment it is decided: the stars it
-    // earned by the moves left (the best of all its wins is kept), the next level unlocked, the
-    // counter advanced. Once per load; the level controller calls it before it announces the win.
+    // Keeps the win of `levelData` (the current level): the stars it earned by the moves left
+    // (the best of all its wins is kept), the next level unlocked, the counter advanced. Once
+    // per load: the level controller calls it the moment the win is decided, and the game state
+    // machine again before it announces EndWin (for a win announced without being decided).
     void RecordWin(LevelData* levelData);
-    // A win announced without being decided (nothing in play does that) is kept on EndWin.
-    void OnGameStateChanged(GameState gameState);
 
     void Awake() override;
-    void OnEnable() override;
     void Start() override;
-    void OnDisable() override;
     void OnDestroy() override;
     bool WantsFrameCallbacks() const override { return false; }
 
 private:
     bool _registered = false;
     bool _winRecorded = false;  // the current load's win is kept
-    Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
 };

@@ -329,8 +329,8 @@ void LevelController::Win() {
         // listeners), in one write: the sweep and the win page only show it, and an app closed
         // meanwhile keeps all of it.
         Prefs::Batch batch;
-        if (LevelManager* manager = LevelManager::Instance()) manager->RecordWin(_levelData);
-        LevelClearStart.Raise();
+        if (LevelManager* manager = LevelManager::InstanceIn(scene())) manager->RecordWin(_levelData);
+        LevelClearStart.In(scene()).Raise();
     }
     _winClearRoutine = StartRoutine(WaitForWinClear([this] { OnLevelClearEnd(); }));
 }
@@ -352,7 +352,7 @@ Routine LevelController::WaitForWinClear(std::function<void()> onClearEnd) {
 void LevelController::OnLevelClearEnd() {
     Tween::Sequence().AppendInterval(0.5f).SetOwner(PlayTweensOwner()).OnComplete([this] {
         _clearingLevelAfterWin = false;
-        LevelClearEnd.Raise();
+        LevelClearEnd.In(scene()).Raise();
     });
 }
 
@@ -407,7 +407,7 @@ void LevelController::Lose() {
     Tween::Sequence().AppendInterval(0.75f).SetOwner(PlayTweensOwner()).OnComplete([this] {
         if (_clearingLevelAfterWin) return;  // a win came meanwhile
         _lossAnnounced = true;
-        LevelFail.Raise();
+        LevelFail.In(scene()).Raise();
     });
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 // The driver of level play: owns the cards on the board, spawns them, runs every match, orders
 // the explosions, merges explosives and declares the win or the loss. Other parts of the game
-// hear it only through its static events. The win and loss announcements (LevelFail,
-// LevelClearStart, LevelClearEnd) are inherited from crossings/LevelAnnouncements.h, so that
-// the game state machine below can hear them without linking play.
+// hear it only through its static events. The end of a win and the loss are heard first of all
+// by the game state machine below, so those two events are the state machine's
+// (GameManager::LevelClearEnd, GameManager::LevelFail) under the names it raises them by.
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "cards/CardMatchData.h"
-#include "crossings/LevelAnnouncements.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -17,6 +16,7 @@
 #include "engine/tween/Tween.h"
 #include "foundation/CardTypes.h"
 #include "levels/CardSettings.h"
+#include "levels/GameManager.h"
 #include "play/CardExplosionQueue.h"
 #include "session/GameSession.h"
 
@@ -29,9 +29,16 @@ class GameObject;
 struct Template;
 }  // namespace Orbel
 
-class LevelController : public Orbel::SingletonComponent<LevelController>, public LevelControllerAnnouncements {
+class LevelController : public Orbel::SingletonComponent<LevelController> {
 public:
     static constexpr const char* TypeName = "LevelController";
+
+    // The moves ran out without meeting the objectives (raised after the last match settles).
+    static inline const SessionEvent<>& LevelFail = GameManager::LevelFail;
+    // The last objective was met: the win clear (remaining explosives going off) starts.
+    static inline SessionEvent<> LevelClearStart;
+    // The win clear has ended: the level is won.
+    static inline const SessionEvent<>& LevelClearEnd = GameManager::LevelClearEnd;
 
     // Authored.
     int minMatchCount = 3;

@@ -7,15 +7,13 @@
 
 #include "cards/CardBase.h"
 #include "cards/CardLockKey.h"
-#include "crossings/Buttons.h"
-#include "crossings/HomeLevelSelector.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/Prefs.h"
-#include "levels/PreferenceKeys.h"
 #include "engine/core/Scene.h"
 #include "levels/GameManager.h"
 #include "levels/LevelData.h"
+#include "levels/PreferenceKeys.h"
 #include "play/LevelController.h"
 #include "play/PlayerController.h"
 
@@ -206,12 +204,12 @@ void SoundEffects::OnEnable() {
         [this](CardLockKey* l, CardLockKey* k) { OnKeyInLock(l, k); });
     _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState s) { OnGameStateChanged(s); });
     auto click = [] { GameSounds::Play(GameSound::Button); };
-    _subscriptions += EndGameContinueButton::Clicked.Subscribe(click);
-    _subscriptions += EndGameRestartButton::Clicked.Subscribe(click);
-    _subscriptions += GoHomeButton::Clicked.Subscribe(click);
-    _subscriptions += InGameRestartButton::Clicked.Subscribe(click);
-    _subscriptions += HomeLevelSelector::ClickedPlayButton.Subscribe(
-        [](LevelData*) { GameSounds::Play(GameSound::Button); });
+    _subscriptions += GameManager::EndGameContinueClicked.Subscribe(click);
+    _subscriptions += GameManager::EndGameRestartClicked.Subscribe(click);
+    _subscriptions += GameManager::GoHomeClicked.Subscribe(click);
+    _subscriptions += GameManager::InGameRestartClicked.Subscribe(click);
+    _subscriptions +=
+        GameManager::ClickedPlayButton.Subscribe([](LevelData*) { GameSounds::Play(GameSound::Button); });
 }
 
 void SoundEffects::OnDisable() {

@@ -72,6 +72,17 @@ public:
     }
     static size_t NextEventSlot();
 
+    // While set (on this thread), the game's events call their listeners last first: a test
+    // plays the game both ways to show that no listener relies on the order it was added in.
+    static inline thread_local bool listenersLastFirst = false;
+    template <typename... Args>
+    static void RaiseIn(const Orbel::Event<Args...>& event, Args... args) {
+        if (listenersLastFirst)
+            event.RaiseLastFirst(args...);
+        else
+            event.Raise(args...);
+    }
+
 private:
     struct HeldBase {
         virtual ~HeldBase() = default;
@@ -104,9 +115,9 @@ public:
         Bound(Orbel::Event<Args...>& event, Orbel::Scene* scene) : _event(event), _scene(scene) {}
         Orbel::Subscription Subscribe(Handler handler) const { return _event.Subscribe(std::move(handler)); }
         void Raise(Args... args) const {
-            if (!_scene) return _event.Raise(args...);
+            if (!_scene) return GameSession::RaiseIn<Args...>(_event, args...);
             Orbel::Scene::CurrentScope current(*_scene);
-            _event.Raise(args...);
+            GameSession::RaiseIn<Args...>(_event, args...);
         }
         void operator()(Args... args) const { Raise(args...); }
         int SubscriberCount() const { return _event.SubscriberCount(); }
@@ -123,7 +134,8 @@ public:
         return In(GameSession::Current()).Subscribe(std::move(handler));
     }
     void Raise(Args... args) const {
-        if (auto* event = GameSession::Current().FindEventAt<Args...>(_slot)) event->Raise(args...);
+        if (auto* event = GameSession::Current().FindEventAt<Args...>(_slot))
+            GameSession::RaiseIn<Args...>(*event, args...);
     }
     void operator()(Args... args) const { Raise(args...); }
     int SubscriberCount() const {

@@ -1,6 +1,5 @@
 #include "ui/Buttons.h"
 
-#include "crossings/LevelAnnouncements.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/ComponentReaders.h"
@@ -9,6 +8,7 @@
 #include "levels/GameManager.h"
 #include "levels/LevelData.h"
 #include "levels/LevelManager.h"
+#include "play/LevelController.h"
 #include "ui/InterfaceComponents.h"
 
 using namespace Orbel;
@@ -25,7 +25,7 @@ void ButtonWithText::SetText(const std::string& s) {
 }
 
 void InGameButtonsGate::OnEnable() {
-    _subscriptions += LevelControllerAnnouncements::LevelClearStart.Subscribe([this] { SetOpen(false); });
+    _subscriptions += LevelController::LevelClearStart.Subscribe([this] { SetOpen(false); });
     _subscriptions += LevelData::MoveCountUpdated.Subscribe([this](int movesLeft) {
         if (movesLeft <= 0 && GameManager::CurrentState() == GameState::InGame) SetOpen(false);
     });
@@ -52,7 +52,7 @@ void EndGameContinueOrHomeButton::OnButtonClick() {
     if (HasNextLevel())
         EndGameContinueButton::OnButtonClick();
     else
-        GoHomeButton::Clicked.Raise();
+        GoHomeButton::Clicked.In(scene()).Raise();
 }
 
 void EndGameContinueOrHomeButton::OnEnable() {

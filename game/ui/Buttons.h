@@ -1,16 +1,79 @@
 #pragma once
-// The interface's buttons. The classes whose clicks lower layers must hear
-// (EndGameContinueButton, EndGameRestartButton, GoHomeButton, InGameRestartButton) are declared
-// in the crossings library, with their static Clicked events; include this header from the
-// interface, crossings/Buttons.h from below it.
+// The interface's buttons.
 #include <vector>
 
-#include "crossings/Buttons.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "levels/GameManager.h"
+#include "session/GameSession.h"
 
 namespace Orbel::UI {
 class Text;
 }
+
+// A component that the interface button on the same object calls on every click. (The button
+// is taken at creation; without one nothing ever calls it.)
+class ButtonWithCallback : public Orbel::Component {
+public:
+    // Called on every click of the button on this object.
+    virtual void OnButtonClick() = 0;
+
+    Orbel::UI::Button* button() const { return _button; }
+
+    void Awake() override {
+        _button = gameObject()->GetComponent<Orbel::UI::Button>();
+        if (_button) _click = _button->onClick.Subscribe([this] { OnButtonClick(); });
+    }
+    bool WantsFrameCallbacks() const override { return false; }
+
+protected:
+    Orbel::UI::Button* _button = nullptr;
+
+private:
+    Orbel::Subscription _click;
+};
+
+// The end pages' and the in-game buttons. Each click raises the button's Clicked event in its
+// own scene's game; the event belongs to the game state machine, which hears it and decides
+// what follows (GameManager), so `EndGameContinueButton::Clicked` and
+// `GameManager::EndGameContinueClicked` are one event.
+
+// "Keep playing" on the lose screen: a few more moves on the same board, for coins.
+class KeepPlayingButton : public ButtonWithCallback {
+public:
+    static inline const SessionEvent<>& Clicked = GameManager::KeepPlayingClicked;
+    void OnButtonClick() override { Clicked.In(scene()).Raise(); }
+};
+
+// "Continue" on the win screen: on to the next level.
+class EndGameContinueButton : public ButtonWithCallback {
+public:
+    static inline const SessionEvent<>& Clicked = GameManager::EndGameContinueClicked;
+    void OnButtonClick() override { Clicked.In(scene()).Raise(); }
+};
+
+// "Restart" on the win or loss screen: the same level again.
+class EndGameRestartButton : public ButtonWithCallback {
+public:
+    static inline const SessionEvent<>& Clicked = GameManager::EndGameRestartClicked;
+    void OnButtonClick() override { Clicked.In(scene()).Raise(); }
+};
+
+// Back to the home screen.
+class GoHomeButton : public ButtonWithCallback {
+public:
+    static inline const SessionEvent<>& Clicked = GameManager::GoHomeClicked;
+    void OnButtonClick() override { Clicked.In(scene()).Raise(); }
+};
+
+// "Restart" during play.
+class InGameRestartButton : public ButtonWithCallback {
+public:
+    static inline const SessionEvent<>& Clicked = GameManager::InGameRestartClicked;
+    void OnButtonClick() override { Clicked.In(scene()).Raise(); }
+};
 
 // A button that knows its label (the label on its own object, else the first on an active
 // descendant).

@@ -166,7 +166,7 @@ void HomeLevelSelector::OnCellViewSelected(Orbel::UI::CellView* cellView) {
 
 void HomeLevelSelector::OnPlayButtonClick() {
     if (_selection && _selection->LevelData && _selection->LevelData->Unlocked())
-        ClickedPlayButton.Raise(_selection->LevelData);
+        ClickedPlayButton.In(scene()).Raise(_selection->LevelData);
 }
 
 void HomeLevelSelector::OnGameStateChanged(GameState gameState) {

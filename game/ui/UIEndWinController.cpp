@@ -1,6 +1,5 @@
 #include "ui/UIEndWinController.h"
 
-#include "crossings/LevelAnnouncements.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/ComponentReaders.h"
 #include "engine/ui/Image.h"
@@ -9,6 +8,7 @@
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
 #include "levels/LevelStars.h"
+#include "play/LevelController.h"
 #include "ui/InterfaceComponents.h"
 #include "ui/LeaderboardPopup.h"
 
@@ -21,7 +21,7 @@ int UIEndWinController::CalculateStarAmount(int remainingMoveCount) {
 }
 
 void UIEndWinController::OnEnable() {
-    _subscriptions += LevelControllerAnnouncements::LevelClearEnd.Subscribe([this] { OnLevelClearEnd(); });
+    _subscriptions += LevelController::LevelClearEnd.Subscribe([this] { OnLevelClearEnd(); });
     _subscriptions +=
         GameManager::GameStateChanged.Subscribe([this](GameState s) { GameManagerOnGameStateChanged(s); });
 }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "assembly/Game.h"
-#include "crossings/LevelAnnouncements.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -21,6 +20,7 @@
 #include "engine/platform/VirtualDisplay.h"
 #include "engine/ui/RectTransform.h"
 #include "levels/LevelManager.h"
+#include "play/LevelController.h"
 #include "ui/Buttons.h"
 #include "ui/HomeLevelSelector.h"
 #include "ui/UIEndWinController.h"
@@ -122,7 +122,7 @@ TEST_F(PageScreensTest, EveryPageOfARoundIsDrawn) {
 
     // A win with moves to spare: three stars, each lit in turn.
     Seconds(2);
-    LevelControllerAnnouncements::LevelClearEnd.Raise();
+    LevelController::LevelClearEnd.Raise();
     Seconds(2.5);
     Shot win = Take("win-three-stars");
     UI::UIGameStatePage* page = nullptr;
@@ -138,7 +138,7 @@ TEST_F(PageScreensTest, EveryPageOfARoundIsDrawn) {
     page->gameObject()->GetComponentInChildren<EndGameRestartButton>()->button()->Click();
     Seconds(3.5);
     LevelManager::CurrentLevelData()->SetMoveCount(0);
-    LevelControllerAnnouncements::LevelFail.Raise();
+    LevelController::LevelFail.Raise();
     Seconds(1.5);
     Shot lose = Take("lose");
     EXPECT_EQ(UI::UIManager::CurrentPage()->GameState(), GameState::EndLose);

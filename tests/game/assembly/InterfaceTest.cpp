@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "assembly/Game.h"
-#include "crossings/LevelAnnouncements.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -18,6 +17,7 @@
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
 #include "levels/ObjectivesController.h"
+#include "play/LevelController.h"
 #include "ui/Buttons.h"
 #include "ui/HomeLevelSelector.h"
 #include "ui/LeaderboardPopup.h"
@@ -208,7 +208,7 @@ TEST_F(InterfaceTest, TheMovesBannerSaysWhatTheCounterReadsAndGoesWhenItChanges)
     Seconds(1);
     ASSERT_TRUE(warning->IsOut());
     EXPECT_EQ(label->text(), "5 moves left!");
-    LevelControllerAnnouncements::LevelFail.Raise();
+    LevelController::LevelFail.Raise();
     Seconds(0.5);
     EXPECT_FALSE(warning->IsOut());
 }
@@ -257,7 +257,7 @@ TEST_F(InterfaceTest, TheWinPageNamesTheLevelFromOneAndLightsItsStarsOnTime) {
         Start(TwoLevels(40));
         Play();
         LevelManager::CurrentLevelData()->SetMoveCount(c.movesLeft);
-        LevelControllerAnnouncements::LevelClearEnd.Raise();
+        LevelController::LevelClearEnd.Raise();
         ASSERT_EQ(GameManager::CurrentState(), GameState::EndWin);
         auto* win = Find(GameState::EndWin, "Safe/Controller")->GetComponent<UIEndWinController>();
         EXPECT_EQ(win->winText->text(), "Level 1 cleared!");
@@ -293,7 +293,7 @@ TEST_F(InterfaceTest, FromTheWinClearOnTheInGameButtonsWaitForTheNextLevel) {
     int loads = 0;
     Subscription counting = LevelManager::OnLoadLevelData.Subscribe([&](LevelData*) { ++loads; });
 
-    LevelControllerAnnouncements::LevelClearStart.Raise();
+    LevelController::LevelClearStart.Raise();
     EXPECT_FALSE(home->IsInteractable());
     EXPECT_FALSE(replay->IsInteractable());
     replay->Click();
@@ -301,7 +301,7 @@ TEST_F(InterfaceTest, FromTheWinClearOnTheInGameButtonsWaitForTheNextLevel) {
     EXPECT_EQ(loads, 0);
     EXPECT_EQ(GameManager::CurrentState(), GameState::InGame);
 
-    LevelControllerAnnouncements::LevelClearEnd.Raise();
+    LevelController::LevelClearEnd.Raise();
     Seconds(1);
     Get<Button>(GameState::EndWin, "Safe/Card/Restart")->Click();
     EXPECT_EQ(loads, 1);
@@ -312,7 +312,7 @@ TEST_F(InterfaceTest, FromTheWinClearOnTheInGameButtonsWaitForTheNextLevel) {
     // The last move spent closes them too, until the loss page's restart loads the level.
     LevelManager::CurrentLevelData()->SetMoveCount(0);
     EXPECT_FALSE(home->interactable());
-    LevelControllerAnnouncements::LevelFail.Raise();
+    LevelController::LevelFail.Raise();
     Seconds(1);
     Get<Button>(GameState::EndLose, "Safe/Card/Restart")->Click();
     EXPECT_EQ(loads, 2);
@@ -323,7 +323,7 @@ TEST_F(InterfaceTest, ContinueGoesOnToTheNextLevelAndHomeAfterTheLastOne) {
     auto catalogue = TwoLevels();
     Start(catalogue);
     Play();
-    LevelControllerAnnouncements::LevelClearEnd.Raise();
+    LevelController::LevelClearEnd.Raise();
     auto* next = Get<ButtonWithText>(GameState::EndWin, "Safe/Card/Continue");
     EXPECT_EQ(next->Text()->text(), "Continue");
     Seconds(1);
@@ -332,7 +332,7 @@ TEST_F(InterfaceTest, ContinueGoesOnToTheNextLevelAndHomeAfterTheLastOne) {
     EXPECT_EQ(LevelManager::CurrentLevelData(), catalogue->GetLevelData(1));
 
     Seconds(3);
-    LevelControllerAnnouncements::LevelClearEnd.Raise();
+    LevelController::LevelClearEnd.Raise();
     EXPECT_EQ(Get<Text>(GameState::EndWin, "Safe/Card/Title")->text(), "Level 2 cleared!");
     EXPECT_EQ(next->Text()->text(), "Home");
     Seconds(1);

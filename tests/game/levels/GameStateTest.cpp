@@ -8,9 +8,6 @@
 #include "levels/GameDataListener.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
-#include "crossings/Buttons.h"
-#include "crossings/HomeLevelSelector.h"
-#include "crossings/LevelAnnouncements.h"
 
 using namespace levels_test;
 using Orbel::LogCapture;
@@ -70,14 +67,14 @@ TEST_F(GameStateTest, TransitionsFollowButtonsAndOutcomes) {
         GameState expected;
     };
     const Step steps[] = {
-        {[&] { HomeLevelSelector::ClickedPlayButton.Raise(levels->uniqueLevels->GetLevelData(1)); },
+        {[&] { GameManager::ClickedPlayButton.Raise(levels->uniqueLevels->GetLevelData(1)); },
          GameState::InGame},
-        {[&] { GoHomeButton::Clicked.Raise(); }, GameState::Home},
-        {[&] { EndGameContinueButton::Clicked.Raise(); }, GameState::InGame},
-        {[&] { LevelControllerAnnouncements::LevelFail.Raise(); }, GameState::EndLose},
-        {[&] { EndGameRestartButton::Clicked.Raise(); }, GameState::InGame},
-        {[&] { LevelControllerAnnouncements::LevelClearEnd.Raise(); }, GameState::EndWin},
-        {[&] { EndGameContinueButton::Clicked.Raise(); }, GameState::InGame},
+        {[&] { GameManager::GoHomeClicked.Raise(); }, GameState::Home},
+        {[&] { GameManager::EndGameContinueClicked.Raise(); }, GameState::InGame},
+        {[&] { GameManager::LevelFail.Raise(); }, GameState::EndLose},
+        {[&] { GameManager::EndGameRestartClicked.Raise(); }, GameState::InGame},
+        {[&] { GameManager::LevelClearEnd.Raise(); }, GameState::EndWin},
+        {[&] { GameManager::EndGameContinueClicked.Raise(); }, GameState::InGame},
     };
     for (const Step& step : steps) {
         changes.clear();
@@ -89,7 +86,7 @@ TEST_F(GameStateTest, TransitionsFollowButtonsAndOutcomes) {
     EXPECT_EQ(LevelManager::CurrentLevelData(), levels->uniqueLevels->GetLevelData(2));
     // The in-game restart reloads the level without a change of state.
     changes.clear();
-    InGameRestartButton::Clicked.Raise();
+    GameManager::InGameRestartClicked.Raise();
     EXPECT_TRUE(changes.empty());
 }
 
@@ -117,8 +114,8 @@ TEST_F(GameStateTest, AnotherInitialStateAndANewSceneStartAgain) {
 TEST_F(GameStateTest, WinningThroughTheStateMachineRecordsProgress) {
     Start();
     LevelData* first = levels->uniqueLevels->GetLevelData(0);
-    HomeLevelSelector::ClickedPlayButton.Raise(first);
-    LevelControllerAnnouncements::LevelClearEnd.Raise();
+    GameManager::ClickedPlayButton.Raise(first);
+    GameManager::LevelClearEnd.Raise();
     EXPECT_EQ(first->StarCount(), 3);
     EXPECT_TRUE(levels->uniqueLevels->GetLevelData(1)->Unlocked());
     EXPECT_EQ(LevelManager::GlobalLevelIndex(), 1);
@@ -140,7 +137,7 @@ TEST_F(GameStateTest, StatisticsMeasureThePlayFromItsLoad) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
         // Every load (a restart here) starts the clock again.
-        InGameRestartButton::Clicked.Raise();
+        GameManager::InGameRestartClicked.Raise();
         scene->Advance(c.seconds);
         GameData data = statistics->GetGameData();
         EXPECT_EQ(data.LevelDurationSeconds, static_cast<int>(c.seconds));

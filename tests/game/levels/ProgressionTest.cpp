@@ -5,7 +5,6 @@
 #include "engine/core/Scene.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
-#include "crossings/Buttons.h"
 
 using namespace levels_test;
 using Orbel::LogCapture;
@@ -107,7 +106,7 @@ TEST_F(ProgressionTest, WinsRecordStarsUnlocksAndTheCounter) {
     Start();
     auto win = [&](int index) {
         manager->LoadLevel(Level(index));
-        manager->OnGameStateChanged(GameState::EndWin);
+        manager->RecordWin(LevelManager::CurrentLevelData());
     };
     Orbel::Prefs::SetInt("GlobalLevelIndex", 4);
     win(4);
@@ -125,23 +124,16 @@ TEST_F(ProgressionTest, WinsRecordStarsUnlocksAndTheCounter) {
     // The last level: stars and counter, nothing to unlock.
     manager->LoadLevel(Level(5));
     auto expected = Orbel::Prefs::All();
-    manager->OnGameStateChanged(GameState::EndWin);
+    manager->RecordWin(LevelManager::CurrentLevelData());
     expected["ProgressionData_L5__StarCount"] = 3;
     expected["GlobalLevelIndex"] = 6;
     expected["LastLoadedLevelCleared"] = 1;
     EXPECT_EQ(Orbel::Prefs::All(), expected);
 
-    // A stored count above 3 is kept; losses and other states store nothing.
+    // A stored count above 3 is kept.
     Level(1)->SetStarCount(4);
     win(1);
     EXPECT_EQ(Level(1)->StarCount(), 4);
-    auto before = Orbel::Prefs::All();
-    manager->LoadLevel(Level(0));
-    before["LastLoadedLevelIndex"] = 0;
-    before.erase("LastLoadedLevelCleared");  // the won level is no longer the last loaded one
-    for (GameState s : {GameState::EndLose, GameState::Home, GameState::InGame})
-        manager->OnGameStateChanged(s);
-    EXPECT_EQ(Orbel::Prefs::All(), before);
 }
 
 TEST_F(ProgressionTest, StarTotalAndCatalogueLookups) {
@@ -161,22 +153,26 @@ TEST_F(ProgressionTest, StarTotalAndCatalogueLookups) {
 
 TEST_F(ProgressionTest, ButtonsLoadTheChosenTheSameOrTheNextLevel) {
     Start();
+    // The presses reach the level manager through the game state machine.
+    scene->CreateGameObject("GameManager")->AddComponent<GameManager>();
+    scene->Tick(1.0f / 60);
     loads.clear();
     manager->OnClickedPlayButton(Level(2));
     Level(2)->DecrementMoveCount();
-    InGameRestartButton::Clicked.Raise();
+    GameManager::InGameRestartClicked.Raise();
     // A restart starts the level again from its authored values.
     EXPECT_EQ(Level(2)->RemainingMoveCount(), 20);
-    EndGameRestartButton::Clicked.Raise();
-    EndGameContinueButton::Clicked.Raise();
+    GameManager::EndGameRestartClicked.Raise();
+    GameManager::EndGameContinueClicked.Raise();
     EXPECT_EQ(loads, (std::vector<LevelData*>{Level(2), Level(2), Level(2), Level(3)}));
     EXPECT_EQ(LevelManager::LastLoadedLevelIndex(), 3);
 
-    // After the last level, continue loads nothing and says nothing.
+    // After the last level, continue (from the win page) loads nothing and says nothing.
     manager->LoadLevel(Level(5));
+    GameManager::Instance()->SetGameState(GameState::EndWin);
     loads.clear();
     LogCapture log;
-    EndGameContinueButton::Clicked.Raise();
+    GameManager::EndGameContinueClicked.Raise();
     EXPECT_TRUE(loads.empty());
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_EQ(LevelManager::CurrentLevelData(), Level(5));

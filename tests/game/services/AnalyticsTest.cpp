@@ -2,17 +2,14 @@
 
 #include <fstream>
 
+#include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "game/levels/LevelsTestSupport.h"
-#include "levels/GameDataListener.h"
-#include "engine/core/Prefs.h"
 #include "levels/CoinWallet.h"
+#include "levels/GameDataListener.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
 #include "services/ZindleCaller.h"
-#include "crossings/Buttons.h"
-#include "crossings/HomeLevelSelector.h"
-#include "crossings/LevelAnnouncements.h"
 
 using namespace levels_test;
 
@@ -56,8 +53,7 @@ protected:
     }
     // Plays the level from the home screen and spends `moves` of its 6 moves.
     void Play(int index, int moves, double seconds) {
-        HomeLevelSelector::ClickedPlayButton.Raise(
-            LevelManager::Instance()->uniqueLevels->GetLevelData(index));
+        GameManager::ClickedPlayButton.Raise(LevelManager::Instance()->uniqueLevels->GetLevelData(index));
         for (int i = 0; i < moves; ++i) LevelManager::CurrentLevelData()->DecrementMoveCount();
         scene->Advance(seconds);
     }
@@ -73,7 +69,7 @@ TEST_F(AnalyticsTest, ReportsEveryPlayOnceAndEveryEnd) {
     EXPECT_TRUE(kit->started.empty());  // the load behind the home screen is no play
 
     Play(1, 2, 42);  // a win with 4 moves left
-    LevelControllerAnnouncements::LevelClearEnd.Raise();
+    GameManager::LevelClearEnd.Raise();
     ASSERT_EQ(kit->finished.size(), 1u);
     EXPECT_TRUE(kit->finished[0].completed);
     EXPECT_FLOAT_EQ(kit->finished[0].score, 4.0f);
@@ -83,12 +79,12 @@ TEST_F(AnalyticsTest, ReportsEveryPlayOnceAndEveryEnd) {
 
     // The next level: restarted once (a second start, no end for the dropped attempt), then
     // lost after six minutes.
-    EndGameContinueButton::Clicked.Raise();
+    GameManager::EndGameContinueClicked.Raise();
     scene->Tick(1.0f / 60);
-    InGameRestartButton::Clicked.Raise();
+    GameManager::InGameRestartClicked.Raise();
     for (int i = 0; i < 6; ++i) LevelManager::CurrentLevelData()->DecrementMoveCount();
     scene->Advance(360);
-    LevelControllerAnnouncements::LevelFail.Raise();
+    GameManager::LevelFail.Raise();
     EXPECT_EQ(kit->started, (std::vector<std::string>{"1_L1", "2_L2", "2_L2"}));
     ASSERT_EQ(kit->finished.size(), 2u);
     EXPECT_FALSE(kit->finished[1].completed);
@@ -97,8 +93,8 @@ TEST_F(AnalyticsTest, ReportsEveryPlayOnceAndEveryEnd) {
     EXPECT_EQ(kit->finished[1].properties, (AnalyticsProperties{{"MovesLeft", 0}}));
 
     // Home ends nothing; play from there starts one play.
-    GoHomeButton::Clicked.Raise();
-    HomeLevelSelector::ClickedPlayButton.Raise(LevelManager::CurrentLevelData());
+    GameManager::GoHomeClicked.Raise();
+    GameManager::ClickedPlayButton.Raise(LevelManager::CurrentLevelData());
     scene->Tick(1.0f / 60);
     EXPECT_EQ(kit->finished.size(), 2u);
     EXPECT_EQ(kit->started.size(), 4u);
@@ -130,7 +126,7 @@ TEST_F(AnalyticsTest, LevelKeyOutsideTheCatalogue) {
 TEST_F(AnalyticsTest, DefaultKitAppendsOneJsonLinePerReport) {
     Start(nullptr);
     Play(0, 1, 10);
-    LevelControllerAnnouncements::LevelClearEnd.Raise();
+    GameManager::LevelClearEnd.Raise();
 
     std::ifstream in(dataFolder + "/analytics.jsonl");
     std::vector<nlohmann::ordered_json> lines;
@@ -161,10 +157,10 @@ TEST_F(AnalyticsTest, KeepingALostLevelGoingSpendsOnceRefusesWhenShortAndItsNext
     EXPECT_FALSE(levels->KeepPlayingButtonClicked());
     EXPECT_EQ(CoinWallet::Coins(), 25);
 
-    LevelControllerAnnouncements::LevelFail.Raise();
+    GameManager::LevelFail.Raise();
     ASSERT_EQ(GameManager::CurrentState(), GameState::EndLose);
     LevelData* level = LevelManager::CurrentLevelData();
-    KeepPlayingButton::Clicked.Raise();
+    GameManager::KeepPlayingClicked.Raise();
     EXPECT_EQ(GameManager::CurrentState(), GameState::InGame);
     EXPECT_EQ(LevelManager::CurrentLevelData(), level);
     EXPECT_EQ(level->RemainingMoveCount(), 5);
@@ -174,18 +170,18 @@ TEST_F(AnalyticsTest, KeepingALostLevelGoingSpendsOnceRefusesWhenShortAndItsNext
     ASSERT_EQ(kit->kept.size(), 1u);
     EXPECT_EQ(kit->kept[0].key, "1_L1");
     EXPECT_EQ(kit->kept[0].properties, (AnalyticsProperties{{"Moves", 5}, {"Coins", 20}}));
-    KeepPlayingButton::Clicked.Raise();  // a second press while playing spends nothing
+    GameManager::KeepPlayingClicked.Raise();  // a second press while playing spends nothing
     EXPECT_EQ(CoinWallet::Coins(), 5);
 
     // Out of moves again: an ordinary loss, and now the wallet is short.
     for (int i = 0; i < 5; ++i) level->DecrementMoveCount();
-    LevelControllerAnnouncements::LevelFail.Raise();
+    GameManager::LevelFail.Raise();
     ASSERT_EQ(GameManager::CurrentState(), GameState::EndLose);
     ASSERT_EQ(kit->finished.size(), 2u);
     EXPECT_FALSE(kit->finished[1].completed);
     EXPECT_EQ(kit->finished[1].properties.front(), (std::pair<std::string, int>{"MovesLeft", 0}));
     EXPECT_FALSE(levels->CanAffordKeepPlaying());
-    KeepPlayingButton::Clicked.Raise();
+    GameManager::KeepPlayingClicked.Raise();
     EXPECT_EQ(GameManager::CurrentState(), GameState::EndLose);
     EXPECT_EQ(CoinWallet::Coins(), 5);
     EXPECT_EQ(level->RemainingMoveCount(), 0);
