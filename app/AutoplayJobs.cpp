@@ -61,6 +61,13 @@ AutoplayRun FailedAutoplayRun(const AutoplayJob& job, std::string why) {
 
 namespace {
 
+// The browser build has no threads: its runs are played one after the other whatever the number.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool HAS_WORKER_THREADS = false;
+#else
+constexpr bool HAS_WORKER_THREADS = true;
+#endif
+
 // The jobs played one after the other in this process, in one temporary data folder; false,
 // with every run failed, when there is no such folder.
 bool PlayInProcess(const std::vector<AutoplayJob>& jobs, const AutoplayOptions& options,
@@ -94,7 +101,7 @@ std::vector<AutoplayRun> Autoplayer::PlayJobs(const std::vector<AutoplayJob>& jo
         AutoplayOptions processes = options;
         processes.jobs = std::max(1, options.jobs);
         PlayInWorkerProcesses(jobs, processes, catalogue, runs, line, done);
-    } else if (options.jobs > 1 && jobs.size() > 1) {
+    } else if (options.jobs > 1 && jobs.size() > 1 && HAS_WORKER_THREADS) {
         PlayInWorkerThreads(jobs, options, catalogue, runs, line, done);
     } else if (!PlayInProcess(jobs, options, catalogue, runs, line, done)) {
         return runs;

@@ -9,6 +9,9 @@ fresh profile, and checks, each step bounded in time:
      and the match buzzes the phone (navigator.vibrate, replaced by one that notes its calls);
   3. the level is won in the page (the win page's screenshots kept at both sizes), and after
      a reload level 2 is still unlocked and offered under a "Level 2" header;
+  3b. the bot asked in the page (window.huddleAutoplay) gives the report the node build's
+     `huddle autoplay --request` gives for the same runs, and the player's game and progress
+     are as they were;
   4. the page hidden behind another tab and shown again is the game's focus lost and regained;
   5. a tab closed (through the protocol) while a save is being written keeps everything the
      earlier saves stored, in the next tab; a tab hidden and closed in the middle of a level
@@ -654,9 +657,43 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
         check_drawn(page.screenshot(os.path.join(out, "home-offline-1080x2340.png")), "home offline",
                     (1080, 2340))
 
+    def bot_in_the_page(page):
+        open_game(page, url, (720, 1280), 1)
+        before = wait_home(page)
+        request = {"levels": [1], "runs": 2, "seed": 3, "policy": "random"}
+        report = page.evaluate(f"window.huddleAutoplay({json.dumps(request)})", timeout=300)
+        if not report or "levels" not in report:
+            raise Failure(f"the page's bot gave no report: {report}")
+        node = shutil.which("node") or shutil.which("nodejs")
+        with tempfile.TemporaryDirectory() as scratch:
+            request_file = os.path.join(scratch, "request.json")
+            with open(request_file, "w", encoding="utf-8") as f:
+                json.dump(request, f)
+            p = subprocess.run([node, NODE_BUILD, "--data-dir", scratch, "autoplay",
+                                "--request", request_file], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               timeout=300)
+            if p.returncode != 0:
+                raise Failure(f"the node build's bot exited {p.returncode}: {p.stderr.decode()[-500:]}")
+            expected = json.loads(p.stdout)
+
+        def untimed(r):
+            r = {k: v for k, v in r.items() if k not in ("jobs", "wall_seconds", "sim_speed")}
+            r["levels"] = [{k: v for k, v in level.items() if k not in ("wall_seconds", "sim_speed")}
+                           for level in r["levels"]]
+            return r
+        if untimed(report) != untimed(expected):
+            raise Failure(f"the page's bot reported {json.dumps(untimed(report))[:600]}, the node build "
+                          f"{json.dumps(untimed(expected))[:600]}")
+        after = page.status()
+        if after.get("state") != before.get("state") or after.get("unlocked") != before.get("unlocked"):
+            raise Failure(f"the bot changed the player's game: {before} before, {after} after")
+        page.pump(1.0)
+        check_drawn(page.screenshot(os.path.join(out, "home-after-the-bot.png")), "home after the bot", (720, 1280))
+
     step("1 home page drawn at 720x1280 and 1080x2340", home_both_sizes)
     step("2 touch presses Play and pops a group (with a vibration)", touch_play_and_pop)
     step("3 level won, level 2 unlocked and offered after a reload", win_and_reload)
+    step("3b the bot plays a level in the page as under node, and the player's game goes on", bot_in_the_page)
     step("4 the page hidden and shown is the game's focus lost and regained", hidden_is_focus_lost)
     step("5 a tab closed during a save keeps the progress saved before it", tab_closed_during_a_save)
     step("5b a tab closed in the middle of a level: the next tab continues it as it was",
@@ -741,6 +778,8 @@ def wait_for_cache(page):
 
 
 STEP_SECONDS = 360
+# The node build beside the page's build (the served copy leaves it out): the bot's reference.
+NODE_BUILD = ""
 
 
 @contextlib.contextmanager
@@ -901,6 +940,8 @@ def main():
     signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(Failure("the whole run took over 20 minutes")))
     signal.alarm(1200)
     # The tests serve a copy of the build: one of them serves a new build in its place.
+    global NODE_BUILD
+    NODE_BUILD = os.path.abspath(os.path.join(args.folder, "huddle-node.js"))
     site = os.path.join(args.out, "site")
     shutil.rmtree(site, ignore_errors=True)
     shutil.copytree(args.folder, site, ignore=shutil.ignore_patterns("huddle-node.*"))
