@@ -10,26 +10,28 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "app/AutoplayJobs.h"
 #include "app/RunFolder.h"
+#include "app/StopSignals.h"
 
 using nlohmann::json;
 
 namespace {
 
-// The worker's side: play the job in a data folder of its own, write the run as one JSON
-// text to `fd` and leave without running the parent's exit handlers.
+// The worker's side: play the job in the data folder the parent made for it (and removes, however
+// the worker ends), write the run as one JSON text to `fd` and leave without running the
+// parent's exit handlers.
 [[noreturn]] void WorkerMain(int fd, const AutoplayJob& job, const AutoplayOptions& options,
-                             const std::shared_ptr<LevelDataContainer>& catalogue) {
+                             const std::shared_ptr<LevelDataContainer>& catalogue, const std::string& folder) {
     int status = 0;
     {
-        TemporaryDataFolder folder("huddle-autoplay-job");
         AutoplayRun run;
-        if (folder.path.empty()) {
+        if (folder.empty()) {
             run = FailedAutoplayRun(job, "the worker could not make a temporary data folder");
         } else {
-            DataFolderScope scope(folder.path);
+            DataFolderScope scope(folder);
             run = PlayAutoplayJob(job, options, catalogue);
         }
         const std::string text = run.ToJson().dump();
@@ -55,6 +57,9 @@ struct Worker {
     size_t job = 0;
     std::string received;
     std::chrono::steady_clock::time_point started;
+    // Made here before the worker starts, removed here once it has ended (killed at its
+    // timeout or crashed included).
+    std::unique_ptr<TemporaryDataFolder> folder;
 };
 
 std::string DescribeStatus(int status) {
@@ -81,6 +86,16 @@ public:
           _progress(progress),
           _done(done),
           _timeout(options.jobTimeoutSeconds) {}
+    // Workers still running when the pool goes (polling failed) are stopped and reaped, so
+    // their folders go with them.
+    ~WorkerPool() {
+        for (Worker& w : _active) {
+            ::kill(w.pid, SIGKILL);
+            Finish(w, "the worker was stopped with the batch");
+        }
+    }
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
 
     void Run() {
         std::fflush(nullptr);  // nothing buffered is written twice by the workers
@@ -99,11 +114,12 @@ private:
             Fail(std::string("no pipe to a worker: ") + std::strerror(errno));
             return;
         }
-        pid_t pid = ::fork();
+        auto folder = std::make_unique<TemporaryDataFolder>("huddle-autoplay-job");
+        pid_t pid = StopSignals::ForkWorker();
         if (pid == 0) {
             ::close(fds[0]);
             for (const Worker& w : _active) ::close(w.fd);
-            WorkerMain(fds[1], _jobs[_next], _options, _catalogue);
+            WorkerMain(fds[1], _jobs[_next], _options, _catalogue, folder->path);
         }
         ::close(fds[1]);
         if (pid < 0) {
@@ -112,6 +128,7 @@ private:
             return;
         }
         Worker w;
+        w.folder = std::move(folder);
         w.pid = pid;
         w.fd = fds[0];
         w.job = _next++;
@@ -169,7 +186,9 @@ private:
         int status = 0;
         while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
         }
+        StopSignals::RemoveWorker(w.pid);
         ::close(w.fd);
+        w.folder.reset();
         const AutoplayJob& job = _jobs[w.job];
         AutoplayRun run;
         std::string error;

@@ -1,6 +1,8 @@
 #include "app/AutoplayParts.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <chrono>
 #include <iostream>
 #include <sstream>
@@ -11,6 +13,7 @@
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "levels/LevelAssetLoader.h"
+#include "levels/LevelData.h"
 #include "levels/LevelDataContainer.h"
 
 using namespace Orbel;
@@ -24,12 +27,19 @@ constexpr int PART_VERSION = 1;
 }  // namespace
 
 bool ParseAutoplayShard(const std::string& text, AutoplayShard& shard, std::string& error) {
-    std::istringstream in(text);
+    // Digits, a slash, digits: nothing else (no sign, no space, nothing after), so that a batch
+    // system's mistake ("", "3/", "3/8x") is refused instead of read as something else.
+    const size_t slash = text.find('/');
+    auto number = [](std::string_view digits, long long& value) {
+        if (digits.empty() || digits.size() > 9 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        return std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc();
+    };
     long long i = 0, n = 0;
-    char slash = 0;
-    std::string rest;
-    if (!(in >> i >> slash >> n) || slash != '/' || (in >> rest)) {
-        error = "'" + text + "' is not I/N (for example 3/8: the third of eight shards)";
+    if (slash == std::string::npos || !number(std::string_view(text).substr(0, slash), i) ||
+        !number(std::string_view(text).substr(slash + 1), n)) {
+        error = "'" + Json::SafeText(text, 100) + "' is not I/N (for example 3/8: the third of eight shards)";
         return false;
     }
     if (n < 1 || n > 100000 || i < 1 || i > n) {
@@ -173,6 +183,46 @@ bool ReadPartFields(const json& document, Part& part, std::string& error) {
     return true;
 }
 
+// Why no game could have played `run` of a level with `maxMoves` moves, in words; empty when it
+// is a run a game can end with. A part is a file: edited or damaged, it must not make a report.
+std::string Impossibility(const AutoplayRun& run, int maxMoves) {
+    const auto finite = [](double v) { return std::isfinite(v) && v >= 0; };
+    const bool won = run.outcome == AutoplayOutcome::Won;
+    const int objectivesLeft = [&] {
+        int left = 0;
+        for (int amount : run.objectivesLeft) {
+            if (amount < 0) return -1;
+            left += amount > 0 ? 1 : 0;
+        }
+        return left;
+    }();
+    if (run.movesLeft < 0 || run.movesLeft > maxMoves)
+        return std::to_string(run.movesLeft) + " moves left of a level of " + std::to_string(maxMoves);
+    if (run.stars < 0 || run.stars > 3) return std::to_string(run.stars) + " stars (a win shows 1 to 3)";
+    if (won && run.stars != Autoplayer::StarsForMovesLeft(run.movesLeft))
+        return "a win with " + std::to_string(run.movesLeft) + " moves left shows " +
+               std::to_string(Autoplayer::StarsForMovesLeft(run.movesLeft)) + " stars, not " +
+               std::to_string(run.stars);
+    if (!won && run.stars != 0) return std::to_string(run.stars) + " stars without a win";
+    if (objectivesLeft < 0) return "a negative amount of an objective left";
+    if (won && objectivesLeft > 0) return "a win with objectives left";
+    if (run.outcome == AutoplayOutcome::Lost && objectivesLeft == 0 && !run.objectivesLeft.empty())
+        return "a loss with every objective met";
+    if (run.outcome == AutoplayOutcome::Lost && run.movesLeft != 0)
+        return "a loss with " + std::to_string(run.movesLeft) + " moves left";
+    if (run.taps < 0 || run.acceptedTaps < 0 || run.acceptedTaps > run.taps)
+        return std::to_string(run.acceptedTaps) + " of " + std::to_string(run.taps) + " taps accepted";
+    if (run.acceptedTaps > maxMoves) return std::to_string(run.acceptedTaps) + " moves made of " + std::to_string(maxMoves);
+    if (!finite(run.gameSeconds) || !finite(run.wallSeconds) || !finite(run.playAt) || !finite(run.endAt))
+        return "a negative time";
+    for (const AutoplayTap& tap : run.tapLog)
+        if (!finite(tap.at)) return "a tap at a negative time";
+    if (run.warningLines < 0) return "a negative count of lines";
+    for (const auto& [line, count] : run.errorLines)
+        if (count < 0) return "a negative count of lines";
+    return "";
+}
+
 // The first difference between two plans, in words; empty when they are the same.
 std::string PlanDifference(const json& mine, const json& theirs) {
     static const std::pair<const char*, const char*> fields[] = {
@@ -293,6 +343,13 @@ int MergeAutoplayParts(const std::vector<std::string>& partFiles, bool asJson, c
             if (!fits) {
                 Log::Error("Autoplay: part {0} holds a run (job {1}) that is not one of its shard's jobs.", part.file,
                            job);
+                return 2;
+            }
+            const LevelData* level = catalogue->GetLevelData(run.level);
+            if (std::string why = Impossibility(run, level ? level->MaxMoveCount() : 0); !why.empty()) {
+                Log::Error("Autoplay: part {0} holds a run no game can play (job {1}: level {2}, seed {3}, {4}): {5}; "
+                           "the part was changed after it was written.",
+                           part.file, job, run.level, run.seed, ToString(run.policy), why);
                 return 2;
             }
             runs[job] = run;

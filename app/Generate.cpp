@@ -142,6 +142,10 @@ struct Measurement {
     int failed = 0;
 };
 
+bool InBand(double rate, double low, double high) {
+    return rate >= low - 1e-9 && rate <= high + 1e-9;
+}
+
 double RateAt(const std::vector<int>& needed, int moves) {
     if (needed.empty()) return 0;
     const auto wins = std::count_if(needed.begin(), needed.end(), [&](int n) { return n > 0 && n <= moves; });
@@ -209,7 +213,7 @@ int FitMoves(const Measurement& m, const GenerateOptions& options, int most, boo
         if (RateAt(m.greedyNeeded, moves) < options.greedyAtLeast) continue;
         if (!greedyFrom) greedyFrom = moves;
         const double random = RateAt(m.randomNeeded, moves);
-        if (random < options.randomLow - 1e-9 || random > options.randomHigh + 1e-9) continue;
+        if (!InBand(random, options.randomLow, options.randomHigh)) continue;
         const double distance = std::fabs(random - middle);
         if (distance < bestDistance - 1e-9) {
             best = moves;
@@ -239,6 +243,37 @@ json Rates(const Measurement& m, int moves) {
 
 std::string WholePercent(double v) {
     return std::to_string(static_cast<int>(std::lround(100 * v))) + "%";
+}
+
+// A share as a percentage with one decimal where it has one ("25%", "33.3%").
+std::string SharePercent(double v) {
+    const long tenths = std::lround(1000 * v);
+    return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + "%";
+}
+
+// With `runs` seeds a share of wins can only be a whole number of runs out of `runs`: false,
+// with the steps nearest the band in `reason`, when none of them lies inside it.
+bool BandIsReachable(const GenerateOptions& options, std::string& reason) {
+    const int runs = options.runs;
+    int below = -1, above = -1;
+    for (int wins = 0; wins <= runs; ++wins) {
+        const double rate = static_cast<double>(wins) / runs;
+        if (InBand(rate, options.randomLow, options.randomHigh)) return true;
+        if (rate < options.randomLow) below = wins;
+        if (rate > options.randomHigh && above < 0) above = wins;
+    }
+    std::string steps;
+    if (runs <= 10) {
+        for (int wins = 0; wins <= runs; ++wins) steps += (wins ? ", " : "") + SharePercent(static_cast<double>(wins) / runs);
+        steps = " (" + steps + ")";
+    }
+    std::string nearest;
+    if (below >= 0) nearest = SharePercent(static_cast<double>(below) / runs);
+    if (above >= 0) nearest += (nearest.empty() ? "" : " and ") + SharePercent(static_cast<double>(above) / runs);
+    reason = "with --runs " + std::to_string(runs) + " the random player's share of wins moves in steps of " +
+             SharePercent(1.0 / runs) + steps + ", and none lies in " + SharePercent(options.randomLow) + "-" +
+             SharePercent(options.randomHigh) + " (the nearest are " + nearest + "): widen the band or change --runs";
+    return false;
 }
 
 }  // namespace
@@ -297,6 +332,14 @@ int RunGenerate(const GenerateOptions& given, std::ostream& out) {
             << WholePercent(band->randomLow) << "-" << WholePercent(band->randomHigh) << ", greedy at least "
             << WholePercent(band->greedyMin) << "\n";
     }
+    // No candidate and no seed can land between two steps of the measurement: refused before
+    // anything is played
+    // (the band given, or the catalogue's).
+    std::string unreachable;
+    if (!BandIsReachable(options, unreachable)) {
+        Log::Error("Generate: the band cannot be met: {0}.", unreachable);
+        return 2;
+    }
     std::string error;
     std::optional<json> base = Resources::TryLoad("levels/" + baseName, error);
     if (!base || !base->is_object() || !base->contains("maxMoveCount") || !Inline(*base, error)) {
@@ -345,7 +388,10 @@ int RunGenerate(const GenerateOptions& given, std::ostream& out) {
         int moves = 0;
         Measurement m;
         // Measured with room to spare, then fitted; at most three changes of the objectives.
-        for (int attempt = 0; attempt < 4 && moves == 0; ++attempt) {
+        // The search stops early when scaling the objectives changes nothing (they are at
+        // their limits): measuring the same level again cannot give another answer.
+        std::string stopped;
+        for (int attempt = 0; attempt < 4 && moves == 0 && stopped.empty(); ++attempt) {
             const int most = std::min(Ranges::MaxMoveCount, std::max(3 * baseMoves, 12));
             level["maxMoveCount"] = most;
             if (options.progress) std::cerr << "candidate " << c + 1 << ", try " << attempt + 1 << ":\n";
@@ -355,10 +401,13 @@ int RunGenerate(const GenerateOptions& given, std::ostream& out) {
             }
             bool harder = false;
             moves = FitMoves(m, options, most, harder);
-            if (moves == 0) ScaleObjectives(level, harder ? 1.3 : 0.75);
+            if (moves != 0) break;
+            const json before = level.at("objectives");
+            ScaleObjectives(level, harder ? 1.3 : 0.75);
+            if (level.at("objectives") == before) stopped = " (scaling its objectives changes nothing)";
         }
         if (moves == 0) {
-            out << "candidate " << c + 1 << ": no move count fits the band; dropped\n";
+            out << "candidate " << c + 1 << ": no move count fits the band" << stopped << "; dropped\n";
             continue;
         }
         // Played again at its own move count: the rates written are the ones measured there.
@@ -369,7 +418,7 @@ int RunGenerate(const GenerateOptions& given, std::ostream& out) {
             continue;
         }
         const double greedy = RateAt(confirmed.greedyNeeded, moves), random = RateAt(confirmed.randomNeeded, moves);
-        if (greedy < options.greedyAtLeast || random < options.randomLow - 1e-9 || random > options.randomHigh + 1e-9) {
+        if (greedy < options.greedyAtLeast || !InBand(random, options.randomLow, options.randomHigh)) {
             out << "candidate " << c + 1 << ": " << moves << " moves measured greedy " << WholePercent(greedy)
                 << ", random " << WholePercent(random) << " on its own; dropped\n";
             continue;
@@ -386,10 +435,21 @@ int RunGenerate(const GenerateOptions& given, std::ostream& out) {
         rates["maxMoveCount"] = moves;
         rates["distance"] = distance;
         rates["nearest"] = nearest;
+        // The level and its rates belong together: both are written whole before either takes
+        // its name, and a failure leaves neither.
         const std::filesystem::path folder(options.outFolder);
-        if (!Files::WriteWhole((folder / (name + ".json")).string(), file.dump(2) + "\n", error) ||
-            !Files::WriteWhole((folder / (name + ".rates.json")).string(), rates.dump(2) + "\n", error)) {
-            Log::Error("Generate: cannot write {0}: {1}.", name, error);
+        Files::PendingFile levelFile((folder / (name + ".json")).string());
+        Files::PendingFile ratesFile((folder / (name + ".rates.json")).string());
+        bool saved = levelFile.Write(file.dump(2) + "\n") && ratesFile.Write(rates.dump(2) + "\n") &&
+                     ratesFile.Commit();
+        if (saved && !levelFile.Commit()) {
+            std::error_code ignored;
+            std::filesystem::remove(folder / (name + ".rates.json"), ignored);
+            saved = false;
+        }
+        if (!saved) {
+            Log::Error("Generate: cannot write {0}: {1}.", name,
+                       levelFile.Error().empty() ? ratesFile.Error() : levelFile.Error());
             return 2;
         }
         ++written;

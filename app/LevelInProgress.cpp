@@ -19,6 +19,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Ranges.h"
 #include "engine/core/Storage.h"
 #include "engine/input/Input.h"
@@ -67,9 +68,15 @@ std::string LevelFileChecksum(const std::string& name) {
     return fnv.Hex();
 }
 
-// The build and the assets, worked out once (reading the program and the assets takes a while).
+// The build and the assets, worked out once for an assets folder (reading the program and the
+// assets takes a while).
 const BuildIdentity& ThisBuild() {
-    static const BuildIdentity id = BuildIdentity::OfThisRun();
+    static std::string assetsPath;
+    static BuildIdentity id;
+    if (id.build.empty() || assetsPath != Application::AssetsPath()) {
+        assetsPath = Application::AssetsPath();
+        id = BuildIdentity::OfThisRun();
+    }
     return id;
 }
 
@@ -130,6 +137,9 @@ void LevelInProgress::LevelLoaded(LevelData* level) {
         _unwritten.clear();
         return;
     }
+    // A second game on a data folder another one holds writes nothing there: the level in
+    // progress is the other game's.
+    if (Prefs::IsReadOnly()) return;
     Drop();  // whatever was in progress is over: another level (or the same again) started
     const int index = _game->catalogue() && level ? _game->catalogue()->GetIndex(level) : -1;
     if (index < 0 || _path.empty()) return;  // only catalogue levels can be found again
@@ -240,8 +250,8 @@ bool LevelInProgress::Append(const std::string& line) {
 }
 
 void LevelInProgress::LevelEnded() {
-    if (_replaying) {
-        _keeping = false;  // the start-up before the replay's own press
+    if (_replaying || Prefs::IsReadOnly()) {
+        _keeping = false;  // the start-up before the replay's own press; another game's level
         return;
     }
     Drop();
@@ -381,7 +391,8 @@ bool LevelInProgress::ReadKept(Kept& kept, std::string& error, bool& foreign) co
 
 LevelInProgress::Resumed LevelInProgress::ContinueKept() {
     std::error_code ec;
-    if (_path.empty() || !_game || !std::filesystem::exists(_path, ec)) return Resumed::Nothing;
+    if (_path.empty() || !_game || Prefs::IsReadOnly() || !std::filesystem::exists(_path, ec))
+        return Resumed::Nothing;
     Kept kept;
     std::string error;
     bool foreign = false;

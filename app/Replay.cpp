@@ -371,7 +371,8 @@ std::string FolderChecksum(const std::string& folder) {
 }
 
 std::unique_ptr<PlaySession> StartRecording(const std::string& path, const PlayOptions& options) {
-    auto file = std::make_unique<Files::OutputFile>(path);
+    // Written as it goes: a session that crashes keeps what it had, for the replay to show.
+    auto file = std::make_unique<Files::OutputFile>(path, Files::OutputFile::Mode::Live);
     if (!file->IsOpen()) {
         Log::Error("Cannot write the recording: {0}.", file->Error());
         return nullptr;

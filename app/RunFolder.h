@@ -11,26 +11,33 @@
 #include <string>
 #include <vector>
 
+#include "app/StopSignals.h"
 #include "engine/core/Application.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 
 // A new empty folder under the system's temporary folder; `path` is empty when none could be made.
+// Whoever makes it removes it: when it goes, and when the process is stopped by a signal (see
+// StopSignals).
 struct TemporaryDataFolder {
     std::string path;
     explicit TemporaryDataFolder(const char* prefix = "huddle-run") {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (::mkdtemp(buffer.data())) path = buffer.data();
+        std::error_code ec;
+        std::filesystem::path root = std::filesystem::temp_directory_path(ec);
+        if (ec) return;
+        path = StopSignals::MakeFolder((root / (std::string(prefix) + "-XXXXXX")).string(), _stopId);
     }
     ~TemporaryDataFolder() {
         std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
+        if (path.empty()) return;
+        std::filesystem::remove_all(path, ec);
+        StopSignals::RemoveFolder(_stopId);
     }
     TemporaryDataFolder(const TemporaryDataFolder&) = delete;
     TemporaryDataFolder& operator=(const TemporaryDataFolder&) = delete;
+
+private:
+    int _stopId = 0;
 };
 
 // Points this thread's data folder and preference store at a folder while it lives (writes

@@ -489,7 +489,11 @@ private:
                 AddLoaderError(file, error);
                 continue;
             }
-            if (asset == EffectsSetup::ASSET) continue;  // names templates; read with the scene
+            if (asset == EffectsSetup::ASSET) {
+                // Names the effect files the scene plays: read by the scene's own reader.
+                for (const std::string& problem : EffectsSetup::Validate()) AddFieldError(file, problem);
+                continue;
+            }
             bool ok = true;
             if (asset == CoinSetup::SETTINGS_ASSET) {
                 CoinSpawnSettings settings;

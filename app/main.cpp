@@ -3,6 +3,7 @@
 // before the subcommand and the list of subcommands.
 #include <CLI/CLI.hpp>
 
+#include "app/StopSignals.h"
 #include "app/cli/Cli.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -21,8 +22,12 @@ constexpr AddCommand Subcommands[] = {
 };
 
 void AddGlobalOptions(CLI::App& app, GlobalOptions& global) {
-    app.add_option("--data-dir", global.dataDir, "Folder for saved progress, reports and reminders");
-    app.add_option("--assets", global.assetsDir, "Assets folder to play from");
+    // An empty folder is refused, never taken as "not given": that would be the player's own.
+    const auto folder = [](const std::string& text) {
+        return text.empty() ? std::string("needs a folder, not an empty text") : std::string();
+    };
+    app.add_option("--data-dir", global.dataDir, "Folder for saved progress, reports and reminders")->check(folder);
+    app.add_option("--assets", global.assetsDir, "Assets folder to play from")->check(folder);
     app.add_option("--safe-area", global.safeArea,
                    "Screen edges the interface keeps clear, in pixels: TOP,BOTTOM[,LEFT,RIGHT] (a notched phone)");
     app.add_flag("-v,--verbose", global.verbose, "Also print information lines");
@@ -61,7 +66,18 @@ int main(int argc, char** argv) {
     const Command* chosen = &commands.front();
     for (const Command& command : commands)
         if (*command.cli) chosen = &command;
+    // The tools (everything but play and screenshots, whose window takes the signals itself)
+    // clean up after themselves when they are stopped.
+    if (!chosen->opensPrefs) StopSignals::Watch();
     PreferenceKeys::DeclareRanges();
-    if (chosen->opensPrefs) Prefs::Open(Application::DataPath());
+    if (chosen->opensPrefs) {
+        if (!Application::HasDataPath()) {
+            Log::Error(
+                "No data folder for saved progress: HOME and XDG_DATA_HOME are not set and the account has no home "
+                "folder; give --data-dir DIR (or HUDDLE_DATA_DIR).");
+            return 2;
+        }
+        Prefs::Open(Application::DataPath());
+    }
     return chosen->run();
 }

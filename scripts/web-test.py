@@ -702,6 +702,12 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
     step("7 offline reload opens the game (on the phone-sized screen)", offline)
 
 
+def wait_group(page, what, timeout=60):
+    """The board in play with a group to tap: the status naming where."""
+    return page.wait_until(what, lambda: (lambda s: s if s and s["state"] == "InGame" and "tap" in s else None)(
+        page.status()), timeout)
+
+
 def level_continued_after_the_tab_closed(browser, tab, console, page, url, out):
     """Two groups popped in a level, the tab hidden (the phone's home screen, where a browser
     discards tabs as it likes) and closed: the next tab opens on the same level, its board,
@@ -717,9 +723,7 @@ def level_continued_after_the_tab_closed(browser, tab, console, page, url, out):
     while popped < 2:
         if time.monotonic() > deadline:
             raise Failure(f"expected two groups popped within 120 s; {popped} were")
-        s = page.wait_until("a group to tap on the board",
-                            lambda: (lambda s: s if s and s["state"] == "InGame" and "tap" in s else None)(
-                                page.status()), 60)
+        s = wait_group(page, "a group to tap on the board")
         before = len(page.events)
         page.touch(s["tap"]["x"], s["tap"]["y"])
         try:
@@ -756,9 +760,7 @@ def level_continued_after_the_tab_closed(browser, tab, console, page, url, out):
     check_drawn(page.screenshot(os.path.join(out, "continued-1080x2340.png")), "the continued level",
                 (1080, 2340))
     before = len(page.events)
-    s = page.wait_until("a group to tap on the continued board",
-                        lambda: (lambda s: s if s and s["state"] == "InGame" and "tap" in s else None)(
-                            page.status()), 60)
+    s = wait_group(page, "a group to tap on the continued board")
     page.touch(s["tap"]["x"], s["tap"]["y"])
     page.wait_event("a 'Match' event on the continued board", lambda e: e.get("event") == "Match", 30, before)
     s = page.wait_until("the in-game page's home button",

@@ -80,7 +80,7 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
         cli->get_option(name)->excludes(merge);
     cli->get_option("--scenario-out")->excludes(merge);
     cli->get_option("--scenario-out")->excludes(shard);
-    auto run = [args, &global] {
+    auto run = [args, &global, shard] {
         AutoplayOptions& autoplay = args->autoplay;
         autoplay.progress = ::isatty(2) == 1;
         autoplay.verbose = global.verbose;
@@ -112,7 +112,9 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
         if (!args->all) autoplay.levels = {std::max(index, 0)};
         if (!autoplay.scenarioOutFile.empty() && args->runs->count() == 0) autoplay.runs = 1;
         TryParseAutoplayPolicy(args->policy, autoplay.run.policy);
-        if (!args->shard.empty()) {
+        // Given at all, even as an empty text: a shard that is not I/N is refused, never taken
+        // for the whole run.
+        if (shard->count() > 0) {
             AutoplayShard slice;
             std::string error;
             if (!ParseAutoplayShard(args->shard, slice, error)) {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "engine/core/Files.h"
 
 namespace Orbel::Synth {
 
@@ -120,24 +121,19 @@ Stats Measure(const std::vector<float>& samples) {
 }
 
 bool WriteWav(const std::string& path, const std::vector<float>& samples, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + path;
-        return false;
-    }
+    std::string bytes;
+    bytes.reserve(44 + samples.size() * 2);
     auto u32 = [&](uint32_t v) {
-        unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                              static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-        std::fwrite(b, 1, 4, f);
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((v >> shift) & 0xff));
     };
     auto u16 = [&](uint16_t v) {
-        unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
-        std::fwrite(b, 1, 2, f);
+        bytes.push_back(static_cast<char>(v & 0xff));
+        bytes.push_back(static_cast<char>(v >> 8));
     };
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    std::fwrite("RIFF", 1, 4, f);
+    bytes += "RIFF";
     u32(36 + dataBytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
+    bytes += "WAVEfmt ";
     u32(16);
     u16(1);  // PCM
     u16(1);  // mono
@@ -145,16 +141,13 @@ bool WriteWav(const std::string& path, const std::vector<float>& samples, std::s
     u32(Audio::SampleRate * 2);
     u16(2);
     u16(16);
-    std::fwrite("data", 1, 4, f);
+    bytes += "data";
     u32(dataBytes);
     for (float s : samples) {
         const float c = std::clamp(s, -1.0f, 1.0f);
         u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(c * 32767.0f))));
     }
-    const bool ok = std::fflush(f) == 0;
-    std::fclose(f);
-    if (!ok) error = "cannot finish " + path;
-    return ok;
+    return Files::WriteWhole(path, bytes, error);
 }
 
 }  // namespace Orbel::Synth

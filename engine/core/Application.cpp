@@ -1,8 +1,14 @@
 #include "engine/core/Application.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <ctime>
+#include <limits>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -26,6 +32,20 @@ std::string& AssetsPathStorage() {
 }
 }  // namespace
 
+namespace {
+// The account's home folder from the system's user database, when it has one.
+std::string AccountHome() {
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
+        found->pw_dir[0] != '/')
+        return "";
+    return found->pw_dir;
+}
+}  // namespace
+
 const std::string& Application::DataPath() {
     if (const std::string& own = ThreadDataPathStorage(); !own.empty()) return own;
     std::string& p = DataPathStorage();
@@ -36,8 +56,12 @@ const std::string& Application::DataPath() {
             p = std::string(xdg) + "/huddle";
         } else if (const char* home = std::getenv("HOME"); home && *home) {
             p = std::string(home) + "/.local/share/huddle";
+        } else if (std::string account = AccountHome(); !account.empty()) {
+            // Never a folder of wherever the game was started from: the account's own home.
+            p = account + "/.local/share/huddle";
+            Log::Warning("HOME is not set: saved progress is kept in {0}; give --data-dir to keep it elsewhere.", p);
         } else {
-            p = "huddle-data";
+            return p;  // none: HasDataPath says so
         }
         std::error_code ec;
         std::filesystem::create_directories(p, ec);
@@ -45,9 +69,13 @@ const std::string& Application::DataPath() {
     return p;
 }
 
+bool Application::HasDataPath() {
+    return !DataPath().empty();
+}
+
 void Application::SetDataPath(std::string path) {
     std::error_code ec;
-    std::filesystem::create_directories(path, ec);
+    if (!path.empty()) std::filesystem::create_directories(path, ec);
     DataPathStorage() = std::move(path);
 }
 
@@ -128,6 +156,19 @@ void Application::SetFocus(bool hasFocus) {
     _hasFocus = hasFocus;
     if (Scene* s = Scene::Current()) s->BroadcastApplicationFocus(hasFocus);
     FocusChanged.Raise(hasFocus);
+}
+
+UtcClock::time_point UtcClock::FromEpoch(long long seconds, long nanoseconds) {
+    constexpr long long most = std::numeric_limits<rep>::max() / 1000000 - 1;
+    if (seconds > most) return time_point::max();
+    if (seconds < -most) return time_point::min();
+    return time_point(duration(static_cast<rep>(seconds) * 1000000 + nanoseconds / 1000));
+}
+
+UtcClock::time_point UtcClock::now() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return FromEpoch(static_cast<long long>(now.tv_sec), now.tv_nsec);
 }
 
 Application::Clock::time_point Application::UtcNow() {

@@ -10,14 +10,32 @@
 
 namespace Orbel {
 
+// The UTC clock the game reads, counted in microseconds: the system clock's nanosecond count
+// wraps past the year 2262 (a phone's clock can be set there), this one holds any time within
+// some 290,000 years and saturates beyond.
+struct UtcClock {
+    using duration = std::chrono::microseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<std::chrono::system_clock, duration>;
+    static constexpr bool is_steady = false;
+    // The system's real-time clock, read without passing through nanoseconds.
+    static time_point now();
+    // Seconds and nanoseconds since 1970 as a time point, saturating at the ends of its range.
+    static time_point FromEpoch(long long seconds, long nanoseconds);
+};
+
 class Application {
 public:
-    using Clock = std::chrono::system_clock;
+    using Clock = UtcClock;
 
     // Data folder: --data-dir, else $HUDDLE_DATA_DIR, else $XDG_DATA_HOME/huddle, else
-    // ~/.local/share/huddle. Created on first use.
+    // ~/.local/share/huddle ($HOME, or the account's home with one warning saying so when HOME
+    // is unset). Created on first use. Empty when there is no home at all (HasDataPath).
     // A thread given a data folder of its own (SetThreadDataPath) gets that one instead.
     static const std::string& DataPath();
+    // Whether a data folder was given or found.
+    static bool HasDataPath();
     static void SetDataPath(std::string path);
     // This thread's own data folder, over the process's, for a worker thread that plays a game
     // of its own; empty gives the thread the process's folder again. Created at once.

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 namespace Orbel::Files {
 
@@ -154,33 +157,117 @@ bool AppendWhole(const std::string& path, std::string_view data, std::size_t max
     return true;
 }
 
-bool WriteAtomically(const std::string& path, std::string_view data, bool sync, std::string& error) {
-    const std::string tmp = path + ".tmp";
-    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (fd.fd < 0) {
-        error = Reason();
+namespace {
+
+// A name beside `path` that no other writer uses: ".<name>.<process>-<count>-<random>.tmp".
+std::string TemporaryNameBeside(const std::string& path) {
+    static std::atomic<uint64_t> count{0};
+    static const uint64_t salt = [] {
+        std::random_device device;
+        return (static_cast<uint64_t>(device()) << 32) ^ device();
+    }();
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const uint64_t n = count.fetch_add(1);
+    char unique[64];
+    std::snprintf(unique, sizeof unique, "%lx-%llx-%08llx", static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(n),
+                  static_cast<unsigned long long>((salt ^ (n * 0x9E3779B97F4A7C15ull)) & 0xffffffffull));
+    return folder + "." + name + "." + unique + ".tmp";
+}
+
+// Syncs the folder holding `path`, so that a rename in it survives a power cut.
+void SyncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd >= 0) ::fsync(dir.fd);
+}
+
+}  // namespace
+
+PendingFile::PendingFile(const std::string& path, bool followLinks) : _path(path) {
+    struct stat st {};
+    bool exists = ::lstat(path.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode) && followLinks) {
+        // Written through the link, as opening the name would: the link stays a link.
+        std::error_code ec;
+        const std::filesystem::path target = std::filesystem::canonical(path, ec);
+        if (!ec) _path = target.string();
+        exists = ::stat(_path.c_str(), &st) == 0;
+    }
+    if (exists && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        // A device, a pipe or a folder: nothing to rename over, written (or refused) in place.
+        _path = path;
+        _fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+        if (_fd < 0) _error = Reason();
+        return;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        _temp = TemporaryNameBeside(_path);
+        _fd = ::open(_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+        if (_fd >= 0 || errno != EEXIST) break;
+    }
+    if (_fd < 0) {
+        _error = Reason();
+        _temp.clear();
+        return;
+    }
+    // The new file keeps the old one's permissions.
+    if (exists && S_ISREG(st.st_mode)) (void)::fchmod(_fd, st.st_mode & 07777);
+}
+
+PendingFile::~PendingFile() {
+    Discard();
+}
+
+bool PendingFile::Write(std::string_view data) {
+    if (_fd < 0 || !_error.empty()) return false;
+    if (WriteAll(_fd, data.data(), data.size())) return true;
+    _error = Reason();
+    return false;
+}
+
+bool PendingFile::Commit(bool sync) {
+    if (_fd < 0) {
+        if (_error.empty()) _error = "already closed";
         return false;
     }
-    bool ok = WriteAll(fd.fd, data.data(), data.size()) && (!sync || ::fsync(fd.fd) == 0);
-    if (!ok) error = Reason();
-    if (!fd.Close() && ok) {
-        ok = false;
-        error = Reason();
-    }
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = Reason();
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
+    if (_error.empty() && sync && !_temp.empty() && ::fsync(_fd) != 0) _error = Reason();
+    const int fd = _fd;
+    _fd = -1;
+    if (::close(fd) != 0 && _error.empty()) _error = Reason();
+    if (_temp.empty()) return _error.empty();
+    if (_error.empty() && ::rename(_temp.c_str(), _path.c_str()) != 0) _error = Reason();
+    if (!_error.empty()) {
+        ::unlink(_temp.c_str());
+        _temp.clear();
         return false;
     }
-    if (sync) {
-        const std::string folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
-        Fd dir(::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dir.fd >= 0) ::fsync(dir.fd);
-    }
+    _temp.clear();
+    if (sync) SyncFolderOf(_path);
     return true;
+}
+
+void PendingFile::Discard() {
+    if (_fd >= 0) ::close(_fd);
+    _fd = -1;
+    if (!_temp.empty()) ::unlink(_temp.c_str());
+    _temp.clear();
+}
+
+std::string PendingFile::Error() const {
+    return _error.empty() ? "" : _path + ": " + _error;
+}
+
+bool WriteAtomically(const std::string& path, std::string_view data, bool sync, std::string& error) {
+    PendingFile file(path, false);
+    if (file.Write(data) && file.Commit(sync)) return true;
+    // The callers name the file themselves.
+    error = file.Error();
+    if (error.rfind(path + ": ", 0) == 0) error = error.substr(path.size() + 2);
+    return false;
 }
 
 namespace {
@@ -220,9 +307,8 @@ bool SetAside(const std::string& path, std::string& aside, std::string& error) {
 }
 
 bool WriteWhole(const std::string& path, std::string_view data, std::string& error) {
-    OutputFile file(path);
-    file.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (file.Close()) return true;
+    PendingFile file(path);
+    if (file.Write(data) && file.Commit()) return true;
     error = file.Error();
     return false;
 }
@@ -231,22 +317,41 @@ bool WriteWhole(const std::string& path, std::string_view data, std::string& err
 
 class OutputFile::Buffer : public std::streambuf {
 public:
-    explicit Buffer(std::string path) : _path(std::move(path)) {
-        _fd = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
-        if (_fd < 0) _error = Reason();
+    Buffer(const std::string& path, Mode mode) : _path(path) {
+        if (mode == Mode::Whole) {
+            _pending = std::make_unique<PendingFile>(path);
+        } else {
+            _fd = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+            if (_fd < 0) _error = Reason();
+        }
         setp(_data.data(), _data.data() + _data.size());
     }
-    ~Buffer() override { Close(); }
-
-    bool IsOpen() const { return _fd >= 0; }
-    bool Close() {
-        if (_fd < 0) return _error.empty();
-        Drain();
-        if (::close(_fd) != 0 && _error.empty()) _error = Reason();
-        _fd = -1;
-        return _error.empty();
+    ~Buffer() override {
+        // Gone without Close: a whole file was never finished, so it never takes its name.
+        if (_pending && !_closed) {
+            _closed = true;
+            _pending->Discard();
+        }
+        Close();
     }
-    std::string Error() const { return _error.empty() ? "" : _path + ": " + _error; }
+
+    bool IsOpen() const { return _pending ? _pending->IsOpen() : _fd >= 0; }
+    bool Close() {
+        if (_closed) return Error().empty();
+        _closed = true;
+        Drain();
+        if (_pending) {
+            _pending->Commit();
+        } else if (_fd >= 0) {
+            if (::close(_fd) != 0 && _error.empty()) _error = Reason();
+            _fd = -1;
+        }
+        return Error().empty();
+    }
+    std::string Error() const {
+        if (_pending) return _pending->Error();
+        return _error.empty() ? "" : _path + ": " + _error;
+    }
 
 protected:
     int overflow(int c) override {
@@ -264,8 +369,10 @@ private:
     bool Drain() {
         const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
         setp(_data.data(), _data.data() + _data.size());
-        if (!_error.empty() || _fd < 0) return false;
-        if (n > 0 && !WriteAll(_fd, _data.data(), n)) {
+        if (!Error().empty() || !IsOpen()) return false;
+        if (n == 0) return true;
+        if (_pending) return _pending->Write(std::string_view(_data.data(), n));
+        if (!WriteAll(_fd, _data.data(), n)) {
             _error = Reason();
             return false;
         }
@@ -273,19 +380,20 @@ private:
     }
 
     std::string _path;
-    int _fd = -1;
+    std::unique_ptr<PendingFile> _pending;  // a whole file
+    int _fd = -1;                           // a live one
+    bool _closed = false;
     std::string _error;
     std::array<char, 65536> _data;
 };
 
-OutputFile::OutputFile(const std::string& path) : std::ostream(nullptr), _buffer(std::make_unique<Buffer>(path)) {
+OutputFile::OutputFile(const std::string& path, Mode mode)
+    : std::ostream(nullptr), _buffer(std::make_unique<Buffer>(path, mode)) {
     rdbuf(_buffer.get());
     if (!_buffer->IsOpen()) setstate(std::ios::badbit);
 }
 
-OutputFile::~OutputFile() {
-    _buffer->Close();
-}
+OutputFile::~OutputFile() = default;
 
 bool OutputFile::IsOpen() const {
     return _buffer->IsOpen();

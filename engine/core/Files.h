@@ -6,8 +6,12 @@
 // made on the opened file, so nothing can swap the file between the check and the read.
 //
 // Writing: every write and the close are checked and a failure is reported with the system's
-// reason ("No space left on device"), never as success. Appending adds a whole piece or
-// nothing: a full disk never leaves half a line behind.
+// reason ("No space left on device"), never as success. A file is written under a unique
+// temporary name in its own folder (".<name>.<unique>.tmp", so two processes never share one)
+// and renamed over its name only once it is whole: a full disk, a crash or a kill leaves the
+// old file or the new one, never half of one, and a failed write removes what it started. A
+// device or a pipe (/dev/stdout) is written in place. Appending adds a whole piece or nothing:
+// a full disk never leaves half a line behind.
 #include <cstddef>
 #include <memory>
 #include <ostream>
@@ -39,19 +43,55 @@ bool AppendWhole(const std::string& path, std::string_view data, std::size_t max
 bool SetAside(const std::string& path, std::string& aside, std::string& error);
 
 // Writes `data` to `path` through a temporary file that is flushed (synced when `sync`) and
-// renamed over it, so a crash leaves the old file or the new one. False with the reason.
+// renamed over the name itself (a symlink there is replaced), so a crash leaves the old file
+// or the new one. For the data folder's own files. False with the reason.
 bool WriteAtomically(const std::string& path, std::string_view data, bool sync, std::string& error);
 
-// Writes `data` to `path` (created or emptied; a device such as /dev/stdout is fine), every
-// write and the close checked; false with "<path>: <reason>" in `error`.
+// Writes `data` to `path` whole or not at all (a symlink is written through to its file; a
+// device such as /dev/stdout in place), every write and the close checked; false with
+// "<path>: <reason>" in `error`, the file at `path` as it was.
 bool WriteWhole(const std::string& path, std::string_view data, std::string& error);
 
-// An output stream on a file (created or emptied on opening) whose every write is checked.
-// After a failure the stream is bad and Error() gives the first reason; Close() flushes and
-// closes and tells whether every byte reached the file.
+// A file being written under its temporary name: Commit renames it into place once whole;
+// destroyed without a commit (or after a failed write), it removes its temporary file and
+// leaves whatever was at `path` untouched. Several can be written first and committed
+// together, so that files that belong together are all there or none is.
+class PendingFile {
+public:
+    // Opens the temporary file beside `path` (a symlink's own file when `followLinks`).
+    explicit PendingFile(const std::string& path, bool followLinks = true);
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    bool IsOpen() const { return _fd >= 0; }
+    // Appends `data`; false (and every later call too) once a write failed.
+    bool Write(std::string_view data);
+    // Closes (after fsync when `sync`) and renames into place; false with the reason when
+    // anything failed, the temporary file removed.
+    bool Commit(bool sync = false);
+    // Removes the temporary file now.
+    void Discard();
+    // "<path>: <reason>" for the first failure, empty while all is well.
+    std::string Error() const;
+
+private:
+    std::string _path;  // the name it takes when whole
+    std::string _temp;  // where it is written meanwhile; empty for a device written in place
+    int _fd = -1;
+    std::string _error;
+};
+
+// An output stream on a file whose every write is checked. By default the file is written
+// whole or not at all: it takes its name at Close() when every write succeeded and is removed
+// otherwise (or when the stream goes without Close). A Live file is written in place as it
+// goes (created or emptied on opening), for a recording that must keep what it had when the
+// game crashes. After a failure the stream is bad and Error() gives the first reason; Close()
+// flushes and closes and tells whether every byte reached the file.
 class OutputFile : public std::ostream {
 public:
-    explicit OutputFile(const std::string& path);
+    enum class Mode { Whole, Live };
+    explicit OutputFile(const std::string& path, Mode mode = Mode::Whole);
     ~OutputFile() override;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

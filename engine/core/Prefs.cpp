@@ -137,6 +137,7 @@ void Prefs::Open(const std::string& folder) {
     s.open = true;
     s.folder = folder;
     s.values.clear();
+    if (folder.empty()) return;  // no data folder: kept in memory, never written (Save says so)
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::string path = folder + "/prefs.json";
@@ -169,6 +170,10 @@ bool Prefs::Save() {
     if (s.readOnly) {
         s.pending = false;
         return true;
+    }
+    if (s.folder.empty()) {
+        Log::Error("Cannot save preferences: there is no data folder (give --data-dir).");
+        return false;
     }
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : s.values) j[k] = v;

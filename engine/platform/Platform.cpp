@@ -2,6 +2,7 @@
 
 #include <stb_image_write.h>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -38,8 +39,18 @@ bool WritePng(const std::string& path, Vector2Int size, const std::vector<uint8_
         Log::Error("Screenshot {0} not written: no picture to save.", path);
         return false;
     }
-    if (!stbi_write_png(path.c_str(), size.x, size.y, 4, rgba.data(), size.x * 4)) {
+    // Encoded in memory, then written whole: a full disk never leaves half a picture.
+    std::string png;
+    auto append = [](void* context, void* data, int bytes) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(bytes));
+    };
+    if (!stbi_write_png_to_func(append, &png, size.x, size.y, 4, rgba.data(), size.x * 4)) {
         Log::Error("Screenshot {0} could not be written.", path);
+        return false;
+    }
+    std::string error;
+    if (!Files::WriteWhole(path, png, error)) {
+        Log::Error("Screenshot {0} could not be written: {1}.", path, error);
         return false;
     }
     return true;

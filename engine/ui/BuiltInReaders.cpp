@@ -125,8 +125,8 @@ void ReadText(Text& t, FieldReader& f) {
     if (f.Read("font", s)) t.SetFont(s);
     float v = 0;
     if (f.Read("fontSize", v)) {
-        if (v < 1)
-            f.Error("fontSize", "expected a size of 1 or more");
+        if (!TextStyle::FontSizes.Contains(v))
+            f.Error("fontSize", "expected a size from 1 to 1000");
         else
             t.SetFontSize(v);
     }

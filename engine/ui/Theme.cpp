@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/Font.h"
@@ -144,6 +145,7 @@ std::vector<FaceEntry> ReadFonts(const json& doc, const Problems& problem) {
 
 // One style's fields; colours may name the palette in place.
 TextStyle ReadTextStyle(const std::string& where, const json& value, const Problems& problem) {
+    const std::string& source = problem.source;
     TextStyle s;
     for (auto& member : value.items()) {
         const std::string& field = member.key();
@@ -153,11 +155,13 @@ TextStyle ReadTextStyle(const std::string& where, const json& value, const Probl
             if (!v.is_string() || !Theme::ParseColor(v.get<std::string>(), out))
                 problem(at, "expected a palette name or \"#RRGGBB[AA]\"");
         };
-        auto number = [&](float& out) {
-            if (!v.is_number())
-                problem(at, "expected a number");
-            else
-                out = v.get<float>();
+        // The same ranges hold wherever a style is read: the game, a page, the validator.
+        auto number = [&](float& out, Range range) {
+            try {
+                out = Json::Value(v, source, at).Float(range);
+            } catch (const Json::Failure& failure) {
+                problem(at, failure.what);
+            }
         };
         if (field == "font") {
             if (v.is_string())
@@ -165,20 +169,21 @@ TextStyle ReadTextStyle(const std::string& where, const json& value, const Probl
             else
                 problem(at, "expected a face name");
         } else if (field == "fontSize") {
-            number(s.fontSize);
+            number(s.fontSize, TextStyle::FontSizes);
         } else if (field == "color") {
             color(s.color);
         } else if (field == "outlineColor") {
             color(s.outlineColor);
         } else if (field == "outlineWidth") {
-            number(s.outlineWidth);
+            number(s.outlineWidth, TextStyle::OutlineWidths);
         } else if (field == "shadowColor") {
             color(s.shadowColor);
         } else if (field == "shadowOffset") {
-            if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
-                problem(at, "expected [x, y]");
-            else
-                s.shadowOffset = {v[0].get<float>(), v[1].get<float>()};
+            try {
+                s.shadowOffset = Json::Value(v, source, at).Vec2(TextStyle::ShadowOffsets);
+            } catch (const Json::Failure& failure) {
+                problem(at, failure.what);
+            }
         } else {
             problem(at,
                     "unknown field (font, fontSize, color, outlineColor, outlineWidth, shadowColor, "
@@ -212,19 +217,15 @@ bool Theme::Read(const json& doc, const std::string& source, std::vector<std::st
         problem("(document)", "expected an object with palette, fonts and textStyles");
         return false;
     }
+    // What can be used is used: a bad entry is told and left out (a bad field of a style keeps
+    // its default), so one typo never takes every colour and style of the pages with it.
     std::map<std::string, Color> palette = ReadPalette(doc, problem);
     std::vector<FaceEntry> faces = ReadFonts(doc, problem);
     // Styles may use palette names, so they are read with the new palette in place.
-    auto oldPalette = _palette;
     _palette = palette;
-    std::map<std::string, TextStyle> styles = ReadTextStyles(doc, problem);
-    if (errors.size() != before) {
-        _palette = oldPalette;
-        return false;
-    }
-    _styles = styles;
+    _styles = ReadTextStyles(doc, problem);
     for (auto& f : faces) Font::RegisterFace(f.name, f.file, f.fallback);
-    return true;
+    return errors.size() == before;
 }
 
 bool Theme::Load(std::vector<std::string>* errors) {

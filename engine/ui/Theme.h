@@ -8,12 +8,18 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ranges.h"
 #include "engine/ui/UIGeometry.h"
 
 namespace Orbel::UI {
 
 // A named text look ("title", "body", ...) that a label takes as a whole.
 struct TextStyle {
+    // What a style's numbers may be, in canvas pixels.
+    static constexpr Range FontSizes{1, 1000};
+    static constexpr Range OutlineWidths{0, 100};
+    static constexpr Range ShadowOffsets{-1000, 1000};
+
     std::string font = "body";
     float fontSize = 32;
     Color color = Color::White();
@@ -29,9 +35,10 @@ public:
     static constexpr const char* ASSET = "ui/theme";  // the asset name Load reads
 
     // Loads assets/ui/theme.json (registers its faces with Font); false with the problems in
-    // `errors` (the built-in theme stays).
+    // `errors` (the built-in theme stays when the file cannot be read at all).
     static bool Load(std::vector<std::string>* errors = nullptr);
-    // Reads a theme document; false with one message per problem.
+    // Reads a theme document; false with one message per problem. Whatever can be used is:
+    // a bad palette entry, face or style is left out, a bad field of a style keeps its default.
     static bool Read(const nlohmann::json& doc, const std::string& source, std::vector<std::string>& errors);
     // Forgets the palette and styles and puts the font faces back to the built-in ones.
     static void Reset();

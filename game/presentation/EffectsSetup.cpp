@@ -20,12 +20,7 @@ using nlohmann::json;
 
 namespace {
 
-bool ReadVec3(const json& j, Vector3& out) {
-    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
-        return false;
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-    return true;
-}
+constexpr const char* ASSET_NAME = EffectsSetup::ASSET;
 
 struct FeedbackLook {
     float height = 1.1f;
@@ -33,71 +28,167 @@ struct FeedbackLook {
     Color outline{0.17f, 0.14f, 0.34f, 0.78f};
 };
 
-// Applies the authored fields of the floating text; a field of the wrong shape is reported.
-void ReadFeedbackText(const json& j, const std::string& source, MatchFeedbackText& text, FeedbackLook& look) {
-    auto number = [&](const char* key, float& field) {
-        if (auto it = j.find(key); it != j.end()) {
-            if (it->is_number() && std::abs(it->get<double>()) <= 1e6)
-                field = it->get<float>();
-            else
-                Log::Error("{0}: field 'matchFeedbackText.{1}' must be a number from -1000000 to 1000000.", source,
-                           key);
+// An effect of the scene itself: its file and where on the screen it stands.
+struct SceneEffectEntry {
+    std::string name;  // empty: none
+    Vector2 point{0.5f};
+};
+
+struct KindEntry {
+    CardType type;
+    std::vector<std::string> templates;
+    Vector3 positionOffset{0};
+    float localScale = 1;
+};
+
+// Effects.json as read, before anything is built: every problem is one line naming the file and
+// the field, and the field is left out.
+struct EffectsFile {
+    std::string defaultMatchFX;
+    std::vector<KindEntry> kinds;
+    SceneEffectEntry endGameWinUIFX, endWinConfetti, endWinConfettiLoop;
+    std::shared_ptr<MatchFeedbackText> text = std::make_shared<MatchFeedbackText>();
+    FeedbackLook look;
+    std::vector<std::pair<std::string, int>> prewarm;
+    // Every effect name the file uses, with the field that names it.
+    std::vector<std::pair<std::string, std::string>> names;
+};
+
+// A number the floating text's tweens take: big enough for any look, never infinite.
+constexpr Range FeedbackNumber{-1000000, 1000000};
+// Where a scene effect stands, in screen fractions (a little off the screen is allowed).
+constexpr Range ScreenPoint{-10, 10};
+
+class EffectsReader {
+public:
+    EffectsReader(const std::string& source, std::vector<std::string>& problems)
+        : _source(source), _problems(problems) {}
+
+    // Runs one field's read; a failure is told and the field left out.
+    template <class Read>
+    void Field(Read&& read) {
+        try {
+            read();
+        } catch (const Json::Failure& failure) {
+            _problems.push_back(failure.Message());
         }
-    };
-    auto vec = [&](const char* key, Vector3& field) {
-        if (auto it = j.find(key); it != j.end() && !ReadVec3(*it, field))
-            Log::Error("{0}: field 'matchFeedbackText.{1}' must be a list of three numbers.", source, key);
-    };
-    auto color = [&](const char* key, Color& field) {
-        if (auto it = j.find(key); it != j.end() && !ParseEffectColor(*it, field))
-            Log::Error("{0}: field 'matchFeedbackText.{1}' must be a colour.", source, key);
-    };
-    vec("screenCenterWorldPosition", text.screenCenterWorldPosition);
-    vec("positionOffsetFromCard", text.positionOffsetFromCard);
-    number("scaleMultiplierPerCard", text.scaleMultiplierPerCard);
-    number("appearDuration", text.appearDuration);
-    number("disappearDuration", text.disappearDuration);
-    number("stayDuration", text.stayDuration);
-    number("stayDurationMultiplier", text.stayDurationMultiplier);
-    number("shakeStrengthMultiplierPerCard", text.shakeStrengthMultiplierPerCard);
-    float vibrato = static_cast<float>(text.shakeVibrato);
-    number("shakeVibrato", vibrato);
-    // Shakes per second of the label: a whole number a tween can take.
-    if (std::isfinite(vibrato) && vibrato >= 0 && vibrato <= 100)
-        text.shakeVibrato = static_cast<int>(vibrato);
-    else
-        Log::Error("{0}: field 'matchFeedbackText.shakeVibrato' must be a number from 0 to 100.", source);
-    number("shakeRandomness", text.shakeRandomness);
-    if (auto it = j.find("shakeFadeOut"); it != j.end() && it->is_boolean())
-        text.shakeFadeOut = it->get<bool>();
-    number("height", look.height);
-    color("color", look.color);
-    color("outlineColor", look.outline);
+    }
+
+    void Read(const json& doc, EffectsFile& out) {
+        Field([&] {
+            Json::Object root(doc, _source);
+            root.AllowOnly({"defaultMatchFX", "cardTypeToPooledParticleSettings", "endGameWinUIFX",
+                            "endWinConfetti", "endWinConfettiLoop", "matchFeedbackText", "prewarm"});
+        });
+        if (!doc.is_object()) return;
+        const Json::Object root(doc, _source);
+        Field([&] {
+            if (auto v = root.Get("defaultMatchFX")) out.defaultMatchFX = EffectName(*v, out);
+        });
+        Field([&] {
+            for (const auto& item : root.Section("cardTypeToPooledParticleSettings").Items())
+                Field([&] { out.kinds.push_back(ReadKind(item.first, item.second, out)); });
+        });
+        ReadSceneEffect(root, "endGameWinUIFX", out.endGameWinUIFX, out);
+        ReadSceneEffect(root, "endWinConfetti", out.endWinConfetti, out);
+        ReadSceneEffect(root, "endWinConfettiLoop", out.endWinConfettiLoop, out);
+        Field([&] { ReadFeedbackText(root.Section("matchFeedbackText"), out); });
+        Field([&] {
+            for (const auto& item : root.Section("prewarm").Items()) {
+                // A pool warms at most as many effects as the board has cards, never a billion.
+                Field([&] {
+                    const auto& [name, count] = item;
+                    const int amount = count.Int(0, Ranges::MaxBoardCardCount);
+                    if (name != EffectsSetup::FEEDBACK_TEXT_TEMPLATE) out.names.emplace_back(name, count.Path());
+                    out.prewarm.emplace_back(name, amount);
+                });
+            }
+        });
+    }
+
+private:
+    std::string EffectName(const Json::Value& v, EffectsFile& out) {
+        std::string name = v.Name();
+        out.names.emplace_back(name, v.Path());
+        return name;
+    }
+
+    KindEntry ReadKind(const std::string& kind, const Json::Value& value, EffectsFile& out) {
+        KindEntry entry;
+        if (!TryParseCardType(kind, entry.type)) value.Fail("unknown card kind");
+        const Json::Object o = value.AsObject();
+        o.AllowOnly({"particleSystemTemplates", "positionOffset", "localScale"});
+        for (const Json::Value& name : o.Require("particleSystemTemplates").List(16))
+            entry.templates.push_back(EffectName(name, out));
+        Field([&] { entry.positionOffset = o.Vec3("positionOffset", entry.positionOffset, Ranges::Position); });
+        Field([&] { entry.localScale = o.Float("localScale", entry.localScale, Ranges::Scale); });
+        return entry;
+    }
+
+    void ReadSceneEffect(const Json::Object& root, const char* key, SceneEffectEntry& entry, EffectsFile& out) {
+        Field([&] {
+            auto v = root.Get(key);
+            if (!v) return;
+            if (v->IsString()) {
+                entry.name = EffectName(*v, out);
+                return;
+            }
+            if (!v->IsObject()) v->Fail("must be an effect name or {\"effect\": name, \"screenPoint\": [x, y]}");
+            const Json::Object o = v->AsObject();
+            o.AllowOnly({"effect", "screenPoint"});
+            entry.name = EffectName(o.Require("effect"), out);
+            Field([&] { entry.point = o.Vec2("screenPoint", entry.point, ScreenPoint); });
+        });
+    }
+
+    void ReadFeedbackText(const Json::Object& o, EffectsFile& out) {
+        MatchFeedbackText& text = *out.text;
+        auto number = [&](const char* key, float& field) { Field([&] { field = o.Float(key, field, FeedbackNumber); }); };
+        auto vec = [&](const char* key, Vector3& field) {
+            Field([&] { field = o.Vec3(key, field, FeedbackNumber); });
+        };
+        auto color = [&](const char* key, Color& field) {
+            Field([&] {
+                if (auto v = o.Get(key); v && !ParseEffectColor(v->Raw(), field))
+                    v->Fail("must be a colour: \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b(, a)] from 0 to 1");
+            });
+        };
+        vec("screenCenterWorldPosition", text.screenCenterWorldPosition);
+        vec("positionOffsetFromCard", text.positionOffsetFromCard);
+        number("scaleMultiplierPerCard", text.scaleMultiplierPerCard);
+        number("appearDuration", text.appearDuration);
+        number("disappearDuration", text.disappearDuration);
+        number("stayDuration", text.stayDuration);
+        number("stayDurationMultiplier", text.stayDurationMultiplier);
+        number("shakeStrengthMultiplierPerCard", text.shakeStrengthMultiplierPerCard);
+        // Shakes per second of the label: a whole number a tween can take.
+        Field([&] { text.shakeVibrato = o.Int("shakeVibrato", text.shakeVibrato, 0, 100); });
+        number("shakeRandomness", text.shakeRandomness);
+        Field([&] { text.shakeFadeOut = o.Bool("shakeFadeOut", text.shakeFadeOut); });
+        number("height", out.look.height);
+        color("color", out.look.color);
+        color("outlineColor", out.look.outline);
+    }
+
+    const std::string& _source;
+    std::vector<std::string>& _problems;
+};
+
+// Reads the file the game plays with; false (with the reason) when there is none to read.
+bool ReadEffectsFile(EffectsFile& file, std::vector<std::string>& problems, std::string& error,
+                     bool* missing = nullptr) {
+    auto loaded = Resources::TryLoadShared(ASSET_NAME, error, missing);
+    if (!loaded) return false;
+    EffectsReader(Resources::PathOf(ASSET_NAME), problems).Read(*loaded, file);
+    return true;
 }
 
-ParticleSystem* SceneEffect(Scene& scene, Transform* parent, EffectTemplates& templates, const json& root,
-                            const char* key, const std::string& source) {
-    auto it = root.find(key);
-    if (it == root.end()) return nullptr;
-    std::string name;
-    Vector2 point(0.5f);
-    if (it->is_string()) {
-        name = it->get<std::string>();
-    } else if (it->is_object() && it->contains("effect") && (*it)["effect"].is_string()) {
-        name = (*it)["effect"].get<std::string>();
-        if (auto p = it->find("screenPoint"); p != it->end()) {
-            if (p->is_array() && p->size() == 2 && (*p)[0].is_number() && (*p)[1].is_number())
-                point = {(*p)[0].get<float>(), (*p)[1].get<float>()};
-            else
-                Log::Error("{0}: field '{1}.screenPoint' must be a list of two numbers.", source, key);
-        }
-    } else {
-        Log::Error("{0}: field '{1}' must be an effect name or {{\"effect\": name}}.", source, key);
-        return nullptr;
-    }
+ParticleSystem* SceneEffect(Scene& scene, Transform* parent, EffectTemplates& templates, const char* key,
+                            const SceneEffectEntry& entry) {
+    if (entry.name.empty()) return nullptr;
     GameObject* holder = scene.CreateGameObject(key, parent);
-    holder->AddComponent<ScreenAnchor>()->screenPoint = point;
-    GameObject* fx = templates.Instantiate(scene, name, holder->transform());
+    holder->AddComponent<ScreenAnchor>()->screenPoint = entry.point;
+    GameObject* fx = templates.Instantiate(scene, entry.name, holder->transform());
     return fx ? fx->GetComponent<ParticleSystem>() : nullptr;
 }
 
@@ -105,72 +196,59 @@ ParticleSystem* SceneEffect(Scene& scene, Transform* parent, EffectTemplates& te
 
 namespace EffectsSetup {
 
+std::vector<std::string> Validate() {
+    std::vector<std::string> problems;
+    EffectsFile file;
+    std::string error;
+    bool missing = false;
+    if (!ReadEffectsFile(file, problems, error, &missing)) {
+        if (!missing) problems.push_back(error);
+        return problems;
+    }
+    // Every effect it names is a file of assets/effects (each file's own fields are checked
+    // with the other effect files).
+    for (const auto& [name, field] : file.names) {
+        const std::string asset = EffectTemplates::AssetName(name);
+        if (!Resources::Exists(asset))
+            problems.push_back(Resources::PathOf(ASSET) + ": " + field + ": names the effect '" + name +
+                               "', but there is no " + Resources::PathOf(asset));
+    }
+    return problems;
+}
+
 EffectsManager* Build(Scene& scene, Transform* parent) {
     GameObject* go = scene.CreateGameObject("EffectsManager", parent);
     auto* manager = go->AddComponent<EffectsManager>();
     auto templates = std::make_shared<EffectTemplates>();
     manager->templates = templates;
 
-    const std::string source = Resources::PathOf(ASSET);
+    EffectsFile file;
+    std::vector<std::string> problems;
     std::string error;
-    auto loaded = Resources::TryLoadShared(ASSET, error);
-    if (!loaded || !loaded->is_object()) {
-        Log::Error("Effects are off: {0}", loaded ? source + ": must be an object" : error);
+    if (!ReadEffectsFile(file, problems, error)) {
+        Log::Error("Effects are off: {0}", error);
         return manager;
     }
-    const json& root = *loaded;
+    for (const std::string& problem : problems) Log::Error("{0}", problem);
 
-    if (auto it = root.find("defaultMatchFX"); it != root.end() && it->is_string())
-        manager->defaultMatchFXTemplate = templates->Find(it->get<std::string>());
-
-    if (auto it = root.find("cardTypeToPooledParticleSettings"); it != root.end()) {
-        if (!it->is_object()) {
-            Log::Error("{0}: field 'cardTypeToPooledParticleSettings' must be an object by card kind.",
-                       source);
-        } else {
-            for (auto& [kind, entry] : it->items()) {
-                const std::string field = "cardTypeToPooledParticleSettings." + kind;
-                CardType type;
-                if (!TryParseCardType(kind, type)) {
-                    Log::Error("{0}: field '{1}': unknown card kind.", source, field);
-                    continue;
-                }
-                PooledParticleSettings settings;
-                auto list = entry.find("particleSystemTemplates");
-                if (!entry.is_object() || list == entry.end() || !list->is_array()) {
-                    Log::Error("{0}: field '{1}.particleSystemTemplates' must be a list of effect names.",
-                               source, field);
-                    continue;
-                }
-                for (auto& name : *list)
-                    if (name.is_string())
-                        if (const Template* t = templates->Find(name.get<std::string>()))
-                            settings.particleSystemTemplates.push_back(t);
-                if (auto o = entry.find("positionOffset");
-                    o != entry.end() && !ReadVec3(*o, settings.positionOffset))
-                    Log::Error("{0}: field '{1}.positionOffset' must be a list of three numbers.", source,
-                               field);
-                if (auto s = entry.find("localScale"); s != entry.end()) {
-                    if (s->is_number())
-                        settings.localScale = s->get<float>();
-                    else
-                        Log::Error("{0}: field '{1}.localScale' must be a number.", source, field);
-                }
-                manager->cardTypeToPooledParticleSettings.Set(type, std::move(settings));
-            }
-        }
+    if (!file.defaultMatchFX.empty()) manager->defaultMatchFXTemplate = templates->Find(file.defaultMatchFX);
+    for (const KindEntry& kind : file.kinds) {
+        PooledParticleSettings settings;
+        for (const std::string& name : kind.templates)
+            if (const Template* t = templates->Find(name)) settings.particleSystemTemplates.push_back(t);
+        settings.positionOffset = kind.positionOffset;
+        settings.localScale = kind.localScale;
+        manager->cardTypeToPooledParticleSettings.Set(kind.type, std::move(settings));
     }
 
-    manager->endGameWinUIFX = SceneEffect(scene, go->transform(), *templates, root, "endGameWinUIFX", source);
-    manager->endWinConfetti = SceneEffect(scene, go->transform(), *templates, root, "endWinConfetti", source);
+    manager->endGameWinUIFX = SceneEffect(scene, go->transform(), *templates, "endGameWinUIFX", file.endGameWinUIFX);
+    manager->endWinConfetti = SceneEffect(scene, go->transform(), *templates, "endWinConfetti", file.endWinConfetti);
     manager->endWinConfettiLoop =
-        SceneEffect(scene, go->transform(), *templates, root, "endWinConfettiLoop", source);
+        SceneEffect(scene, go->transform(), *templates, "endWinConfettiLoop", file.endWinConfettiLoop);
 
     // The floating match count: a root that grows and shrinks, a label under it that shakes.
-    auto text = std::make_shared<MatchFeedbackText>();
-    auto look = std::make_shared<FeedbackLook>();
-    if (auto it = root.find("matchFeedbackText"); it != root.end() && it->is_object())
-        ReadFeedbackText(*it, source, *text, *look);
+    std::shared_ptr<MatchFeedbackText> text = file.text;
+    auto look = std::make_shared<FeedbackLook>(file.look);
     Template feedback;
     feedback.name = FEEDBACK_TEXT_TEMPLATE;
     feedback.build = [text, look](Scene& s, Transform* under) {
@@ -197,24 +275,10 @@ EffectsManager* Build(Scene& scene, Transform* parent) {
     };
     manager->matchFeedbackTextTemplate = templates->Add(std::move(feedback));
 
-    if (auto it = root.find("prewarm"); it != root.end() && it->is_object()) {
-        ObjectPool& pool = EffectPool::Of(scene);
-        for (auto& item : it->items()) {
-            const std::string& name = item.key();
-            const json& count = item.value();
-            // A pool warms at most as many effects as the board has cards, never a billion.
-            int amount = 0;
-            std::string error;
-            if (!Json::Catch(error, [&] {
-                    amount = Json::Value(count, source, Json::JoinPath("prewarm", name)).Int(0, Ranges::MaxBoardCardCount);
-                })) {
-                Log::Error("{0}", error);
-                continue;
-            }
-            const Template* t =
-                name == FEEDBACK_TEXT_TEMPLATE ? manager->matchFeedbackTextTemplate : templates->Find(name);
-            if (t) pool.Prewarm(*t, amount);
-        }
+    ObjectPool& pool = EffectPool::Of(scene);
+    for (const auto& [name, amount] : file.prewarm) {
+        const Template* t = name == FEEDBACK_TEXT_TEMPLATE ? manager->matchFeedbackTextTemplate : templates->Find(name);
+        if (t) pool.Prewarm(*t, amount);
     }
     return manager;
 }

@@ -15,6 +15,7 @@
 // Effect names are files of assets/effects/. Anything that cannot be used is reported with the
 // file and the field and left out; the rest of the effects (and the game) play on.
 #include <string>
+#include <vector>
 
 #include "engine/core/Scene.h"
 
@@ -28,5 +29,8 @@ constexpr const char* FEEDBACK_TEXT_TEMPLATE = "match_feedback_text";
 
 // Builds the manager (on an object under `parent`) and the scene's own effects.
 EffectsManager* Build(Orbel::Scene& scene, Orbel::Transform* parent);
+// Reads Effects.json as Build does, and checks that every effect it names has its file: one
+// "<file>: <field>: <what>" per problem (none when the file is absent: the effects are off).
+std::vector<std::string> Validate();
 
 }  // namespace EffectsSetup

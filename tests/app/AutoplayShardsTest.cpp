@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -122,6 +123,54 @@ TEST_F(AutoplayShards, MergedPartsAreTheReportOfOneMachineAndStrangersAreRefused
         EXPECT_EQ(result.code, 2) << r.what << ": " << result.output;
         EXPECT_NE(result.output.find(r.expected), std::string::npos) << r.what << ": " << result.output;
     }
+}
+
+// A part is a file: one edited (or damaged) into runs no game can end with, or a shard that is
+// not I/N, is refused with the part, the run and the reason named.
+TEST_F(AutoplayShards, RunsNoGameCanPlayAndShardsThatAreNotINAreRefused) {
+    const std::string whole = (root / "whole.json").string();
+    Result made = Shell(Huddle(assets) + " --level 1 --runs 2 --jobs 0 --shard 1/1 --out " + whole);
+    ASSERT_EQ(made.code, 0) << made.output;
+    // The part with its first won run edited.
+    int edits = 0;
+    auto edited = [&](const std::function<void(json&)>& edit) {
+        json part = json::parse(Read(whole));
+        for (json& entry : part.at("runs")) {
+            if (entry.at("run").at("outcome") != "won") continue;
+            edit(entry.at("run"));
+            break;
+        }
+        const std::string file = (root / ("edited" + std::to_string(++edits) + ".json")).string();
+        std::ofstream(file) << part.dump();
+        return Huddle(assets) + " --merge " + file;
+    };
+    struct Refusal {
+        std::string what, command, expected;
+    };
+    const Refusal refusals[] = {
+        {"a win with 7 stars", edited([](json& r) { r["stars"] = 7; }), "7 stars (a win shows 1 to 3)"},
+        {"moves left below none", edited([](json& r) { r["movesLeft"] = -50; }), "-50 moves left of a level of"},
+        {"a negative game time", edited([](json& r) { r["gameSeconds"] = -1; }), "a negative time"},
+        {"a win with objectives left", edited([](json& r) { r["objectivesLeft"] = json::array({4}); }),
+         "a win with objectives left"},
+        {"a loss with 3 stars", edited([](json& r) {
+             r["outcome"] = "lost";
+             r["stars"] = 3;
+         }), "3 stars without a win"},
+        {"stars that do not fit the moves left",
+         edited([](json& r) { r["stars"] = r["stars"].get<int>() == 1 ? 3 : 1; }), "stars, not"},
+        {"an empty shard", Huddle(assets) + " --level 1 --runs 2 --shard '' --out " + (root / "empty.json").string(),
+         "--shard: '' is not I/N"},
+        {"a shard with something after it", Huddle(assets) + " --level 1 --runs 2 --shard 1/3x", "'1/3x' is not I/N"},
+        {"a shard with a sign", Huddle(assets) + " --level 1 --runs 2 --shard +1/3", "'+1/3' is not I/N"},
+    };
+    for (const Refusal& r : refusals) {
+        Result result = Shell(r.command);
+        EXPECT_EQ(result.code, 2) << r.what << ": " << result.output;
+        EXPECT_NE(result.output.find(r.expected), std::string::npos) << r.what << ": " << result.output;
+    }
+    EXPECT_FALSE(fs::exists(root / "empty.json")) << "an empty shard plays nothing and writes nothing";
+    EXPECT_EQ(Shell(Huddle(assets) + " --merge " + whole).code, 0) << "the part as it was written merges";
 }
 
 // The README's recipe for the cores of one machine, run as written there by GNU parallel

@@ -72,6 +72,20 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
     return files;
 }
 
+class BadInput;
+
+// One class of fault: how to break the copy, what to run, what the output must name.
+struct Row {
+    const char* fault;
+    std::function<void(BadInput&)> breakIt;
+    std::string command;                 // after the binary and its folders
+    std::vector<std::string> expected;   // parts of the output: file, field, what was expected
+    std::vector<std::string> mayChange;  // files the game may rewrite (relative to the data folder)
+    std::function<void(BadInput&, const RunResult&)> extra;  // further checks of the row
+    std::string shell;  // shell commands run before the binary (limits, a clock, a user)
+    bool bare = false;  // the binary without a data folder of its own
+};
+
 class BadInput : public ::testing::Test {
 public:
     fs::path assets, data, scenario;
@@ -93,12 +107,16 @@ public:
         fs::remove_all(_root, ec);
     }
 
-    std::string Huddle() const {
+    // The game on the copied assets, with no data folder of its own.
+    std::string BareHuddle() const {
         const char* other = std::getenv("HUDDLE_BAD_INPUT_BINARY");
         std::string binary = other && *other ? other : HUDDLE_BINARY;
-        return "timeout 120 '" + binary + "' --assets '" + assets.string() + "' --data-dir '" +
-               data.string() + "' ";
+        return "timeout 120 '" + binary + "' --assets '" + assets.string() + "' ";
     }
+    std::string Huddle() const { return BareHuddle() + "--data-dir '" + data.string() + "' "; }
+
+    // The folder holding the assets, the data folder and whatever a row adds.
+    const fs::path& Root() const { return _root; }
 
     // Where the commands' TRACE goes.
     fs::path Trace() const { return data.parent_path() / "trace.jsonl"; }
@@ -106,6 +124,43 @@ public:
     // Levels the bundled catalogue lists, by file.
     std::string Level(const std::string& name) const {
         return (assets / "levels" / (name + ".json")).string();
+    }
+
+    // Breaks a fresh copy as the row says, runs it and checks what the row expects.
+    void Check(const Row& row) {
+        SCOPED_TRACE(row.fault);
+        TearDown();
+        SetUp();
+        row.breakIt(*this);
+        auto assetsBefore = Snapshot(assets);
+        auto dataBefore = Snapshot(data);
+
+        std::string command = row.shell + (row.bare ? BareHuddle() : Huddle()) + row.command;
+        auto put = [&](const std::string& key, const std::string& value) {
+            for (size_t at = command.find(key); at != std::string::npos;
+                 at = command.find(key, at + value.size()))
+                command.replace(at, key.size(), value);
+        };
+        put("SCENARIO", "'" + scenario.string() + "'");
+        put("TRACE", "'" + Trace().string() + "'");
+        put("RECORDING", "'" + (data.parent_path() / "session.rec").string() + "'");
+        put("@ROOT@", Root().string());
+        RunResult run = RunCommand(command);
+
+        EXPECT_TRUE(run.exited) << "the process must end by itself, code " << run.code << "\n" << run.output;
+        for (const std::string& part : row.expected)
+            EXPECT_NE(run.output.find(part), std::string::npos) << "missing: " << part << "\n" << run.output;
+        EXPECT_LT(run.output.size(), 200000u) << "one error per problem, not a flood";
+        EXPECT_EQ(Snapshot(assets), assetsBefore) << "the game never writes its assets";
+        auto dataAfter = Snapshot(data);
+        for (const auto& [file, content] : dataBefore) {
+            bool mayChange = false;
+            for (const std::string& m : row.mayChange) mayChange = mayChange || file == m;
+            if (mayChange) continue;
+            auto it = dataAfter.find(file);
+            EXPECT_TRUE(it != dataAfter.end() && it->second == content) << file << " was changed or lost";
+        }
+        if (row.extra) row.extra(*this, run);
     }
 
 private:
@@ -164,15 +219,6 @@ nlohmann::json FinalLine(const fs::path& trace) {
 }
 
 TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
-    struct Row {
-        const char* fault;
-        std::function<void(BadInput&)> breakIt;
-        std::string command;                 // after the binary and its folders
-        std::vector<std::string> expected;   // parts of the output: file, field, what was expected
-        std::vector<std::string> mayChange;  // files the game may rewrite (relative to the data folder)
-        std::function<void(BadInput&, const RunResult&)> extra;  // further checks of the row
-        std::string shell;  // shell commands run before the binary (limits)
-    };
     // The row's fault is a scenario, written as given.
     auto scenarioOf = [](const char* text) { return [text](BadInput& t) { WriteFile(t.scenario, text); }; };
     // A row whose scenario plays to its end (code 0) with a further check of what it left.
@@ -551,39 +597,154 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
                        }),
     };
 
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fault);
-        TearDown();
-        SetUp();
-        row.breakIt(*this);
-        auto assetsBefore = Snapshot(assets);
-        auto dataBefore = Snapshot(data);
+    for (const Row& row : rows) Check(row);
+}
 
-        std::string command = row.command;
-        auto put = [&](const std::string& key, const std::string& value) {
-            if (size_t at = command.find(key); at != std::string::npos)
-                command.replace(at, key.size(), value);
-        };
-        put("SCENARIO", "'" + scenario.string() + "'");
-        put("TRACE", "'" + Trace().string() + "'");
-        put("RECORDING", "'" + (data.parent_path() / "session.rec").string() + "'");
-        RunResult run = RunCommand(row.shell + Huddle() + command);
-
-        EXPECT_TRUE(run.exited) << "the process must end by itself, code " << run.code << "\n" << run.output;
-        for (const std::string& part : row.expected)
-            EXPECT_NE(run.output.find(part), std::string::npos) << "missing: " << part << "\n" << run.output;
-        EXPECT_LT(run.output.size(), 200000u) << "one error per problem, not a flood";
-        EXPECT_EQ(Snapshot(assets), assetsBefore) << "the game never writes its assets";
-        auto dataAfter = Snapshot(data);
-        for (const auto& [file, content] : dataBefore) {
-            bool mayChange = false;
-            for (const std::string& m : row.mayChange) mayChange = mayChange || file == m;
-            if (mayChange) continue;
-            auto it = dataAfter.find(file);
-            EXPECT_TRUE(it != dataAfter.end() && it->second == content) << file << " was changed or lost";
-        }
-        if (row.extra) row.extra(*this, run);
-    }
+// The third probe's classes: the balancing tools' inputs, half-written files, signals, the data
+// folder, the clock and the theme and effects files.
+TEST_F(BadInput, TheToolsTrustNothingTheyReadAndLeaveNothingHalfDone) {
+    const Row rows[] = {
+        {"a win band no count of runs can measure",
+         [](BadInput&) {},
+         "generate --like Level01 --random-wins 33-33 --runs 4 --candidates 1 --jobs 2 --out @ROOT@/made",
+         {"Generate: the band cannot be met: with --runs 4 the random player's share of wins moves in steps "
+          "of "
+          "25% (0%, 25%, 50%, 75%, 100%), and none lies in 33%-33%"},
+         {},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_EQ(run.code, 2);
+             EXPECT_EQ(run.output.find("candidate"), std::string::npos)
+                 << "refused before anything is played";
+             EXPECT_FALSE(fs::exists(t.Root() / "made"));
+         }},
+        {"a report page cut by a full disk",
+         [](BadInput&) {},
+         "autoplay --level 0 --runs 2 --jobs 0 --html @ROOT@/report.html",
+         {"report.html: File too large"},
+         {"prefs.json"},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_NE(run.code, 0);
+             for (const auto& entry : fs::directory_iterator(t.Root()))
+                 EXPECT_EQ(entry.path().filename().string().find("report.html"), std::string::npos)
+                     << entry.path() << ": nothing of the page is left behind";
+         },
+         // sh counts the limit in blocks of 512 bytes: 4 KiB, less than the page.
+         "trap '' XFSZ; ulimit -f 8; "},
+        {"another writer's temporary preference file in the way",
+         [](BadInput& t) {
+             WriteFile(t.data / "prefs.json.tmp" / "keep", "a folder where the old name went");
+         },
+         "play --headless --frames 30 --level 0",
+         {},
+         {"prefs.json", "analytics.jsonl", "notifications.json"},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_EQ(run.code, 0);
+             EXPECT_EQ(run.output.find("Cannot save preferences"), std::string::npos) << run.output;
+             EXPECT_TRUE(fs::exists(t.data / "prefs.json"));
+         }},
+        {"an empty data folder on the command line",
+         [](BadInput&) {},
+         "--data-dir '' play --headless --frames 5",
+         {"--data-dir: needs a folder"},
+         {},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_NE(run.code, 0);
+             EXPECT_FALSE(fs::exists(t.Root() / "home" / "huddle"))
+                 << "the player's own data folder was used";
+         },
+         "export HOME='@ROOT@/home' XDG_DATA_HOME='@ROOT@/home'; ",
+         true},
+        {"no home folder at all",
+         [](BadInput& t) {
+             fs::create_directories(t.Root() / "started-here");
+             fs::permissions(t.Root(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+             fs::permissions(t.Root() / "started-here", fs::perms::all);
+         },
+         "play --headless --frames 5",
+         {"No data folder for saved progress: HOME and XDG_DATA_HOME are not set and the account has no home "
+          "folder; give --data-dir DIR"},
+         {},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_EQ(run.code, 2);
+             EXPECT_TRUE(fs::is_empty(t.Root() / "started-here"))
+                 << "nothing is written where the game started";
+         },
+         // An account the system's user database does not know, so it has no home either.
+         "cd '@ROOT@/started-here' && exec env -u HOME -u XDG_DATA_HOME -u HUDDLE_DATA_DIR "
+         "setpriv --reuid=54321 --regid=54321 --clear-groups ",
+         true},
+        {"a clock past 2262",
+         [](BadInput&) {},
+         "play --headless --frames 30 --level 0",
+         {},
+         {"prefs.json", "analytics.jsonl", "notifications.json"},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_EQ(run.code, 0) << run.output;
+             std::string reports = ReadFile(t.data / "analytics.jsonl");
+             EXPECT_NE(reports.find(R"("utc":"2300-01-01T00:0)"), std::string::npos) << reports;
+         },
+         "faketime '2300-01-01 00:00:00' "},
+        {"a merged part edited to hold a win of 7 stars",
+         [](BadInput& t) {
+             const fs::path part = t.Root() / "part.json";
+             RunResult made =
+                 RunCommand(t.Huddle() + "autoplay --level 1 --runs 2 --jobs 0 --shard 1/1 --out '" +
+                            part.string() + "'");
+             ASSERT_EQ(made.code, 0) << made.output;
+             auto j = nlohmann::json::parse(ReadFile(part));
+             for (auto& entry : j["runs"])
+                 if (entry["run"]["outcome"] == "won") {
+                     entry["run"]["stars"] = 7;
+                     break;
+                 }
+             WriteFile(part, j.dump());
+         },
+         "autoplay --merge @ROOT@/part.json",
+         {"part.json holds a run no game can play (job ", "7 stars (a win shows 1 to 3)"},
+         {},
+         [](BadInput&, const RunResult& run) { EXPECT_EQ(run.code, 2); }},
+        {"an empty shard",
+         [](BadInput&) {},
+         "autoplay --level 1 --runs 2 --jobs 0 --shard '' --out @ROOT@/part.json",
+         {"--shard: '' is not I/N"},
+         {},
+         [](BadInput& t, const RunResult& run) {
+             EXPECT_EQ(run.code, 2);
+             EXPECT_EQ(run.output.find("runs in"), std::string::npos) << "nothing is played";
+             EXPECT_FALSE(fs::exists(t.Root() / "part.json"));
+         }},
+        {"a balancing run stopped by SIGTERM",
+         [](BadInput& t) { fs::create_directories(t.Root() / "tmp"); },
+         "autoplay --all --runs 3 --jobs 4 > /dev/null 2>&1 & pid=$!; "
+         "for i in $(seq 2000); do [ -n \"$(ls -A \"$TMPDIR\")\" ] && break; sleep 0.01; done; "
+         "kill -TERM $pid; wait $pid; echo \"stopped with $?\"; ls -A \"$TMPDIR\"",
+         {"stopped with 143"},
+         {"prefs.json"},
+         [](BadInput&, const RunResult& run) {
+             EXPECT_EQ(run.output.find("huddle-"), std::string::npos) << "folders left behind:\n"
+                                                                      << run.output;
+         },
+         "export TMPDIR='@ROOT@/tmp'; "},
+        {"a theme font size and effect fields no screen can take",
+         [](BadInput& t) {
+             auto theme = nlohmann::json::parse(ReadFile(t.assets / "ui" / "theme.json"));
+             theme["textStyles"]["title"]["fontSize"] = 1e39;
+             WriteFile(t.assets / "ui" / "theme.json", theme.dump(1));
+             auto effects = nlohmann::json::parse(ReadFile(t.assets / "effects" / "Effects.json"));
+             effects["cardTypeToPooledParticleSettings"]["Bomb"]["localScale"] = 1e30;
+             effects["endWinConfetti"]["effect"] = "Streamers";
+             WriteFile(t.assets / "effects" / "Effects.json", effects.dump(1));
+         },
+         "validate",
+         {"ui/theme.json: textStyles.title.fontSize: must be a number from 1 to 1000, not 1e+39",
+          "effects/Effects.json: cardTypeToPooledParticleSettings.Bomb.localScale: must be a number from "
+          "0.01 to "
+          "100, not 1e+30",
+          "effects/Effects.json: endWinConfetti.effect: names the effect 'Streamers', but there is no "},
+         {},
+         [](BadInput&, const RunResult& run) { EXPECT_EQ(run.code, 1); }},
+    };
+    for (const Row& row : rows) Check(row);
 }
 
 }  // namespace

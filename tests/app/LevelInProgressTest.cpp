@@ -246,7 +246,7 @@ TEST_F(LevelInProgressTest, AKilledLevelComesBackAsItWasBeforeTheKill) {
     }
 }
 
-TEST_F(LevelInProgressTest, AWonOrAbandonedLevelLeavesNothingToContinue) {
+TEST_F(LevelInProgressTest, AWonLostOrAbandonedLevelLeavesNothingToContinue) {
     // Won: the greedy player wins the first level in a few taps.
     {
         KeptGame g(data);
@@ -263,6 +263,29 @@ TEST_F(LevelInProgressTest, AWonOrAbandonedLevelLeavesNothingToContinue) {
         EXPECT_TRUE(keptWhilePlaying);
         EXPECT_FALSE(fs::exists(kept)) << "the won level is still kept";
     }
+    // Lost: the last move spent on a level not won yet.
+    {
+        Prefs::SetInt("ProgressionData_Level14__Unlocked", 1);
+        LevelManager::SetLastLoadedLevelIndex(13);
+        KeptGame g(data);
+        ASSERT_TRUE(g.game);
+        bool lost = false, keptWhilePlaying = false;
+        Subscription fail = LevelController::LevelFail.Subscribe([&] { lost = true; });
+        for (int frame = 0; frame < 60 * 60 && !lost; ++frame) {
+            if (GameManager::CurrentState() == GameState::Home && frame % 20 == 19) g.PressPlay();
+            if (GameManager::CurrentState() == GameState::InGame && frame % 45 == 44) {
+                // The second tap spends the last move.
+                if (keptWhilePlaying) LevelManager::CurrentLevelData()->SetMoveCount(1);
+                g.TapGroup();
+            }
+            g.Tick(frame);
+            keptWhilePlaying = keptWhilePlaying || fs::exists(kept);
+        }
+        ASSERT_TRUE(lost);
+        EXPECT_TRUE(keptWhilePlaying);
+        EXPECT_FALSE(fs::exists(kept)) << "the lost level is still kept";
+        LevelManager::SetLastLoadedLevelIndex(0);
+    }
     // Left for the home page.
     KeepALevel(1);
     ASSERT_TRUE(fs::exists(kept));
@@ -277,6 +300,29 @@ TEST_F(LevelInProgressTest, AWonOrAbandonedLevelLeavesNothingToContinue) {
     EXPECT_EQ(g.keeper->ContinueKept(), LevelInProgress::Resumed::Nothing);
     g.Tick(0);
     EXPECT_EQ(GameManager::CurrentState(), GameState::Home);
+}
+
+TEST_F(LevelInProgressTest, ASecondGameOnTheFolderLeavesTheFirstOnesLevelAlone) {
+    KeepALevel(1);
+    const std::string before = ReadLines(kept).back();
+    Prefs::SetReadOnly(true);  // another game holds the folder
+    {
+        KeptGame g(data);
+        EXPECT_EQ(g.keeper->ContinueKept(), LevelInProgress::Resumed::Nothing);
+        int made = 0;
+        Subscription counted = PlayerController::OnClickedCard.Subscribe([&made](CardBase*) { ++made; });
+        for (int frame = 0; frame < 3000 && made < 2; ++frame) {
+            if (GameManager::CurrentState() == GameState::Home && frame % 20 == 19) g.PressPlay();
+            if (GameManager::CurrentState() == GameState::InGame && frame % 45 == 44) g.TapGroup();
+            g.Tick(frame);
+        }
+        EXPECT_EQ(made, 2);
+        GoHomeButton::Clicked.Raise();
+        g.Tick(0);
+    }
+    Prefs::SetReadOnly(false);
+    ASSERT_TRUE(fs::exists(kept));
+    EXPECT_EQ(ReadLines(kept).back(), before);
 }
 
 TEST_F(LevelInProgressTest, AForeignOrBrokenKeptLevelIsRefusedInOneLineAndTheGameStartsAtHome) {

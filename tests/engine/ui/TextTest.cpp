@@ -138,15 +138,22 @@ TEST_F(UiTest, ThemeReadsPaletteFontsAndStylesAndReportsProblemsByField) {
     nlohmann::json bad = nlohmann::json::parse(R"({
         "palette": {"ink": "blue"},
         "fonts": {"display": {"file": "../../etc/passwd"}},
-        "textStyles": {"title": {"fontSize": "big", "colour": "#fff"}}
+        "textStyles": {"title": {"fontSize": "big", "colour": "#fff"}, "huge": {"fontSize": 1e39, "outlineWidth": -1}}
     })");
     errors.clear();
     EXPECT_FALSE(Theme::Read(bad, "theme.json", errors));
-    ASSERT_EQ(errors.size(), 4u);
+    ASSERT_EQ(errors.size(), 6u);
     EXPECT_EQ(errors[0], "theme.json: palette.ink: expected \"#RRGGBB\" or \"#RRGGBBAA\"");
     EXPECT_NE(errors[1].find("fonts.display.file"), std::string::npos);
-    EXPECT_NE(errors[2].find("textStyles.title.colour: unknown field"), std::string::npos);
-    EXPECT_NE(errors[3].find("textStyles.title.fontSize: expected a number"), std::string::npos);
-    EXPECT_TRUE(Theme::ParseColor("ink", c)) << "a bad theme leaves the last good one in place";
+    // Styles are read in name order; a number is held to the range every reader of styles uses.
+    EXPECT_EQ(errors[2], "theme.json: textStyles.huge.fontSize: must be a number from 1 to 1000, not 1e+39");
+    EXPECT_EQ(errors[3], "theme.json: textStyles.huge.outlineWidth: must be a number from 0 to 100, not -1");
+    EXPECT_NE(errors[4].find("textStyles.title.colour: unknown field"), std::string::npos);
+    EXPECT_NE(errors[5].find("textStyles.title.fontSize: must be a number from 1 to 1000, not \"big\""),
+              std::string::npos);
+    // The rest of a bad theme is used: one typo never takes every style of the pages with it.
+    EXPECT_FALSE(Theme::ParseColor("ink", c));
+    ASSERT_NE(Theme::Style("huge"), nullptr);
+    EXPECT_EQ(Theme::Style("huge")->fontSize, TextStyle().fontSize) << "a bad field keeps its default";
     Theme::Reset();
 }
