@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "app/LevelInProgress.h"
@@ -148,6 +149,9 @@ int RunPlay(const PlayOptions& options) {
     if (!options.screenshot.empty()) {
         settings.fixedFrameSeconds = 1.0f / 60.0f;
         settings.paced = false;
+    } else {
+        // A window someone plays in draws only the frames that differ from the last one.
+        settings.drawOnlyChanges = std::getenv("HUDDLE_DRAW_EVERY_FRAME") == nullptr;
     }
     const std::shared_ptr<PlaySession>& session = options.session;
     std::unique_ptr<Platform> platform = session ? session->MakePlatform(settings) : nullptr;

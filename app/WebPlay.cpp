@@ -140,6 +140,8 @@ int RunPlayInBrowser(const PlayOptions& options) {
     else
         settings.windowSize = options.size;
     settings.paced = false;  // the browser paces the frames
+    // A frame that draws nothing leaves the canvas as it was: a still page costs no drawing.
+    settings.drawOnlyChanges = true;
     g->platform = Platform::Create(settings);
     if (g->platform->IsHeadless()) {
         Log::Error("No WebGL2: the game cannot draw in this browser.");
@@ -218,6 +220,7 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_status() {
         const Vector2Int size = UI::Screen::Of(g->game->scene()).size();
         status["size"] = {size.x, size.y};
         status["frames"] = g->frames;
+        status["drawn"] = g->platform->framesDrawn();
         status["workMs"] = g->workMs;
         Vector2 point;
         if (UI::Button* button = PageButton(*g->game, GameManager::CurrentState())) {

@@ -5,6 +5,8 @@ Serves the build folder on 127.0.0.1, starts Chromium with software GL (SwiftSha
 fresh profile, and checks, each step bounded in time:
   1. the home page is drawn (not blank) at 720x1280 CSS pixels and on a 1080x2340 phone
      (devicePixelRatio 3); the screenshots stay in the output folder;
+     and once its animations have ended a still home page draws no frames (the canvas keeps
+     its picture);
   2. touch events press Play and pop a group, seen in the game's event lines on the console,
      and the match buzzes the phone (navigator.vibrate, replaced by one that notes its calls);
   3. the level is won in the page (the win page's screenshots kept at both sizes), and after
@@ -12,7 +14,8 @@ fresh profile, and checks, each step bounded in time:
   3b. the bot asked in the page (window.huddleAutoplay) gives the report the node build's
      `huddle autoplay --request` gives for the same runs, and the player's game and progress
      are as they were;
-  4. the page hidden behind another tab and shown again is the game's focus lost and regained;
+  4. the page hidden behind another tab and shown again is the game's focus lost and regained,
+     its sound suspended meanwhile;
   5. a tab closed (through the protocol) while a save is being written keeps everything the
      earlier saves stored, in the next tab; a tab hidden and closed in the middle of a level
      has the next tab continue it, board, moves and objectives as they were;
@@ -480,6 +483,24 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
         page.pump(1.0)
         check_drawn(page.screenshot(os.path.join(out, "home-1080x2340.png")), "home at 1080x2340", (1080, 2340))
 
+    def still_home_draws_nothing(page):
+        # Once the home page's own animations have played out, its frames go on (the game
+        # keeps time) but none of them is drawn: the canvas keeps the last picture.
+        wait_home(page)
+        deadline = time.monotonic() + 30
+        while True:
+            s0 = page.status()
+            page.pump(2.0)
+            s1 = page.status()
+            ticked, drawn = s1["frames"] - s0["frames"], s1["drawn"] - s0["drawn"]
+            if ticked > 0 and drawn == 0:
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f"the still home page still draws: {drawn} of its last {ticked} frames drawn")
+        log(f"     {ticked} frames of a still home page, none drawn")
+        check_drawn(page.screenshot(os.path.join(out, "home-still-1080x2340.png")), "the still home page",
+                    (1080, 2340))
+
     audio_state = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
 
     def touch_play_and_pop(page):
@@ -553,6 +574,10 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
                     (720, 1280))
 
     def hidden_is_focus_lost(page):
+        # A touch on the page's title (no button there) lets its sound start, as a player's
+        # first touch after a reload does.
+        page.touch(page.evaluate("innerWidth") / 2, 30)
+        page.wait_until("the sound running after a touch", lambda: page.evaluate(audio_state) == "running", 10)
         # Another tab brought to the front hides this one, as the phone's home screen does.
         since = len(page.events)
         other = browser.open_tab()
@@ -562,6 +587,8 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
                             lambda: page.evaluate("document.visibilityState") == "hidden", 20)
             page.wait_event("a focus-lost event when the page was hidden",
                             lambda e: e.get("event") == "Focus" and e.get("focused") is False, 20, since)
+            page.wait_until("the sound suspended while the page is hidden",
+                            lambda: page.evaluate(audio_state) == "suspended", 10)
             since = len(page.events)
             browser.call("Target.activateTarget", {"targetId": tab["page"].target})
             page.call("Page.bringToFront")
@@ -569,6 +596,8 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
             browser.close_tab(other)
         page.wait_event("a focus-regained event when the page was shown again",
                         lambda e: e.get("event") == "Focus" and e.get("focused") is True, 20, since)
+        page.wait_until("the sound running again once the page is shown",
+                        lambda: page.evaluate(audio_state) == "running", 10)
         wait_home(page)
 
     def tab_closed_during_a_save(page):
@@ -691,6 +720,7 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
         check_drawn(page.screenshot(os.path.join(out, "home-after-the-bot.png")), "home after the bot", (720, 1280))
 
     step("1 home page drawn at 720x1280 and 1080x2340", home_both_sizes)
+    step("1b a still home page draws no frames once its animations end", still_home_draws_nothing)
     step("2 touch presses Play and pops a group (with a vibration)", touch_play_and_pop)
     step("3 level won, level 2 unlocked and offered after a reload", win_and_reload)
     step("3b the bot plays a level in the page as under node, and the player's game goes on", bot_in_the_page)
@@ -824,6 +854,13 @@ DRAW_TIMES_JS = """(function () {
   var gl = GLctx, timer = gl.getExtension('EXT_disjoint_timer_query_webgl2');
   if (!timer) return false;
   var waiting = [], totals = {}, counts = {}, index = 0, program = '-', programs = new Map();
+  var drawsMade = 0;
+  // The GL time of every draw measured so far, in nanoseconds, and how many draws were made.
+  window.huddleGlTime = function () {
+    var ns = 0;
+    Object.keys(totals).forEach(function (k) { ns += totals[k]; });
+    return {ns: ns, draws: drawsMade, pending: waiting.length};
+  };
   var useProgram = gl.useProgram;
   gl.useProgram = function (p) {
     if (p && !programs.has(p)) programs.set(p, 'program ' + (programs.size + 1));
@@ -837,6 +874,7 @@ DRAW_TIMES_JS = """(function () {
       gl.beginQuery(timer.TIME_ELAPSED_EXT, query);
       var result = call.apply(gl, arguments);
       gl.endQuery(timer.TIME_ELAPSED_EXT);
+      drawsMade++;
       waiting.push([query, (index++) + ' ' + name + (name === 'clear' ? '' : ' ' + program)]);
       return result;
     };
@@ -890,9 +928,27 @@ def run_bench(folder, out, url_of, bench_file, seconds=10):
         spacing = dict(sorted(spacing.items(), key=lambda kv: int(kv[0])))
         page.screenshot(os.path.join(out, "level-720x1280.png"))
         draws = None
+        play_gl_ms_per_s = None
         if page.evaluate(DRAW_TIMES_JS):
+            page.pump(1.0)
+            g0, t0 = page.evaluate("window.huddleGlTime()"), time.monotonic()
             page.pump(4.0)
+            g1, t1 = page.evaluate("window.huddleGlTime()"), time.monotonic()
+            play_gl_ms_per_s = (g1["ns"] - g0["ns"]) / 1e6 / (t1 - t0)
             draws = {k: round(v, 2) for k, v in (page.evaluate("window.huddleDrawTimes()") or {}).items()}
+    # The same GL time on a still home page: once its animations end it draws nothing.
+    idle_gl_ms_per_s = None
+    with fresh_browser(out) as (_, page):
+        open_game(page, url_of("index.html") + os.environ.get("HUDDLE_BENCH_QUERY", ""), (720, 1280), 1)
+        wait_home(page)
+        if page.evaluate(DRAW_TIMES_JS):
+            page.pump(4.0)  # the page's fade-in and the list's slide
+            g0, t0 = page.evaluate("window.huddleGlTime()"), time.monotonic()
+            page.pump(5.0)
+            g1, t1 = page.evaluate("window.huddleGlTime()"), time.monotonic()
+            idle_gl_ms_per_s = (g1["ns"] - g0["ns"]) / 1e6 / (t1 - t0)
+    idle_share = (idle_gl_ms_per_s / play_gl_ms_per_s
+                  if idle_gl_ms_per_s is not None and play_gl_ms_per_s else None)
     sizes = {}
     for name in ("huddle.wasm", "huddle.js", "huddle.data"):
         with open(os.path.join(folder, name), "rb") as f:
@@ -912,6 +968,12 @@ def run_bench(folder, out, url_of, bench_file, seconds=10):
                                            "gl_ms_by_draw": draws,
                                            "gl_ms_per_frame": round(sum(draws.values()), 1) if draws else None,
                                            "note": f"level 1 at 720x1280, headless Chromium, SwiftShader, {seconds} s"},
+        "web_idle_gl_share": {"value": None if idle_share is None else round(idle_share, 4), "goal": "<= 0.1",
+                              "unit": "ratio", "met": idle_share is not None and idle_share <= 0.1,
+                              "idle_gl_ms_per_second": None if idle_gl_ms_per_s is None else round(idle_gl_ms_per_s, 2),
+                              "play_gl_ms_per_second": None if play_gl_ms_per_s is None else round(play_gl_ms_per_s, 2),
+                              "note": "the browser's GL time a second on a still home page over that in level 1, "
+                                      "720x1280, headless Chromium, SwiftShader"},
         "web_download_bytes_gz": {"value": sum(v["gzip"] for v in sizes.values()), "goal": "<= 3000000",
                                   "unit": "bytes", "met": sum(v["gzip"] for v in sizes.values()) <= 3_000_000,
                                   "files": sizes},
@@ -922,6 +984,9 @@ def run_bench(folder, out, url_of, bench_file, seconds=10):
         f"display refreshes {spacing}); download {report['web_download_bytes_gz']['value']} bytes gzip")
     if draws:
         log(f"the browser's GL time a frame: {sum(draws.values()):.1f} ms; by draw call: {draws}")
+    if idle_share is not None:
+        log(f"GL time a second: {idle_gl_ms_per_s:.2f} ms on a still home page, {play_gl_ms_per_s:.1f} ms in play "
+            f"(share {idle_share:.4f})")
     return report
 
 

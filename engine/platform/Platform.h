@@ -33,6 +33,11 @@ struct PlatformSettings {
     // When positive, a window also steps this much game time per frame instead of real time,
     // so frame N of a screenshot run shows the same moment however slowly the machine draws.
     float fixedFrameSeconds = 0;
+    // Whether a window presents a frame only when its picture changed (anything moving, a
+    // tween, a particle, a label, the interface, the size): a still screen then costs no
+    // drawing at all, which is what a phone's battery asks for. Off where every frame must be
+    // drawn (benchmarks timing frames, screenshots of a given frame).
+    bool drawOnlyChanges = false;
 };
 
 // Owns the window, its GL context and the renderer; one per process, on the main thread.
@@ -72,6 +77,10 @@ public:
     // Warning: whatever it captures must stay alive while frames run, or clear it first.
     std::function<void(float frameSeconds)> frameObserver;
 
+    // Frames drawn and shown since the platform started (a still picture is not drawn again
+    // when the settings ask for drawOnlyChanges; headless draws none).
+    int framesDrawn() const { return _framesDrawn; }
+
     // Asks the loop to stop after the current frame.
     void Quit() { _quit = true; }
     // Whether Quit was called or the player closed the window.
@@ -87,6 +96,7 @@ protected:
     // Sleeps out the rest of the frame when paced (the window); headless returns at once.
     virtual void WaitForNextFrame() {}
     bool _quit = false;
+    int _framesDrawn = 0;
 };
 
 // Writes RGBA pixels (rows top first) as a PNG; false with one error naming the file.

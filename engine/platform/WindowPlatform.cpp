@@ -94,8 +94,15 @@ public:
     }
 
     void Present(Scene& scene) override {
-        _renderer->Render(scene, Camera::Main(), _drawable);
+        if (_settings.drawOnlyChanges) {
+            // The front buffer keeps showing the last frame drawn; a frame that draws draws the
+            // whole screen, so the back buffer's old contents are never needed.
+            if (!_renderer->RenderIfChanged(scene, Camera::Main(), _drawable)) return;
+        } else {
+            _renderer->Render(scene, Camera::Main(), _drawable);
+        }
         SDL_GL_SwapWindow(_window);
+        ++_framesDrawn;
     }
 
     float NextFrameSeconds() override {
@@ -114,6 +121,7 @@ public:
 
     bool SaveScreenshot(Scene& scene, const std::string& path) override {
         _renderer->Render(scene, Camera::Main(), _drawable);
+        _renderer->ForgetLastFrame();  // the back buffer now holds the screenshot's frame
         std::vector<uint8_t> pixels;
         if (!_renderer->ReadPixels(_drawable, pixels)) {
             Log::Error("Screenshot {0} not taken: the frame could not be read back.", path);
@@ -199,6 +207,13 @@ private:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED:
                         UpdateSize();
+                        _renderer->ForgetLastFrame();
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        // The system may have thrown the window's picture away: draw it again.
+                        _renderer->ForgetLastFrame();
                         break;
                     default:
                         break;

@@ -62,6 +62,7 @@ public:
     bool Initialize(const std::string& versionLine, std::string& error);
     // Filled by Gather before each Draw.
     ParticleBatches& batches() { return _batches; }
+    const ParticleBatches& batches() const { return _batches; }
     // Draws one layer's lists (alpha first, then additive); returns the draw calls made.
     int Draw(ParticleLayer layer, const Matrix4& viewProjection);
 

@@ -192,7 +192,16 @@ struct Renderer::Impl {
         passCpuStart = cpu;
     }
 
-    void DrawInterface(Scene& scene, Vector2Int viewport);
+    // The interface painted into its batch (no GL but the atlas's uploads), then drawn.
+    void PaintInterface(Scene& scene, Vector2Int viewport);
+    void DrawInterface();
+    // What the frame gathered, as one number: equal keys draw the same picture. `worldHidden`:
+    // a page covers the screen, so only the interface counts.
+    uint64_t FrameKey(bool withCamera, bool worldHidden, Color top) const;
+    // Whether the painted interface has an opaque, untextured quad over the whole screen.
+    bool InterfaceHidesEverythingBehind() const;
+    uint64_t lastFrameKey = 0;
+    bool lastFrameKeyValid = false;
 
     ~Impl() {
         if (!initialized) return;
@@ -915,14 +924,109 @@ void Renderer::Impl::GatherWorldTexts(Scene& scene, const Camera* camera, Vector
     }
 }
 
-void Renderer::Impl::DrawInterface(Scene& scene, Vector2Int viewport) {
+void Renderer::Impl::PaintInterface(Scene& scene, Vector2Int viewport) {
     auto start = std::chrono::steady_clock::now();
     uiPainter.Paint(&scene, viewport, uiAtlas, uiBatch);
     stats.interfaceMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     stats.interfaceQuads = uiBatch.quadCount();
+}
+
+void Renderer::Impl::DrawInterface() {
     stats.interfaceDrawCalls = uiRenderer.Draw(uiBatch, uiAtlas);
     stats.drawCalls += stats.interfaceDrawCalls;
+}
+
+namespace {
+
+// A 64-bit hash of a frame's gathered data, eight bytes at a time.
+class FrameHash {
+public:
+    void Add(const void* data, size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        while (bytes >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            Mix(word);
+            p += 8;
+            bytes -= 8;
+        }
+        uint64_t tail = bytes;
+        for (size_t i = 0; i < bytes; ++i) tail = (tail << 8) | p[i];
+        Mix(tail ^ 0xA5A5A5A5A5A5A5A5ull);
+    }
+    template <typename T>
+    void AddAll(const std::vector<T>& items) {
+        Add(items.data(), items.size() * sizeof(T));
+        Mix(items.size());
+    }
+    uint64_t value() const { return _h; }
+
+private:
+    void Mix(uint64_t word) {
+        _h ^= word + 0x9E3779B97F4A7C15ull + (_h << 6) + (_h >> 2);
+        _h *= 0xFF51AFD7ED558CCDull;
+        _h ^= _h >> 33;
+    }
+    uint64_t _h = 0xCBF29CE484222325ull;
+};
+
+}  // namespace
+
+bool Renderer::Impl::InterfaceHidesEverythingBehind() const {
+    const Vector2Int size = uiBatch.viewport();
+    const std::vector<UIVertex>& v = uiBatch.vertices();
+    for (const UIDrawCommand& c : uiBatch.commands()) {
+        if (c.clipped) continue;
+        const Vector2 white = uiAtlas.WhiteUv(c.page);
+        for (int q = c.firstIndex / 6; q < (c.firstIndex + c.indexCount) / 6; ++q) {
+            // Corners bottom-left, top-left, top-right, bottom-right.
+            const UIVertex* k = &v[static_cast<size_t>(q) * 4];
+            bool opaque = k[0].shape == 0 && k[0].fill == 0 && k[0].border == 0 && k[0].softness == 0;
+            for (int i = 0; i < 4 && opaque; ++i)
+                opaque = k[i].color[3] == 255 && k[i].u == white.x && k[i].v == white.y;
+            if (!opaque) continue;
+            // An upright rectangle reaching past every edge of the screen.
+            if (k[0].x == k[1].x && k[2].x == k[3].x && k[0].y == k[3].y && k[1].y == k[2].y && k[0].x <= 0 &&
+                k[0].y <= 0 && k[2].x >= static_cast<float>(size.x) && k[2].y >= static_cast<float>(size.y))
+                return true;
+        }
+    }
+    return false;
+}
+
+uint64_t Renderer::Impl::FrameKey(bool withCamera, bool worldHidden, Color top) const {
+    FrameHash h;
+    h.Add(&viewportSize, sizeof(viewportSize));
+    h.Add(&top, sizeof(top));
+    const int flags = (withCamera ? 1 : 0) | (drawInterface ? 2 : 0) | (worldHidden ? 4 : 0);
+    h.Add(&flags, sizeof(flags));
+    if (!worldHidden) {
+        if (withCamera) {
+            h.AddAll(stillKey);  // the camera, the light, the viewport and every still renderer
+            for (const Batch& b : batches) h.AddAll(b.instances);
+            h.AddAll(shadows);
+            for (int layer = 0; layer < ParticleBatches::LayerCount; ++layer)
+                for (int blend = 0; blend < ParticleBatches::BlendCount; ++blend)
+                    h.AddAll(particles.batches().Quads(static_cast<ParticleLayer>(layer),
+                                                       static_cast<ParticleBlend>(blend)));
+        }
+        for (const TextItem& t : texts) {
+            h.Add(t.text.data(), t.text.size());
+            h.Add(&t.position, sizeof(t.position));
+            h.Add(&t.pixelHeight, sizeof(t.pixelHeight));
+            h.Add(&t.color, sizeof(t.color));
+        }
+    }
+    if (drawInterface) {
+        h.AddAll(uiBatch.vertices());
+        for (const UIDrawCommand& c : uiBatch.commands()) {  // field by field: the struct has padding
+            const int fields[] = {c.page,    c.clipped ? 1 : 0, c.clip[0],    c.clip[1],
+                                  c.clip[2], c.clip[3],         c.firstIndex, c.indexCount};
+            h.Add(fields, sizeof(fields));
+        }
+    }
+    return h.value();
 }
 
 Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
@@ -943,9 +1047,21 @@ Lighting& Renderer::lighting() {
 }
 
 void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
+    Draw(scene, camera, viewport, false);
+}
+
+bool Renderer::RenderIfChanged(Scene& scene, const Camera* camera, Vector2Int viewport) {
+    return Draw(scene, camera, viewport, true);
+}
+
+void Renderer::ForgetLastFrame() {
+    _impl->lastFrameKeyValid = false;
+}
+
+bool Renderer::Draw(Scene& scene, const Camera* camera, Vector2Int viewport, bool skipUnchanged) {
     Impl& d = *_impl;
     d.stats = {};
-    if (!d.initialized) return;
+    if (!d.initialized) return false;
     if (!camera) camera = Camera::Main();
     viewport = glm::max(viewport, Vector2Int(1, 1));
     d.viewportSize = viewport;
@@ -989,12 +1105,52 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
         copyStillLayer = d.keepStillLayer && d.stillCount > 0 && d.EnsureStillTarget(viewport);
     }
 
+    if (camera) {
+        // Particles, trails and sprites, and the labels placed in the world.
+        auto particleStart = std::chrono::steady_clock::now();
+        d.particles.batches().Gather(scene, camera->transform()->rotation(), scene.time().time);
+        d.stats.particleMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - particleStart)
+                .count();
+        d.stats.particles = d.particles.batches().TotalQuads();
+        d.GatherWorldTexts(scene, camera, viewport);
+    }
+    if (d.drawInterface) d.PaintInterface(scene, viewport);
+    // A page that paints the whole screen in an opaque colour (the home page's backdrop) hides
+    // the board behind it: its characters may go on breathing, but nothing of them shows.
+    const bool worldHidden = d.drawInterface && d.InterfaceHidesEverythingBehind();
+
+    // Everything the frame will draw is gathered now: a frame that would draw exactly what the
+    // last drawn one did draws nothing, when the caller allows it.
+    if (skipUnchanged) {
+        const uint64_t key = d.FrameKey(camera != nullptr, worldHidden, top);
+        if (d.lastFrameKeyValid && key == d.lastFrameKey) {
+            d.texts.clear();
+            d.stats.skipped = true;
+            return false;
+        }
+        d.lastFrameKey = key;
+        d.lastFrameKeyValid = true;
+    } else {
+        d.lastFrameKeyValid = false;
+    }
+
     if (d.profilePasses) {
         glFinish();
         d.passStart = std::chrono::steady_clock::now();
         d.passCpuStart = std::clock();
     }
     glViewport(0, 0, viewport.x, viewport.y);
+    if (worldHidden) {
+        d.DiscardScreen();
+        d.EndPass(RenderPass::Clear);
+        d.texts.clear();
+        d.DrawTexts(viewport);  // frees the label textures no longer in use
+        d.DrawInterface();
+        d.EndPass(RenderPass::Interface);
+        glBindVertexArray(0);
+        return true;
+    }
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     if (copyStillLayer)
@@ -1068,14 +1224,8 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
         d.EndPass(RenderPass::Shadows);
         d.DrawBatches(viewProjection, cameraPos, pixelWorld, true, false);
         d.EndPass(RenderPass::SeeThrough);
-        // Particles, trails and sprites: over the board, under the interface.
-        auto particleStart = std::chrono::steady_clock::now();
-        d.particles.batches().Gather(scene, camera->transform()->rotation(), scene.time().time);
-        d.stats.particleMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - particleStart)
-                .count();
-        d.stats.particles = d.particles.batches().TotalQuads();
-        // Effects burst above the board: cards never hide them.
+        // Particles, trails and sprites: over the board, under the interface. Effects burst
+        // above the board: cards never hide them.
         glDisable(GL_DEPTH_TEST);
         d.stats.drawCalls += d.particles.Draw(ParticleLayer::World, viewProjection);
         d.stats.drawCalls += d.particles.Draw(ParticleLayer::Interface,
@@ -1085,13 +1235,13 @@ void Renderer::Render(Scene& scene, const Camera* camera, Vector2Int viewport) {
         glDisable(GL_BLEND);
         d.FlushToRasteriser();
         d.EndPass(RenderPass::Effects);
-        d.GatherWorldTexts(scene, camera, viewport);
     }
     d.DrawTexts(viewport);
     d.EndPass(RenderPass::Text);
-    if (d.drawInterface) d.DrawInterface(scene, viewport);
+    if (d.drawInterface) d.DrawInterface();
     d.EndPass(RenderPass::Interface);
     glBindVertexArray(0);
+    return true;
 }
 
 void Renderer::SetKeepStillLayer(bool on) {

@@ -58,6 +58,7 @@ struct RenderStats {
     double interfaceMs = 0;      // CPU time spent painting the interface into its batch
     int stillInstances = 0;      // still renderers in the kept picture (see MeshRenderer::still)
     bool stillLayerRedrawn = false;  // whether this frame had to redraw that picture
+    bool skipped = false;  // RenderIfChanged found the frame the same as the last one and drew nothing
     // Wall milliseconds from the end of the pass before to GL having finished this one, by
     // RenderPass; only filled while pass profiling is on (zero otherwise).
     double passMs[static_cast<int>(RenderPass::Count)] = {};
@@ -98,6 +99,13 @@ public:
     // Draws the scene's visible renderers through `camera` (Camera::Main() when null; only the
     // backdrop without a camera) into a viewport of `viewport` pixels.
     void Render(Scene& scene, const Camera* camera, Vector2Int viewport);
+    // The same, but a frame that would draw exactly what the last frame drawn this way did
+    // (every renderer, shadow, particle, label and interface quad as before, at the same size)
+    // makes no GL call at all and returns false: the picture on screen is still right. A
+    // window that shows only what it drew last can then leave its buffers as they are.
+    bool RenderIfChanged(Scene& scene, const Camera* camera, Vector2Int viewport);
+    // The next RenderIfChanged draws whatever it finds (the window's picture was lost, say).
+    void ForgetLastFrame();
     const RenderStats& lastFrameStats() const;
 
     // Changed in place; takes effect from the next Render.
@@ -153,6 +161,7 @@ public:
     bool ReadPixels(Vector2Int size, std::vector<uint8_t>& rgba) const;
 
 private:
+    bool Draw(Scene& scene, const Camera* camera, Vector2Int viewport, bool skipUnchanged);
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };

@@ -15,6 +15,7 @@ void RegisterInterfaceComponents() {
         RegisterEndWinReaders();
         RegisterEndLoseReaders();
         RegisterWalletReaders();
+        RegisterWholeCellListReader();
         // The home screen's own pieces (its level list, tabs, leaderboard and information pages).
         RegisterHomeLevelSelectorReader();
         RegisterHomeCellViewReader();

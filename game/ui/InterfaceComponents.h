@@ -15,6 +15,7 @@ void RegisterStarReader();                     // UIStar.cpp
 void RegisterEndWinReaders();                  // UIEndWinController.cpp
 void RegisterEndLoseReaders();                 // UIEndLoseController.cpp
 void RegisterWalletReaders();                  // WalletLabel.cpp
+void RegisterWholeCellListReader();            // WholeCellList.cpp
 void RegisterHomeLevelSelectorReader();        // HomeLevelSelector.cpp
 void RegisterHomeCellViewReader();             // HomeCellView.cpp
 void RegisterStarsViewReader();                // UIStarsView.cpp

@@ -55,6 +55,21 @@ void TutorialUI::OnEnable() {
     UIPageFade::OnEnable();
     _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState s) { OnGameStateChanged(s); });
     _subscriptions += LevelManager::OnLoadLevelData.Subscribe([this](LevelData* l) { OnLoadLevelData(l); });
+    _subscriptions += LevelController::OnCardMatchPostAnimation.Subscribe(
+        [this](CardBase*, const CardMatchData& match) { OnMatchEnded(match); });
+}
+
+void TutorialUI::OnMatchEnded(const CardMatchData& match) {
+    if (!alsoWhenCleanerMade || _shownEarly || IsUp() || GameManager::CurrentState() != GameState::InGame) return;
+    LevelController* level = LevelController::Instance();
+    LevelManager* manager = LevelManager::Instance();
+    if (!level || !manager || match.GetTypeCount(CardType::Default) < level->horizontalSpawnMinMatchCount) return;
+    // Only before its own level: there it comes anyway, after the intro.
+    const int index = manager->GetIndex(LevelManager::CurrentLevelData());
+    if (index < 0 || index >= levelIndex) return;
+    _shownEarly = true;
+    CancelPendingShow();
+    Show(false);
 }
 
 void TutorialUI::OnDisable() {
@@ -243,6 +258,7 @@ void RegisterTutorialReaders() {
         f.Read("levelName", t.levelName);
         f.Read("showDelay", t.showDelay);
         f.Read("introDuration", t.introDuration);
+        f.Read("alsoWhenCleanerMade", t.alsoWhenCleanerMade);
     });
     ComponentReaders::Register<TapToBlastTutorialUI, TutorialUI>(
         "TapToBlastTutorialUI",

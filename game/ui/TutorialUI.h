@@ -37,9 +37,14 @@ public:
     // Seconds the objectives intro runs after a level load; the overlay is fully shown when it
     // ends, never earlier.
     float introDuration = 0;
+    // The cleaners' tip: it also shows, once, the moment a player first makes a cleaner on a
+    // level before its own (a big enough match can leave one from the first level on).
+    bool alsoWhenCleanerMade = false;
 
     virtual void OnLoadLevelData(LevelData* levelData);
     void OnGameStateChanged(GameState gameState);
+    // A match has played out: the cleaners' tip may come early (see alsoWhenCleanerMade).
+    void OnMatchEnded(const CardMatchData& match);
     // Whether a delayed show is waiting.
     bool IsShowPending() const { return _pendingShow.IsActive(); }
     // Shown, or on its way in (from the moment its show starts, before the fade) or out.
@@ -59,6 +64,7 @@ protected:
 
 private:
     Orbel::Sequence _pendingShow;
+    bool _shownEarly = false;
 };
 
 // The hint that asks for a tap; it also fades out once a match has finished. Its hand points at

@@ -14,6 +14,20 @@ std::vector<json> ClickedCards(const Trace& t) {
     return out;
 }
 
+// The cards the hand pointed at when pressed at 5 s, on `level` played as the tap hint's own
+// level with `cards` placed.
+std::vector<json> HintedTaps(const json& level, const json& cards) {
+    json s = Scenario(level, cards, json::array({{{"at", 5.0}, {"ui", kHand}}}), 6.0);
+    s["levels"] = {{"Level01", s["levels"]["T"]}};
+    s["catalogue"] = {"Level01"};
+    Trace t = RunScenario(s);
+    EXPECT_EQ(t.exitCode, 0);
+    std::vector<json> clicked = ClickedCards(t);
+    EXPECT_EQ(t.Count("LevelController.OnCardMatchPostAnimation"), static_cast<int>(clicked.size()))
+        << "a hinted tap popped nothing";
+    return clicked;
+}
+
 }  // namespace
 
 TEST(FirstTap, OnTheFirstLevelOfAFreshStartTheHintedCardPops) {
@@ -40,18 +54,9 @@ TEST(FirstTap, TheHandPointsAtTheBiggestGroupNotAtAPairOrALoneCard) {
                               Card("p1", "Default", "Blue", 3, 14)});
     for (int i = 0; i < 3; ++i) cards.push_back(Card("g" + std::to_string(i), "Default", "Green", i - 1.0f, 10));
     for (int i = 0; i < 4; ++i) cards.push_back(Card("y" + std::to_string(i), "Default", "Yellow", i - 2.0f, 6));
-    json s = Scenario(InlineLevel(json::array({{{"cardData", {{"type", "Default"}, {"value", "Blue"}}},
-                                                {"targetAmount", 50}}}),
-                                  10),
-                      cards, json::array({{{"at", 5.0}, {"ui", kHand}}}), 6.0);
-    s["levels"] = {{"Level01", s["levels"]["T"]}};
-    s["catalogue"] = {"Level01"};
-    Trace t = RunScenario(s);
-    ASSERT_EQ(t.exitCode, 0);
-    const std::vector<json> clicked = ClickedCards(t);
+    const std::vector<json> clicked = HintedTaps(InlineLevel(BlueObjective(50), 10), cards);
     ASSERT_EQ(clicked.size(), 1u);
     EXPECT_TRUE(clicked[0] == "y1" || clicked[0] == "y2") << clicked[0];  // the middle of the four
-    EXPECT_EQ(t.Count("LevelController.OnCardMatchPostAnimation"), 1);
 }
 
 TEST(FirstTap, TheHandPointsAtAGroupTheLevelAsksForOverABiggerOneItDoesNot) {
@@ -62,14 +67,29 @@ TEST(FirstTap, TheHandPointsAtAGroupTheLevelAsksForOverABiggerOneItDoesNot) {
     for (int i = 0; i < 5; ++i) cards.push_back(Card("y" + std::to_string(i), "Default", "Yellow", i - 2.0f, 6));
     json objectives = json::array({{{"cardData", {{"type", "Default"}, {"value", "Blue"}}}, {"targetAmount", 3}},
                                    {{"cardData", {{"type", "Default"}, {"value", "Red"}}}, {"targetAmount", 9}}});
-    json s = Scenario(InlineLevel(objectives, 10), cards, json::array({{{"at", 5.0}, {"ui", kHand}}}), 6.0);
-    s["levels"] = {{"Level01", s["levels"]["T"]}};
-    s["catalogue"] = {"Level01"};
-    Trace t = RunScenario(s);
-    ASSERT_EQ(t.exitCode, 0);
-    const std::vector<json> clicked = ClickedCards(t);
+    const std::vector<json> clicked = HintedTaps(InlineLevel(objectives, 10), cards);
     ASSERT_EQ(clicked.size(), 1u);
     EXPECT_EQ(clicked[0], "b1");
+}
+
+TEST(FirstTap, ACleanerMadeBeforeItsLevelBringsTheCleanersTipAtOnce) {
+    // The first level of a catalogue whose second level is the cleaners' own: a row of five
+    // blue leaves a cleaner, and the tip comes with it.
+    json cards = json::array();
+    for (int i = 0; i < 5; ++i) cards.push_back(Card("b" + std::to_string(i), "Default", "Blue", i - 2.0f, 12));
+    for (int i = 0; i < 5; ++i) cards.push_back(Card("y" + std::to_string(i), "Default", "Yellow", i - 2.0f, 6));
+    json s = Scenario(InlineLevel(BlueObjective(50), 10), cards,
+                      json::array({{{"at", 4.0}, {"tap", "b2"}}, {{"at", 5.5}, {"tap", "y2"}}}), 7.0);
+    s["levels"] = {{"Level01", s["levels"]["T"]}, {"Level02", s["levels"]["T"]}};
+    s["catalogue"] = {"Level01", "Level02"};
+    Trace t = RunScenario(s);
+    ASSERT_EQ(t.exitCode, 0);
+    ASSERT_EQ(t.Count("LevelController.OnCardMatchPostAnimation"), 2);
+    const auto& labels = t.Final()["ui"]["labels"];
+    bool shown = false;
+    for (auto& [path, text] : labels.items())
+        if (path.find("CleanerTutorial") != std::string::npos && text == "Make a cleaner") shown = true;
+    EXPECT_TRUE(shown) << labels.dump();
 }
 
 TEST(FirstTap, HomePressedAsTheHintBeginsToShowTakesItDown) {

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RecyclingList.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/GameSettings.h"
@@ -119,6 +120,26 @@ TEST_F(InterfaceTest, TheGameStartsOnItsHomePageWithEveryPageRegisteredAndNoComp
     EXPECT_EQ(strip->elements()[4]->text->text(), "5");
     ASSERT_NE(strip->arrowParent, nullptr);
     EXPECT_EQ(strip->arrowParent->transform()->parent(), strip->elements()[0]->transform());
+}
+
+TEST_F(InterfaceTest, TheLevelListShowsOnlyWholeCells) {
+    // The bundled catalogue, the first level focused at the list's end: every cell in view is
+    // whole, none a sliver under the progress panel.
+    Start();
+    Frames(2);
+    auto* list = Find(GameState::Home, "Safe/Tabs/LevelsTab/List")->GetComponent<RectTransform>();
+    auto* scroller = list->gameObject()->GetComponent<RecyclingList>();
+    ASSERT_GT(scroller->numberOfCells(), 4);
+    const Rect view = list->screenRect();
+    int whole = 0;
+    for (CellView* cell : scroller->activeCellViews()) {
+        const Rect r = cell->gameObject()->GetComponent<RectTransform>()->screenRect();
+        if (r.yMax() <= view.yMin() + 0.5f || r.yMin() >= view.yMax() - 0.5f) continue;  // out of view
+        EXPECT_GE(r.yMin(), view.yMin() - 0.5f) << "cell " << cell->dataIndex << " is cut at the bottom";
+        EXPECT_LE(r.yMax(), view.yMax() + 0.5f) << "cell " << cell->dataIndex << " is cut at the top";
+        ++whole;
+    }
+    EXPECT_GE(whole, 2);
 }
 
 TEST_F(InterfaceTest, PlayingShowsTheObjectivesWithTheirTintsAndTheIntroRunsOnItsTimes) {
