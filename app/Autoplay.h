@@ -148,6 +148,7 @@ struct AutoplayOptions {
     std::shared_ptr<LevelDataContainer> catalogue;
     std::string htmlFile;         // also write the report as a page to look at
     std::string compareFile;      // a previous report (--json) the page compares with
+    std::vector<std::string> analyticsFiles;  // real players' analytics.jsonl, one a player, for the page
     std::string scenarioOutFile;  // one run: also write its taps as a scenario
     bool json = false;
     bool progress = false;  // a progress bar on the standard error

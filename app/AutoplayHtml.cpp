@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "app/PlayerFunnel.h"
 #include "app/WinRates.h"
 #include "engine/core/JsonReader.h"
 
@@ -183,6 +184,71 @@ std::string Seeds(const AutoplayLevelReport& r, const char* policy) {
 }
 
 
+// Where players would stop: the share that reaches each level, simulated from the bots' rates
+// (bars) and, when given, real players' (a line).
+std::string FunnelChart(const std::vector<AutoplayLevelReport>& greedy, const std::vector<AutoplayLevelReport>& random,
+                        const AutoplayPageExtras& extras) {
+    std::vector<double> g, r;
+    for (size_t i = 0; i < greedy.size() && i < random.size(); ++i) {
+        g.push_back(greedy[i].winRate);
+        r.push_back(random[i].winRate);
+    }
+    const Funnel simulated = SimulatedFunnel(g, r);
+    const size_t n = simulated.reach.size();
+    if (n == 0) return "";
+    const double width = 960, height = 220, left = 48, right = 16, top = 12, bottom = 34;
+    const double plotW = width - left - right, plotH = height - top - bottom;
+    const double slot = plotW / static_cast<double>(n);
+    auto y = [&](double share) { return top + plotH * (1 - share); };
+    std::ostringstream s;
+    s << "<svg class=\"funnel\" viewBox=\"0 0 " << width << " " << height
+      << "\" width=\"100%\" preserveAspectRatio=\"xMidYMid meet\" role=\"img\" aria-label=\"players reaching each "
+         "level\">\n";
+    for (int q = 0; q <= 4; ++q) {
+        s << "<line x1=\"" << left << "\" x2=\"" << width - right << "\" y1=\"" << Num(y(q / 4.0), 1) << "\" y2=\""
+          << Num(y(q / 4.0), 1) << "\" stroke=\"#d8dce6\"/><text x=\"" << left - 6 << "\" y=\"" << Num(y(q / 4.0) + 4, 1)
+          << "\" text-anchor=\"end\" font-size=\"11\" fill=\"#556\">" << q * 25 << "%</text>";
+    }
+    // The three levels that lose the most players.
+    std::vector<std::pair<double, size_t>> churn;
+    for (size_t i = 0; i < n; ++i) {
+        const double next = i + 1 < n ? simulated.reach[i + 1] : simulated.reach[i];
+        churn.push_back({simulated.reach[i] - next, i});
+    }
+    std::sort(churn.begin(), churn.end(), [](auto& a, auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    std::vector<size_t> worst;
+    for (size_t k = 0; k < churn.size() && k < 3; ++k) worst.push_back(churn[k].second);
+    for (size_t i = 0; i < n; ++i) {
+        const bool hot = std::find(worst.begin(), worst.end(), i) != worst.end();
+        const double h = plotH * simulated.reach[i];
+        s << "<rect x=\"" << Num(left + slot * i + slot * 0.1, 1) << "\" y=\"" << Num(y(simulated.reach[i]), 1)
+          << "\" width=\"" << Num(slot * 0.8, 1) << "\" height=\"" << Num(h, 1) << "\" fill=\""
+          << (hot ? "#b3261e" : "#7d8fb3") << "\"><title>" << Escape(greedy[i].name) << ": "
+          << Percent(simulated.reach[i]) << " reach it" << (hot ? ", one of the three levels that lose the most" : "")
+          << "</title></rect>";
+        s << "<text x=\"" << Num(left + slot * (i + 0.5), 1) << "\" y=\"" << height - bottom + 14
+          << "\" text-anchor=\"middle\" font-size=\"9\" fill=\"#556\">" << greedy[i].level + 1 << "</text>";
+    }
+    if (!extras.playersReach.empty()) {
+        s << "<polyline fill=\"none\" stroke=\"#1b7f3a\" stroke-width=\"2.5\" points=\"";
+        for (size_t i = 0; i < n && i < extras.playersReach.size(); ++i)
+            s << Num(left + slot * (i + 0.5), 1) << "," << Num(y(extras.playersReach[i]), 1) << " ";
+        s << "\"/>\n";
+    }
+    s << "</svg>\n<p class=\"lead\">Bars: of a population of players between the two bots in skill, each trying a "
+         "level up to 1 to 5 times before giving up, the share that starts each level; in red the three levels that "
+         "lose the most (";
+    for (size_t k = 0; k < worst.size(); ++k)
+        s << (k ? ", " : "") << greedy[worst[k]].level + 1 << " " << Escape(greedy[worst[k]].name) << " −"
+          << Percent(churn[k].first);
+    s << ")";
+    if (!extras.playersReach.empty())
+        s << "; the green line: the share of " << extras.players << (extras.players == 1 ? " real player" : " real players")
+          << " (their analytics files) who started each level";
+    s << ".</p>\n";
+    return s.str();
+}
+
 // A rate with its interval: "75% (15/20) 53–89%".
 std::string RateCell(const AutoplayLevelReport& r) {
     const WinInterval w = WilsonInterval(r.wins, r.runs);
@@ -279,6 +345,8 @@ std::string AutoplayHtml(const std::vector<AutoplayLevelReport>& greedy,
       << "<div class=\"key\"><span style=\"background:" << GREEDY_COLOUR
       << "\"></span>greedy<span style=\"background:" << RANDOM_COLOUR << "\"></span>random</div>\n"
       << CurveChart(greedy, random, extras.bands) << "</div>\n";
+    s << "<div class=\"card\"><h2 style=\"font-size:16px;margin:0 0 8px\">Where players would stop</h2>\n"
+      << FunnelChart(greedy, random, extras) << "</div>\n";
     if (!extras.previousFile.empty())
         s << "<p class=\"lead\">Compared with " << Escape(extras.previousFile)
           << ": each rate as it was → as it is, <b>easier</b> or <b>harder</b> where the change is beyond "

@@ -22,6 +22,9 @@ struct AutoplayPageExtras {
     // A previous report: policy ("greedy", "random") → level name → wins and runs.
     std::map<std::string, std::map<std::string, std::pair<int, int>>> previous;
     std::string previousFile;
+    // Real players' funnel (from analytics files), drawn beside the simulated one when set.
+    std::vector<double> playersReach;
+    int players = 0;
 };
 
 // Reads a previous report (the JSON `huddle autoplay --json` prints, of either player) into

@@ -6,6 +6,7 @@
 
 #include "app/Autoplay.h"
 #include "app/LevelDryRun.h"
+#include "app/PlayerFunnel.h"
 #include "app/AutoplayHtml.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -144,6 +145,15 @@ int Autoplayer::Report(const std::vector<AutoplayRun>& runs, const AutoplayOptio
         if (!options.compareFile.empty() && !ReadPreviousReport(options.compareFile, extras, error)) {
             Log::Error("Autoplay: --compare: {0}.", error);
             return 2;
+        }
+        if (!options.analyticsFiles.empty()) {
+            Funnel players;
+            if (!ReadPlayersFunnel(options.analyticsFiles, static_cast<int>(levels.size()), players, error)) {
+                Log::Error("Autoplay: --analytics: {0}.", error);
+                return 2;
+            }
+            extras.playersReach = players.reach;
+            extras.players = players.players;
         }
         if (!Files::WriteWhole(options.htmlFile, AutoplayHtml(greedy, random, options, extras), error)) {
             Log::Error("Autoplay: cannot write the page: {0}.", error);

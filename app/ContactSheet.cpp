@@ -115,7 +115,7 @@ int WriteContactSheet(const ContactSheetOptions& options) {
         std::shared_ptr<LevelData> level = options.catalogue->LevelDatas()[static_cast<size_t>(index)];
         StartFreshRun(1);
         // The panel's level number is the player's running count: show the level's own.
-        LevelManager::SetGlobalLevelIndex(index + 1);
+        LevelManager::SetGlobalLevelIndex(index);
         std::vector<uint8_t> pixels;
         {
             LogCapture quiet;

@@ -65,6 +65,10 @@ Command AddAutoplayCommand(CLI::App& app, GlobalOptions& global) {
                                     "beyond chance; or, with --html, a previous report (--json) the page compares with")
                         ->expected(1, 2);
     compare->excludes(shard)->excludes(cli->get_option("--scenario-out"));
+    cli->add_option("--analytics", autoplay.analyticsFiles,
+                    "With --html: real players' analytics.jsonl files (one a player), whose funnel the page draws")
+        ->expected(1, -1)
+        ->needs(cli->get_option("--html"));
     auto* request = cli->add_option("--request", args->request,
                                     "Play what a JSON request file names (levels or a level's own JSON, runs, "
                                     "seed, policy) and print the JSON report, as the browser's bot does");

@@ -46,6 +46,7 @@ protected:
         std::filesystem::remove_all(_folder, ec);
     }
 
+public:
     // The report without its timing fields.
     static json Untimed(json report) {
         report.erase("sim_speed");
@@ -65,24 +66,33 @@ private:
 // The whole catalogue with both players: worker threads side by side give the report worker
 // processes (the way every run was once played) give; one run after the other is each thread's
 // own loop.
-TEST_F(AutoplayJobsTest, TheReportIsTheSameWhateverTheNumberOfWorkersAndWhetherTheyAreProcesses) {
+// The whole catalogue, once a player (each its own test, so that one stays within the time a
+// test may take under the sanitizers as the catalogue grows).
+void ExpectTheSameReportWhateverTheWorkers(const std::shared_ptr<LevelDataContainer>& catalogue,
+                                           AutoplayPolicy policy) {
     AutoplayOptions options;
     options.runs = 1;
     options.seed = 11;
-    std::map<AutoplayPolicy, std::string> first;
+    options.run.policy = policy;
+    std::string first;
     for (auto [jobs, isolate] : {std::pair{3, true}, {4, false}}) {
         options.jobs = jobs;
         options.isolate = isolate;
-        for (AutoplayPolicy policy : {AutoplayPolicy::Greedy, AutoplayPolicy::Random}) {
-            options.run.policy = policy;
-            json report = Untimed(Autoplayer::ReportJson(Autoplayer::PlayLevels(options, catalogue), policy));
-            ASSERT_EQ(report["levels"].size(), static_cast<size_t>(catalogue->Count()));
-            for (const json& level : report["levels"]) EXPECT_EQ(level["failed"], 0) << level.dump();
-            if (first.count(policy) == 0) first[policy] = report.dump();
-            EXPECT_EQ(report.dump(), first[policy])
-                << jobs << " workers" << (isolate ? " (processes), " : ", ") << ToString(policy);
-        }
+        json report =
+            AutoplayJobsTest::Untimed(Autoplayer::ReportJson(Autoplayer::PlayLevels(options, catalogue), policy));
+        ASSERT_EQ(report["levels"].size(), static_cast<size_t>(catalogue->Count()));
+        for (const json& level : report["levels"]) EXPECT_EQ(level["failed"], 0) << level.dump();
+        if (first.empty()) first = report.dump();
+        EXPECT_EQ(report.dump(), first) << jobs << " workers" << (isolate ? " (processes), " : ", ") << ToString(policy);
     }
+}
+
+TEST_F(AutoplayJobsTest, TheGreedyReportIsTheSameWhateverTheNumberOfWorkersAndWhetherTheyAreProcesses) {
+    ExpectTheSameReportWhateverTheWorkers(catalogue, AutoplayPolicy::Greedy);
+}
+
+TEST_F(AutoplayJobsTest, TheRandomReportIsTheSameWhateverTheNumberOfWorkersAndWhetherTheyAreProcesses) {
+    ExpectTheSameReportWhateverTheWorkers(catalogue, AutoplayPolicy::Random);
 }
 
 // Without --isolate every run is played by this process, by one worker or by worker threads:

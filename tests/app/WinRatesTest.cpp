@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AutoplayHtml.h"
+#include "app/PlayerFunnel.h"
 #include "app/ShellRun.h"
 #include "app/WinRates.h"
 
@@ -109,6 +110,43 @@ TEST(WinRates, TwoVariantsOfALevelAreComparedOnTheSameSeeds) {
         EXPECT_FALSE(s[policy]["differ"].get<bool>()) << s.dump();
         EXPECT_EQ(s[policy]["a_wins"], s[policy]["b_wins"]) << "the same level on the same seeds";
     }
+    fs::remove_all(root);
+}
+
+TEST(PlayerFunnel, ThePopulationStopsWhereLevelsAreHardAndRealPlayersAreCountedFromTheirFiles) {
+    // Level 3 nobody wins: no one starts level 4. Level 2 only the skilled win.
+    const Funnel simulated = SimulatedFunnel({1.0, 0.5, 0.0, 1.0}, {1.0, 0.0, 0.0, 1.0});
+    ASSERT_EQ(simulated.reach.size(), 4u);
+    EXPECT_DOUBLE_EQ(simulated.reach[0], 1.0);
+    EXPECT_DOUBLE_EQ(simulated.reach[1], 1.0) << "everybody wins level 1";
+    EXPECT_GT(simulated.reach[2], 0.2);
+    EXPECT_LT(simulated.reach[2], 0.8);
+    EXPECT_DOUBLE_EQ(simulated.reach[3], 0.0);
+    // Easier levels keep more players.
+    EXPECT_GT(SimulatedFunnel({1, 0.9}, {0.6, 0.5}).reach[1], SimulatedFunnel({1, 0.9}, {0.2, 0.1}).reach[1]);
+
+    const fs::path root = fs::temp_directory_path() / ("huddle-funnel-" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    std::ofstream(root / "a.jsonl") << R"({"report":"LevelStarted","levelKey":"0_Level01"})" << "\n"
+                                    << R"({"report":"LevelFinished","levelKey":"0_Level01","completed":true})" << "\n"
+                                    << R"({"report":"LevelStarted","levelKey":"2_Level03"})" << "\n";
+    std::ofstream(root / "b.jsonl") << R"({"report":"LevelStarted","levelKey":"0_Level01"})" << "\n";
+    std::ofstream(root / "bad.jsonl") << R"({"report":"LevelStarted","levelKey":"0_Level01"})" << "\n{oops\n";
+    Funnel players;
+    std::string error;
+    ASSERT_TRUE(ReadPlayersFunnel({(root / "a.jsonl").string(), (root / "b.jsonl").string()}, 4, players, error)) << error;
+    EXPECT_EQ(players.players, 2);
+    EXPECT_EQ(players.reach, (std::vector<double>{1.0, 0.5, 0.5, 0.0}));
+    EXPECT_FALSE(ReadPlayersFunnel({(root / "bad.jsonl").string()}, 4, players, error));
+    EXPECT_NE(error.find("bad.jsonl: line 2: not a JSON object"), std::string::npos) << error;
+
+    AutoplayPageExtras extras;
+    extras.playersReach = {1.0, 0.5};
+    extras.players = 2;
+    const std::string page = AutoplayHtml({Report(0, "One", 20, 20), Report(1, "Two", 10, 20)},
+                                          {Report(0, "One", 10, 20), Report(1, "Two", 2, 20)}, AutoplayOptions{}, extras);
+    EXPECT_NE(page.find("Where players would stop"), std::string::npos);
+    EXPECT_NE(page.find("the share of 2 real players"), std::string::npos);
     fs::remove_all(root);
 }
 
