@@ -163,7 +163,7 @@ struct AutoplayTiming {
 
 class Autoplayer {
 public:
-    // The win screen's stars for the moves left at the win (its own rule, CalculateStarAmount).
+    // The stars a win earns for the moves left at the win (the game's rule, LevelStars).
     static int StarsForMovesLeft(int movesLeft);
 
     // One run of the catalogue level `levelIndex`. The caller owns the data folder and the

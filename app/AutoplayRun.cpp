@@ -21,12 +21,12 @@
 #include "levels/ObjectivesController.h"
 #include "play/LevelController.h"
 #include "ui/HomeLevelSelector.h"
-#include "ui/UIEndWinController.h"
+#include "levels/LevelStars.h"
 
 using namespace Orbel;
 
 int Autoplayer::StarsForMovesLeft(int movesLeft) {
-    return UIEndWinController::CalculateStarAmount(movesLeft);
+    return LevelStars::ForMovesLeft(movesLeft);
 }
 
 namespace {

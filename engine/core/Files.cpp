@@ -189,7 +189,15 @@ void SyncFolderOf(const std::string& path) {
 
 PendingFile::PendingFile(const std::string& path, bool followLinks) : _path(path) {
     struct stat st {};
+    // /dev/stdout and the like name a descriptor the caller already holds (a terminal, a pipe,
+    // a file the shell opened): written in place, never renamed over.
+    const bool descriptor = path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
     bool exists = ::lstat(path.c_str(), &st) == 0;
+    if (descriptor && exists) {
+        _fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+        if (_fd < 0) _error = Reason();
+        return;
+    }
     if (exists && S_ISLNK(st.st_mode) && followLinks) {
         // Written through the link, as opening the name would: the link stays a link.
         std::error_code ec;

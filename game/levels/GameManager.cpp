@@ -48,8 +48,8 @@ void GameManager::SetGameState(GameState gameState) {
         return;
     }
     current = gameState;
-    // Whatever the new state records (a won level, its stars, the next level unlocked, the
-    // coins it earned) is written in one go: a process stopped at any moment keeps all or none.
+    // Whatever the new state writes is written in one go: a process stopped at any moment
+    // keeps all or none.
     Orbel::Prefs::Batch batch;
     GameStateChanged.In(scene()).Raise(gameState);
 }
@@ -76,9 +76,10 @@ void GameManager::ClickedKeepPlayingButton() {
     if (LevelManager* levels = LevelManager::InstanceIn(scene())) levels->KeepPlayingButtonClicked();
 }
 void GameManager::OnLevelClearEnd() {
-    // What the win keeps and what EndWin's listeners write go to disk together.
+    // The level controller kept the win when it was decided; a win announced without that
+    // (nothing in play does so) is kept here, with what EndWin's listeners write, in one write.
     Orbel::Prefs::Batch batch;
-    if (LevelManager* levels = LevelManager::InstanceIn(scene())) levels->RecordWin();
+    if (LevelManager* levels = LevelManager::InstanceIn(scene())) levels->RecordWin(levels->CurrentLevelData());
     SetGameState(GameState::EndWin);
 }
 void GameManager::OnLevelFailed() {

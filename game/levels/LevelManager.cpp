@@ -6,6 +6,7 @@
 #include "engine/core/Prefs.h"
 #include "levels/CoinWallet.h"
 #include "levels/GameManager.h"
+#include "levels/LevelStars.h"
 #include "levels/PreferenceKeys.h"
 
 void LevelManager::SetCurrentLevelData(LevelData* levelData) {
@@ -92,6 +93,7 @@ void LevelManager::LoadLevel(LevelData* levelData) {
     Orbel::Log::Info("Orbel: Loading level {0}", levelData->name());
     levelData->Initialize();
     SetCurrentLevelData(levelData);
+    _winRecorded = false;
     SetLastLoadedLevelIndex(GetIndex(levelData));
     if (Orbel::Prefs::HasKey(PreferenceKeys::LAST_LOADED_LEVEL_CLEARED))
         Orbel::Prefs::DeleteKey(PreferenceKeys::LAST_LOADED_LEVEL_CLEARED);
@@ -169,11 +171,13 @@ bool LevelManager::KeepPlayingButtonClicked() {
     return true;
 }
 
-void LevelManager::RecordWin() {
-    LevelData* current = CurrentLevelData();
-    if (!current) return;
-    // A won level always holds 3 stars; the win screen's 1 to 3 stars are for show.
-    if (current->StarCount() <= 2) current->SetStarCount(3);
+void LevelManager::RecordWin(LevelData* current) {
+    if (!current || _winRecorded) return;
+    _winRecorded = true;
+    // The stars the win page shows for this win; a level keeps the best it was ever won with
+    // (a save from before holds what it holds).
+    const int stars = LevelStars::ForMovesLeft(current->RemainingMoveCount());
+    if (current->StarCount() < stars) current->SetStarCount(stars);
     int index = GetIndex(current);
     if (index >= 0 && uniqueLevels->GetLastIndex() >= index + 1)
         uniqueLevels->GetLevelData(index + 1)->SetUnlocked(true);

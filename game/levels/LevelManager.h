@@ -67,9 +67,11 @@ public:
     bool KeepPlayingButtonClicked();
     // Whether the wallet pays for that now.
     bool CanAffordKeepPlaying() const;
-    // Keeps the current level's win: 3 stars, the next level unlocked, the counter advanced.
-    // The game state machine calls it before it announces EndWin.
-    void RecordWin();
+    // Keeps the win of `levelData` (the current level): the stars it earned by the moves left
+    // (the best of all its wins is kept), the next level unlocked, the counter advanced. Once
+    // per load: the level controller calls it the moment the win is decided, and the game state
+    // machine again before it announces EndWin (for a win announced without being decided).
+    void RecordWin(LevelData* levelData);
 
     void Awake() override;
     void Start() override;
@@ -78,4 +80,5 @@ public:
 
 private:
     bool _registered = false;
+    bool _winRecorded = false;  // the current load's win is kept
 };

@@ -8,12 +8,15 @@
 #include "cards/CardPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "foundation/Maths.h"
 #include "foundation/Randoms.h"
 #include "levels/LevelData.h"
 #include "levels/LevelManager.h"
+#include "levels/ObjectivesController.h"
 #include "play/PlayerController.h"
 
 using namespace Orbel;
@@ -35,6 +38,12 @@ void LevelController::OnEnable() {
         [this](CardLockKey* lock, CardLockKey* key) { LockKeyStartedMatching(lock, key); });
     _subscriptions += CardLockKey::FinishedMatching.Subscribe(
         [this](CardLockKey* lock, CardLockKey* key) { LockKeyFinishedMatching(lock, key); });
+    // A lost level kept going for coins is in play again: its next loss is a loss of its own.
+    _subscriptions += LevelManager::KeptPlaying.Subscribe([this](int, int) {
+        _lossWaiting = false;
+        _lossDeclared = false;
+        _lossAnnounced = false;
+    });
 }
 
 void LevelController::OnDisable() {
@@ -56,6 +65,11 @@ void LevelController::OnLoadLevelData(LevelData* levelData) {
     ClearLevel();
     _levelData = levelData;
     _clearingLevelAfterWin = false;
+    _matchesInFlight = 0;
+    _lossWaiting = false;
+    _lossWaitingSince = -1;
+    _lossDeclared = false;
+    _lossAnnounced = false;
     if (!_levelData) return;
     // The board is empty now: the level starts in a physics world of its own, its steps
     // counted from the load, so it plays the same whatever was played before it.
@@ -177,6 +191,9 @@ bool LevelController::TrySpawnPlusCleaner(CardBase* clickedCard, const CardMatch
 
 void LevelController::OnClickedCard(CardBase* clickedCard) {
     if (!clickedCard || !clickedCard->IsInteractable() || !_cardsWaitingToExplode.empty()) return;
+    // A won level is decided: its sweep takes no more moves (they would take stars from the
+    // win already kept).
+    if (_clearingLevelAfterWin) return;
     // A player with no moves left cannot start another match while the loss is announced.
     if (!_levelData || _levelData->RemainingMoveCount() <= 0) return;
     TryMatch(clickedCard, true);
@@ -213,7 +230,13 @@ void LevelController::TryMatch(CardBase* startCard, bool fromPlayerInput) {
     sequence.Append(DoMatchAnimations(others, true));
 
     WeakRef<CardBase> start(startCard);
-    sequence.OnComplete([this, cardMatchData, start] { CardsMatchPostDelay(cardMatchData, start.Get()); });
+    ++_matchesInFlight;
+    sequence.OnComplete([this, cardMatchData, start] {
+        --_matchesInFlight;
+        CardsMatchPostDelay(cardMatchData, start.Get());
+        // This match was what a waiting loss waited for, or the last of it.
+        if (_lossWaiting) TryDecideLoss();
+    });
 
     if (fromPlayerInput && _levelData) _levelData->SetMoveCount(_levelData->RemainingMoveCount() - 1);
 }
@@ -267,16 +290,16 @@ void LevelController::CardsMatchPostDelay(CardMatchData cardMatchData, CardBase*
     if (kind == CardType::Default) {
         if (allMet)
             Win();
-        else if (_levelData->RemainingMoveCount() <= 0)
-            Lose();
+        else
+            TryDecideLoss();
     } else if (CardTypeMethods::IsExplosive(kind)) {
         for (CardExplosive* card : cardMatchData.ExplosiveCards()) TryAddToExplosionQueue(card);
         DespawnCard(clickedCard);
         if (!_clearingLevelAfterWin) {
             if (allMet)
                 Win();
-            else if (_cardsWaitingToExplode.empty() && _levelData->RemainingMoveCount() <= 0)
-                Lose();
+            else
+                TryDecideLoss();
         }
     } else {
         Log::Error("Invalid card type for a match: {0}.", kind);
@@ -298,8 +321,17 @@ void LevelController::GetBoardArea(Vector2& min, Vector2& max) const {
 
 void LevelController::Win() {
     if (_clearingLevelAfterWin) return;
+    // A loss announced is final: what the board does after the lose page came changes nothing.
+    if (_lossAnnounced) return;
     _clearingLevelAfterWin = true;
-    LevelClearStart.In(scene()).Raise();
+    {
+        // The win is kept the moment it is decided, its reward with it (LevelClearStart's
+        // listeners), in one write: the sweep and the win page only show it, and an app closed
+        // meanwhile keeps all of it.
+        Prefs::Batch batch;
+        if (LevelManager* manager = LevelManager::InstanceIn(scene())) manager->RecordWin(_levelData);
+        LevelClearStart.In(scene()).Raise();
+    }
     _winClearRoutine = StartRoutine(WaitForWinClear([this] { OnLevelClearEnd(); }));
 }
 
@@ -324,13 +356,58 @@ void LevelController::OnLevelClearEnd() {
     });
 }
 
+void LevelController::TryDecideLoss() {
+    const bool wasWaiting = _lossWaiting;
+    _lossWaiting = false;
+    if (!_levelData || _clearingLevelAfterWin || _lossDeclared || _levelData->RemainingMoveCount() > 0) return;
+    if (ObjectivesController* objectives = _levelData->ObjectivesController();
+        !objectives || objectives->AreAllObjectivesMet())
+        return;
+    const double now = scene().time().time;
+    if (!wasWaiting) _lossWaitingSince = now;
+    if (!IsBoardStill(now - _lossWaitingSince >= lossLockKeyWaitSeconds)) {
+        _lossWaiting = true;
+        return;
+    }
+    Lose();
+}
+
+bool LevelController::IsBoardStill(bool ignoreMovingLocksAndKeys) const {
+    if (!_cardsWaitingToExplode.empty() || _matchesInFlight > 0) return false;
+    bool anyLock = false, anyKey = false, lockOrKeyMoving = false;
+    for (CardBase* card : _cards) {
+        if (!card || card->IsDestroyed() || !card->gameObject()->activeInHierarchy()) continue;
+        const CardType type = card->Data().type;
+        if (card->IsExplosive()) {
+            if (static_cast<CardExplosive*>(card)->IsMerging()) return false;
+        } else if (type == CardType::Lock || type == CardType::Key) {
+            auto* lockKey = static_cast<CardLockKey*>(card);
+            if (lockKey->IsMerging()) return false;
+            (type == CardType::Lock ? anyLock : anyKey) = true;
+            const Rigidbody* body = card->rigidbody();
+            if (!card->IsFullySpawned() || (body && glm::length(body->velocity()) > stillSpeed))
+                lockOrKeyMoving = true;
+        }
+    }
+    return ignoreMovingLocksAndKeys || !(anyLock && anyKey && lockOrKeyMoving);
+}
+
+void LevelController::Update() {
+    // A loss waiting for the board: moving cards come to rest without any event of their own.
+    if (_lossWaiting) TryDecideLoss();
+}
+
 void LevelController::Lose() {
+    if (_lossDeclared) return;
     if (_clearingLevelAfterWin) {
         Log::Warning("Did try to declare lose while clearing the level after a win.");
         return;
     }
+    _lossDeclared = true;
     Tween::Sequence().AppendInterval(0.75f).SetOwner(PlayTweensOwner()).OnComplete([this] {
-        if (!_clearingLevelAfterWin) LevelFail.In(scene()).Raise();
+        if (_clearingLevelAfterWin) return;  // a win came meanwhile
+        _lossAnnounced = true;
+        LevelFail.In(scene()).Raise();
     });
 }
 

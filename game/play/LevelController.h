@@ -43,6 +43,11 @@ public:
     // Authored.
     int minMatchCount = 3;
     int horizontalSpawnMinMatchCount = 5;
+    // A lock or key slower than this (units a second) has come to rest.
+    float stillSpeed = 0.5f;
+    // How long a loss waits for locks and keys to come to rest (a pile that never quite settles
+    // must not keep a level open for ever); the queue, matches and merges are always waited for.
+    float lossLockKeyWaitSeconds = 5.0f;
     CardSettings cardSettings;
 
     // The match data goes to listeners by reference: a big match is not copied for each of them.
@@ -56,7 +61,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    bool WantsFrameCallbacks() const override { return false; }
+    // Only to decide a loss that waits for the board to come to rest.
+    void Update() override;
+    unsigned FrameCallbacks() const override { return Frame; }
 
     // ---- Level setup and spawning
     void OnLoadLevelData(LevelData* levelData);
@@ -80,6 +87,14 @@ public:
     Orbel::Routine WaitForWinClear(std::function<void()> onClearEnd);
     void OnLevelClearEnd();
     void Lose();
+    // Out of moves with an objective open: the level is lost, but only once nothing on the
+    // board can still change the objectives (IsBoardStill); until then the loss waits, and it is
+    // declared once per level.
+    void TryDecideLoss();
+    // No explosive queued or exploding, no match playing out, no merge or lock-and-key hand-off
+    // under way, and (unless ignored) no lock or key still moving while both are on the board: a
+    // key that slides into a lock meets an objective.
+    bool IsBoardStill(bool ignoreMovingLocksAndKeys = false) const;
 
     // ---- Explosion queue and merging
     bool TryAddToExplosionQueue(CardExplosive* card);
@@ -100,6 +115,8 @@ public:
     std::vector<CardExplosive*> ExplosionQueue() const;
     LevelData* CurrentLevel() const { return _levelData; }
     bool IsClearingLevelAfterWin() const { return _clearingLevelAfterWin; }
+    // Out of moves and waiting for the board to come to rest before the loss is declared.
+    bool IsLossWaitingForStillBoard() const { return _lossWaiting; }
     Orbel::GameObject* LevelEnvironmentInstance() const { return _levelEnvironmentInstance.Get(); }
     // The board's floor on the ground plane (x from min.x to max.x, z from min.y to max.y): the
     // environment's floor, else the spawn area. Effects that must stay on the board keep to it.
@@ -119,6 +136,11 @@ private:
     uint64_t _cardsChanges = 0;
     CardExplosionQueue _cardsWaitingToExplode;  // see play/CardExplosionQueue.h for its rules
     bool _clearingLevelAfterWin = false;
+    int _matchesInFlight = 0;   // accepted matches whose animations still play
+    bool _lossWaiting = false;  // out of moves, the loss waits for a still board
+    double _lossWaitingSince = -1;  // game time the wait began; -1 when none
+    bool _lossDeclared = false;   // Lose() was called for this level
+    bool _lossAnnounced = false;  // LevelFail was raised for this level
 
     EnvironmentLookup _environmentLookup;
     uint64_t _winClearRoutine = 0;

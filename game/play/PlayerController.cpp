@@ -21,6 +21,11 @@ void PlayerController::OnDisable() {
 void PlayerController::OnFingerTap(const Finger& finger) {
     if (GameManager::CurrentState() != GameState::InGame) return;
     if (finger.startedOverGui || finger.isOverGui) return;
+    if (_tapsHeld) {
+        // Copied: the holder may release (and so replace) it while it runs.
+        if (std::function<void()> onHeldTap = _onHeldTap) onHeldTap();
+        return;
+    }
     CameraController* rig = CameraController::Instance();
     if (!rig || !rig->Camera()) return;
     Ray ray;
@@ -30,4 +35,14 @@ void PlayerController::OnFingerTap(const Finger& finger) {
     if (!hit.collider) return;
     // The card component must sit on the collider's own object.
     if (auto* card = CardBase::CardOf(hit.collider)) ClickedCard(card);
+}
+
+void PlayerController::HoldTaps(std::function<void()> onHeldTap) {
+    _tapsHeld = true;
+    _onHeldTap = std::move(onHeldTap);
+}
+
+void PlayerController::ReleaseTaps() {
+    _tapsHeld = false;
+    _onHeldTap = nullptr;
 }

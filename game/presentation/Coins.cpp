@@ -14,7 +14,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/TrailRenderer.h"
 #include "levels/GameManager.h"
+#include "levels/LevelManager.h"
 #include "levels/PreferenceKeys.h"
+#include "play/LevelController.h"
 #include "presentation/CameraController.h"
 #include "presentation/EffectPool.h"
 #include "presentation/EffectTemplates.h"
@@ -148,14 +150,25 @@ Tween CoinSpawner::DoCurvedPath(Transform* trs, Vector3 targetPosition, float du
                        PathType::CubicBezier, 5);
 }
 
+int CoinSpawner::DrawCoinCount(const CoinSpawnSettings& settings) {
+    return std::max(0, SharedRandom::Range(settings.minCoinAmount, settings.maxCoinAmount + 1));
+}
+
 int CoinSpawner::SpawnCoins(Vector3 spawnPosition, const CoinSpawnSettings& settings) {
     if (!coinUI) {
         Log::Error("Cannot tween to null coin UI.");
         return 0;
     }
     if (!coinTemplate) return 0;
-    const int count = SharedRandom::Range(settings.minCoinAmount, settings.maxCoinAmount + 1);
-    if (count <= 0) return 0;
+    return SpawnCoins(spawnPosition, settings, DrawCoinCount(settings));
+}
+
+int CoinSpawner::SpawnCoins(Vector3 spawnPosition, const CoinSpawnSettings& settings, int count) {
+    if (!coinUI) {
+        Log::Error("Cannot tween to null coin UI.");
+        return 0;
+    }
+    if (!coinTemplate || count <= 0) return 0;
     ObjectPool& pool = EffectPool::Of(scene());
     const float flightY =
         spawnPosition.y + 0.5f * (settings.minExplosionRange + settings.maxExplosionRange) * 0.5f;
@@ -210,6 +223,9 @@ int CoinSpawner::SpawnCoins(Vector3 spawnPosition, const CoinSpawnSettings& sett
 
 void CoinReward::OnEnable() {
     _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState s) { OnGameStateChanged(s); });
+    _subscriptions += LevelController::LevelClearStart.Subscribe([this] { OnLevelClearStart(); });
+    // A level loaded during a win's sweep (nothing in play does that) drops the flight, not the coins.
+    _subscriptions += LevelManager::OnLoadLevelData.Subscribe([this](LevelData*) { _keptForFlight = -1; });
     Bind();
     _shown = CoinWallet::Coins();
     RefreshLabel();
@@ -244,14 +260,25 @@ void CoinReward::UseCounter(UICoinImage* icon) {
     counterLabel = nullptr;
 }
 
+void CoinReward::OnLevelClearStart() {
+    // The reward is kept the moment the win is decided, with the win itself (the level
+    // controller writes both together): an app closed during the sweep keeps both.
+    _keptForFlight = CoinSpawner::DrawCoinCount(settings);
+    CoinWallet::Add(_keptForFlight);
+}
+
 void CoinReward::OnGameStateChanged(GameState state) {
     const bool won = state == GameState::EndWin;
     if (counter) counter->SetActive(won);
-    _shown = CoinWallet::Coins();
+    // A win announced without its decision (nothing in play does that) keeps its coins now.
+    if (won && _keptForFlight < 0) OnLevelClearStart();
+    const int kept = won ? _keptForFlight : 0;
+    _keptForFlight = -1;
+    // The label starts from the wallet before the win's coins; the flying coins then show them
+    // arriving.
+    const int flying = won && spawner ? spawner->SpawnCoins(spawnPosition, settings, kept) : 0;
+    _shown = CoinWallet::Coins() - flying;
     RefreshLabel();
-    // The reward is kept at once, with the win (the state change writes both together); the
-    // flying coins then show it arriving.
-    if (won && spawner) CoinWallet::Add(spawner->SpawnCoins(spawnPosition, settings));
 }
 
 namespace CoinSetup {

@@ -94,8 +94,13 @@ public:
     UICoinImage* coinUI = nullptr;
     Orbel::Event<Coin*> CoinArrivedToUI;
 
-    // Starts one burst; returns the number of coins sent (0 when none could be).
+    // Starts one burst of a number of coins drawn from the settings' range; returns the number
+    // of coins sent (0 when none could be).
     int SpawnCoins(Orbel::Vector3 spawnPosition, const CoinSpawnSettings& settings);
+    // The same with the number of coins given (already drawn and kept with a win).
+    int SpawnCoins(Orbel::Vector3 spawnPosition, const CoinSpawnSettings& settings, int count);
+    // A burst's size, from the settings' inclusive range.
+    static int DrawCoinCount(const CoinSpawnSettings& settings);
     static Orbel::Tween DoCurvedPath(Orbel::Transform* trs, Orbel::Vector3 targetPosition, float duration);
     // The bend of that curve: its points in the path's order (C, S, C − d, T, C + d, T).
     static std::vector<Orbel::Vector3> CurvedPathPoints(Orbel::Vector3 start, Orbel::Vector3 target);
@@ -124,6 +129,8 @@ public:
     void OnDisable() override;
     bool WantsFrameCallbacks() const override { return false; }
     void OnGameStateChanged(GameState state);
+    // The win was decided: its coins are drawn and kept at once; the win page flies them in.
+    void OnLevelClearStart();
     void RefreshLabel();
     // Listens to the spawner's arrivals (done when enabled; again after the spawner is set).
     void Bind();
@@ -140,6 +147,7 @@ private:
     Orbel::Subscriptions _subscriptions;
     Orbel::Subscription _arrivals;  // the spawner's arrivals, once bound
     int _shown = 0;                 // the count the label shows, one up per arriving coin
+    int _keptForFlight = -1;        // coins kept with the win decided, still to fly; -1 none
 };
 
 namespace CoinSetup {

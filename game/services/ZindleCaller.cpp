@@ -36,8 +36,19 @@ void ZindleCaller::OnDisable() {
 }
 
 void ZindleCaller::OnLoadLevelData(LevelData* levelData) {
-    if (!levelData || !_kit) return;
-    _kit->LevelStarted(LevelEventKey(levelData));
+    // Every load is a play to come; it starts when the level is in play (a load behind the home
+    // page is followed by the play button's own load).
+    if (levelData) _startPending = true;
+}
+
+void ZindleCaller::LateUpdate() {
+    // One press may load and enter play in either order: the play is reported once, at the end
+    // of its frame, with the level it plays. Keeping a lost level going loads nothing: the same
+    // play goes on.
+    if (!_startPending || GameManager::CurrentState() != GameState::InGame) return;
+    _startPending = false;
+    LevelData* level = LevelManager::CurrentLevelData();
+    if (level && _kit) _kit->LevelStarted(LevelEventKey(level));
 }
 
 void ZindleCaller::GameStateChanged(GameState state) {

@@ -1,6 +1,7 @@
 #pragma once
-// Reports the start of every level load, the end (win or loss) of every play, and every lost
-// level kept going for coins to the analytics kit.
+// Reports the start and the end (win or loss) of every play, and every lost level kept going
+// for coins, to the analytics kit. A play starts when a loaded level is in play; a level loaded
+// behind the home page is not one until it is played.
 #include <memory>
 #include <string>
 
@@ -31,9 +32,11 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    bool WantsFrameCallbacks() const override { return false; }
+    void LateUpdate() override;
+    unsigned FrameCallbacks() const override { return LateFrame; }
 
 private:
     std::shared_ptr<IAnalyticsKit> _kit;
+    bool _startPending = false;  // a level was loaded: its play is reported once it is in play
     Orbel::Subscriptions _subscriptions;  // filled in OnEnable, cleared in OnDisable
 };

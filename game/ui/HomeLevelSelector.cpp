@@ -104,7 +104,10 @@ void HomeLevelSelector::UpdateView() {
         Orbel::Log::Warning("Last loaded level index is -1, cannot focus on a level.");
         return;
     }
-    const int target = _didClearLevel ? index + 1 : index;
+    // After a win the list moves on to the next level; after the last level there is none, and
+    // the won level keeps the focus.
+    const int count = uniqueLevels ? uniqueLevels->Count() : 0;
+    const int target = _didClearLevel && index + 1 < count ? index + 1 : index;
     HomeCellData* found = nullptr;
     for (auto& entry : _reverseData)
         if (entry->LevelIndex == target) {

@@ -32,16 +32,34 @@ void ProgressionUIElement::SetNumberText(int number) {
 
 namespace Orbel::UI {
 
+int DisplayedLevelIndex(bool furthestLevel) {
+    if (furthestLevel) return LevelManager::GlobalLevelIndex();
+    LevelManager* manager = LevelManager::Instance();
+    LevelData* level = LevelManager::CurrentLevelData();
+    return manager && level ? manager->GetIndex(level) : -1;
+}
+
 void LevelNumberUI::Awake() { _textLabel = gameObject()->GetComponent<Text>(); }
 
 void LevelNumberUI::OnEnable() {
     _subscriptions += LevelManager::OnLoadLevelData.Subscribe([this](LevelData* l) { OnLoadLevelData(l); });
+    _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState) { Refresh(); });
 }
 
 void LevelNumberUI::OnDisable() { _subscriptions.Clear(); }
 
-void LevelNumberUI::OnLoadLevelData(LevelData*) {
-    if (_textLabel) _textLabel->SetText(prefix + std::to_string(LevelManager::GlobalLevelIndex() + 1));
+void LevelNumberUI::OnLoadLevelData(LevelData*) { Refresh(); }
+
+void LevelNumberUI::Refresh() {
+    if (!_textLabel) return;
+    const int index = DisplayedLevelIndex(showsFurthestLevel);
+    // A level from outside the catalogue (a level tried out on its own) has no number.
+    if (index < 0) {
+        LevelData* level = LevelManager::CurrentLevelData();
+        _textLabel->SetText(level ? level->name() : std::string());
+        return;
+    }
+    _textLabel->SetText(prefix + std::to_string(index + 1));
 }
 
 void ProgressionUI::Awake() {
@@ -51,13 +69,15 @@ void ProgressionUI::Awake() {
 
 void ProgressionUI::OnEnable() {
     _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState s) { OnGameStateChanged(s); });
+    _subscriptions +=
+        LevelManager::OnLoadLevelData.Subscribe([this](LevelData*) { UpdateView(DisplayedLevelIndex(showsFurthestLevel)); });
 }
 
 void ProgressionUI::OnDisable() { _subscriptions.Clear(); }
 
-void ProgressionUI::Start() { UpdateView(LevelManager::GlobalLevelIndex()); }
+void ProgressionUI::Start() { UpdateView(DisplayedLevelIndex(showsFurthestLevel)); }
 
-void ProgressionUI::OnGameStateChanged(GameState) { UpdateView(LevelManager::GlobalLevelIndex()); }
+void ProgressionUI::OnGameStateChanged(GameState) { UpdateView(DisplayedLevelIndex(showsFurthestLevel)); }
 
 void ProgressionUI::UpdateView(int index) {
     const int n = static_cast<int>(_elements.size());
@@ -93,9 +113,14 @@ void DebugLevelName::OnDisable() { _subscriptions.Clear(); }
 
 void RegisterLevelNumberReaders() {
     using namespace Orbel::UI;
-    ComponentReaders::Register<LevelNumberUI>("LevelNumberUI", [](LevelNumberUI& l, FieldReader& f) { f.Read("prefix", l.prefix); });
-    ComponentReaders::Register<ProgressionUI>(
-        "ProgressionUI", [](ProgressionUI& p, FieldReader& f) { f.ReferenceComponent("arrowParent", p.arrowParent); });
+    ComponentReaders::Register<LevelNumberUI>("LevelNumberUI", [](LevelNumberUI& l, FieldReader& f) {
+        f.Read("prefix", l.prefix);
+        f.Read("showsFurthestLevel", l.showsFurthestLevel);
+    });
+    ComponentReaders::Register<ProgressionUI>("ProgressionUI", [](ProgressionUI& p, FieldReader& f) {
+        f.ReferenceComponent("arrowParent", p.arrowParent);
+        f.Read("showsFurthestLevel", p.showsFurthestLevel);
+    });
     ComponentReaders::Register<ProgressionUIElement>("ProgressionUIElement", [](ProgressionUIElement& e, FieldReader& f) {
         f.Read("selectedScale", e.selectedScale);
         f.Read("scaleDuration", e.scaleDuration);

@@ -1,8 +1,11 @@
 #pragma once
-// How far the player has come, from the running level counter (LevelManager::GlobalLevelIndex):
-// LevelNumberUI reads "Level " and the counter plus one, rewritten on every level load;
-// ProgressionUI is a strip of consecutive level numbers with the current one enlarged and an
-// arrow on it, rewritten once before the first frame and on every game state change.
+// Level numbers for the player. LevelNumberUI reads "Level " and a level's place in the
+// catalogue counted from 1; ProgressionUI is a strip of consecutive level numbers with that
+// level enlarged and an arrow on it. Both name the level being played (in play and on the end
+// pages), or, with showsFurthestLevel (the home page), how far the player has come: the running
+// level counter (LevelManager::GlobalLevelIndex), the first level not yet passed. Both are
+// rewritten on every level load and every game state change, so the home page shows a win's
+// progress as soon as the win is kept.
 #include <string>
 #include <vector>
 
@@ -38,11 +41,17 @@ private:
 
 namespace Orbel::UI {
 
+// The catalogue index a level-number display shows: the loaded level's, or the running level
+// counter for a display of the player's progress. A level outside the catalogue has none (-1).
+int DisplayedLevelIndex(bool furthestLevel);
+
 class LevelNumberUI : public Component {
 public:
     std::string prefix = "Level ";
+    bool showsFurthestLevel = false;
 
     void OnLoadLevelData(LevelData* levelData);
+    void Refresh();
 
     void Awake() override;
     void OnEnable() override;
@@ -57,6 +66,7 @@ private:
 class ProgressionUI : public Component {
 public:
     RectTransform* arrowParent = nullptr;
+    bool showsFurthestLevel = false;
 
     void OnGameStateChanged(GameState gameState);
     void UpdateView(int index);

@@ -16,6 +16,7 @@
 #include "levels/LevelData.h"
 #include "levels/LevelManager.h"
 #include "levels/ObjectivesController.h"
+#include "play/PlayerController.h"
 #include "ui/ColourMarkImage.h"
 #include "ui/InterfaceComponents.h"
 
@@ -90,7 +91,10 @@ void ObjectivesUI::OnDisable() { _subscriptions.Clear(); }
 
 void ObjectivesUI::OnDestroy() {
     if (_moveCountTween) _moveCountTween.Kill();
-    if (_initialSequence) _initialSequence.Kill();
+    if (_initialSequence) {
+        _initialSequence.Kill();
+        if (auto* taps = scene().FindObjectOfType<PlayerController>()) taps->ReleaseTaps();
+    }
 }
 
 void ObjectivesUI::OnMoveCountUpdated(int moveCount) {
@@ -161,6 +165,15 @@ void ObjectivesUI::DoInitialSequence() {
     if (_initialSequence) _initialSequence.Kill();
     const float x0 = _rectTransform->anchoredPosition().x;
     _rectTransform->SetAnchoredPosition({x0, initialPosition});
+    // While the screen is dimmed the board takes no tap, and a tap on it ends the intro at
+    // once: neither one made before the player could see the cards nor a press meant for the
+    // page before spends a move.
+    PlayerController* taps = scene().FindObjectOfType<PlayerController>();
+    if (taps)
+        taps->HoldTaps([this] {
+            Sequence intro = _initialSequence;  // its completion clears the member
+            if (intro) intro.Complete();
+        });
     if (background) background->SetAlpha(0.95f);
     if (objBackground) objBackground->SetAlpha(0.95f);
     SetButtonAlpha(homeButton, 0);
@@ -178,7 +191,10 @@ void ObjectivesUI::DoInitialSequence() {
     if (objBackground) s.Join(Orbel::UI::Tweens::Alpha(objBackground, 0, fade));
     JoinButtonFade(s, homeButton, 1, fade);
     JoinButtonFade(s, replayButton, 1, fade);
-    s.OnComplete([this] { _initialSequence = Sequence(); });
+    s.OnComplete([this, held = Orbel::WeakRef<PlayerController>(taps)] {
+        _initialSequence = Sequence();
+        if (PlayerController* p = held.Get()) p->ReleaseTaps();
+    });
     _initialSequence = s;
 }
 

@@ -4,7 +4,8 @@
 // is on, the number still to clear, a checkmark once met),
 // the moves left with a punch on every change during play, and the intro that brings the panel
 // down to the middle of a dimmed screen, holds it, and settles it at the top while the home and
-// replay buttons fade in. UIMovesLeftWarning is the banner that slides in once when the moves
+// replay buttons fade in; the board takes no tap until the dim has gone, and a tap on it skips
+// the intro to its end. UIMovesLeftWarning is the banner that slides in once when the moves
 // left reach its threshold, and slides away early once they no longer read that (or play ends).
 #include <memory>
 #include <string>

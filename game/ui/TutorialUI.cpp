@@ -101,7 +101,9 @@ void TutorialUI::OnGameStateChanged(GameState gameState) {
 }
 
 bool TutorialUI::IsUp() const {
-    return IsVisible() || (canvas() && canvas()->enabled() && canvasGroup() && canvasGroup()->alpha() > 0);
+    // A show's fade waits a moment before it starts (still transparent then): that show is
+    // under way too, and a page change must take it down.
+    return IsVisible() || (canvas() && canvas()->enabled());
 }
 
 void TutorialUI::OnLoadLevelData(LevelData* levelData) {

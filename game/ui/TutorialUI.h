@@ -47,7 +47,7 @@ public:
     void OnMatchEnded(const CardMatchData& match);
     // Whether a delayed show is waiting.
     bool IsShowPending() const { return _pendingShow.IsActive(); }
-    // Shown or on its way in (appearing).
+    // Shown, or on its way in (from the moment its show starts, before the fade) or out.
     bool IsUp() const;
 
     void Awake() override;

@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
+#include "levels/LevelStars.h"
 #include "play/LevelController.h"
 #include "ui/InterfaceComponents.h"
 #include "ui/LeaderboardPopup.h"
@@ -16,9 +17,7 @@ using namespace Orbel;
 // ---------------------------------------------------------------- win page
 
 int UIEndWinController::CalculateStarAmount(int remainingMoveCount) {
-    if (remainingMoveCount <= 0) return 1;
-    if (remainingMoveCount <= 2) return 2;
-    return 3;
+    return LevelStars::ForMovesLeft(remainingMoveCount);
 }
 
 void UIEndWinController::OnEnable() {

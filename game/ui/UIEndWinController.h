@@ -1,7 +1,8 @@
 #pragma once
 // The win page: a title naming the cleared level, the moves left, one to three stars that pop
-// in one after another (by the moves left at the win: display only, the stored stars are the
-// level manager's), and the small leaderboard popup with the player's star total.
+// in one after another (the stars the win earned, levels/LevelStars.h; the level manager kept
+// the best of them when the win was decided), and the small leaderboard popup with the
+// player's star total.
 #include <memory>
 #include <vector>
 

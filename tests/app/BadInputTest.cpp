@@ -184,10 +184,10 @@ const char* LateTapScenario = R"({
     { "at": 0.2, "place": { "id": "b0", "type": "Default", "value": "Blue", "position": [-1, 8] } },
     { "at": 0.2, "place": { "id": "b1", "type": "Default", "value": "Blue", "position": [0, 8] } },
     { "at": 0.2, "place": { "id": "b2", "type": "Default", "value": "Blue", "position": [1, 8] } },
-    { "at": 1.0, "tap": "b1" },
-    { "at": 3.0, "tap": "b1" }
+    { "at": 4.0, "tap": "b1" },
+    { "at": 6.0, "tap": "b1" }
   ],
-  "until": 4
+  "until": 7
 })";
 
 // One level won by one tap, with a wallet already full and a star count no win can give.
@@ -203,9 +203,9 @@ const char* FullWalletWinScenario = R"({
     { "at": 0.2, "place": { "id": "b0", "type": "Default", "value": "Blue", "position": [-1, 8] } },
     { "at": 0.2, "place": { "id": "b1", "type": "Default", "value": "Blue", "position": [0, 8] } },
     { "at": 0.2, "place": { "id": "b2", "type": "Default", "value": "Blue", "position": [1, 8] } },
-    { "at": 1.0, "tap": "b1" }
+    { "at": 4.0, "tap": "b1" }
   ],
-  "until": 8
+  "until": 11
 })";
 
 // The "final" line of a scenario trace.
@@ -395,7 +395,8 @@ TEST_F(BadInput, EveryClassOfFaultGivesOneClearErrorAndLosesNothing) {
                            EXPECT_EQ(final.value("state", ""), "EndWin");
                            nlohmann::json prefs = final.value("prefs", nlohmann::json::object());
                            EXPECT_EQ(prefs.value("Coins", 0), 2147483647) << "coins saturate, never wrap";
-                           EXPECT_EQ(prefs.value("ProgressionData_QuickWin__StarCount", 0), 3);
+                           // The stored 7 read as none: the win keeps the 2 stars it earned.
+                           EXPECT_EQ(prefs.value("ProgressionData_QuickWin__StarCount", 0), 2);
                        }),
         {"a recording written to a full device",
          [](BadInput&) {},

@@ -29,6 +29,7 @@
 #include "levels/LevelDataContainer.h"
 #include "levels/LevelManager.h"
 #include "play/LevelController.h"
+#include "play/PlayerController.h"
 #include "ui/Buttons.h"
 #include "ui/HomeLevelSelector.h"
 
@@ -207,7 +208,7 @@ TEST_F(CrashSafety, KillingTheGameWhileItWinsLevelsNeverLosesProgress) {
             HomeLevelSelector::ClickedPlayButton.Raise(game->catalogue()->GetLevelData(0));
         } else if (GameManager::CurrentState() == GameState::EndWin) {
             if (++framesAfterWin > 5 * 60) std::_Exit(0);  // every coin has landed long since
-        } else if (!tapped && frame > 30 && !game->levelController()->Cards().empty()) {
+        } else if (!tapped && !game->playerController()->TapsHeld() && !game->levelController()->Cards().empty()) {
             Orbel::Prefs::SetAfterSaveHook([&] {
                 if (++writes == killAfter) ::raise(SIGKILL);
             });

@@ -22,15 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using shell_run::MakeFolder;
 using shell_run::Read;
 using shell_run::Shell;
-
-fs::path MakeFolder(const char* prefix) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return ::mkdtemp(buffer.data()) ? fs::path(buffer.data()) : fs::path();
-}
 
 bool IsJson(const std::string& text) {
     return !text.empty() && nlohmann::json::accept(text);

@@ -196,7 +196,7 @@ struct LevelInProgressTest : ::testing::Test {
 };
 
 TEST_F(LevelInProgressTest, AKilledLevelComesBackAsItWasBeforeTheKill) {
-    // Level 14 (bombs and boxes), behind the home page: five taps do not win it.
+    // Level 14 (bombs and boxes), behind the home page: six taps do not win it.
     Application::SetDataPath(data);
     Prefs::Open(data);
     Prefs::SetInt("ProgressionData_Level14__Unlocked", 1);
@@ -207,7 +207,7 @@ TEST_F(LevelInProgressTest, AKilledLevelComesBackAsItWasBeforeTheKill) {
         const std::string first = data + "/first.log", second = data + "/second.log";
         Life(3, background, first);
         ASSERT_TRUE(fs::exists(kept));
-        Life(5, background, second);
+        Life(3, background, second);
         ASSERT_TRUE(fs::exists(kept));
 
         KeptGame g(data);
@@ -231,13 +231,13 @@ TEST_F(LevelInProgressTest, AKilledLevelComesBackAsItWasBeforeTheKill) {
             return l.find(" tap ") != std::string::npos;
         });
         if (background) {
-            EXPECT_EQ(taps, 3 + 5);  // the first life's, then the second's
+            EXPECT_EQ(taps, 3 + 3);  // the first life's, then the second's
             // What the game had when it went to the background.
             EXPECT_NE(std::find(before.begin(), before.end(), "S " + state), before.end());
         } else {
             // Killed in play: the level comes back at its last tap, made on the next frame (the
-            // second life made the first's last tap so, then four of its own).
-            EXPECT_EQ(taps, 3 + 4 - 1);
+            // second life made the first's last tap so, then two of its own).
+            EXPECT_EQ(taps, 3 + 2 - 1);
             g.Tick(0);
             EXPECT_EQ(EventsBefore(g.lines, frames + 1), EventsBefore(before, frames + 1));
         }

@@ -1,6 +1,7 @@
 // Runs a shell command for the tests that drive the real binary, and reads whole files back.
 #pragma once
 
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace shell_run {
 
@@ -27,6 +29,14 @@ inline Result Shell(const std::string& command) {
     const int status = ::pclose(pipe);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// A new empty folder under the temporary folder, named from `prefix`; empty when none could be made.
+inline std::filesystem::path MakeFolder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    return ::mkdtemp(buffer.data()) ? std::filesystem::path(buffer.data()) : std::filesystem::path();
 }
 
 inline std::string Read(const std::filesystem::path& path) {

@@ -14,16 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/ShellRun.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path MakeFolder() {
-    std::string pattern = (fs::temp_directory_path() / "huddle-stop-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return ::mkdtemp(buffer.data()) ? fs::path(buffer.data()) : fs::path();
-}
 
 // The game started with `args`, its temporary folder `tmp`, its output thrown away.
 pid_t Start(const std::vector<std::string>& args, const fs::path& tmp) {
@@ -71,7 +66,7 @@ std::string Left(const fs::path& folder) {
 }
 
 TEST(StopSignals, AStoppedOrCrashingAutoplayLeavesNoFolderBehind) {
-    const fs::path tmp = MakeFolder();
+    const fs::path tmp = shell_run::MakeFolder("huddle-stop");
     ASSERT_FALSE(tmp.empty());
     const fs::path data = tmp.parent_path() / (tmp.filename().string() + "-data");
     const std::vector<std::string> batch = {"--data-dir", data.string(), "autoplay", "--all", "--runs", "3",

@@ -31,17 +31,12 @@ json Join(json a, const json& b) {
     return a;
 }
 
-std::vector<std::string> States(const Trace& t) {
-    std::vector<std::string> out;
-    for (auto& e : t.Events("GameManager.GameStateChanged")) out.push_back(e["state"]);
-    return out;
-}
 
 }  // namespace
 
 TEST(CoinsScenario, TheWalletShowsTheKeptCoinsOnTheWinPageOnceTheyLandAndAtHome) {
-    json s = Scenario(InlineLevel(BlueObjective(3), 2), Row("b", "Blue", 10), json::array({{{"at", 1.0}, {"tap", "b1"}}}),
-                      7.0);
+    json s = Scenario(InlineLevel(BlueObjective(3), 2), Row("b", "Blue", 10), json::array({{{"at", 4.0}, {"tap", "b1"}}}),
+                      10.0);
     s["prefs"] = {{"Coins", 7}};
     Trace won = RunScenario(s);
     ASSERT_EQ(won.exitCode, 0);
@@ -50,8 +45,8 @@ TEST(CoinsScenario, TheWalletShowsTheKeptCoinsOnTheWinPageOnceTheyLandAndAtHome)
     EXPECT_GT(kept, 7);
     EXPECT_EQ(Label(won, "WinPage/Safe/Card/Wallet/Amount"), std::to_string(kept));
 
-    s["actions"].push_back({{"at", 7.0}, {"ui", "Pages/WinPage/Safe/Card/Home"}});
-    s["until"] = 8.5;
+    s["actions"].push_back({{"at", 10.0}, {"ui", "Pages/WinPage/Safe/Card/Home"}});
+    s["until"] = 11.5;
     Trace home = RunScenario(s);
     ASSERT_EQ(home.Final()["state"], "Home");
     EXPECT_EQ(Label(home, "HomePage/Safe/Header/Wallet/Amount"), std::to_string(kept));
@@ -61,14 +56,14 @@ TEST(CoinsScenario, KeepPlayingGoesOnWithTheSameBoardForItsPrice) {
     // One move: the first row is a loss with 7 blue still to clear. Keep playing (25 coins,
     // 20 the price): the second row is still there and pops.
     json cards = Join(Row("b", "Blue", 12), Row("c", "Blue", 6));
-    json actions = json::array({{{"at", 1.0}, {"tap", "b1"}},
-                                {{"at", 3.0}, {"ui", "KeepPlayingButton"}},
-                                {{"at", 4.0}, {"tap", "c1"}}});
-    json s = Scenario(InlineLevel(BlueObjective(10), 1), cards, actions, 5.0);
+    json actions = json::array({{{"at", 4.0}, {"tap", "b1"}},
+                                {{"at", 6.0}, {"ui", "KeepPlayingButton"}},
+                                {{"at", 7.0}, {"tap", "c1"}}});
+    json s = Scenario(InlineLevel(BlueObjective(10), 1), cards, actions, 8.0);
     s["prefs"] = {{"Coins", 25}};
     Trace t = RunScenario(s);
     ASSERT_EQ(t.exitCode, 0);
-    EXPECT_EQ(States(t), (std::vector<std::string>{"Home", "InGame", "EndLose", "InGame"}));
+    EXPECT_EQ(t.States(), (std::vector<std::string>{"Home", "InGame", "EndLose", "InGame"}));
     auto matches = t.Events("LevelController.OnCardMatchPostAnimation");
     ASSERT_EQ(matches.size(), 2u) << "the board was not kept";
     EXPECT_EQ(matches[1]["count"], 3);
@@ -78,8 +73,8 @@ TEST(CoinsScenario, KeepPlayingGoesOnWithTheSameBoardForItsPrice) {
 }
 
 TEST(CoinsScenario, TheLosePageSaysHowCloseItWasAndOffersToKeepPlayingOnlyWhenTheWalletPays) {
-    json s = Scenario(InlineLevel(BlueObjective(4), 1), Row("b", "Blue", 12), json::array({{{"at", 1.0}, {"tap", "b1"}}}),
-                      3.0);
+    json s = Scenario(InlineLevel(BlueObjective(4), 1), Row("b", "Blue", 12), json::array({{{"at", 4.0}, {"tap", "b1"}}}),
+                      6.0);
     s["prefs"] = {{"Coins", 5}};
     Trace t = RunScenario(s);
     ASSERT_EQ(t.Final()["state"], "EndLose");
@@ -102,4 +97,17 @@ TEST(CoinsScenario, TheLoseWordsFollowTheProgressMade) {
                    Case{5, 100, "So close! Only 5 left to clear."},
                    Case{1, 3, "So close! Only 1 left to clear."}})
         EXPECT_EQ(UIEndLoseController::HintFor(c.left, c.target), c.words) << c.left << " of " << c.target;
+}
+
+TEST(CoinsScenario, ALevelKeptGoingCanStillBeWon) {
+    // Lost with 3 of 6 blue cleared; kept going, the second row clears the rest: a win.
+    json cards = Join(Row("b", "Blue", 12), Row("c", "Blue", 6));
+    json actions = json::array({{{"at", 4.0}, {"tap", "b1"}},
+                                {{"at", 6.0}, {"ui", "KeepPlayingButton"}},
+                                {{"at", 7.0}, {"tap", "c1"}}});
+    json s = Scenario(InlineLevel(BlueObjective(6), 1), cards, actions, 10.0);
+    s["prefs"] = {{"Coins", 25}};
+    Trace t = RunScenario(s);
+    ASSERT_EQ(t.exitCode, 0);
+    EXPECT_EQ(t.States(), (std::vector<std::string>{"Home", "InGame", "EndLose", "InGame", "EndWin"}));
 }

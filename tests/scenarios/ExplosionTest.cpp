@@ -14,7 +14,7 @@ TEST(Explosions, CleanerWhoseLineHoldsABombLosesOnlyAfterTheBombHasGoneOff) {
     json cards = json::array({Card("h", "HorizontalCleaner", "Special", -3, 8),
                               Card("bomb", "Bomb", "Special", 3, 8), Card("far", "Default", "Blue", 0, 16)});
     Trace t = RunScenario(Scenario(InlineLevel(json::array({ObjectiveOf("Default", "Blue", 50)}), 1), cards,
-                                   json::array({{{"at", 1.0}, {"tap", "h"}}}), 5.0));
+                                   json::array({{{"at", 4.0}, {"tap", "h"}}}), 8.0));
     auto prepares = t.Events("LevelController.OnPrepareToDespawnCard");
     ASSERT_EQ(prepares.size(), 2u);
     EXPECT_EQ(prepares[0]["card"]["id"], "h");
@@ -33,7 +33,7 @@ TEST(Explosions, TapsAreIgnoredWhileAnExplosiveIsQueued) {
                               Card("b1", "Default", "Blue", 0, 14), Card("b2", "Default", "Blue", 1, 14)});
     Trace t =
         RunScenario(Scenario(InlineLevel(json::array({ObjectiveOf("Default", "Blue", 50)}), 5), cards,
-                             json::array({{{"at", 1.0}, {"tap", "h"}}, {{"at", 1.6}, {"tap", "b1"}}}), 2.0));
+                             json::array({{{"at", 4.0}, {"tap", "h"}}, {{"at", 4.6}, {"tap", "b1"}}}), 5.0));
     EXPECT_EQ(t.Count("PlayerController.OnClickedCard"), 2);
     EXPECT_EQ(t.Final()["moves"], 4);  // only the cleaner's tap was taken
     EXPECT_EQ(t.Final()["queue"].size(), 1u);
@@ -102,10 +102,10 @@ TEST(Explosions, ALevelLoadStopsAMergeThatIsStillMoving) {
 TEST(Explosions, AnExplodingCleanerDoesNotMergeWithACleanerThatTouchesIt) {
     json cards = json::array({Card("a", "HorizontalCleaner", "Special", 0, 8)});
     // b is still growing in when a is tapped, and has finished while a's explosion plays.
-    json actions = json::array({{{"at", 0.8}, {"place", Card("b", "HorizontalCleaner", "Special", 0, 9.1f)}},
-                                {{"at", 1.0}, {"tap", "a"}}});
+    json actions = json::array({{{"at", 3.8}, {"place", Card("b", "HorizontalCleaner", "Special", 0, 9.1f)}},
+                                {{"at", 4.0}, {"tap", "a"}}});
     Trace t = RunScenario(
-        Scenario(InlineLevel(json::array({ObjectiveOf("Default", "Blue", 50)}), 5), cards, actions, 2.5));
+        Scenario(InlineLevel(json::array({ObjectiveOf("Default", "Blue", 50)}), 5), cards, actions, 5.5));
     for (const std::string& w : t.Logs("warning"))
         EXPECT_EQ(w.find("already despawned"), std::string::npos) << w;
     EXPECT_EQ(t.Count("CardExplosive.FinishedMergingMovement"), 0);
@@ -119,9 +119,9 @@ TEST(WinAndLoss, AWinWhileALossIsPendingRaisesNoLevelFail) {
                               Card("b2", "Default", "Blue", -2, 8), Card("lock", "Lock", "Special", 3, 8)});
     // The last move leaves the lock objective open; within the loss's 0.75 s a key reaches the lock.
     json actions = json::array(
-        {{{"at", 1.0}, {"tap", "b0"}}, {{"at", 1.5}, {"place", Card("key", "Key", "Special", 4.0f, 8)}}});
+        {{{"at", 4.0}, {"tap", "b0"}}, {{"at", 4.5}, {"place", Card("key", "Key", "Special", 4.0f, 8)}}});
     Trace t = RunScenario(
-        Scenario(InlineLevel(json::array({ObjectiveOf("Lock", "None", 1)}), 1), cards, actions, 5.0));
+        Scenario(InlineLevel(json::array({ObjectiveOf("Lock", "None", 1)}), 1), cards, actions, 8.0));
     EXPECT_EQ(t.Count("LevelController.LevelClearStart"), 1);
     EXPECT_EQ(t.Count("LevelController.LevelFail"), 0);
     EXPECT_EQ(t.Final()["state"], "EndWin");
@@ -132,7 +132,7 @@ TEST(WinAndLoss, TheWinClearSetsOffTheExplosivesLeftOnTheBoardAndDecidesNothing)
         json::array({Card("b0", "Default", "Blue", -4, 8), Card("b1", "Default", "Blue", -3, 8),
                      Card("b2", "Default", "Blue", -2, 8), Card("h", "HorizontalCleaner", "Special", 2, 14)});
     Trace t = RunScenario(Scenario(InlineLevel(json::array({ObjectiveOf("Default", "Blue", 3)}), 1), cards,
-                                   json::array({{{"at", 1.0}, {"tap", "b0"}}}), 8.0));
+                                   json::array({{{"at", 4.0}, {"tap", "b0"}}}), 11.0));
     double start = FirstTime(t, "LevelController.LevelClearStart");
     double exploded = -1;
     for (auto& e : t.Events("LevelController.OnPrepareToDespawnCard"))
@@ -144,4 +144,64 @@ TEST(WinAndLoss, TheWinClearSetsOffTheExplosivesLeftOnTheBoardAndDecidesNothing)
     EXPECT_EQ(t.Count("LevelController.LevelFail"), 0);
     EXPECT_EQ(t.Board("HorizontalCleaner"), 0);
     EXPECT_EQ(t.Final()["state"], "EndWin");
+}
+
+namespace {
+
+// The last move is spent on a blue row while a chain runs: a cleaner (the first move) caught a
+// plus cleaner, whose blast catches a cleaner in the red row. The blue row is tapped while the
+// plus cleaner explodes, when the queue is empty for a moment.
+json LastMoveDuringAChain(int redsToClear) {
+    json cards = json::array({Card("h1", "HorizontalCleaner", "None", -3, 10), Card("p", "PlusCleaner", "None", 3, 10),
+                              Card("h3", "HorizontalCleaner", "None", 3, 16)});
+    for (int i = 0; i < 3; ++i) {
+        cards.push_back(Card("r" + std::to_string(i), "Default", "Red", -4.0f + i, 16));
+        cards.push_back(Card("b" + std::to_string(i), "Default", "Blue", -1.0f + i, 4));
+    }
+    json objectives = json::array({ObjectiveOf("Default", "Blue", 3), ObjectiveOf("Default", "Red", redsToClear)});
+    json level = InlineLevel(objectives, 2, json::array({{{"cardData", {{"type", "Default"}, {"value", "Green"}}}}}));
+    return Scenario(level, cards, json::array({{{"at", 4.0}, {"tap", "h1"}}, {{"at", 5.35}, {"tap", "b1"}}}), 11.0);
+}
+
+
+}  // namespace
+
+TEST(Explosions, ALastMoveDuringAChainIsNoLossWhenTheChainGoesOnToMeetTheObjectives) {
+    Trace t = RunScenario(LastMoveDuringAChain(3));
+    ASSERT_EQ(t.exitCode, 0);
+    ASSERT_EQ(t.Events("LevelData.MoveCountUpdated").back()["moves"], 0);
+    EXPECT_EQ(t.Count("LevelController.LevelFail"), 0);
+    EXPECT_EQ(t.Count("LevelController.LevelClearStart"), 1);
+    EXPECT_EQ(t.States(), (std::vector<std::string>{"Home", "InGame", "EndWin"}));
+}
+
+TEST(Explosions, ALastMoveDuringAChainThatMeetsNothingMoreLosesOnceTheChainHasEnded) {
+    Trace t = RunScenario(LastMoveDuringAChain(4));
+    ASSERT_EQ(t.exitCode, 0);
+    auto fail = t.Events("LevelController.LevelFail");
+    ASSERT_EQ(fail.size(), 1u);
+    auto posts = t.Events("LevelController.OnCardMatchPostAnimation");
+    ASSERT_EQ(posts.back()["card"]["id"], "h3");  // the chain's last explosion
+    EXPECT_NEAR(fail[0]["t"].get<double>() - posts.back()["t"].get<double>(), 0.75, 0.03);
+    EXPECT_EQ(t.States(), (std::vector<std::string>{"Home", "InGame", "EndLose"}));
+    for (const std::string& w : t.Logs("warning")) EXPECT_EQ(w.find("Cannot set GameState"), std::string::npos) << w;
+}
+
+TEST(Explosions, ALastMoveWaitsForAKeyStillSlidingTowardItsLock) {
+    // Pulled toward the front wall, the key reaches the lock some seconds after the last move.
+    json cards = json::array({Card("lock", "Lock", "Special", 3, 3)});
+    for (int i = 0; i < 3; ++i) cards.push_back(Card("b" + std::to_string(i), "Default", "Blue", -4.0f + i, 3));
+    json objectives = json::array({ObjectiveOf("Default", "Blue", 3), ObjectiveOf("Lock", "Special", 1)});
+    json s = Scenario(InlineLevel(objectives, 1), cards,
+                      json::array({{{"at", 3.5}, {"place", Card("key", "Key", "Special", 3, 10)}},
+                                   {{"at", 3.6}, {"tap", "b1"}}}),
+                      11.0);
+    s["physics"]["gravity"] = {0, -3};
+    Trace t = RunScenario(s);
+    ASSERT_EQ(t.exitCode, 0);
+    ASSERT_EQ(t.Count("CardLockKey.StartedMatching"), 1);
+    EXPECT_GT(t.Events("CardLockKey.StartedMatching")[0]["t"].get<double>(),
+              t.Events("LevelController.OnCardMatchPostAnimation")[0]["t"].get<double>() + 1.0);
+    EXPECT_EQ(t.Count("LevelController.LevelFail"), 0);
+    EXPECT_EQ(t.States(), (std::vector<std::string>{"Home", "InGame", "EndWin"}));
 }

@@ -91,3 +91,17 @@ TEST(FirstTap, ACleanerMadeBeforeItsLevelBringsTheCleanersTipAtOnce) {
         if (path.find("CleanerTutorial") != std::string::npos && text == "Make a cleaner") shown = true;
     EXPECT_TRUE(shown) << labels.dump();
 }
+
+TEST(FirstTap, HomePressedAsTheHintBeginsToShowTakesItDown) {
+    // The hint's show starts 3 s after the load and its fade waits a quarter of a second more:
+    // home pressed in that quarter leaves no hint over the home page.
+    json s = Scenario(InlineLevel(BlueObjective(50), 10), json::array(),
+                      json::array({{{"at", 3.2}, {"ui", "Pages/InGamePage/Safe/Home"}}}), 5.0);
+    s["levels"] = {{"Level01", s["levels"]["T"]}};
+    s["catalogue"] = {"Level01"};
+    Trace t = RunScenario(s);
+    ASSERT_EQ(t.exitCode, 0);
+    ASSERT_EQ(t.Final()["state"], "Home");
+    EXPECT_EQ(t.Final()["ui"]["pages"], json::array({"Home", "LevelsTab"}));
+    EXPECT_FALSE(t.Final()["ui"]["labels"].contains("TapTutorial/Safe/Card/Title"));
+}

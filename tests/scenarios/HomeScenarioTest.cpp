@@ -47,15 +47,15 @@ TEST(HomeScenario, ScrollPickPlayWinComeHomeAndOpenTheLeaderboard) {
         At(4.8, {{"place", Card("b0", "Default", "Blue", -1, 10)}}),
         At(4.8, {{"place", Card("b1", "Default", "Blue", 0, 10)}}),
         At(4.8, {{"place", Card("b2", "Default", "Blue", 1, 10)}}),
-        At(5.5, {{"tap", "b1"}}),
-        At(10.0, {{"ui", WIN_HOME}}),
-        At(11.5, {{"ui", bar + "TabRanking"}}),
+        At(7.5, {{"tap", "b1"}}),
+        At(12.0, {{"ui", WIN_HOME}}),
+        At(13.5, {{"ui", bar + "TabRanking"}}),
     });
     Trace t = RunScenario({{"levels", levels},
                            {"catalogue", catalogue},
                            {"physics", {{"gravity", {0, 0}}}},
                            {"actions", actions},
-                           {"until", 13.0}});
+                           {"until", 15.0}});
     ASSERT_EQ(t.exitCode, 0);
 
     // Scrolled away, level 1's cell was out of view; back at the end, it was there to tap.
@@ -96,14 +96,14 @@ TEST(HomeScenario, ComingHomeAfterAWinChoosesTheNextLevel) {
         At(0.8, {{"place", Card("b0", "Default", "Blue", -1, 10)}}),
         At(0.8, {{"place", Card("b1", "Default", "Blue", 0, 10)}}),
         At(0.8, {{"place", Card("b2", "Default", "Blue", 1, 10)}}),
-        At(1.5, {{"tap", "b1"}}),
-        At(6.0, {{"ui", WIN_HOME}}),
+        At(3.5, {{"tap", "b1"}}),
+        At(8.0, {{"ui", WIN_HOME}}),
     });
     Trace t = RunScenario({{"levels", levels},
                            {"catalogue", catalogue},
                            {"physics", {{"gravity", {0, 0}}}},
                            {"actions", actions},
-                           {"until", 7.5}});
+                           {"until", 9.5}});
     ASSERT_EQ(t.exitCode, 0);
     const json& labels = t.Final()["ui"]["labels"];
     EXPECT_EQ(labels.value(std::string(HOME) + "/Safe/Tabs/LevelsTab/PlayButton/Label", ""), "Play level 2");

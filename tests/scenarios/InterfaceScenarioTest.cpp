@@ -32,7 +32,7 @@ json Overlay() {
 }
 
 Trace RunOver(json actions, bool overlay) {
-    json s = Scenario(InlineLevel(BlueObjective(50), 10), Row(), actions, 4.0);
+    json s = Scenario(InlineLevel(BlueObjective(50), 10), Row(), actions, 5.0);
     if (overlay) s["interface"] = json::array({Overlay()});
     return RunScenario(s);
 }
@@ -43,7 +43,7 @@ TEST(InterfaceScenario, ATapOnAButtonOverTheBoardChangesNothingOnTheBoard) {
     // Without the page, a press and release at the screen's centre (the real input path) pops
     // the blue row.
     Trace bare = RunOver(
-        json::array({{{"at", 1.0}, {"drag", {{"from", {360, 640}}, {"to", {360, 640}}, {"seconds", 0}}}}}),
+        json::array({{{"at", 4.0}, {"drag", {{"from", {360, 640}}, {"to", {360, 640}}, {"seconds", 0}}}}}),
         false);
     ASSERT_EQ(bare.exitCode, 0);
     EXPECT_EQ(bare.Count("PlayerController.OnClickedCard"), 1);
@@ -51,7 +51,7 @@ TEST(InterfaceScenario, ATapOnAButtonOverTheBoardChangesNothingOnTheBoard) {
 
     // With the button over the cards, the same press clicks the button and the board never
     // hears of it.
-    Trace covered = RunOver(json::array({{{"at", 1.0}, {"ui", "Overlay/Shield"}}}), true);
+    Trace covered = RunOver(json::array({{{"at", 4.0}, {"ui", "Overlay/Shield"}}}), true);
     ASSERT_EQ(covered.exitCode, 0);
     ASSERT_EQ(covered.Count("Button.Clicked"), 1);
     EXPECT_EQ(covered.Events("Button.Clicked")[0]["button"], "Overlay/Shield");
@@ -63,7 +63,7 @@ TEST(InterfaceScenario, ATapOnAButtonOverTheBoardChangesNothingOnTheBoard) {
     // The page region around the button blocks nothing: a press beside the button, over the
     // row's right card, reaches the board.
     Trace beside = RunOver(
-        json::array({{{"at", 1.0}, {"drag", {{"from", {415, 640}}, {"to", {415, 640}}, {"seconds", 0}}}}}),
+        json::array({{{"at", 4.0}, {"drag", {{"from", {415, 640}}, {"to", {415, 640}}, {"seconds", 0}}}}}),
         true);
     EXPECT_EQ(beside.Count("Button.Clicked"), 0);
     ASSERT_EQ(beside.Count("PlayerController.OnClickedCard"), 1);

@@ -16,7 +16,7 @@ json Row(const std::string& prefix, const std::string& colour, int count, float 
 
 TEST(MatchPipeline, FiveCardMatchLeavesAHorizontalCleanerAndFourRandomCards) {
     Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(50), 10), Row("b", "Blue", 5, -2, 8),
-                                   json::array({{{"at", 1.0}, {"tap", "b2"}}}), 2.0));
+                                   json::array({{{"at", 4.0}, {"tap", "b2"}}}), 5.0));
     ASSERT_EQ(t.exitCode, 0);
     EXPECT_EQ(t.Count("LevelController.OnDespawnCard"), 5);
     EXPECT_EQ(t.Board("HorizontalCleaner"), 1);
@@ -27,7 +27,7 @@ TEST(MatchPipeline, FiveCardMatchLeavesAHorizontalCleanerAndFourRandomCards) {
 
 TEST(MatchPipeline, TwoCardGroupOnlyWobbles) {
     Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(50), 10), Row("b", "Blue", 2, 0, 8),
-                                   json::array({{{"at", 1.0}, {"tap", "b0"}}}), 2.0));
+                                   json::array({{{"at", 4.0}, {"tap", "b0"}}}), 5.0));
     EXPECT_EQ(t.Count("PlayerController.OnClickedCard"), 1);
     // Only the load's full move count; no move spent, nothing despawned or counted.
     EXPECT_EQ(t.Count("LevelData.MoveCountUpdated"), 2);
@@ -37,7 +37,7 @@ TEST(MatchPipeline, TwoCardGroupOnlyWobbles) {
     // The player hears that the tap was taken: a soft wobble, in the same frame as the tap.
     std::vector<json> sounds;
     for (auto& e : t.Events("GameSounds.Played"))
-        if (e["t"].get<double>() >= 1.0) sounds.push_back(e);  // after the play button's click
+        if (e["t"].get<double>() >= 4.0) sounds.push_back(e);  // the tap, not the play button's click
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0]["sound"], "wobble");
     EXPECT_LT(sounds[0]["volume"].get<double>(), 0.75);
@@ -48,8 +48,8 @@ TEST(MatchPipeline, AcceptedTapRaisesItsEventsInOrder) {
     json cards = Row("b", "Blue", 3, -1, 8);
     cards.push_back(Card("box", "SimpleBox", "None", -1, 9));
     Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(50), 10), cards,
-                                   json::array({{{"at", 1.0}, {"tap", "b1"}}}), 2.0));
-    std::vector<std::string> names = t.EventNames(1.0);
+                                   json::array({{{"at", 4.0}, {"tap", "b1"}}}), 5.0));
+    std::vector<std::string> names = t.EventNames(4.0);
     std::vector<std::string> expected = {"PlayerController.OnClickedCard",
                                          "LevelData.MoveCountUpdated",
                                          "LevelController.OnDespawnCard",
@@ -62,7 +62,7 @@ TEST(MatchPipeline, AcceptedTapRaisesItsEventsInOrder) {
     EXPECT_EQ(names, expected);
     auto despawns = t.Events("LevelController.OnDespawnCard");
     ASSERT_EQ(despawns.size(), 4u);
-    EXPECT_NEAR(despawns[0]["t"].get<double>() - 1.0, 0.25, 0.02);
+    EXPECT_NEAR(despawns[0]["t"].get<double>() - 4.0, 0.25, 0.02);
     EXPECT_EQ(despawns[3]["card"]["id"], "box");  // default cards first, then the box
     EXPECT_EQ(t.Board("Default"), 4);             // four random replacements
     EXPECT_EQ(t.Board("SimpleBox"), 0);
@@ -70,7 +70,7 @@ TEST(MatchPipeline, AcceptedTapRaisesItsEventsInOrder) {
 
 TEST(MatchPipeline, PlacedCardsKeepTheirIdsThroughTheirMatchAndLoseThemWhenRespawned) {
     Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(50), 10), Row("b", "Blue", 3, -1, 8),
-                                   json::array({{{"at", 1.0}, {"tap", "b1"}}, {{"at", 2.0}, {"tap", "b1"}}}), 2.5));
+                                   json::array({{{"at", 4.0}, {"tap", "b1"}}, {{"at", 5.0}, {"tap", "b1"}}}), 5.5));
     ASSERT_EQ(t.exitCode, 0);
     auto post = t.Events("LevelController.OnCardMatchPostAnimation");
     ASSERT_EQ(post.size(), 1u);
@@ -87,7 +87,7 @@ TEST(MatchPipeline, PlacedCardsKeepTheirIdsThroughTheirMatchAndLoseThemWhenRespa
 TEST(MatchPipeline, SecondTapDuringTheAnimationCountsNothingTwice) {
     Trace t =
         RunScenario(Scenario(InlineLevel(BlueObjective(50), 10), Row("b", "Blue", 3, -1, 8),
-                             json::array({{{"at", 1.0}, {"tap", "b1"}}, {{"at", 1.1}, {"tap", "b0"}}}), 2.0));
+                             json::array({{{"at", 4.0}, {"tap", "b1"}}, {{"at", 4.1}, {"tap", "b0"}}}), 5.0));
     EXPECT_EQ(t.Count("LevelController.OnDespawnCard"), 3);
     EXPECT_EQ(t.Final()["moves"], 9);
     EXPECT_EQ(t.Final()["objectives"][0]["remaining"], 47);
@@ -95,7 +95,7 @@ TEST(MatchPipeline, SecondTapDuringTheAnimationCountsNothingTwice) {
 
 TEST(MatchPipeline, LastMoveWinsWhenItMeetsTheLastObjective) {
     Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(3), 1), Row("b", "Blue", 3, -1, 8),
-                                   json::array({{{"at", 1.0}, {"tap", "b0"}}}), 5.0));
+                                   json::array({{{"at", 4.0}, {"tap", "b0"}}}), 8.0));
     EXPECT_EQ(t.Count("LevelController.LevelClearStart"), 1);
     EXPECT_EQ(t.Count("LevelController.LevelFail"), 0);
     auto start = t.Events("LevelController.LevelClearStart");
@@ -104,13 +104,13 @@ TEST(MatchPipeline, LastMoveWinsWhenItMeetsTheLastObjective) {
     // No explosive on the board: the clear takes two seconds.
     EXPECT_NEAR(end[0]["t"].get<double>() - start[0]["t"].get<double>(), 2.0, 0.05);
     EXPECT_EQ(t.Final()["state"], "EndWin");
-    EXPECT_EQ(t.Final()["prefs"]["ProgressionData_T__StarCount"], 3);
+    EXPECT_EQ(t.Final()["prefs"]["ProgressionData_T__StarCount"], 1);  // won with no move left
     EXPECT_EQ(t.Count("Analytics.LevelFinished"), 1);
 }
 
 TEST(MatchPipeline, LastMoveLossIsAnnouncedAfterThreeQuartersOfASecond) {
     Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(10), 1), Row("b", "Blue", 3, -1, 8),
-                                   json::array({{{"at", 1.0}, {"tap", "b0"}}}), 3.0));
+                                   json::array({{{"at", 4.0}, {"tap", "b0"}}}), 6.0));
     auto post = t.Events("LevelController.OnCardMatchPostAnimation");
     auto fail = t.Events("LevelController.LevelFail");
     ASSERT_EQ(post.size(), 1u);
@@ -125,8 +125,22 @@ TEST(MatchPipeline, NoMatchStartsOnceTheMovesAreSpent) {
     for (auto& c : Row("g", "Green", 3, -3, 12)) cards.push_back(c);
     Trace t =
         RunScenario(Scenario(InlineLevel(BlueObjective(10), 1), cards,
-                             json::array({{{"at", 1.0}, {"tap", "b0"}}, {{"at", 1.5}, {"tap", "g0"}}}), 3.0));
+                             json::array({{{"at", 4.0}, {"tap", "b0"}}, {{"at", 4.5}, {"tap", "g0"}}}), 6.0));
     EXPECT_EQ(t.Final()["moves"], 0);
     EXPECT_EQ(t.Count("LevelController.LevelFail"), 1);
     EXPECT_EQ(t.Count("LevelController.OnCardMatchPostAnimation"), 1);
+}
+
+TEST(MatchPipeline, ATapDuringTheLevelsIntroSkipsItAndSpendsNoMove) {
+    // The intro (dimmed board, objectives sliding in) would run 2.95 s from the play at 0.1 s:
+    // the tap at 1 s reaches no card and ends it; the next one is a match.
+    Trace t = RunScenario(Scenario(InlineLevel(BlueObjective(50), 10), Row("b", "Blue", 3, -1, 8),
+                                   json::array({{{"at", 1.0}, {"tap", "b1"}}, {{"at", 1.2}, {"tap", "b1"}}}), 2.0));
+    ASSERT_EQ(t.exitCode, 0);
+    auto clicked = t.Events("PlayerController.OnClickedCard");
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_NEAR(clicked[0]["t"].get<double>(), 1.2, 0.02);
+    EXPECT_EQ(t.Final()["moves"], 9);
+    // Ended, not hidden: the home and replay buttons are up with the panel.
+    EXPECT_EQ(t.Final()["ui"]["buttons"]["Pages/InGamePage/Safe/Home"], true);
 }

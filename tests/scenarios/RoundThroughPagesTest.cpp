@@ -28,11 +28,6 @@ std::vector<json> Row(const std::string& tag, double at) {
     return out;
 }
 
-std::vector<std::string> States(const Trace& t) {
-    std::vector<std::string> out;
-    for (auto& e : t.Events("GameManager.GameStateChanged")) out.push_back(e["state"]);
-    return out;
-}
 
 std::vector<std::string> ClickedButtons(const Trace& t) {
     std::vector<std::string> out;
@@ -65,7 +60,7 @@ json Round(double until, const std::string& winContinue = kContinue) {
 TEST(RoundThroughPages, PlayWinContinueLoseRestartAndGoHome) {
     Trace t = RunScenario(Round(18.5));
     ASSERT_EQ(t.exitCode, 0);
-    EXPECT_EQ(States(t), (std::vector<std::string>{"Home", "InGame", "EndWin", "InGame", "EndLose", "InGame", "Home"}));
+    EXPECT_EQ(t.States(), (std::vector<std::string>{"Home", "InGame", "EndWin", "InGame", "EndLose", "InGame", "Home"}));
     // Every press reached its button through the input path, except the two held during the
     // win clear.
     EXPECT_EQ(ClickedButtons(t), (std::vector<std::string>{kHomePlay, kContinue, kLoseRestart, kInGameHome}));
@@ -78,6 +73,11 @@ TEST(RoundThroughPages, PlayWinContinueLoseRestartAndGoHome) {
     std::vector<std::string> loads;
     for (auto& e : t.Events("LevelManager.OnLoadLevelData")) loads.push_back(e.value("level", ""));
     EXPECT_EQ(loads, (std::vector<std::string>{"A", "A", "B", "B"}));
+    // Three plays, three starts: the level loaded behind the home page is not one.
+    std::vector<std::string> started;
+    for (auto& e : t.Events("Analytics.LevelStarted")) started.push_back(e["levelKey"]);
+    EXPECT_EQ(started, (std::vector<std::string>{"0_A", "1_B", "1_B"}));
+    EXPECT_TRUE(t.Logs("error").empty()) << t.Logs("error")[0];
     EXPECT_EQ(t.Count("LevelController.LevelClearEnd"), 1);
     EXPECT_EQ(t.Count("LevelController.LevelFail"), 1);
 
@@ -85,6 +85,33 @@ TEST(RoundThroughPages, PlayWinContinueLoseRestartAndGoHome) {
     EXPECT_EQ(t.Final()["state"], "Home");
     EXPECT_EQ(ui["pages"], json::array({"Home", "LevelsTab"}));  // the home page and its level list tab
     EXPECT_EQ(ui["stars"], 0);
+}
+
+TEST(RoundThroughPages, HomeAfterTheLastLevelIsWonFocusesItWithoutAnError) {
+    // A catalogue of one level: won, the win page offers home, and the list keeps that level.
+    json s = Round(10.0);
+    s["catalogue"] = {"A"};
+    Trace t = RunScenario(s);
+    ASSERT_EQ(t.exitCode, 0);
+    EXPECT_EQ(ClickedButtons(t), (std::vector<std::string>{kHomePlay, kContinue}));
+    EXPECT_EQ(t.Final()["state"], "Home");
+    EXPECT_TRUE(t.Logs("error").empty()) << t.Logs("error")[0];
+    EXPECT_EQ(t.Final()["ui"]["labels"]["Pages/HomePage/Safe/Tabs/LevelsTab/PlayButton/Label"], "Play level 1");
+}
+
+TEST(RoundThroughPages, APressJustAfterContinueLandsOnTheNextLevelsIntroNotOnItsBoard) {
+    // An impatient player presses again right after Continue, where a card of the next level
+    // already stands: the next level's dimmed intro takes the press, no move is spent.
+    json s = Round(9.0);
+    s["actions"].push_back({{"at", 7.55}, {"place", Card("c0", "Default", "Green", -1, 10)}});
+    s["actions"].push_back({{"at", 7.55}, {"place", Card("c1", "Default", "Green", 0, 10)}});
+    s["actions"].push_back({{"at", 7.55}, {"place", Card("c2", "Default", "Green", 1, 10)}});
+    s["actions"].push_back({{"at", 7.8}, {"tap", "c1"}});
+    Trace t = RunScenario(s);
+    ASSERT_EQ(t.exitCode, 0);
+    ASSERT_EQ(t.Final()["level"], "B");
+    EXPECT_EQ(t.Final()["moves"], 1);
+    EXPECT_EQ(t.Count("LevelController.OnCardMatchPostAnimation"), 1);  // only level A's win
 }
 
 TEST(RoundThroughPages, AClassNameAlsoFindsItsDerivedClasses) {

@@ -24,6 +24,12 @@ struct Trace {
         return out;
     }
     int Count(const std::string& name) const { return static_cast<int>(Events(name).size()); }
+    // The game states entered, in order.
+    std::vector<std::string> States() const {
+        std::vector<std::string> out;
+        for (auto& e : Events("GameManager.GameStateChanged")) out.push_back(e["state"]);
+        return out;
+    }
     // Names of the events in trace order, starting at time `from`.
     std::vector<std::string> EventNames(double from = 0, double to = 1e9) const {
         std::vector<std::string> out;

@@ -1,6 +1,8 @@
 // Writing files whole: a file takes its name only once every byte is written, a failure leaves
 // whatever was there before and nothing of its own, and two writers never share a temporary.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -96,6 +98,19 @@ TEST_F(FilesTest, DevicesAreWrittenInPlaceAndLinksThroughToTheirFile) {
     EXPECT_FALSE(Files::WriteWhole("/dev/full", "x", error));
     EXPECT_EQ(error, "/dev/full: No space left on device");
     EXPECT_TRUE(Files::WriteWhole("/dev/null", "x", error)) << error;
+    // A descriptor naming a file the caller holds (standard output sent to a file by the shell)
+    // is written through, never replaced: the holder keeps writing to the same file.
+    const fs::path held = root / "held.txt";
+    const int fd = ::open(held.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    struct stat before {}, after {};
+    ::fstat(fd, &before);
+    EXPECT_TRUE(Files::WriteWhole("/proc/self/fd/" + std::to_string(fd), "through", error)) << error;
+    ASSERT_EQ(::stat(held.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(Read(held), "through");
+    ::close(fd);
+    fs::remove(held);
 
     std::ofstream(root / "target.json") << "old";
     fs::create_symlink("target.json", root / "link.json");

@@ -300,7 +300,7 @@ TEST_F(InterfaceTest, TheWinPageNamesTheLevelFromOneAndLightsItsStarsOnTime) {
         ASSERT_TRUE(board->IsShown());
         EXPECT_EQ(board->PopupKind(), LeaderboardPopupKind::Small);
         EXPECT_TRUE(board->popupObject()->transform()->IsChildOf(win->leaderboardParent));
-        EXPECT_EQ(board->PlayerStars(), 3);  // the win was stored (3 stars) before the page read it
+        EXPECT_EQ(board->PlayerStars(), c.stars);  // the win's stars were kept before the page read them
         game.reset();
     }
 }
@@ -365,13 +365,13 @@ TEST_F(InterfaceTest, ContinueGoesOnToTheNextLevelAndHomeAfterTheLastOne) {
     Seconds(1);
     EXPECT_TRUE(TakesInput(PageFor(GameState::Home)));
     EXPECT_FALSE(PageFor(GameState::EndWin)->canvas()->enabled());
-    // The strip follows the counter on every state change: two levels won, the third marked.
+    // The home page's strip follows the player's progress: two levels won, the third marked.
     auto* strip = Find(GameState::Home, "Safe/Tabs/LevelsTab/Progress/Steps")->GetComponent<ProgressionUI>();
     EXPECT_EQ(strip->arrowParent->transform()->parent(), strip->elements()[2]->transform());
     EXPECT_EQ(strip->elements()[2]->text->text(), "3");
-    // The level label reads the counter too, from the next load on.
+    // The in-game label names the level played, here the first one again.
     HomeLevelSelector::ClickedPlayButton.Raise(catalogue->GetLevelData(0));
-    EXPECT_EQ(Get<Text>(GameState::InGame, "Safe/Objectives/LevelTab/Label")->text(), "Level 3");
+    EXPECT_EQ(Get<Text>(GameState::InGame, "Safe/Objectives/LevelTab/Label")->text(), "Level 1");
 }
 
 TEST_F(InterfaceTest, AnObjectiveOnCardsOfAnyColourShowsTheUntintedPictureWithoutComplaint) {

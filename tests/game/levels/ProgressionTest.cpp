@@ -106,7 +106,7 @@ TEST_F(ProgressionTest, WinsRecordStarsUnlocksAndTheCounter) {
     Start();
     auto win = [&](int index) {
         manager->LoadLevel(Level(index));
-        manager->RecordWin();
+        manager->RecordWin(LevelManager::CurrentLevelData());
     };
     Orbel::Prefs::SetInt("GlobalLevelIndex", 4);
     win(4);
@@ -124,7 +124,7 @@ TEST_F(ProgressionTest, WinsRecordStarsUnlocksAndTheCounter) {
     // The last level: stars and counter, nothing to unlock.
     manager->LoadLevel(Level(5));
     auto expected = Orbel::Prefs::All();
-    manager->RecordWin();
+    manager->RecordWin(LevelManager::CurrentLevelData());
     expected["ProgressionData_L5__StarCount"] = 3;
     expected["GlobalLevelIndex"] = 6;
     expected["LastLoadedLevelCleared"] = 1;

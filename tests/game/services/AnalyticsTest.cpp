@@ -63,10 +63,10 @@ protected:
 };
 }  // namespace
 
-TEST_F(AnalyticsTest, ReportsEveryLoadAndEveryEnd) {
+TEST_F(AnalyticsTest, ReportsEveryPlayOnceAndEveryEnd) {
     auto kit = std::make_shared<RecordingKit>();
     Start(kit);
-    EXPECT_EQ(kit->started, std::vector<std::string>{"0_L0"});  // the load behind the home screen
+    EXPECT_TRUE(kit->started.empty());  // the load behind the home screen is no play
 
     Play(1, 2, 42);  // a win with 4 moves left
     GameManager::LevelClearEnd.Raise();
@@ -80,21 +80,41 @@ TEST_F(AnalyticsTest, ReportsEveryLoadAndEveryEnd) {
     // The next level: restarted once (a second start, no end for the dropped attempt), then
     // lost after six minutes.
     GameManager::EndGameContinueClicked.Raise();
+    scene->Tick(1.0f / 60);
     GameManager::InGameRestartClicked.Raise();
     for (int i = 0; i < 6; ++i) LevelManager::CurrentLevelData()->DecrementMoveCount();
     scene->Advance(360);
     GameManager::LevelFail.Raise();
-    EXPECT_EQ(kit->started, (std::vector<std::string>{"0_L0", "1_L1", "2_L2", "2_L2"}));
+    EXPECT_EQ(kit->started, (std::vector<std::string>{"1_L1", "2_L2", "2_L2"}));
     ASSERT_EQ(kit->finished.size(), 2u);
     EXPECT_FALSE(kit->finished[1].completed);
     EXPECT_FLOAT_EQ(kit->finished[1].score, 0.0f);
     EXPECT_EQ(kit->finished[1].key, "2_L2");
     EXPECT_EQ(kit->finished[1].properties, (AnalyticsProperties{{"MovesLeft", 0}}));
 
-    // Home and play send nothing.
+    // Home ends nothing; play from there starts one play.
     GameManager::GoHomeClicked.Raise();
     GameManager::ClickedPlayButton.Raise(LevelManager::CurrentLevelData());
+    scene->Tick(1.0f / 60);
     EXPECT_EQ(kit->finished.size(), 2u);
+    EXPECT_EQ(kit->started.size(), 4u);
+}
+
+TEST_F(AnalyticsTest, APlayIsStartedOnceWhicheverComesFirstOfItsLoadAndPlayState) {
+    // The play button's state change before its load: the level loaded at start-up is not
+    // reported, the one played is, once.
+    auto kit = std::make_shared<RecordingKit>();
+    Start(kit);
+    game->SetGameState(GameState::InGame);
+    LevelManager::Instance()->LoadLevel(LevelManager::Instance()->uniqueLevels->GetLevelData(2));
+    scene->Tick(1.0f / 60);
+    EXPECT_EQ(kit->started, std::vector<std::string>{"2_L2"});
+    // A restart from the lose page, load first: one more start.
+    game->SetGameState(GameState::EndLose);
+    LevelManager::Instance()->LoadLevel(LevelManager::CurrentLevelData());
+    game->SetGameState(GameState::InGame);
+    scene->Tick(1.0f / 60);
+    EXPECT_EQ(kit->started, (std::vector<std::string>{"2_L2", "2_L2"}));
 }
 
 TEST_F(AnalyticsTest, LevelKeyOutsideTheCatalogue) {
@@ -111,11 +131,11 @@ TEST_F(AnalyticsTest, DefaultKitAppendsOneJsonLinePerReport) {
     std::ifstream in(dataFolder + "/analytics.jsonl");
     std::vector<nlohmann::ordered_json> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::ordered_json::parse(line));
-    ASSERT_EQ(lines.size(), 3u);  // start-up load, the play's load, its end
+    ASSERT_EQ(lines.size(), 2u);  // the play's start and its end
     EXPECT_EQ(lines[0]["report"], "LevelStarted");
     EXPECT_EQ(lines[0]["levelKey"], "0_L0");
-    EXPECT_EQ(lines[0]["utc"], "2026-05-01T10:00:00.016Z");
-    const auto& end = lines[2];
+    EXPECT_EQ(lines[0]["utc"], "2026-05-01T10:00:00.033Z");  // the end of the play's first frame
+    const auto& end = lines[1];
     EXPECT_EQ(end["report"], "LevelFinished");
     EXPECT_EQ(end["levelKey"], "0_L0");
     EXPECT_EQ(end["completed"], true);
@@ -145,7 +165,8 @@ TEST_F(AnalyticsTest, KeepingALostLevelGoingSpendsOnceRefusesWhenShortAndItsNext
     EXPECT_EQ(LevelManager::CurrentLevelData(), level);
     EXPECT_EQ(level->RemainingMoveCount(), 5);
     EXPECT_EQ(CoinWallet::Coins(), 5);
-    EXPECT_EQ(kit->started.size(), 2u) << "the same level goes on: no new load";
+    scene->Tick(1.0f / 60);
+    EXPECT_EQ(kit->started.size(), 1u) << "the same level goes on: no new play";
     ASSERT_EQ(kit->kept.size(), 1u);
     EXPECT_EQ(kit->kept[0].key, "1_L1");
     EXPECT_EQ(kit->kept[0].properties, (AnalyticsProperties{{"Moves", 5}, {"Coins", 20}}));

@@ -188,7 +188,7 @@ TEST_F(HomeFixture, AfterARestartHomeOffersWhatItOfferedBeforeIt) {
     EXPECT_EQ(PlayText(), "Play level 3");
 }
 
-TEST_F(HomeFixture, WinningTheLastLevelFocusesNothing) {
+TEST_F(HomeFixture, WinningTheLastLevelKeepsItInFocusWithoutAnError) {
     Prefs::SetInt("LastLoadedLevelIndex", 2);
     for (int i = 0; i < 3; ++i) Prefs::SetInt("ProgressionData_L" + std::to_string(i) + "__Unlocked", 1);
     Build(3);
@@ -197,7 +197,7 @@ TEST_F(HomeFixture, WinningTheLastLevelFocusesNothing) {
     LevelController::LevelClearEnd.Raise();
     LogCapture log;
     GoHomeButton::Clicked.Raise();
-    EXPECT_TRUE(log.Contains("Did not find a HomeCellData from Level Data Index 3 to focus on."));
+    EXPECT_EQ(log.Count(Orbel::LogLevel::Error), 0);
     EXPECT_EQ(selector->Selection()->LevelIndex, 2);
 }
 
