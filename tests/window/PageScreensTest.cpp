@@ -18,6 +18,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/VirtualDisplay.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
 #include "levels/LevelManager.h"
 #include "play/LevelController.h"
@@ -68,6 +69,7 @@ protected:
         settings.hidden = true;
         settings.paced = false;
         settings.vsync = false;
+        Configure(settings);
         platform = Platform::Create(settings);
         if (platform->IsHeadless()) GTEST_SKIP() << "The display gives no OpenGL 3.3 window";
         GameOptions options;
@@ -77,6 +79,8 @@ protected:
         ASSERT_NE(game, nullptr) << error;
         game->Tick();
     }
+    // What a test changes in the window's settings before it opens.
+    virtual void Configure(PlatformSettings&) {}
     void TearDown() override {
         game.reset();
         platform.reset();
@@ -144,6 +148,37 @@ TEST_F(PageScreensTest, EveryPageOfARoundIsDrawn) {
     EXPECT_EQ(UI::UIManager::CurrentPage()->GameState(), GameState::EndLose);
     // No star lit on the lose page.
     EXPECT_LT(lose.GoldAround({lose.width * 0.5f, lose.height * 0.5f}, int(lose.width * 0.2f)), 0.05f);
+}
+
+// A window that draws only what changed: the home page, once its animations have played out,
+// costs no frames at all (its board breathes behind an opaque backdrop that hides it), and the
+// first thing that moves is drawn again at once.
+class StillFramesTest : public PageScreensTest {
+protected:
+    void Configure(PlatformSettings& settings) override {
+        settings.fixedFrameSeconds = 1.0f / 60.0f;
+        settings.drawOnlyChanges = true;
+    }
+    // Frames drawn over `seconds` of frames.
+    int DrawnOver(double seconds) {
+        const int before = platform->framesDrawn();
+        for (int i = 0; i < int(seconds * 60 + 0.5); ++i) platform->RunFrame(game->scene());
+        return platform->framesDrawn() - before;
+    }
+};
+
+TEST_F(StillFramesTest, AStillHomePageDrawsNothingAndTheNextChangeIsDrawn) {
+    EXPECT_GT(DrawnOver(0.5), 0) << "the home page coming in is drawn";
+    int settledAfter = -1;
+    for (int second = 0; second < 30 && settledAfter < 0; ++second)
+        if (DrawnOver(1.0) == 0) settledAfter = second;
+    ASSERT_GE(settledAfter, 0) << "the home page never came to rest: something on it changes every frame";
+    EXPECT_EQ(DrawnOver(2.0), 0);
+    EXPECT_TRUE(platform->renderer()->lastFrameStats().skipped);
+
+    // Play: the page switch and the level's intro are drawn, every frame of them.
+    HomeLevelSelector::ClickedPlayButton.Raise(LevelManager::CurrentLevelData());
+    EXPECT_GE(DrawnOver(0.5), 25);
 }
 
 }  // namespace
