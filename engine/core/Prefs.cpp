@@ -138,8 +138,9 @@ void Prefs::Open(const std::string& folder) {
     s.folder = folder;
     s.values.clear();
     if (folder.empty()) return;  // no data folder: kept in memory, never written (Save says so)
+    // Opening only reads: the folder is made by the first save, so a store opened on a folder
+    // that was removed (a finished run's, a test's) does not bring it back empty.
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
     std::string path = folder + "/prefs.json";
     if (!std::filesystem::exists(path, ec)) return;
 
@@ -180,6 +181,8 @@ bool Prefs::Save() {
     std::string data = j.dump(2) + "\n";
     std::string path = s.folder + "/prefs.json";
     std::string error;
+    std::error_code ec;
+    std::filesystem::create_directories(s.folder, ec);  // a failure shows in the write below
     if (!Files::WriteAtomically(path, data, s.sync, error)) {
         Log::Error("Cannot save preferences to {0}: {1}", path, error);
         return false;
