@@ -28,6 +28,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleDrawer.h"
+#include "engine/render/SceneScaler.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/UIAtlas.h"
@@ -143,7 +144,9 @@ struct Renderer::Impl {
         const char* v = std::getenv("HUDDLE_RAY_CAST_SHAPES");
         return !(v && v[0] == '0');
     }();
-    Vector2Int viewportSize{1};
+    Vector2Int viewportSize{1};  // the 3D scene's (a share of the screen's at a render scale below 1)
+    float renderScale = 1;       // see Renderer::SetRenderScale
+    SceneScaler scaler;
     bool flushBetweenPasses = false;  // see FlushToRasteriser
     std::vector<uint8_t> stillKey, keptStillKey;
     int stillCount = 0;
@@ -1064,7 +1067,11 @@ bool Renderer::Draw(Scene& scene, const Camera* camera, Vector2Int viewport, boo
     if (!d.initialized) return false;
     if (!camera) camera = Camera::Main();
     viewport = glm::max(viewport, Vector2Int(1, 1));
-    d.viewportSize = viewport;
+    // The 3D scene at the render scale (the screen's size when the GL cannot draw it smaller);
+    // the interface and text at the screen's.
+    const Vector2Int sceneSize =
+        camera && !d.scaler.failed() ? SceneScaler::SceneSize(viewport, d.renderScale) : viewport;
+    d.viewportSize = sceneSize;
 
     Color top = camera ? camera->backgroundColor() : Color(0.58f, 0.80f, 0.93f);
     if (const Backdrop* backdrop = Backdrop::Current();
@@ -1082,13 +1089,14 @@ bool Renderer::Draw(Scene& scene, const Camera* camera, Vector2Int viewport, boo
         Matrix4 projection = camera->projectionMatrix();
         viewProjection = projection * camera->worldToCameraMatrix();
         cameraPos = camera->transform()->position();
-        pixelsPerUnit = std::abs(projection[1][1]) * 0.5f * static_cast<float>(viewport.y);
+        pixelsPerUnit = std::abs(projection[1][1]) * 0.5f * static_cast<float>(sceneSize.y);
         auto gatherStart = std::chrono::steady_clock::now();
         // What the still renderers' picture depends on besides themselves (Gather adds them).
         d.stillKey.clear();
         d.AddToStillKey(viewProjection);
         d.AddToStillKey(cameraPos);
         d.AddToStillKey(viewport);
+        d.AddToStillKey(sceneSize);
         const Lighting& l = d.lighting;
         for (float v : {l.directionToLight.x, l.directionToLight.y, l.directionToLight.z, l.lightColor.r,
                         l.lightColor.g, l.lightColor.b, l.lightIntensity, l.skyAmbient.r, l.skyAmbient.g,
@@ -1102,7 +1110,7 @@ bool Renderer::Draw(Scene& scene, const Camera* camera, Vector2Int viewport, boo
         d.stats.gatherMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gatherStart).count();
         d.stats.stillInstances = d.stillCount;
-        copyStillLayer = d.keepStillLayer && d.stillCount > 0 && d.EnsureStillTarget(viewport);
+        copyStillLayer = d.keepStillLayer && d.stillCount > 0 && d.EnsureStillTarget(sceneSize);
     }
 
     if (camera) {
@@ -1151,6 +1159,13 @@ bool Renderer::Draw(Scene& scene, const Camera* camera, Vector2Int viewport, boo
         glBindVertexArray(0);
         return true;
     }
+    // A scene drawn smaller is stretched over the whole screen, which keeps nothing of before.
+    bool scaled = false;
+    if (sceneSize != viewport) {
+        d.DiscardScreen();
+        scaled = d.scaler.Begin(sceneSize);
+    }
+    d.stats.renderScale = scaled ? d.renderScale : 1.0f;
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     if (copyStillLayer)
@@ -1228,6 +1243,13 @@ bool Renderer::Draw(Scene& scene, const Camera* camera, Vector2Int viewport, boo
         // above the board: cards never hide them.
         glDisable(GL_DEPTH_TEST);
         d.stats.drawCalls += d.particles.Draw(ParticleLayer::World, viewProjection);
+        // The scene is whole: stretched over the screen, under what is drawn at its pixels.
+        if (scaled) {
+            d.scaler.Stretch(viewport);
+            ++d.stats.drawCalls;
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
         d.stats.drawCalls += d.particles.Draw(ParticleLayer::Interface,
                                               glm::ortho(0.0f, static_cast<float>(viewport.x), 0.0f,
                                                          static_cast<float>(viewport.y), -1000.0f, 1000.0f));
@@ -1247,6 +1269,13 @@ bool Renderer::Draw(Scene& scene, const Camera* camera, Vector2Int viewport, boo
 void Renderer::SetKeepStillLayer(bool on) {
     _impl->keepStillLayer = on;
     if (!on) _impl->keptStillKey.clear();
+}
+
+void Renderer::SetRenderScale(float scale) {
+    _impl->renderScale = std::clamp(std::isfinite(scale) ? scale : 1.0f, kMinimumRenderScale, 1.0f);
+}
+float Renderer::renderScale() const {
+    return _impl->renderScale;
 }
 
 void Renderer::SetRayCastShapes(bool on) {
