@@ -513,16 +513,7 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
         # Once the home page's own animations have played out, its frames go on (the game
         # keeps time) but none of them is drawn: the canvas keeps the last picture.
         wait_home(page)
-        deadline = time.monotonic() + 30
-        while True:
-            s0 = page.status()
-            page.pump(2.0)
-            s1 = page.status()
-            ticked, drawn = s1["frames"] - s0["frames"], s1["drawn"] - s0["drawn"]
-            if ticked > 0 and drawn == 0:
-                break
-            if time.monotonic() > deadline:
-                raise Failure(f"the still home page still draws: {drawn} of its last {ticked} frames drawn")
+        ticked, _ = wait_until_still(page, "the still home page")
         log(f"     {ticked} frames of a still home page, none drawn")
         check_drawn(page.screenshot(os.path.join(out, "home-still-1080x2340.png")), "the still home page",
                     (1080, 2340))
@@ -1042,6 +1033,21 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
     step("7 offline reload opens the game (on the phone-sized screen)", offline)
 
 
+def wait_until_still(page, what, timeout=30):
+    """Waits for two seconds of frames none of which is drawn: the frames ticked then, and the
+    status at their end."""
+    deadline = time.monotonic() + timeout
+    while True:
+        s0 = page.status()
+        page.pump(2.0)
+        s1 = page.status()
+        ticked, drawn = s1["frames"] - s0["frames"], s1["drawn"] - s0["drawn"]
+        if ticked > 0 and drawn == 0:
+            return ticked, s1
+        if time.monotonic() > deadline:
+            raise Failure(f"{what} still draws: {drawn} of its last {ticked} frames drawn")
+
+
 def start_render_scale_at(page, scale):
     """Puts the board's render scale at `scale` as if slow frames had brought it there."""
     if page.evaluate(f"Module._huddle_web_start_render_scale_at({scale})") != 1:
@@ -1088,15 +1094,7 @@ def board_scale_comes_back_to_full(page, out):
     home = page.wait_until("the in-game page's home button", lambda: (page.status() or {}).get("home"), 20)
     page.touch(home["x"], home["y"])
     wait_home(page)
-    deadline = time.monotonic() + 30
-    while True:
-        s0 = page.status()
-        page.pump(2.0)
-        s1 = page.status()
-        if s1["frames"] > s0["frames"] and s1["drawn"] == s0["drawn"]:
-            break
-        if time.monotonic() > deadline:
-            raise Failure(f"the home page never came to rest: {s1['drawn'] - s0['drawn']} frames drawn in 2 s")
+    _, s1 = wait_until_still(page, "the home page")
     if s1.get("renderScale") != 1.0:
         raise Failure(f"expected full scale after a still stretch; the render scale is {s1.get('renderScale')}")
     log("     a still home page: the render scale back at 1.0")
