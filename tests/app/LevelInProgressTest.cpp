@@ -166,6 +166,7 @@ struct KeptGame {
                 Application::SetFocus(false);
                 for (int i = 1; i <= 10; ++i) g.Tick(frame + i);
             }
+            g.Write("K");  // the kill is the game's own, not the system's
             ::raise(SIGKILL);
         }
         g.Tick(frame);
@@ -220,6 +221,8 @@ struct LevelInProgressTest : ::testing::Test {
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the game did not play up to its kill (exit " << WEXITSTATUS(status) << ")";
+        const std::vector<std::string> lines = ReadLines(logFile);
+        ASSERT_TRUE(!lines.empty() && lines.back() == "K") << "the game was killed before it had played its part";
     }
 
     // A level played in this process for `taps` taps and kept.
@@ -297,8 +300,14 @@ TEST_F(LevelInProgressTest, ALevelKeptGoingForCoinsComesBackWithItsCoinsSpentOnc
     LevelManager::SetLastLoadedLevelIndex(22);
     Prefs::SetInt(CoinWallet::PREFS_KEY, 25);
     const std::string lifeLog = data + "/life.log";
-    Life(2, true, lifeLog, true);
-    ASSERT_TRUE(fs::exists(kept));
+    ASSERT_NO_FATAL_FAILURE(Life(2, true, lifeLog, true));
+    const std::vector<std::string> before = ReadLines(lifeLog);
+    ASSERT_TRUE(fs::exists(kept)) << "nothing kept after these events:\n" << [&] {
+        std::string events;
+        for (const std::string& line : before)
+            if (line.rfind("E ", 0) == 0) events += line + "\n";
+        return events;
+    }();
     std::string text;
     {
         std::ifstream in(kept);
@@ -307,7 +316,6 @@ TEST_F(LevelInProgressTest, ALevelKeptGoingForCoinsComesBackWithItsCoinsSpentOnc
         text = s.str();
     }
     EXPECT_NE(text.find(R"("keep":{"coins":20,"moves":5,"wallet":25})"), std::string::npos) << text;
-    const std::vector<std::string> before = ReadLines(lifeLog);
 
     // The killed game may have stopped after its payment was saved, or between the line on file
     // and the saved payment: either way the level comes back paid for once.
