@@ -1133,6 +1133,24 @@ def balance_in_workers(page, out, url_of, shots, sizes=((1280, 800, 1), (390, 84
                               f"  desktop {desktop[:700]}")
     if "Greedy" not in result["shown"] or "Random" not in result["shown"] or "band" not in result["shown"]:
         raise Failure(f"the results on the page read: {result['shown'][:400]}")
+    # A level the game refuses gives its one error, naming the field; Stop ends a run at once.
+    refused = page.evaluate("HuddleBalance.run({level: {maxMoveCount: 'lots'}, seeds: 1})"
+                            ".then(function () { return 'a report'; }, function (e) { return e.message; })",
+                            timeout=120, await_promise=True)
+    if "maxMoveCount" not in (refused or ""):
+        raise Failure(f"Balance of a level with moves 'lots' gave {refused!r}; expected an error naming maxMoveCount")
+    page.evaluate("document.querySelector('.huddle-balance .hb-seeds').value = '40';"
+                  "document.querySelector('.huddle-balance .hb-run').click(); true")
+    page.wait_until("Balance under way", lambda: page.evaluate(
+        "document.querySelector('.huddle-balance .hb-run').textContent === 'Stop'"), 30)
+    page.evaluate("document.querySelector('.huddle-balance .hb-run').click(); true")
+    page.wait_until("Balance stopped", lambda: page.evaluate(
+        "document.querySelector('.huddle-balance .hb-run').textContent === 'Balance' &&"
+        " (document.querySelector('.huddle-balance .hb-error') || {}).textContent === 'Stopped.'"), 30)
+    # The figures of the run before, for the pictures.
+    page.evaluate("document.querySelector('.huddle-balance .hb-seeds').value = '3';"
+                  "window.balanceResult = null; document.querySelector('.huddle-balance .hb-run').click(); true")
+    page.wait_until("the bots' figures again", lambda: page.evaluate("!!window.balanceResult"), 240)
     os.makedirs(shots, exist_ok=True)
     for width, height, ratio in sizes:
         page.call("Emulation.setDeviceMetricsOverride",
