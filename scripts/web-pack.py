@@ -16,7 +16,8 @@ import subprocess
 import sys
 import tempfile
 
-COMPRESSED = ("huddle.wasm", "huddle.js", "huddle.data", "index.html", "sw.js", "huddle.webmanifest", "icon.svg")
+COMPRESSED = ("huddle.wasm", "huddle.js", "huddle.data", "index.html", "sw.js", "huddle.webmanifest", "icon.svg",
+              "studio-balance.js", "studio-balance-worker.js", "studio-balance.html")
 
 
 def need(tool):

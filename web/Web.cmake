@@ -14,8 +14,9 @@ set(web_common_flags
   -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json")
 
+# The page's program also runs headless in web workers (the studio's bots).
 set(web_page_flags
-  -sENVIRONMENT=web
+  -sENVIRONMENT=web,worker
   -sEXIT_RUNTIME=0
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/huddle-pre.js"
@@ -61,7 +62,7 @@ target_link_options(huddle-node PRIVATE ${web_common_flags} -sENVIRONMENT=node -
 # The page and its companions, copied beside the program; the service worker's cache name
 # carries a digest of the build so a new build replaces the old files.
 file(GLOB web_static CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.webmanifest
-  ${CMAKE_SOURCE_DIR}/web/*.svg ${CMAKE_SOURCE_DIR}/web/sw.js)
+  ${CMAKE_SOURCE_DIR}/web/*.svg ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/studio-balance*.js)
 # Then the install icons (PNG, from our SVG) and a gzip and a brotli copy of every file a phone
 # downloads, which the server sends to a browser that accepts them (scripts/web-pack.py).
 add_custom_target(huddle_web_page ALL

@@ -4,7 +4,8 @@
 'use strict';
 var CACHE = 'huddle-HUDDLE_BUILD_ID';
 var FILES = ['./', 'index.html', 'huddle.js', 'huddle.wasm', 'huddle.data', 'huddle.webmanifest', 'icon.svg',
-  'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png'];
+  'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png',
+  'studio-balance.js', 'studio-balance-worker.js', 'studio-balance.html'];
 
 self.addEventListener('install', function (event) {
   event.waitUntil(
