@@ -25,7 +25,9 @@ public:
     // Every problem of the assets folder in use (Application::AssetsPath()). `playLevels` also
     // plays each sound level without a tap over its spawn time (LevelDryRun) and reports what
     // it finds: objectives done before the first move, more objectives than the panel shows.
-    static std::vector<AssetProblem> Validate(bool playLevels = true);
+    // `levelFile`, a level file outside the catalogue (a draft), is checked as a catalogue
+    // level is, its problems under its own path.
+    static std::vector<AssetProblem> Validate(bool playLevels = true, const std::string& levelFile = "");
 
     // One level given as JSON, as if it were the file levels/<name>.json of the assets folder in
     // use (a draft from the level studio): the loader's message for the first field it refuses,
@@ -38,5 +40,5 @@ public:
 
     // The `validate` command: one line per problem on `out`, then a summary; 0 when the
     // assets are sound, 1 when any problem was found.
-    static int Run(std::ostream& out);
+    static int Run(std::ostream& out, const std::string& levelFile = "");
 };
