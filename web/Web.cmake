@@ -14,8 +14,9 @@ set(web_common_flags
   -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json")
 
+# The page's program also runs headless in web workers (the studio's bots).
 set(web_page_flags
-  -sENVIRONMENT=web
+  -sENVIRONMENT=web,worker
   -sEXIT_RUNTIME=0
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/huddle-pre.js"

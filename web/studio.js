@@ -827,7 +827,8 @@
     }
     window.HuddleBalance.mount(document.getElementById('balance'), {
       getLevel: function () { return state ? levelForGame() : null; },
-      getSlot: function () { return state && typeof state.slot === 'number' ? state.slot : null; }
+      getSlot: function () { return state && typeof state.slot === 'number' ? state.slot : null; },
+      getName: function () { return state && PLAIN_NAME.test(state.name) ? state.name : 'Draft'; }
     });
   }
   // The balance script is deferred: it has run by the time the document is parsed.
