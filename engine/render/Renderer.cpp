@@ -119,7 +119,7 @@ struct Renderer::Impl {
     // By mesh × detail × look × see-through × mirrored (a negative scale turns the winding) ×
     // still (drawn into the kept picture).
     std::vector<Batch> batches;
-    GLuint meshPrograms[5] = {};  // by the shape their outline is measured against (see MeshFragment)
+    GLuint meshPrograms[6] = {};  // by the shape their outline is measured against (see MeshFragment)
     GLuint flatMeshProgram = 0;
     GLuint rayCastPrograms[2] = {0, 0};  // spheres, capsules
     GLuint backdropProgram = 0, shadowProgram = 0, textProgram = 0;
@@ -136,6 +136,19 @@ struct Renderer::Impl {
     GLuint stillProgram = 0, stillFbo = 0, stillColor = 0, stillDepth = 0;
     Vector2Int stillSize{0};
     bool stillFailed = false;
+    // The kept picture is drawn with this many samples a pixel where GL offers them, into its
+    // own buffers, then resolved into the picture: it is drawn again only when the camera or a
+    // still renderer changes, so the slanted edges of the walls, the joints where walls meet the
+    // floor and the props around the board come out smooth for the price of one resolve, and
+    // the frames that copy it pay nothing. HUDDLE_STILL_SAMPLES=N decides it for comparisons
+    // (1: one sample, smoothed in the shaders as the moving renderers are).
+    int stillSamples = [] {
+        const char* v = std::getenv("HUDDLE_STILL_SAMPLES");
+        return v && *v ? std::max(1, std::atoi(v)) : 4;
+    }();
+    GLuint stillSampledFbo = 0, stillSampledColor = 0, stillSampledDepth = 0;
+    int stillSampledCount = 0;  // the samples those buffers have
+    bool multisampled = false;  // DrawBatches draws into multisampled buffers: GL smooths the edges
     // Spheres and capsules ray-cast on a quad each instead of drawn as meshes: a few vertices
     // an instance instead of dozens, where a software GL's vertex work and triangle set-up run
     // on the calling thread (on by default, off from the start with HUDDLE_RAY_CAST_SHAPES=0).
@@ -236,12 +249,24 @@ struct Renderer::Impl {
         if (stillColor) glDeleteTextures(1, &stillColor);
         if (stillDepth) glDeleteTextures(1, &stillDepth);
         stillFbo = stillColor = stillDepth = 0;
+        FreeSampledStill();
         stillSize = Vector2Int(0);
         keptStillKey.clear();
     }
     // The kept picture's framebuffer at `size`, made or remade; false (once logged) when GL
     // cannot make one, and frames then draw every renderer.
     bool EnsureStillTarget(Vector2Int size);
+    // The multisampled buffers the kept picture is drawn into before it is resolved, at its
+    // size; false when there are to be none (one sample asked for, or GL gives none: logged
+    // once, and the picture is drawn with one sample from then on). At four samples they hold
+    // eight times the picture's bytes (about 95 MB at a phone's 1170 x 2532), so they are
+    // freed once the picture has stood unchanged for kSampledStillFrames frames; kept while
+    // it is redrawn now and then (camera shakes), since making them again costs a software GL
+    // more than drawing the picture (measured: 30 ms against 4 at 720 x 1280).
+    bool EnsureSampledStill();
+    void FreeSampledStill();
+    static constexpr int kSampledStillFrames = 600;
+    int framesSinceStillDrawn = 0;
     template <typename T>
     void AddToStillKey(const T& value) {
         const size_t at = stillKey.size();
@@ -320,7 +345,7 @@ struct Renderer::Impl {
 
 bool Renderer::Impl::Initialize(std::string& error) {
     const std::string prefix = Gl::ShaderVersionLine();
-    for (int shape = 0; shape < 5; ++shape) {
+    for (int shape = 0; shape < 6; ++shape) {
         const std::string define = prefix + "#define MESH_SHAPE " + std::to_string(shape) + "\n";
         meshPrograms[shape] =
             LinkShaderProgram(define + Shaders::MeshInstance + Shaders::MeshLighting + Shaders::MeshVertex,
@@ -328,8 +353,8 @@ bool Renderer::Impl::Initialize(std::string& error) {
         if (!meshPrograms[shape]) return false;
     }
     flatMeshProgram =
-        LinkShaderProgram(prefix + "#define FLAT_LIT 1\n" + Shaders::MeshInstance + Shaders::MeshLighting +
-                              Shaders::MeshVertex,
+        LinkShaderProgram(prefix + "#define MESH_SHAPE 0\n#define FLAT_LIT 1\n" + Shaders::MeshInstance +
+                              Shaders::MeshLighting + Shaders::MeshVertex,
                           prefix + Shaders::MeshFlatFragment, "flat mesh ", error);
     if (!flatMeshProgram) return false;
     for (int shape : {1, 2}) {
@@ -609,6 +634,48 @@ bool Renderer::Impl::EnsureStillTarget(Vector2Int size) {
     return true;
 }
 
+bool Renderer::Impl::EnsureSampledStill() {
+    if (stillSampledFbo) return true;
+    if (stillSamples <= 1) return false;
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    const int samples = std::min(stillSamples, static_cast<int>(most));
+    if (samples <= 1) {
+        stillSamples = 1;
+        return false;
+    }
+    GLint screen = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
+    auto makeBuffer = [&](GLuint& buffer, GLenum format) {
+        glGenRenderbuffers(1, &buffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffer);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, stillSize.x, stillSize.y);
+    };
+    makeBuffer(stillSampledColor, GL_RGBA8);
+    makeBuffer(stillSampledDepth, GL_DEPTH_COMPONENT24);
+    glGenFramebuffers(1, &stillSampledFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, stillSampledFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, stillSampledColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stillSampledDepth);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+    stillSampledCount = samples;
+    if (status == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR) return true;
+    FreeSampledStill();
+    stillSamples = 1;
+    Log::Info("The floor and walls are kept with one sample a pixel: GL gives no {0}-sample framebuffer "
+              "(status {1}).",
+              samples, status);
+    return false;
+}
+
+void Renderer::Impl::FreeSampledStill() {
+    if (stillSampledFbo) glDeleteFramebuffers(1, &stillSampledFbo);
+    if (stillSampledColor) glDeleteRenderbuffers(1, &stillSampledColor);
+    if (stillSampledDepth) glDeleteRenderbuffers(1, &stillSampledDepth);
+    stillSampledFbo = stillSampledColor = stillSampledDepth = 0;
+}
+
 void Renderer::Impl::DiscardScreen() {
     if (!Gl::CanInvalidateFramebuffer()) return;
     GLint screen = 0;
@@ -659,13 +726,14 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
     // The mesh programs by shape, the flat one, then the ray-cast sphere's and capsule's. They
     // take the same frame uniforms (each the ones it has; GL ignores the others), set on a
     // program when it is first used in this call: most draws use three or four of them.
-    constexpr int kFlat = 5, kRayCast = 6, kPrograms = 8;
+    constexpr int kFlat = 6, kRayCast = 7, kPrograms = 9;
     struct Uniforms {
         GLint unlit, pixelWorld;
     } uniforms[kPrograms];
     bool prepared[kPrograms] = {};
-    const GLuint programs[kPrograms] = {meshPrograms[0], meshPrograms[1], meshPrograms[2], meshPrograms[3],
-                                        meshPrograms[4], flatMeshProgram, rayCastPrograms[0], rayCastPrograms[1]};
+    const GLuint programs[kPrograms] = {meshPrograms[0], meshPrograms[1],  meshPrograms[2],
+                                        meshPrograms[3], meshPrograms[4],  meshPrograms[5],
+                                        flatMeshProgram, rayCastPrograms[0], rayCastPrograms[1]};
     const Lighting& l = lighting;
     const Vector3 d = Math::Normalized(l.directionToLight);
     const Matrix4 inverseViewProjection = glm::inverse(viewProjection);
@@ -718,11 +786,15 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
         // Edges smoothed in the shader, measured against the true shape: spheres and capsules
         // (grown by a pixel on screen so the outer half of the edge has fragments too), boxes
         // (their outline edges only) and cylinders (end caps seen end on).
-        const int shape = name == "sphere"     ? 1
-                          : name == "capsule"  ? 2
-                          : name == "box"      ? 3
-                          : name == "cylinder" ? 4
-                                               : 0;
+        // Drawn multisampled, the flat-sided meshes take their edges from the samples (their
+        // polygons are the shape, or hold it within a pixel); the round outlines of spheres and
+        // capsules, which their polygons only approach, are still measured.
+        const int shape = name == "sphere"                     ? 1
+                          : name == "capsule"                  ? 2
+                          : name == "box" && !multisampled      ? 3
+                          : name == "cylinder" && !multisampled ? 4
+                          : name == "torus"                    ? 5
+                                                               : 0;
         // The plane's normal is the same everywhere: its vertices are lit (a fine grid), which
         // spares the many pixels of a floor the per-pixel lighting.
         const int which = proxy ? kRayCast + (shape == 2 ? 1 : 0) : name == "plane" ? kFlat : shape;
@@ -734,7 +806,8 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
             glEnable(GL_BLEND);
         else
             glDisable(GL_BLEND);
-        glUniform1f(u.pixelWorld, shape == 1 || shape == 2 ? pixelWorld : 0.0f);
+        // Round outlines grow by a pixel or so for their smoothed edge; a box's stay put.
+        glUniform1f(u.pixelWorld, shape != 0 && shape != 3 ? pixelWorld : 0.0f);
         for (int look = 0; look < kLookCount; ++look) {
             for (bool mirrored : {false, true}) {
                 Batch& b = BatchFor(static_cast<int>(slot), look, seeThrough, mirrored, still);
@@ -1177,26 +1250,42 @@ bool Renderer::Draw(Scene& scene, const Camera* camera, Vector2Int viewport, boo
         // are drawn hard first, only where each covers a pixel whole, then again with their
         // smoothed outlines: an outline where two walls join blends over the other wall instead
         // of letting the ground show through along the joint.
+        // Multisampled, a joint takes both walls' samples: one pass does.
         auto drawStill = [&] {
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             d.DrawBatches(viewProjection, cameraPos, pixelWorld, false, true, 0, 1);
             d.DrawBackdrop(top, true);
-            d.solidOnly = true;
-            d.DrawBatches(viewProjection, cameraPos, pixelWorld, false, true, 1, kMeshKinds);
-            d.solidOnly = false;
+            if (!d.multisampled) {
+                d.solidOnly = true;
+                d.DrawBatches(viewProjection, cameraPos, pixelWorld, false, true, 1, kMeshKinds);
+                d.solidOnly = false;
+            }
             d.DrawBatches(viewProjection, cameraPos, pixelWorld, false, true, 1, kMeshKinds);
         };
         if (copyStillLayer) {
             if (d.stillKey != d.keptStillKey) {
                 GLint screen = 0;
                 glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
-                glBindFramebuffer(GL_FRAMEBUFFER, d.stillFbo);
+                d.multisampled = d.EnsureSampledStill();
+                glBindFramebuffer(GL_FRAMEBUFFER, d.multisampled ? d.stillSampledFbo : d.stillFbo);
                 glDepthMask(GL_TRUE);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 drawStill();
+                if (d.multisampled) {
+                    // Resolved into the picture, depth too (one sample's: what is drawn over
+                    // the picture later is tested against it a pixel at a time anyway).
+                    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.stillFbo);
+                    glBlitFramebuffer(0, 0, viewport.x, viewport.y, 0, 0, viewport.x, viewport.y,
+                                      GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                    d.multisampled = false;
+                }
                 glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
                 d.keptStillKey = d.stillKey;
                 d.stats.stillLayerRedrawn = true;
+                d.stats.stillLayerSamples = d.stillSampledFbo ? d.stillSampledCount : 1;
+                d.framesSinceStillDrawn = 0;
+            } else if (++d.framesSinceStillDrawn >= Impl::kSampledStillFrames) {
+                d.FreeSampledStill();
             }
             d.DrawStillLayer();
             d.FlushToRasteriser();
@@ -1247,6 +1336,12 @@ bool Renderer::Draw(Scene& scene, const Camera* camera, Vector2Int viewport, boo
 void Renderer::SetKeepStillLayer(bool on) {
     _impl->keepStillLayer = on;
     if (!on) _impl->keptStillKey.clear();
+}
+
+void Renderer::SetStillSamples(int samples) {
+    _impl->stillSamples = std::max(1, samples);
+    _impl->FreeSampledStill();
+    _impl->keptStillKey.clear();
 }
 
 void Renderer::SetRayCastShapes(bool on) {

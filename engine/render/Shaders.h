@@ -87,6 +87,22 @@ out vec3 vLit;  // flat meshes are lit at their vertices (MeshFlatFragment)
 #endif
 out float vPixelLocal;  // a pixel's size in mesh units, outwards from the surface
 out float vFromOutline;  // pixels from the outline of a round shape, never more than the truth
+#if MESH_SHAPE == 3 || MESH_SHAPE == 4
+// The normal matrix, for lighting a neighbouring face where two faces in sight meet.
+flat out vec3 vNormal0;
+flat out vec3 vNormal1;
+flat out vec3 vNormal2;
+#endif
+#if MESH_SHAPE == 4
+out float vSidePixels;  // the side's length on screen from one cap to the other, in pixels
+#endif
+// The radius of the round part whose outline the shape's edge follows: the sphere's, the
+// capsule's and the cylinder's 0.5, the torus's tube 0.1.
+#if MESH_SHAPE == 5
+const float kOutlineRadius = 0.1;
+#else
+const float kOutlineRadius = 0.5;
+#endif
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec3 local = aPosition;
@@ -94,6 +110,9 @@ void main() {
     vec4 clip = uViewProjection * world;
     vPixelLocal = 1.0;
     vFromOutline = 0.0;
+#if MESH_SHAPE == 4
+    vSidePixels = 0.0;
+#endif
     if (uPixelWorld > 0.0 && iCameraLocal.w > 0.5) {
         // Out across the line of sight by a pixel or so where the surface turns away (the
         // outline), so the outline's outer half has fragments; the faces towards the camera
@@ -101,13 +120,35 @@ void main() {
         vec3 toCamera = normalize(iCameraLocal.xyz - aPosition);
         vec3 side = aNormal - dot(aNormal, toCamera) * toCamera;
         vPixelLocal = uPixelWorld * clip.w / max(length(mat3(model) * aNormal), 1e-6);
-        local += side * (uGrowPixels * vPixelLocal);
-        world = model * vec4(local, 1.0);
-        clip = uViewProjection * world;
+        vec3 grow = side * (uGrowPixels * vPixelLocal);
         // A round shape's outline lies where the surface turns edge-on: its radius times the
         // part of the normal along the line of sight bounds the distance to it from below.
-        vFromOutline = 0.5 / vPixelLocal * (1.0 - length(side));
+        vFromOutline = kOutlineRadius / vPixelLocal * (1.0 - length(side));
+#if MESH_SHAPE == 4
+        if (abs(aNormal.y) > 0.5) {
+            // An end cap: its rim grows outwards in the cap's own plane (the edge of a disc
+            // seen face on), by a pixel on screen however steeply the cap is seen.
+            vec3 outward = vec3(aPosition.x, 0.0, aPosition.z) * 2.0;
+            vec3 worldOut = mat3(model) * outward;
+            vec3 view = normalize(world.xyz - uCameraPosition);
+            float across = length(worldOut - dot(worldOut, view) * view);
+            float pixelOut = uPixelWorld * clip.w / max(across, 0.2 * length(worldOut) + 1e-6);
+            grow = outward * min(uGrowPixels * pixelOut, 0.25);
+            vFromOutline = 0.0;
+        }
+        vec3 along = mat3(model) * vec3(0.0, 2.0, 0.0);
+        vec3 toVertex = normalize(world.xyz - uCameraPosition);
+        vSidePixels = length(along - dot(along, toVertex) * toVertex) / (uPixelWorld * clip.w);
+#endif
+        local += grow;
+        world = model * vec4(local, 1.0);
+        clip = uViewProjection * world;
     }
+#if MESH_SHAPE == 3 || MESH_SHAPE == 4
+    vNormal0 = iNormal0.xyz;
+    vNormal1 = iNormal1.xyz;
+    vNormal2 = iNormal2.xyz;
+#endif
     vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
     vWorld = world.xyz;
     // Each triangle lies in one material slot, so its colours are the same at every corner.
@@ -134,50 +175,97 @@ flat in vec4 vCameraLocal;
 flat in vec3 vFace;
 in float vPixelLocal;
 in float vFromOutline;
+#if MESH_SHAPE == 3 || MESH_SHAPE == 4
+flat in vec3 vNormal0;
+flat in vec3 vNormal1;
+flat in vec3 vNormal2;
+#endif
+#if MESH_SHAPE == 4
+in float vSidePixels;
+#endif
 // The true shape the mesh stands for, whose outline is smoothed here: 0 none, 1 sphere
 // (radius 0.5), 2 capsule (radius 0.5 round the y axis from -0.5 to 0.5), 3 box (1 × 1 × 1),
-// 4 cylinder (radius 0.5 round the y axis from -1 to 1). Chosen when the program is built
-// (MESH_SHAPE), as for the ray-cast shapes: a shader run on the processor would otherwise work
-// through every shape's measure for a block of pixels.
+// 4 cylinder (radius 0.5 round the y axis from -1 to 1), 5 torus (a tube of radius 0.1 round
+// the circle of radius 0.4 in the xz plane). Chosen when the program is built (MESH_SHAPE), as
+// for the ray-cast shapes: a shader run on the processor would otherwise work through every
+// shape's measure for a block of pixels.
 const int kShape = MESH_SHAPE;
 out vec4 fragColor;
 
-// How much of the pixel the shape covers, from how far (in pixels) the pixel's ray passes
-// outside the shape's outline: one pixel of ramp centred on the outline, as smooth as
-// multisampling and without its cost. Measured in the mesh's own units, so squashed and
-// stretched shapes keep a one-pixel edge; pixels well inside a round shape skip it.
-float Coverage() {
+// How much of the pixel a flat face covers, from the pixel's distance to the face's edge
+// (`inside`, in mesh units, and how fast it changes from pixel to pixel): one pixel of ramp
+// centred on the edge.
+float FaceCovered(float inside) {
+    float perPixel = max(length(vec2(dFdx(inside), dFdy(inside))), 1e-6);
+    return clamp(0.5 + inside / perPixel, 0.0, 1.0);
+}
+
+// How much of the pixel the shape covers (the fragment's alpha), from how far (in pixels) the
+// pixel's ray passes outside the shape's outline: one pixel of ramp centred on the outline, as
+// smooth as multisampling and without its cost. Measured in the mesh's own units, so squashed
+// and stretched shapes keep a one-pixel edge; pixels well inside a round shape skip it. Where
+// the pixel lies on an edge between two faces in sight (a box's top and its front, a trunk's
+// top and its side), the face is opaque there and `shared` says how much of the pixel the
+// neighbour takes, `neighbour` its normal in the mesh's units.
+float Coverage(out float shared, out vec3 neighbour) {
+    shared = 0.0;
+    neighbour = vec3(0.0);
+    if (kShape == 0 || vCameraLocal.w < 0.5) return 1.0;
     vec3 o = vCameraLocal.xyz;
+    vec3 p = o + vRay;
     if (kShape == 3) {
-        // A box: the pixel's distance to the edges of its face, counted only towards a
-        // neighbour face that faces away (the outline; edges between two faces seen stay hard).
-        vec3 p = o + vRay;
+        // A box: the pixel's distance to the edges of its face, along its two axes.
         vec3 f = abs(vFace);
-        vec2 q = f.x > 0.5 ? p.yz : f.y > 0.5 ? p.xz : p.xy;
-        vec2 c = f.x > 0.5 ? o.yz : f.y > 0.5 ? o.xz : o.xy;
-        vec2 perPixel = max(fwidth(q), vec2(1e-6));
-        // The neighbour across an edge faces away when the camera is inside its plane.
+        vec3 axisU = f.x > 0.5 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
+        vec3 axisV = f.z > 0.5 ? vec3(0.0, 1.0, 0.0) : vec3(0.0, 0.0, 1.0);
+        vec2 q = vec2(dot(p, axisU), dot(p, axisV));
+        vec2 c = vec2(dot(o, axisU), dot(o, axisV));
+        vec2 covered = vec2(FaceCovered(0.5 - abs(q.x)), FaceCovered(0.5 - abs(q.y)));
+        // The neighbour across an edge faces away when the camera is inside its plane: the
+        // edge is then an outline.
         vec2 rim = step(sign(q) * c, vec2(0.5));
-        vec2 covered = clamp(0.5 - (abs(q) - 0.5) / perPixel, 0.0, 1.0);
-        covered = mix(vec2(1.0), covered, rim);
-        return vCameraLocal.w < 0.5 ? 1.0 : min(covered.x, covered.y);
+        vec2 seen = (1.0 - covered) * (1.0 - rim);
+        shared = max(seen.x, seen.y);
+        neighbour = seen.x >= seen.y ? sign(q.x) * axisU : sign(q.y) * axisV;
+        return min(mix(1.0, covered.x, rim.x), mix(1.0, covered.y, rim.y));
     }
-    if (vCameraLocal.w < 0.5) return 1.0;
-    if (kShape == 4) {
-        vec3 p = o + vRay;
-        // A cylinder: the rim of an end cap seen end on (as a keyhole is), from the pixel's
-        // distance to it across the cap; seen from aside, and on its side, it stays hard.
-        if (abs(vFace.y) < 0.5) return 1.0;
+    vec3 d = normalize(vRay);
+    if (kShape == 4 && abs(vFace.y) > 0.5) {
+        // A cylinder's end cap: the pixel's distance to its rim, across the cap. Where the side
+        // next to the rim is in sight and more than a pixel long on screen (a trunk seen from
+        // above), the rim is an edge between the two; else (a disc seen face on) an outline.
         float r = length(p.xz);
-        float covered = clamp(0.5 - (r - 0.5) / max(fwidth(r), 1e-6), 0.0, 1.0);
-        float endOn = abs(dot(normalize(vNormal), normalize(uCameraPosition - vWorld)));
-        return mix(1.0, covered, smoothstep(0.5, 0.8, endOn));
+        float covered = FaceCovered(0.5 - r);
+        vec2 out2 = p.xz / max(r, 1e-6);
+#if MESH_SHAPE == 4
+        float side = dot(o.xz, out2) > 0.5 ? clamp(vSidePixels - 1.0, 0.0, 1.0) : 0.0;
+#else
+        float side = 0.0;
+#endif
+        shared = (1.0 - covered) * side;
+        neighbour = vec3(out2.x, 0.0, out2.y);
+        return mix(covered, 1.0, side);
     }
     // Well inside a round shape's outline the pixel is covered: nothing to measure.
-    if (kShape == 0 || vFromOutline > 3.0) return 1.0;
-    vec3 d = normalize(vRay);
+    if (vFromOutline > 3.0) return 1.0;
     float outside = -1.0;  // mesh units beyond the outline (negative: inside)
-    {
+    if (kShape == 4) {
+        // A cylinder's side: how far the ray passes from its axis (the side's outline; the
+        // caps' is their own). A side less than a pixel long on screen (a disc seen face on)
+        // is left to the cap's smoothed rim, which covers it.
+        float t = -dot(o.xz, d.xz) / max(1.0 - d.y * d.y, 1e-6);
+        outside = length((o + t * d).xz) - 0.5;
+#if MESH_SHAPE == 4
+        return clamp(0.5 - outside / vPixelLocal, 0.0, 1.0) * clamp(vSidePixels - 1.0, 0.0, 1.0);
+#endif
+    } else if (kShape == 5) {
+        // A torus: how far the ray passes from the tube's core where the pixel meets it.
+        vec3 core = vec3(p.x, 0.0, p.z);
+        core *= 0.4 / max(length(core), 1e-6);
+        vec3 q = core - o;
+        float t = dot(q, d);
+        outside = sqrt(max(dot(q, q) - t * t, 0.0)) - 0.1;
+    } else {
         vec3 q = -o;
         if (kShape == 2) {
             // The capsule's axis point nearest the ray.
@@ -196,9 +284,19 @@ uniform float uSolidOnly;
 
 void main() {
     vec3 base = vColor.rgb;
-    float coverage = Coverage();
+    float shared;
+    vec3 neighbour;
+    float coverage = Coverage(shared, neighbour);
     if (uSolidOnly > 0.5 && coverage < 0.999) discard;
-    vec3 color = Lit(base, vEmission, normalize(vNormal), normalize(uCameraPosition - vWorld));
+    vec3 v = normalize(uCameraPosition - vWorld);
+    vec3 color = Lit(base, vEmission, normalize(vNormal), v);
+#if MESH_SHAPE == 3 || MESH_SHAPE == 4
+    // Only the pixels along such an edge light the neighbouring face too.
+    if (shared > 0.0) {
+        vec3 n = mat3(vNormal0, vNormal1, vNormal2) * neighbour;
+        color = mix(color, Lit(base, vEmission, normalize(n), v), shared);
+    }
+#endif
     fragColor = vec4(color, vColor.a * coverage);
 }
 )";
