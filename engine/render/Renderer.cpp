@@ -47,6 +47,7 @@ constexpr int kDetailCount = 4;  // Mesh::Details()
 constexpr int kProxySlot = kDetailCount;
 constexpr int kSlotsPerMesh = kDetailCount + 1;
 constexpr int kMeshKinds = 10;   // Mesh::Names()
+constexpr int kOutlineShapes = 7;  // the true shapes edges are smoothed against (OutlineShape)
 constexpr float kFloorShadowY = 0.01f;
 // Round meshes are drawn at the coarsest detail whose polygon falls short of the true outline
 // by at most this many pixels: the outline itself is measured on the true shape in the shader,
@@ -119,7 +120,7 @@ struct Renderer::Impl {
     // By mesh × detail × look × see-through × mirrored (a negative scale turns the winding) ×
     // still (drawn into the kept picture).
     std::vector<Batch> batches;
-    GLuint meshPrograms[6] = {};  // by the shape their outline is measured against (see MeshFragment)
+    GLuint meshPrograms[kOutlineShapes] = {};  // by the shape their outline is measured against (OutlineShape)
     GLuint flatMeshProgram = 0;
     GLuint rayCastPrograms[2] = {0, 0};  // spheres, capsules
     GLuint backdropProgram = 0, shadowProgram = 0, textProgram = 0;
@@ -274,6 +275,23 @@ struct Renderer::Impl {
         std::memcpy(stillKey.data() + at, &value, sizeof(T));
     }
 
+    // The true shape a mesh's edges are smoothed against in the shader (MESH_SHAPE, see
+    // MeshFragment): spheres, capsules, cylinders and tori grow by a pixel or so on screen so
+    // the outer half of the edge has fragments too; boxes smooth their outline edges and mix
+    // the light of two faces in sight where they meet; flat shapes their faces' outline.
+    // Drawn multisampled, the meshes whose polygons are the shape, or hold it within a pixel,
+    // take their edges from the samples; spheres, capsules and tori, whose polygons only
+    // approach their outline, are still measured.
+    static int OutlineShape(std::string_view name, bool multisampled) {
+        if (name == "sphere") return 1;
+        if (name == "capsule") return 2;
+        if (name == "torus") return 5;
+        if (multisampled) return 0;
+        if (name == "box") return 3;
+        if (name == "cylinder") return 4;
+        if (name == "triangle" || name == "diamond" || name == "star" || name == "heart") return 6;
+        return 0;
+    }
     // Whether the mesh has a ray-cast stand-in (shape 1 or 2 of the mesh shaders).
     static bool RayCast(std::string_view name) { return name == "sphere" || name == "capsule"; }
     static int MeshIndex(std::string_view name) {
@@ -345,7 +363,7 @@ struct Renderer::Impl {
 
 bool Renderer::Impl::Initialize(std::string& error) {
     const std::string prefix = Gl::ShaderVersionLine();
-    for (int shape = 0; shape < 6; ++shape) {
+    for (int shape = 0; shape < kOutlineShapes; ++shape) {
         const std::string define = prefix + "#define MESH_SHAPE " + std::to_string(shape) + "\n";
         meshPrograms[shape] =
             LinkShaderProgram(define + Shaders::MeshInstance + Shaders::MeshLighting + Shaders::MeshVertex,
@@ -441,6 +459,9 @@ bool Renderer::Impl::Initialize(std::string& error) {
             glEnableVertexAttribArray(2);
             glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                                   reinterpret_cast<void*>(offsetof(MeshVertex, slot)));
+            glEnableVertexAttribArray(14);
+            glVertexAttribPointer(14, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, outline)));
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads ? quadEbo : m.ebo);
         glGenBuffers(1, &b.instanceVbo);
@@ -726,14 +747,14 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
     // The mesh programs by shape, the flat one, then the ray-cast sphere's and capsule's. They
     // take the same frame uniforms (each the ones it has; GL ignores the others), set on a
     // program when it is first used in this call: most draws use three or four of them.
-    constexpr int kFlat = 6, kRayCast = 7, kPrograms = 9;
+    constexpr int kFlat = 7, kRayCast = 8, kPrograms = 10;
     struct Uniforms {
         GLint unlit, pixelWorld;
     } uniforms[kPrograms];
     bool prepared[kPrograms] = {};
-    const GLuint programs[kPrograms] = {meshPrograms[0], meshPrograms[1],  meshPrograms[2],
-                                        meshPrograms[3], meshPrograms[4],  meshPrograms[5],
-                                        flatMeshProgram, rayCastPrograms[0], rayCastPrograms[1]};
+    const GLuint programs[kPrograms] = {meshPrograms[0], meshPrograms[1], meshPrograms[2],    meshPrograms[3],
+                                        meshPrograms[4], meshPrograms[5], meshPrograms[6],    flatMeshProgram,
+                                        rayCastPrograms[0], rayCastPrograms[1]};
     const Lighting& l = lighting;
     const Vector3 d = Math::Normalized(l.directionToLight);
     const Matrix4 inverseViewProjection = glm::inverse(viewProjection);
@@ -783,18 +804,7 @@ void Renderer::Impl::DrawBatches(const Matrix4& viewProjection, Vector3 cameraPo
             glEnable(GL_CULL_FACE);
         else
             glDisable(GL_CULL_FACE);
-        // Edges smoothed in the shader, measured against the true shape: spheres and capsules
-        // (grown by a pixel on screen so the outer half of the edge has fragments too), boxes
-        // (their outline edges only) and cylinders (end caps seen end on).
-        // Drawn multisampled, the flat-sided meshes take their edges from the samples (their
-        // polygons are the shape, or hold it within a pixel); the round outlines of spheres and
-        // capsules, which their polygons only approach, are still measured.
-        const int shape = name == "sphere"                     ? 1
-                          : name == "capsule"                  ? 2
-                          : name == "box" && !multisampled      ? 3
-                          : name == "cylinder" && !multisampled ? 4
-                          : name == "torus"                    ? 5
-                                                               : 0;
+        const int shape = OutlineShape(name, multisampled);
         // The plane's normal is the same everywhere: its vertices are lit (a fine grid), which
         // spares the many pixels of a floor the per-pixel lighting.
         const int which = proxy ? kRayCast + (shape == 2 ? 1 : 0) : name == "plane" ? kFlat : shape;

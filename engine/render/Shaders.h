@@ -70,6 +70,7 @@ precision highp float;
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aSlot;
+layout(location = 14) in vec4 aOutline;  // see MeshVertex::outline
 uniform mat4 uViewProjection;
 // World size of a pixel per unit of clip w, for the shapes whose outline is measured in the
 // fragment shader (0 for the others), and how many pixels round shapes grow by.
@@ -96,6 +97,18 @@ flat out vec3 vNormal2;
 #if MESH_SHAPE == 4
 out float vSidePixels;  // the side's length on screen from one cap to the other, in pixels
 #endif
+#if MESH_SHAPE == 6
+out float vOutline;  // on a flat shape's face: mesh units to the outline (negative: beyond it)
+#endif
+// Mesh units that one pixel on screen spans along `dir` (in the mesh's units) at `world`, however
+// steeply it is seen: counted as seen at a fifth of its length at the least, so a face seen
+// nearly edge on does not grow without end.
+float MeshUnitsPerPixel(mat4 model, vec3 dir, vec3 world, float clipW) {
+    vec3 worldDir = mat3(model) * dir;
+    vec3 view = normalize(world - uCameraPosition);
+    float across = length(worldDir - dot(worldDir, view) * view);
+    return uPixelWorld * clipW / max(across, 0.2 * length(worldDir) + 1e-6);
+}
 // The radius of the round part whose outline the shape's edge follows: the sphere's, the
 // capsule's and the cylinder's 0.5, the torus's tube 0.1.
 #if MESH_SHAPE == 5
@@ -113,6 +126,9 @@ void main() {
 #if MESH_SHAPE == 4
     vSidePixels = 0.0;
 #endif
+#if MESH_SHAPE == 6
+    vOutline = aOutline.z;
+#endif
     if (uPixelWorld > 0.0 && iCameraLocal.w > 0.5) {
         // Out across the line of sight by a pixel or so where the surface turns away (the
         // outline), so the outline's outer half has fragments; the faces towards the camera
@@ -129,16 +145,23 @@ void main() {
             // An end cap: its rim grows outwards in the cap's own plane (the edge of a disc
             // seen face on), by a pixel on screen however steeply the cap is seen.
             vec3 outward = vec3(aPosition.x, 0.0, aPosition.z) * 2.0;
-            vec3 worldOut = mat3(model) * outward;
-            vec3 view = normalize(world.xyz - uCameraPosition);
-            float across = length(worldOut - dot(worldOut, view) * view);
-            float pixelOut = uPixelWorld * clip.w / max(across, 0.2 * length(worldOut) + 1e-6);
-            grow = outward * min(uGrowPixels * pixelOut, 0.25);
+            grow = outward * min(uGrowPixels * MeshUnitsPerPixel(model, outward, world.xyz, clip.w), 0.25);
             vFromOutline = 0.0;
         }
         vec3 along = mat3(model) * vec3(0.0, 2.0, 0.0);
         vec3 toVertex = normalize(world.xyz - uCameraPosition);
         vSidePixels = length(along - dot(along, toVertex) * toVertex) / (uPixelWorld * clip.w);
+#endif
+#if MESH_SHAPE == 6
+        // A flat shape: its faces' outline grows outwards in the face (each edge by `by`, its
+        // corners along their miters), the rest stays.
+        grow = vec3(0.0);
+        if (aOutline.w > 0.5 && aOutline.z <= 0.0) {
+            vec3 miter = vec3(aOutline.x, 0.0, aOutline.y);
+            float by = min(uGrowPixels * MeshUnitsPerPixel(model, normalize(miter), world.xyz, clip.w), 0.05);
+            grow = miter * by;
+            vOutline = -by;
+        }
 #endif
         local += grow;
         world = model * vec4(local, 1.0);
@@ -183,10 +206,14 @@ flat in vec3 vNormal2;
 #if MESH_SHAPE == 4
 in float vSidePixels;
 #endif
+#if MESH_SHAPE == 6
+in float vOutline;
+#endif
 // The true shape the mesh stands for, whose outline is smoothed here: 0 none, 1 sphere
 // (radius 0.5), 2 capsule (radius 0.5 round the y axis from -0.5 to 0.5), 3 box (1 × 1 × 1),
 // 4 cylinder (radius 0.5 round the y axis from -1 to 1), 5 torus (a tube of radius 0.1 round
-// the circle of radius 0.4 in the xz plane). Chosen when the program is built (MESH_SHAPE), as
+// the circle of radius 0.4 in the xz plane), 6 a flat shape stood up as a slab (its faces carry
+// the distance to its outline; its thin sides stay hard). Chosen when the program is built (MESH_SHAPE), as
 // for the ray-cast shapes: a shader run on the processor would otherwise work through every
 // shape's measure for a block of pixels.
 const int kShape = MESH_SHAPE;
@@ -228,6 +255,12 @@ float Coverage(out float shared, out vec3 neighbour) {
         shared = max(seen.x, seen.y);
         neighbour = seen.x >= seen.y ? sign(q.x) * axisU : sign(q.y) * axisV;
         return min(mix(1.0, covered.x, rim.x), mix(1.0, covered.y, rim.y));
+    }
+    if (kShape == 6) {
+#if MESH_SHAPE == 6
+        if (abs(vFace.y) > 0.5) return FaceCovered(vOutline);
+#endif
+        return 1.0;
     }
     vec3 d = normalize(vRay);
     if (kShape == 4 && abs(vFace.y) > 0.5) {
