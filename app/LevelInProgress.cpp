@@ -23,6 +23,7 @@
 #include "engine/core/Ranges.h"
 #include "engine/core/Storage.h"
 #include "engine/input/Input.h"
+#include "levels/CoinWallet.h"
 #include "levels/GameManager.h"
 #include "levels/LevelData.h"
 #include "levels/LevelDataContainer.h"
@@ -115,12 +116,14 @@ void LevelInProgress::Attach(Game& game, const std::string& path) {
     _subscriptions +=
         LevelManager::OnLoadLevelData.Subscribe([this](LevelData* level) { LevelLoaded(level); });
     _subscriptions += PlayerController::OnClickedCard.Subscribe([this](CardBase* card) { CardTapped(card); });
+    // The lose page may still go back into the level: it is left when the game goes elsewhere.
     _subscriptions += GameManager::GameStateChanged.Subscribe([this](GameState state) {
-        if (state != GameState::InGame) LevelEnded();
+        if (state != GameState::InGame && state != GameState::EndLose) LevelEnded();
     });
-    // Won or lost: the result is decided, nothing is left to continue.
+    // Won: the result is decided (and kept), nothing is left to continue.
     _subscriptions += LevelController::LevelClearStart.Subscribe([this] { LevelEnded(); });
-    _subscriptions += LevelController::LevelFail.Subscribe([this] { LevelEnded(); });
+    _subscriptions += LevelController::LevelFail.Subscribe([this] { LevelLost(); });
+    _subscriptions += LevelManager::KeptPlaying.Subscribe([this](int moves, int price) { KeptPlaying(moves, price); });
     // The phone may stop a game in the background without a word: keep every frame first.
     _subscriptions += Application::FocusChanged.Subscribe([this](bool focused) {
         if (!focused) Flush();
@@ -159,9 +162,11 @@ void LevelInProgress::OnBeginFrame(float frameSeconds) {
     while (_nextTap < _taps.size() && _taps[_nextTap].frame <= _frames) {
         if (!PlayTap(_taps[_nextTap])) {
             Log::Error(
-                "The level in progress in {0} does not play out as it was kept (tap {1} of {2} finds another "
-                "card); it is dropped and the game starts on the home page.",
-                _path, _nextTap + 1, _taps.size());
+                "The level in progress in {0} does not play out as it was kept (step {1} of {2}, {3}); it is "
+                "dropped and the game starts on the home page.",
+                _path, _nextTap + 1, _taps.size(),
+                _taps[_nextTap].keep ? "keeping on for coins, finds the level elsewhere"
+                                     : "a tap, finds another card");
             _taps.clear();
             _nextTap = 0;
             _replayFailed = true;
@@ -183,6 +188,14 @@ void LevelInProgress::OnBeginFrame(float frameSeconds) {
 }
 
 bool LevelInProgress::PlayTap(const Tap& tap) {
+    if (tap.keep) {
+        LevelManager* levels = _game->levelManager();
+        if (!levels || levels->keepPlayingPrice != tap.price || levels->keepPlayingMoves != tap.moves) return false;
+        _makingKeptTap = true;
+        const bool kept = levels->KeepPlayingButtonClicked();
+        _makingKeptTap = false;
+        return kept;
+    }
     LevelController* level = _game->levelController();
     if (!level || tap.card < 0 || static_cast<size_t>(tap.card) >= level->Cards().size()) return false;
     CardBase* card = level->Cards()[static_cast<size_t>(tap.card)];
@@ -203,22 +216,38 @@ void LevelInProgress::CardTapped(CardBase* card) {
     const auto at = std::find(cards.begin(), cards.end(), card);
     if (at == cards.end()) return;
     const Vector3 p = card->transform()->position();
-    const std::string line =
-        fmt::format(R"({{"dt":{},"tap":{{"card":{},"kind":{},"x":{},"z":{}}}}})", FramesText(),
-                    at - cards.begin(), json(KindText(card)).dump(), ExactFloat(p.x), ExactFloat(p.z)) +
-        "\n";
-    if (!_onFile) {
-        std::string error;
-        if (!Files::WriteAtomically(_path, _header + line, false, error)) {
-            Log::Error("Cannot keep the level in progress in {0}: {1}.", _path, error);
-            _keeping = false;
-            return;
-        }
-        _onFile = true;
-        Storage::Written();
-        return;
+    WriteStep(fmt::format(R"({{"dt":{},"tap":{{"card":{},"kind":{},"x":{},"z":{}}}}})", FramesText(),
+                          at - cards.begin(), json(KindText(card)).dump(), ExactFloat(p.x), ExactFloat(p.z)) +
+              "\n");
+}
+
+void LevelInProgress::KeptPlaying(int moves, int price) {
+    // Raised with the payment taken but not saved yet: the line is on file before the coins
+    // are, and a replay pays from the wallet as it was before.
+    if (!_keeping || _makingKeptTap) return;
+    WriteStep(fmt::format(R"({{"dt":{},"keep":{{"coins":{},"moves":{},"wallet":{}}}}})", FramesText(), price,
+                          moves, CoinWallet::Coins() + price) +
+              "\n");
+}
+
+void LevelInProgress::LevelLost() {
+    // A loss the wallet cannot pay to keep going is the level's end; otherwise the lose page
+    // may still go back into it.
+    LevelManager* levels = _game->levelManager();
+    if (!levels || !levels->CanAffordKeepPlaying()) LevelEnded();
+}
+
+bool LevelInProgress::WriteStep(const std::string& line) {
+    if (_onFile) return Append(line);
+    std::string error;
+    if (!Files::WriteAtomically(_path, _header + line, false, error)) {
+        Log::Error("Cannot keep the level in progress in {0}: {1}.", _path, error);
+        _keeping = false;
+        return false;
     }
-    Append(line);
+    _onFile = true;
+    Storage::Written();
+    return true;
 }
 
 void LevelInProgress::Flush() {
@@ -234,7 +263,7 @@ std::string LevelInProgress::StateText() const {
         for (const auto& objective : level->Objectives())
             if (objective) text += fmt::format(" {}", objective->Remaining());
     }
-    return text;
+    return text + fmt::format(" coins {}", CoinWallet::Coins());
 }
 
 bool LevelInProgress::Append(const std::string& line) {
@@ -353,7 +382,7 @@ bool LevelInProgress::ReadKept(Kept& kept, std::string& error, bool& foreign) co
                 }
                 return;
             }
-            o.AllowOnly({"dt", "tap"});
+            o.AllowOnly({"dt", "tap", "keep"});
             for (const Json::Value& item : o.Require("dt").List(static_cast<size_t>(MAX_KEPT_FRAMES))) {
                 float seconds = 0;
                 int64_t count = 1;
@@ -378,6 +407,18 @@ bool LevelInProgress::ReadKept(Kept& kept, std::string& error, bool& foreign) co
                 tap.x = static_cast<float>(t.Require("x").Number(KEPT_COORDINATE));
                 tap.z = static_cast<float>(t.Require("z").Number(KEPT_COORDINATE));
                 kept.taps.push_back(tap);
+            }
+            if (auto keepValue = o.Get("keep")) {
+                if (o.Get("tap")) o.Fail("is a tap and a payment at once");
+                Json::Object k = keepValue->AsObject();
+                k.AllowOnly({"coins", "moves", "wallet"});
+                Tap keep;
+                keep.keep = true;
+                keep.frame = static_cast<int>(frames);
+                keep.price = k.Require("coins").Int(0, std::numeric_limits<int>::max());
+                keep.moves = k.Require("moves").Int(0, 1000000);
+                keep.wallet = k.Require("wallet").Int(keep.price, std::numeric_limits<int>::max());
+                kept.taps.push_back(keep);
             }
         });
     }
@@ -425,6 +466,10 @@ LevelInProgress::Resumed LevelInProgress::ContinueKept() {
     ZindleCaller* analytics = _game->analytics();
     std::shared_ptr<IAnalyticsKit> kit = analytics ? analytics->SharedAnalyticsKit() : nullptr;
     if (analytics) analytics->SetAnalyticsKit(std::make_shared<SilentAnalytics>());
+
+    // Each payment is made again in the replay, from the wallet as it was before the first.
+    const auto firstKeep = std::find_if(kept.taps.begin(), kept.taps.end(), [](const Tap& t) { return t.keep; });
+    if (firstKeep != kept.taps.end()) CoinWallet::Restore(firstKeep->wallet);
 
     _replaying = true;
     _replayFailed = false;

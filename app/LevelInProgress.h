@@ -8,8 +8,15 @@
 // then the time of every frame since the level loaded and the taps on cards the player made,
 // each tap naming the card by its place on the board. The file, "level-in-progress.jsonl", is
 // JSON lines: the header, then one line for each tap ({"dt": [frames since the line before],
-// "tap": {...}}), appended whole as the tap is made, and one line of frames when the game loses
-// the focus or stops ({"dt": [...]}). A won, lost or abandoned level removes it.
+// "tap": {...}}), appended whole as the tap is made, one line for each time a lost level was
+// kept going for coins ({"dt": [...], "keep": {"coins", "moves", "wallet"}}, the wallet as it
+// was before paying), and one line of frames when the game loses the focus or stops ({"dt":
+// [...]}). A won or abandoned level removes it; a lost one is kept while the lose page offers
+// to keep playing (the player may still buy more moves), and removed when the level is left.
+//
+// A level kept going is replayed with the wallet put back to what it held before the first
+// payment, and each payment made again: the coins are spent once, whether or not the stopped
+// game had saved its payment yet.
 //
 // At the next start the level is replayed headless from the file (no sound, no reports) up to
 // the last frame kept, then shown and played on, the file growing further. A file made by
@@ -56,8 +63,8 @@ public:
     // stopping).
     void Flush();
 
-    // The level's state in one line: frames since the load, where the cards stand, moves left
-    // and what each objective still asks. A level continued is in the state it was kept in.
+    // The level's state in one line: frames since the load, where the cards stand, moves left,
+    // what each objective still asks and the coins in the wallet. A level continued is in the state it was kept in.
     std::string StateText() const;
     // The state when the last frames were written (Flush), and when the level was continued
     // (ContinueKept); empty before.
@@ -73,17 +80,23 @@ public:
     void OnBeginFrame(float frameSeconds) override;
 
 private:
+    // A tap on a card, or (`keep`) the lose page's "keep playing" press.
     struct Tap {
         int frame = 0;  // the frame it was made at the start of, counted from the load
         int card = 0;   // the card's place in the board's list
         std::string kind;
         float x = 0, z = 0;
+        bool keep = false;
+        int price = 0, moves = 0, wallet = 0;  // what keeping on cost and gave, the wallet before
     };
     struct Kept;
 
     void Attach(Game& game, const std::string& path);
     void LevelLoaded(LevelData* level);
     void CardTapped(CardBase* card);
+    void KeptPlaying(int moves, int price);
+    void LevelLost();
+    bool WriteStep(const std::string& line);  // a tap's or a payment's line, with the header first
     void LevelEnded();
     bool ReadKept(Kept& kept, std::string& error, bool& foreign) const;
     bool PlayTap(const Tap& tap);
@@ -108,8 +121,8 @@ private:
     std::vector<Tap> _taps;  // the taps still to make, in order
     size_t _nextTap = 0;
     bool _replayFailed = false;
-    bool _makingKeptTap = false;
-    std::string _flushedState, _continuedState;  // a tap from the file is being made: it is on file already
+    bool _makingKeptTap = false;  // a tap from the file is being made: it is on file already
+    std::string _flushedState, _continuedState;
 };
 
 // `huddle replay FILE` for a kept level: replays it headless in a data folder of its own (the

@@ -8,6 +8,7 @@
 #include "app/LevelInProgress.h"
 #include "assembly/Game.h"
 #include "app/PlaySession.h"
+#include "app/PlayWatch.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
 #include "engine/core/DataFolderLock.h"
@@ -17,6 +18,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/TapInput.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -80,11 +82,16 @@ namespace {
 class AutoPilot {
 public:
     AutoPilot(Game& game, bool enabled, bool playAtOnce)
-        : _game(game), _enabled(enabled), _playAtOnce(playAtOnce) {}
+        : _game(&game), _enabled(enabled), _playAtOnce(playAtOnce) {}
+    // A game built again (--watch) is watched from its first page on.
+    void Rebind(Game& game) {
+        _game = &game;
+        _state = GameState::None;
+    }
 
     void Frame() {
         const GameState state = GameManager::CurrentState();
-        const double now = _game.scene().time().time;
+        const double now = _game->scene().time().time;
         if (state != _state) {
             _state = state;
             _since = now;
@@ -93,7 +100,7 @@ public:
         // The home page goes at once; an end page stays long enough to be seen.
         const double wait = state == GameState::Home ? 0.3 : 2.5;
         if (now - _since < wait) return;
-        UI::Button* button = PageButton(_game, state);
+        UI::Button* button = PageButton(*_game, state);
         if (!button || !button->IsInteractable()) return;
         UI::RectTransform* rect = button->gameObject()->GetComponent<UI::RectTransform>();
         if (!rect) return;
@@ -106,7 +113,7 @@ public:
     }
 
 private:
-    Game& _game;
+    Game* _game;
     bool _enabled;
     bool _playAtOnce;
     GameState _state = GameState::None;
@@ -187,7 +194,10 @@ int RunPlay(const PlayOptions& options) {
     gameOptions.catalogue = options.catalogue;
     gameOptions.screenSize = platform->DrawableSize();
     std::string error;
-    std::unique_ptr<Game> game = Game::Create(gameOptions, error);
+    std::unique_ptr<PlayWatch> watch =
+        options.watch ? std::make_unique<PlayWatch>(options.levelFile, gameOptions) : nullptr;
+    std::unique_ptr<Game> game =
+        watch ? watch->Start(options.catalogue, options.level, error) : Game::Create(gameOptions, error);
     if (!game) {
         Log::Error("{0}", error);
         return 1;
@@ -198,18 +208,29 @@ int RunPlay(const PlayOptions& options) {
     // level, a screenshot), which also leaves the level kept for the next start alone; nor in a
     // game that plays without saving beside another on the same data folder.
     LevelInProgress* keeper = nullptr;
-    if (!session && options.level < 0 && options.screenshot.empty() && !Prefs::IsReadOnly()) {
+    if (!session && options.level < 0 && options.screenshot.empty() && !options.watch && !Prefs::IsReadOnly()) {
         keeper = &LevelInProgress::KeepFor(*game);
         keeper->ContinueKept();
     }
 
     const bool autoPilot = (platform->IsHeadless() || !options.screenshot.empty()) && options.autoplay;
-    AutoPilot pilot(*game, autoPilot && !replaying, options.level >= 0 && !replaying && options.autoplay);
+    // A watched game starts in its level (see PlayWatch): there is no home page to press.
+    AutoPilot pilot(*game, autoPilot && !replaying,
+                    options.level >= 0 && !replaying && options.autoplay && !options.watch);
     // Headless, the console is the only screen there is: it names each page as it comes up.
     std::string lastPage;
     auto frameClock = std::chrono::steady_clock::now();
     if (session) session->Started(*game, *platform, autoPilot);
-    int frames = platform->Run(game->scene(), options.frames, [&](int frame) {
+    if (watch) platform->keyObserver = [&watch](std::string_view key) { watch->KeyPressed(key); };
+    // A new game takes the old one's place between two frames.
+    auto swapIn = [&](std::unique_ptr<Game> next) {
+        if (!next) return;
+        game = std::move(next);
+        pilot.Rebind(*game);
+        if (Renderer* renderer = platform->renderer()) renderer->ForgetLastFrame();
+    };
+    auto beforeFrame = [&](int frame) {
+        if (watch) swapIn(watch->Frame(*game));
         pilot.Frame();
         for (const auto& tap : options.taps)
             if (tap.frame == frame) {
@@ -228,7 +249,15 @@ int RunPlay(const PlayOptions& options) {
         // An open-ended headless game keeps real time instead of spinning through frames.
         if (platform->IsHeadless() && options.frames < 0)
             std::this_thread::sleep_until(frameClock += std::chrono::microseconds(16667));
-    });
+    };
+    int frames = 0;
+    while (options.frames <= 0 || frames < options.frames) {
+        beforeFrame(frames);
+        if (platform->quitRequested()) break;
+        const bool keepGoing = platform->RunFrame(game->scene());
+        ++frames;
+        if (!keepGoing) break;
+    }
     if (keeper) keeper->Flush();  // closed in the middle of a level: it comes back next time
     if (session && !session->Ended(frames)) return 1;
     if (!options.screenshot.empty()) {
@@ -236,5 +265,27 @@ int RunPlay(const PlayOptions& options) {
         Log::Write(LogLevel::Warning,
                    "Saved " + options.screenshot + " after " + std::to_string(frames) + " frames.");
     }
+    if (watch && !options.screenshot.empty() && !platform->quitRequested()) {
+        // The picture again after each change, until the window is closed.
+        Log::Write(LogLevel::Warning, "Watching the level's files: each change (or the " +
+                                          std::string(PlayWatch::RELOAD_KEY) +
+                                          " key) saves the picture again; close the window to stop.");
+        bool again = false;
+        platform->keyObserver = [&again](std::string_view key) { again = again || key == PlayWatch::RELOAD_KEY; };
+        while (!platform->quitRequested()) {
+            game->scene().MakeCurrent();
+            if (!platform->PumpEvents()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (!again && !watch->ChangedSinceReload()) continue;
+            again = false;
+            swapIn(watch->Reload(*game));
+            int shot = 0;
+            while (shot < options.frames && platform->RunFrame(game->scene())) ++shot;
+            if (platform->quitRequested() || !platform->SaveScreenshot(game->scene(), options.screenshot)) break;
+            Log::Write(LogLevel::Warning, "Saved " + options.screenshot + " again after " + std::to_string(shot) +
+                                              " frames" + (watch->shownProblem().empty() ? "." : ", with the problem shown."));
+        }
+    }
+    platform->keyObserver = nullptr;
     return 0;
 }

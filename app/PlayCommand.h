@@ -24,6 +24,10 @@ struct PlayOptions {
     };
     std::vector<Tap> taps;                       // a finger down and up at the point, as a player's would
     std::string record;  // the file the session is recorded to (the caller starts the recorder)
+    // Build the game again from changed files at each restart of the level (see PlayWatch.h); a
+    // screenshot run then stays open and saves the picture again after each change.
+    bool watch = false;
+    std::string levelFile;  // the level file the catalogue was made of (--level-file), watched too
     std::shared_ptr<class PlaySession> session;  // watches the session (the recorder, the replayer)
 };
 

@@ -48,6 +48,7 @@ class Checker {
 public:
     std::vector<AssetProblem> problems;
     bool playLevels = true;
+    std::string levelFile;  // a draft outside the catalogue, checked as its levels are
 
     void Add(std::string file, std::string field, std::string text) {
         problems.push_back({std::move(file), std::move(field), std::move(text)});
@@ -199,9 +200,17 @@ private:
                 continue;
             }
             levels[name] = level;
-            const size_t before = problems.size();
-            CheckLevel(*level);
-            if (playLevels && problems.size() == before) CheckBeforeFirstMove(level);
+            CheckLevelAndPlay(level, LevelFile(name));
+        }
+        // A draft elsewhere, on a loader of its own: it may share a catalogue level's name.
+        const bool draftInLevels = std::any_of(levelFiles.begin(), levelFiles.end(),
+                                               [this](const std::string& name) { return IsLevelFile(LevelFile(name)); });
+        if (!levelFile.empty() && !draftInLevels) {
+            std::string error;
+            if (auto draft = LevelAssetLoader().LoadLevelFile(levelFile, error))
+                CheckLevelAndPlay(draft, levelFile);
+            else
+                AddLoaderError(levelFile, error);
         }
 
         std::string error;
@@ -221,7 +230,7 @@ private:
                     "names level '" + names[i] + "', but there is no " + LevelFile(names[i]));
         const std::set<std::string> listed(names.begin(), names.end());
         for (const std::string& name : levelFiles)
-            if (!listed.count(name))
+            if (!listed.count(name) && !IsLevelFile(LevelFile(name)))
                 Add(LevelFile(name), "",
                     "is a level no catalogue names: add \"" + name + "\" to the levels of " + catalogueFile +
                         " (or keep it outside levels/ and play it with --level-file)");
@@ -255,14 +264,28 @@ private:
 
     // The level played without a tap over its spawn time: nothing it asks for may be done
     // before the player's first move. Only a level sound so far is played.
-    void CheckBeforeFirstMove(const std::shared_ptr<LevelData>& level) {
+    void CheckLevelAndPlay(const std::shared_ptr<LevelData>& level, const std::string& file) {
+        const size_t before = problems.size();
+        CheckLevel(*level, file);
+        if (playLevels && problems.size() == before) CheckBeforeFirstMove(level, file);
+    }
+
+    // Whether `path` is the draft being checked (a draft kept in levels/ is played on purpose
+    // before the catalogue names it).
+    bool IsLevelFile(const std::string& path) const {
+        if (levelFile.empty()) return false;
+        std::error_code ec, ec2;
+        return std::filesystem::weakly_canonical(path, ec) == std::filesystem::weakly_canonical(levelFile, ec2) &&
+               !ec && !ec2;
+    }
+
+    void CheckBeforeFirstMove(const std::shared_ptr<LevelData>& level, const std::string& file) {
         if (_gameCannotBeBuilt) return;
         // What keeps the game from being built is reported by the checks of its own files.
         if (_objectiveSlots == NOT_READ && (_objectiveSlots = LevelDryRun::ObjectiveSlots()) < 0) {
             _gameCannotBeBuilt = true;
             return;
         }
-        const std::string file = LevelFile(level->name());
         const size_t listed = level->Objectives().size();
         if (listed > static_cast<size_t>(_objectiveSlots))
             Add(file, "objectives",
@@ -290,8 +313,7 @@ private:
         int64_t supply = 0;  // cards it can put on the board in one play; -1 without limit
     };
 
-    void CheckLevel(const LevelData& level) {
-        const std::string file = LevelFile(level.name());
+    void CheckLevel(const LevelData& level, const std::string& file) {
         _environmentLocks = _environmentKeys = false;
         std::vector<Source> sources;
         const auto& entries = level.CardSpawnDatas();
@@ -578,9 +600,10 @@ private:
 
 }  // namespace
 
-std::vector<AssetProblem> AssetValidator::Validate(bool playLevels) {
+std::vector<AssetProblem> AssetValidator::Validate(bool playLevels, const std::string& levelFile) {
     Checker checker;
     checker.playLevels = playLevels;
+    checker.levelFile = levelFile;
     try {
         checker.Run();
     } catch (const std::exception& e) {
@@ -590,8 +613,8 @@ std::vector<AssetProblem> AssetValidator::Validate(bool playLevels) {
     return std::move(checker.problems);
 }
 
-int AssetValidator::Run(std::ostream& out) {
-    std::vector<AssetProblem> problems = Validate();
+int AssetValidator::Run(std::ostream& out, const std::string& levelFile) {
+    std::vector<AssetProblem> problems = Validate(true, levelFile);
     for (const AssetProblem& p : problems) out << p.ToString() << "\n";
     if (problems.empty()) {
         out << "Assets in " << Application::AssetsPath() << ": no problems found.\n";

@@ -24,9 +24,11 @@ public:
     // Every problem of the assets folder in use (Application::AssetsPath()). `playLevels` also
     // plays each sound level without a tap over its spawn time (LevelDryRun) and reports what
     // it finds: objectives done before the first move, more objectives than the panel shows.
-    static std::vector<AssetProblem> Validate(bool playLevels = true);
+    // `levelFile`, a level file outside the catalogue (a draft), is checked as a catalogue
+    // level is, its problems under its own path.
+    static std::vector<AssetProblem> Validate(bool playLevels = true, const std::string& levelFile = "");
 
     // The `validate` command: one line per problem on `out`, then a summary; 0 when the
     // assets are sound, 1 when any problem was found.
-    static int Run(std::ostream& out);
+    static int Run(std::ostream& out, const std::string& levelFile = "");
 };

@@ -23,13 +23,19 @@ Command AddPlayCommand(CLI::App& app, GlobalOptions&) {
     AddLevelOptions(cli, args->level, args->levelFile, "Start playing this level at once");
     cli->add_option("--size", args->size, "Window size WxH (default 720x1280)");
     cli->add_option("--tap", args->taps, "A finger tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");
-    cli->add_option("--record", args->play.record,
-                    "Record the session (frame times, pointer events) for huddle replay");
+    auto* record = cli->add_option("--record", args->play.record,
+                                   "Record the session (frame times, pointer events) for huddle replay");
+    cli->add_flag("--watch", args->play.watch,
+                  "Build the level again from its files when they changed, at each restart of the level (the "
+                  "restart button, or the R key at once); a file the validator refuses is shown in the window "
+                  "and the last good version plays on")
+        ->excludes(record);
     auto run = [args] {
         PlayOptions& play = args->play;
         if (!args->size.empty() && !ReadSizeOption("--size", args->size, play.size)) return 2;
         if (!ReadTapOptions("--tap", args->taps, play.taps)) return 2;
         if (!ReadLevelOptions(args->level, args->levelFile, play.catalogue, play.level)) return 2;
+        play.levelFile = args->levelFile;
         if (!args->levelFile.empty() && !play.record.empty()) {
             Orbel::Log::Error("--record: a session of a --level-file level cannot be replayed from the catalogue; "
                               "add the level to the catalogue first.");

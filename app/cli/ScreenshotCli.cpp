@@ -141,6 +141,10 @@ Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
     AddLevelOptions(cli, args->level, args->levelFile, "The level to play");
     cli->add_option("--tap", args->taps, "A tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");
     cli->add_option("--size", args->size, "Window size WxH (default 720x1280)");
+    auto* watch = cli->add_flag("--watch", args->shot.watch,
+                                "Stay open after the picture: each change of the level's files (or the R key) "
+                                "plays the frames again from the level's start and saves the picture again (a "
+                                "file the validator refuses is shown in it); close the window to stop");
     cli->add_flag("--gallery", args->gallery, "Draw the interface gallery (every kind of element) instead of the game");
     cli->add_flag("--no-autoplay", args->noAutoplay,
                   "Press nothing on its own: the home page (or whatever page comes) stays up");
@@ -157,6 +161,7 @@ Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
     cli->add_option("--level-files", args->levelFiles, "With --contact-sheet: level files to draw instead")
         ->needs(sheet)
         ->expected(1, -1);
+    watch->excludes(scenario)->excludes(sheet)->excludes(cli->get_option("--gallery"));
     auto run = [args] {
         PlayOptions& shot = args->shot;
         if (!args->contactSheet.empty()) return RunContactSheet(args->contactSheet, args->levels, args->levelFiles,
@@ -177,6 +182,7 @@ Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
         }
         shot.autoplay = !args->noAutoplay;
         if (!ReadLevelOptions(args->level, args->levelFile, shot.catalogue, shot.level)) return 2;
+        shot.levelFile = args->levelFile;
         return RunPlay(shot);
     };
     return {cli, run, true};

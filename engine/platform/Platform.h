@@ -76,6 +76,10 @@ public:
     // seconds (a session recorder listens here).
     // Warning: whatever it captures must stay alive while frames run, or clear it first.
     std::function<void(float frameSeconds)> frameObserver;
+    // Called with a key's name ("R", "F5", "Escape", as the keyboard's layout names it) each
+    // time a key goes down in the window (held keys repeat nothing); headless has no keys.
+    // Warning: whatever it captures must stay alive while frames run, or clear it first.
+    std::function<void(std::string_view key)> keyObserver;
 
     // Frames drawn and shown since the platform started (a still picture is not drawn again
     // when the settings ask for drawOnlyChanges; headless draws none).

@@ -229,6 +229,9 @@ private:
                                    button});
                 break;
             }
+            case SDL_KEYDOWN:
+                if (!e.key.repeat && keyObserver) keyObserver(SDL_GetKeyName(e.key.keysym.sym));
+                break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 Input::QueueEvent({Input::MouseId, PointerPhase::Moved,

@@ -25,3 +25,9 @@ bool CoinWallet::TrySpend(int price) {
     }
     return true;
 }
+
+void CoinWallet::Restore(int coins) {
+    if (coins == Coins()) return;
+    Orbel::Prefs::SetInt(PREFS_KEY, coins);
+    Changed.Raise(Coins());
+}

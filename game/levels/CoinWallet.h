@@ -11,6 +11,9 @@ public:
     static void Add(int coins);
     // Takes `price` coins when the wallet holds that many; false, and nothing taken, otherwise.
     static bool TrySpend(int price);
+    // Puts the wallet back to `coins`: a level in progress replayed after a stop spends its
+    // coins again from what the wallet held when they were first spent.
+    static void Restore(int coins);
     // The new balance, after every change.
     static inline SessionEvent<int> Changed;
 };

@@ -210,6 +210,14 @@ void TapToBlastTutorialUI::LateUpdate() {
     }
     const auto& cards = level->Cards();
     const bool onBoard = _target && std::find(cards.begin(), cards.end(), _target) != cards.end();
+    if (!IsVisible()) {
+        // Fading out (a tutorial of another level leaving as this one starts, or the tap made):
+        // the hand stays on its card without searching the board again. Searching asks the
+        // physics world, which then takes in what moved since the step: the play would depend
+        // on how long a page took to fade.
+        if (onBoard && !_target->IsDestroyed()) PointAt(_target);
+        return;
+    }
     if (!onBoard || !WouldPop(_target, level->minMatchCount)) {
         LevelData* data = LevelManager::CurrentLevelData();
         _target = ChooseCard(cards, level->minMatchCount, data ? data->ObjectivesController() : nullptr);

@@ -1,5 +1,5 @@
-// Balancing split across machines, through the real binary: shards played apart (by hand and
-// by GNU parallel, as the README's recipe runs them) and merged give the report one machine
+// Balancing split across machines, through the real binary: shards played apart (by hand, by
+// GNU parallel and by a Slurm job array, as the README's recipes run them) and merged give the report one machine
 // gives, and parts that do not belong together are refused with a message naming why.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -186,6 +186,54 @@ TEST_F(AutoplayShards, TheGnuParallelRecipeGivesTheReportOfOneMachine) {
     Result m = Shell("cd " + root.string() + " && " + Huddle(assets) + " --merge part-*.json --json > merged.json");
     ASSERT_EQ(m.code, 0) << m.output;
     EXPECT_EQ(WithoutTiming(Read(root / "merged.json")), WithoutTiming(Read(root / "one.json")));
+}
+
+// The README's Slurm job array, run as written there (fewer shards and seeds) by a cluster of
+// one node on this machine that the test starts and stops itself (scripts/slurm-one-node;
+// scripts/setup installs Debian's slurm-wlm and munge), gives the report of one machine.
+TEST_F(AutoplayShards, TheSlurmRecipeGivesTheReportOfOneMachine) {
+    const fs::path source = fs::path(HUDDLE_SOURCE_ASSETS_DIR).parent_path();
+    const std::string readme = Read(source / "README.md");
+    const size_t start = readme.find("#!/bin/bash\n#SBATCH --array=");
+    ASSERT_NE(start, std::string::npos) << "the README's Slurm recipe is gone";
+    std::string script = readme.substr(start, readme.find("```", start) - start);
+    auto replace = [&script](const std::string& from, const std::string& to) {
+        size_t at = 0;
+        int count = 0;
+        while ((at = script.find(from, at)) != std::string::npos) {
+            script.replace(at, from.size(), to);
+            at += to.size();
+            ++count;
+        }
+        return count;
+    };
+    // The recipe's array and shards cut to 4, its 200 seeds to 2, on the test's assets.
+    ASSERT_EQ(replace("huddle autoplay", std::string(HUDDLE_BINARY) + " --assets " + assets.string() + " autoplay"), 1)
+        << script;
+    ASSERT_EQ(replace("1-64", "1-4") + replace("/64", "/4"), 2) << script;
+    ASSERT_EQ(replace("--runs 200", "--runs 2"), 1) << script;
+
+    const fs::path cluster = root / "cluster";
+    const std::string control = (source / "scripts" / "slurm-one-node").string() + " ";
+    struct Stop {
+        std::string command;
+        ~Stop() { Shell(command); }
+    } stop{control + "stop " + cluster.string()};
+    Result up = Shell(control + "start " + cluster.string());
+    if (up.code == 3) GTEST_SKIP() << "no Slurm cluster can run here: " << up.output;
+    ASSERT_EQ(up.code, 0) << up.output;
+    const std::string slurm = "export SLURM_CONF=" + (cluster / "slurm.conf").string() + " && ";
+
+    const fs::path run = root / "slurm";
+    fs::create_directories(run / "parts");
+    std::ofstream(run / "shards.sh") << script;
+    Result job = Shell(slurm + "cd " + run.string() + " && sbatch --wait shards.sh");
+    ASSERT_EQ(job.code, 0) << job.output << Shell("cat " + run.string() + "/slurm-*.out").output;
+    Result m = Shell("cd " + run.string() + " && " + Huddle(assets) + " --merge parts/part-*.json --json > merged.json");
+    ASSERT_EQ(m.code, 0) << m.output;
+    Result whole = Shell("cd " + root.string() + " && " + Huddle(assets) + " --all --runs 2 --html x --json > one.json");
+    ASSERT_EQ(whole.code, 0) << whole.output;
+    EXPECT_EQ(WithoutTiming(Read(run / "merged.json")), WithoutTiming(Read(root / "one.json")));
 }
 
 }  // namespace

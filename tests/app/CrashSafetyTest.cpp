@@ -121,25 +121,12 @@ bool ReadSave(const fs::path& file, Progress& out, std::string& problem) {
     std::_Exit(0);
 }
 
-class CrashSafety : public ::testing::Test {
+class CrashSafety : public quick_levels::QuickLevelsFolder {
 public:
-    fs::path root, assets, data;
-
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "huddle-crash-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(::mkdtemp(buffer.data()), nullptr);
-        root = buffer.data();
-        assets = root / "assets";
-        data = root / "data";
         // Short levels of one colour: one tap wins each.
-        quick_levels::WriteAssets(assets, LevelCount);
+        MakeFolder("huddle-crash", LevelCount);
         fs::create_directories(data);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 

@@ -1,7 +1,8 @@
 // The level in progress survives a kill: a game played for a few taps and killed with SIGKILL
 // (in the background, or in the middle of play), started again, shows the board, the moves and
-// the objectives it had, and its trace up to there is the one the killed game made. A level
-// that was won or left leaves nothing to continue; a kept level from another build, for a
+// the objectives it had, and its trace up to there is the one the killed game made. So does a
+// lost level kept going for coins, its coins spent once. A level that was won or left leaves
+// nothing to continue; a kept level from another build, for a
 // level that changed, or one that is not a level in progress at all, is refused with one line
 // and the game starts on the home page.
 #include <gtest/gtest.h>
@@ -19,11 +20,13 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/AutoplayPolicy.h"
 #include "app/LevelInProgress.h"
 #include "app/PlayCommand.h"
 #include "app/PlayTrace.h"
 #include "app/RunFolder.h"
 #include "assembly/Game.h"
+#include "cards/CardBase.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -31,6 +34,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "levels/CoinWallet.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
 #include "play/LevelController.h"
@@ -97,11 +101,42 @@ struct KeptGame {
         Press(point);
         return true;
     }
+    // A finger on the smallest group of plain cards: a player who soon runs out of moves.
+    bool TapSmallGroup() {
+        LevelController* level = game->levelController();
+        if (!level) return false;
+        CardBase* smallest = nullptr;
+        size_t size = 0;
+        for (CardBase* card : level->Cards()) {
+            if (!IsCardOnBoard(card) || !card->IsInteractable() || card->Data().type != CardType::Default) continue;
+            const size_t group = card->CreateMatchGroup().size();
+            if (group >= static_cast<size_t>(level->minMatchCount) && (!smallest || group < size)) {
+                smallest = card;
+                size = group;
+            }
+        }
+        if (!smallest) return false;
+        Press(game->TapPointOf(smallest));
+        return true;
+    }
+    // The lose page's "Keep playing", pressed by a finger once it takes input.
+    bool PressKeepPlaying() {
+        for (KeepPlayingButton* keep : game->interfaceRoot()->GetComponentsInChildren<KeepPlayingButton>()) {
+            UI::Button* button = keep->button();
+            if (!button || !button->IsInteractable() || !button->isActiveAndEnabled()) continue;
+            Press(button->gameObject()->GetComponent<UI::RectTransform>()->screenCenter());
+            return true;
+        }
+        return false;
+    }
 };
 
-// The child: plays level 1 from the home page (or the level continued) for `taps` taps, then
-// is killed, in the background when `background` (the phone's way) or in the middle of play.
-[[noreturn]] void PlayThenDie(const std::string& data, const std::string& log, int taps, bool background) {
+// The child: plays the level behind the home page (or the level continued) for `taps` taps,
+// then is killed, in the background when `background` (the phone's way) or in the middle of
+// play. With `keepPlaying` it taps the smallest groups until the level is lost, keeps it going
+// for coins and then makes its `taps` taps.
+[[noreturn]] void PlayThenDie(const std::string& data, const std::string& log, int taps, bool background,
+                              bool keepPlaying) {
     Log::SetConsole(false);
     FILE* out = std::fopen(log.c_str(), "w");
     if (!out) std::_Exit(3);
@@ -113,16 +148,25 @@ struct KeptGame {
     };
     g.keeper->ContinueKept();
     int made = 0;
+    bool keptOn = !keepPlaying;
     Subscription counted = PlayerController::OnClickedCard.Subscribe([&made](CardBase*) { ++made; });
+    Subscription paid = LevelManager::KeptPlaying.Subscribe([&](int, int) {
+        keptOn = true;
+        made = 0;
+    });
     for (int frame = 0; frame < 60 * 60; ++frame) {
         const GameState state = GameManager::CurrentState();
         if (state == GameState::Home && frame % 20 == 19) g.PressPlay();
-        if (state == GameState::InGame && made < taps && frame % 45 == 44) g.TapGroup();
-        if (made >= taps && frame % 45 == 20) {
+        if (state == GameState::InGame && !keptOn && frame % 45 == 44) g.TapSmallGroup();
+        if (state == GameState::EndLose && !keptOn && frame % 20 == 19) g.PressKeepPlaying();
+        if (state == GameState::InGame && keptOn && made < taps && frame % 45 == 44)
+            keepPlaying ? g.TapSmallGroup() : g.TapGroup();
+        if (keptOn && made >= taps && frame % 45 == 20) {
             if (background) {
                 Application::SetFocus(false);
                 for (int i = 1; i <= 10; ++i) g.Tick(frame + i);
             }
+            g.Write("K");  // the kill is the game's own, not the system's
             ::raise(SIGKILL);
         }
         g.Tick(frame);
@@ -169,14 +213,16 @@ struct LevelInProgressTest : ::testing::Test {
         Prefs::Open(previousData);
     }
 
-    void Life(int taps, bool background, const std::string& logFile) {
+    void Life(int taps, bool background, const std::string& logFile, bool keepPlaying = false) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) PlayThenDie(data, logFile, taps, background);
+        if (child == 0) PlayThenDie(data, logFile, taps, background, keepPlaying);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the game did not play up to its kill (exit " << WEXITSTATUS(status) << ")";
+        const std::vector<std::string> lines = ReadLines(logFile);
+        ASSERT_TRUE(!lines.empty() && lines.back() == "K") << "the game was killed before it had played its part";
     }
 
     // A level played in this process for `taps` taps and kept.
@@ -246,6 +292,70 @@ TEST_F(LevelInProgressTest, AKilledLevelComesBackAsItWasBeforeTheKill) {
     }
 }
 
+TEST_F(LevelInProgressTest, ALevelKeptGoingForCoinsComesBackWithItsCoinsSpentOnce) {
+    // Level 23 (11 moves) is soon lost tapping the smallest groups; 25 coins pay for 5 more moves.
+    Application::SetDataPath(data);
+    Prefs::Open(data);
+    Prefs::SetInt("ProgressionData_Level23__Unlocked", 1);
+    LevelManager::SetLastLoadedLevelIndex(22);
+    Prefs::SetInt(CoinWallet::PREFS_KEY, 25);
+    const std::string lifeLog = data + "/life.log";
+    ASSERT_NO_FATAL_FAILURE(Life(2, true, lifeLog, true));
+    const std::vector<std::string> before = ReadLines(lifeLog);
+    ASSERT_TRUE(fs::exists(kept)) << "nothing kept after these events:\n" << [&] {
+        std::string events;
+        for (const std::string& line : before)
+            if (line.rfind("E ", 0) == 0) events += line + "\n";
+        return events;
+    }();
+    std::string text;
+    {
+        std::ifstream in(kept);
+        std::stringstream s;
+        s << in.rdbuf();
+        text = s.str();
+    }
+    EXPECT_NE(text.find(R"("keep":{"coins":20,"moves":5,"wallet":25})"), std::string::npos) << text;
+
+    // The killed game may have stopped after its payment was saved, or between the line on file
+    // and the saved payment: either way the level comes back paid for once.
+    for (int walletLeft : {5, 25}) {
+        SCOPED_TRACE("the wallet left at " + std::to_string(walletLeft));
+        std::ofstream(kept) << text;
+        Prefs::Open(data);
+        Prefs::SetInt(CoinWallet::PREFS_KEY, walletLeft);
+        KeptGame g(data);
+        ASSERT_TRUE(g.game);
+        ASSERT_EQ(g.keeper->ContinueKept(), LevelInProgress::Resumed::Continued);
+        EXPECT_EQ(GameManager::CurrentState(), GameState::InGame);
+        EXPECT_EQ(CoinWallet::Coins(), 5);
+        const int frames = g.keeper->FramesSinceLoad();
+        const std::string state = g.keeper->StateText();
+        EXPECT_NE(state.find(" coins 5"), std::string::npos) << state;
+        // The board, the moves, the objectives and the coins as the killed game had them.
+        EXPECT_NE(std::find(before.begin(), before.end(), "S " + state), before.end())
+            << "the killed game never was at " << state;
+        const auto events = EventsBefore(before, frames);
+        EXPECT_EQ(EventsBefore(g.lines, frames), events);
+        const auto lost = std::find_if(events.begin(), events.end(), [](const std::string& l) {
+            return l.find(" state EndLose") != std::string::npos;
+        });
+        ASSERT_NE(lost, events.end());
+        EXPECT_EQ(std::count_if(lost, events.end(),
+                                [](const std::string& l) { return l.find(" tap ") != std::string::npos; }),
+                  2);
+    }
+    // Left from play for home, the level is over.
+    {
+        KeptGame g(data);
+        ASSERT_EQ(g.keeper->ContinueKept(), LevelInProgress::Resumed::Continued);
+        GoHomeButton::Clicked.Raise();
+        g.Tick(0);
+        EXPECT_FALSE(fs::exists(kept));
+        EXPECT_EQ(CoinWallet::Coins(), 5);
+    }
+}
+
 TEST_F(LevelInProgressTest, AWonLostOrAbandonedLevelLeavesNothingToContinue) {
     // Won: the greedy player wins the first level in a few taps.
     {
@@ -263,8 +373,9 @@ TEST_F(LevelInProgressTest, AWonLostOrAbandonedLevelLeavesNothingToContinue) {
         EXPECT_TRUE(keptWhilePlaying);
         EXPECT_FALSE(fs::exists(kept)) << "the won level is still kept";
     }
-    // Lost: the last move spent on a level not won yet.
+    // Lost: the last move spent on a level not won yet, with a wallet that cannot pay to keep on.
     {
+        Prefs::SetInt(CoinWallet::PREFS_KEY, 0);
         Prefs::SetInt("ProgressionData_Level14__Unlocked", 1);
         LevelManager::SetLastLoadedLevelIndex(13);
         KeptGame g(data);

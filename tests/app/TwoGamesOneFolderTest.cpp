@@ -49,28 +49,18 @@ int StarsOf(const fs::path& prefs, const std::string& level) {
     return j.is_object() && j.contains(key) && j[key].is_number_integer() ? j[key].get<int>() : 0;
 }
 
-class TwoGamesOneFolder : public ::testing::Test {
+class TwoGamesOneFolder : public quick_levels::QuickLevelsFolder {
 public:
-    fs::path root, assets, data;
-
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "huddle-two-games-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(::mkdtemp(buffer.data()), nullptr);
-        root = buffer.data();
-        assets = root / "assets";
-        data = root / "data";
         // Short levels of one colour: a tap on the pile wins each.
-        quick_levels::WriteAssets(assets, 3);
+        MakeFolder("huddle-two-games", 3);
     }
     void TearDown() override {
         if (first > 0) {
             ::kill(first, SIGKILL);
             ::waitpid(first, nullptr, 0);
         }
-        std::error_code ec;
-        fs::remove_all(root, ec);
+        QuickLevelsFolder::TearDown();
     }
 
     std::string Huddle() const {

@@ -22,28 +22,18 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "window/DisplayWindow.h"
 
 using namespace Orbel;
 using namespace Orbel::UI;
 
 namespace {
 
-class InterfaceDrawTest : public ::testing::Test {
+class InterfaceDrawTest : public DisplayWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        _display = std::make_unique<VirtualDisplay>();
-        if (!_display->Ensure(_why)) _display.reset();
-    }
-    static void TearDownTestSuite() { _display.reset(); }
-
     void SetUp() override {
-        if (!_display) GTEST_SKIP() << "No display server could be started: " << _why;
-        PlatformSettings s;
-        s.title = "Huddle interface test";
-        s.paced = false;
-        s.vsync = false;
-        platform = Platform::Create(s);
-        if (platform->IsHeadless()) GTEST_SKIP() << "A display exists but gives no OpenGL 3.3 window";
+        OpenWindow("Huddle interface test");
+        if (IsSkipped()) return;
         // At the reference size a canvas unit is a pixel, so positions below are pixels.
         ASSERT_EQ(platform->DrawableSize(), Vector2Int(720, 1280));
         canvas = scene.CreateGameObject("Canvas");
@@ -90,16 +80,10 @@ protected:
                std::abs(a.b - b.b) < tolerance;
     }
 
-    Scene scene;
-    std::unique_ptr<Platform> platform;
     GameObject* canvas = nullptr;
     RenderStats stats;
     std::vector<uint8_t> pixels;
     Vector2Int size{0};
-
-private:
-    static inline std::unique_ptr<VirtualDisplay> _display;
-    static inline std::string _why;
 };
 
 const Color kRed{0.9f, 0.1f, 0.1f};

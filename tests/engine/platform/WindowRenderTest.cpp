@@ -20,6 +20,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "window/DisplayWindow.h"
 
 using namespace Orbel;
 
@@ -53,23 +54,9 @@ bool Dominant(Color c, int channel) {
     return true;
 }
 
-class WindowRenderTest : public ::testing::Test {
+class WindowRenderTest : public DisplayWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        _display = std::make_unique<VirtualDisplay>();
-        if (!_display->Ensure(_why)) _display.reset();
-    }
-    static void TearDownTestSuite() { _display.reset(); }
-
-    void SetUp() override {
-        if (!_display) GTEST_SKIP() << "No display server could be started: " << _why;
-        PlatformSettings s;
-        s.title = "Huddle render test";
-        s.paced = false;
-        s.vsync = false;
-        platform = Platform::Create(s);
-        if (platform->IsHeadless()) GTEST_SKIP() << "A display exists but gives no OpenGL 3.3 window";
-    }
+    void SetUp() override { OpenWindow("Huddle render test"); }
 
     Camera* AddBoardCamera() {
         auto* go = scene.CreateGameObject("Main Camera");
@@ -84,13 +71,6 @@ protected:
         go->transform()->SetLocalScale(scale);
         return go->AddComponent<MeshRenderer>(mesh, std::vector<Material>{Material(color)});
     }
-
-    Scene scene;
-    std::unique_ptr<Platform> platform;
-
-private:
-    static inline std::unique_ptr<VirtualDisplay> _display;
-    static inline std::string _why;
 };
 
 }  // namespace
