@@ -292,12 +292,17 @@ float Coverage(out float shared, out vec3 neighbour) {
         return clamp(0.5 - outside / vPixelLocal, 0.0, 1.0) * clamp(vSidePixels - 1.0, 0.0, 1.0);
 #endif
     } else if (kShape == 5) {
-        // A torus: how far the ray passes from the tube's core where the pixel meets it.
-        vec3 core = vec3(p.x, 0.0, p.z);
-        core *= 0.4 / max(length(core), 1e-6);
-        vec3 q = core - o;
-        float t = dot(q, d);
-        outside = sqrt(max(dot(q, q) - t * t, 0.0)) - 0.1;
+        // A torus: how far the ray passes from the tube's core circle, found from the pixel's
+        // point by turns (the core's point nearest the ray's point, then the ray's point nearest
+        // that): where the ray runs along the tube, the core nearest it lies further on.
+        vec3 at = p;
+        vec3 core = vec3(0.0);
+        for (int i = 0; i < 3; ++i) {
+            core = vec3(at.x, 0.0, at.z);
+            core *= 0.4 / max(length(core), 1e-6);
+            at = o + d * dot(core - o, d);
+        }
+        outside = length(at - core) - 0.1;
     } else {
         vec3 q = -o;
         if (kShape == 2) {
@@ -320,7 +325,9 @@ void main() {
     float shared;
     vec3 neighbour;
     float coverage = Coverage(shared, neighbour);
-    if (uSolidOnly > 0.5 && coverage < 0.999) discard;
+    // Nothing of the shape in the pixel (the far side of a grown edge): no depth either, or it
+    // would hide what is drawn after it there (the far side of a torus's tube, a shadow).
+    if (coverage <= 0.0 || (uSolidOnly > 0.5 && coverage < 0.999)) discard;
     vec3 v = normalize(uCameraPosition - vWorld);
     vec3 color = Lit(base, vEmission, normalize(vNormal), v);
 #if MESH_SHAPE == 3 || MESH_SHAPE == 4
