@@ -1,19 +1,20 @@
 #pragma once
 // The kept picture of the still renderers (the floor, walls, the land round the board): drawn
-// into a colour and depth target of its own, then copied over the whole screen, colour and
-// depth, by every frame whose still key (MeshBatches::stillKey) matches the one it was drawn
-// from, instead of drawing them again. Copying it gives the screen what drawing them would have,
-// so what is drawn after it hides behind a wall as before.
+// into a colour and depth target of its own, then its colour copied over the whole screen by
+// every frame whose still key (MeshBatches::stillKey) matches the one it was drawn from, instead
+// of drawing them again. Copying it gives the screen the colours drawing them would have; the
+// renderer draws their depth alone after it, so what comes next hides behind a wall as before.
 //
 // Where GL offers them, the picture is drawn with several samples a pixel into buffers of its
 // own, then resolved into the picture: it is drawn again only when the camera or a still
 // renderer changes, so the slanted edges of the walls, the joints where walls meet the floor and
 // the props round the board come out smooth for the price of one resolve, and the frames that
-// copy it pay nothing. At four samples those buffers hold eight times the picture's bytes
-// (about 95 MB at a phone's 1170 x 2532), so they are freed once the picture has stood unchanged
-// for kSampledFrames frames; kept while it is redrawn now and then (camera shakes), since making
-// them again costs a software GL more than drawing the picture (measured at 720 x 1280: 30 ms
-// against 4).
+// copy it pay nothing. At four samples those buffers hold four times the picture's colour and
+// depth (about 95 MB at a phone's 1170 x 2532), so they are freed once the picture has stood
+// unchanged for kSampledFrames frames; kept while it is redrawn now and then (camera shakes),
+// since making them again costs a software GL far more than drawing the picture (measured at
+// 720 x 1280, the picture redrawn every other frame: 17 ms a frame for the still pass when they
+// were made anew each time, against 3.4 ms drawing it with one sample).
 //
 // Needs a current GL context for everything but the constructor and the switch.
 #include <cstdint>
@@ -54,8 +55,8 @@ public:
     // bound; the picture then holds `key`.
     void BeginRedraw(const std::vector<uint8_t>& key);
     void EndRedraw();
-    // Copies the picture over every pixel of the bound framebuffer, colour and depth (the depth
-    // test then left on, less-or-equal). `emptyVao`: a vertex array with nothing bound.
+    // Copies the picture's colour over every pixel of the bound framebuffer (depth test and
+    // depth writes then left off). `emptyVao`: a vertex array with nothing bound.
     void CopyToScreen(GLuint emptyVao);
 
 private:
