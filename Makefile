@@ -92,11 +92,13 @@ web-serve: web
 
 # Headless Chromium plays the page through the DevTools protocol (scripts/web-test.py):
 # screenshots and logs in build/web-test/.
-# Then (scripts/web-trace-compare.py) every scenario of the scenario tests gives the same trace
+# The studio's Balance step compares its reports with the desktop binary's (build/release/huddle,
+# built first). Then (scripts/web-trace-compare.py) every scenario of the scenario tests gives the same trace
 # under node (build/web/huddle-node.js) as with the desktop binary, byte for byte.
 web-test: web
+	$(MAKE) build PRESET=release JOBS=$(JOBS)
 	/usr/bin/python3 scripts/web-test.py build/web build/web-test
-	$(MAKE) build PRESET=release JOBS=$(JOBS) && /usr/bin/python3 scripts/web-trace-compare.py build/release build/web build/web-test/traces --jobs $(JOBS)
+	/usr/bin/python3 scripts/web-trace-compare.py build/release build/web build/web-test/traces --jobs $(JOBS)
 
 # The page's frame rate under software GL and the gzip size of what a phone downloads, and
 # web_step_ratio (the bot's catalogue run under node against the desktop binary), merged into

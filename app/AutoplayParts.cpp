@@ -71,7 +71,8 @@ json AutoplayPlanIdentity(const AutoplayOptions& options, const std::vector<int>
 
 int RunAutoplayShard(const AutoplayOptions& options, const AutoplayShard& shard, const std::string& partFile,
                      std::ostream& out) {
-    std::shared_ptr<LevelDataContainer> catalogue = LevelAssetLoader::LoadCatalogueOrLog();
+    std::shared_ptr<LevelDataContainer> catalogue =
+        options.catalogue ? options.catalogue : LevelAssetLoader::LoadCatalogueOrLog();
     if (!catalogue || !Autoplayer::CheckOptions(options, *catalogue)) return 2;
     if (!options.scenarioOutFile.empty()) {
         Log::Error("Autoplay: --scenario-out writes one run; it cannot be split into shards.");
@@ -238,6 +239,10 @@ std::string PlanDifference(const json& mine, const json& theirs) {
     return "";
 }
 
+// The parts' report (MergeAutoplayParts, MergeAutoplayPartDocuments) once they are read.
+int MergeParts(std::vector<Part>& parts, const LevelDataContainer& catalogue, bool asJson,
+               const std::string& htmlFile, const AutoplayTiming* timingGiven, std::ostream& out);
+
 }  // namespace
 
 int MergeAutoplayParts(const std::vector<std::string>& partFiles, bool asJson, const std::string& htmlFile,
@@ -265,7 +270,34 @@ int MergeAutoplayParts(const std::vector<std::string>& partFiles, bool asJson, c
                                    partFiles[i], "parts");
     }
     if (progress) std::cerr << "\n";
+    return MergeParts(parts, *catalogue, asJson, htmlFile, nullptr, out);
+}
 
+int MergeAutoplayPartDocuments(const std::vector<nlohmann::json>& documents, const LevelDataContainer& catalogue,
+                               const AutoplayTiming* timing, std::ostream& out) {
+    if (documents.empty()) {
+        Log::Error("Autoplay: a merge needs at least one part.");
+        return 2;
+    }
+    std::vector<Part> parts;
+    for (size_t i = 0; i < documents.size(); ++i) {
+        Part part;
+        std::string error;
+        part.file = "parts[" + std::to_string(i) + "]";
+        if (!ReadPartFields(documents[i], part, error)) {
+            Log::Error("Autoplay: part {0} {1}.", part.file, error);
+            return 2;
+        }
+        parts.push_back(std::move(part));
+    }
+    return MergeParts(parts, catalogue, true, "", timing, out);
+}
+
+namespace {
+
+int MergeParts(std::vector<Part>& parts, const LevelDataContainer& catalogueHere, bool asJson,
+               const std::string& htmlFile, const AutoplayTiming* timingGiven, std::ostream& out) {
+    const LevelDataContainer* catalogue = &catalogueHere;
     // Every part must come from this build and these assets (the report names levels from the
     // catalogue here), and from the same plan as the first.
     const Part& first = parts.front();
@@ -366,5 +398,10 @@ int MergeAutoplayParts(const std::vector<std::string>& partFiles, bool asJson, c
             return 2;
         }
     }
+    // Parts played one after the other on the same workers (a page's queue of single runs) take
+    // the caller's count of workers and wall time: the parts' own would add up to too many.
+    if (timingGiven) timing = *timingGiven;
     return Autoplayer::Report(runs, options, *catalogue, timing, out);
 }
+
+}  // namespace

@@ -41,3 +41,9 @@ int RunAutoplayShard(const AutoplayOptions& options, const AutoplayShard& shard,
 // naming the part and what is wrong when they do not fit.
 int MergeAutoplayParts(const std::vector<std::string>& partFiles, bool json, const std::string& htmlFile,
                        bool progress, std::ostream& out);
+
+// The same for parts already read (a page's workers hand theirs over as JSON) and a catalogue
+// of the caller's (a level sent as its own JSON): the JSON report on `out`. `timing`, when
+// given, is the report's workers and wall time instead of what the parts add up to.
+int MergeAutoplayPartDocuments(const std::vector<nlohmann::json>& parts, const LevelDataContainer& catalogue,
+                               const AutoplayTiming* timing, std::ostream& out);

@@ -7,7 +7,15 @@
 //    "level": {...},              a level's own JSON (as in assets/levels/), played alone as
 //    "name": "Draft",             level 0 of a catalogue of its own, under this name
 //    "runs": 5, "seed": 1,        run r of a level plays with seed + r (5 runs from seed 1)
-//    "policy": "greedy"}          or "random"
+//    "policy": "greedy",          or "random"
+//    "shard": "3/8"}              only the third of eight slices of those runs, answered with
+//                                 the part `huddle autoplay --shard 3/8` writes
+//
+//   {"level": {...}, "name": ...,  (or "levels", or neither) the catalogue the parts played,
+//    "parts": [...],              parts answered to "shard" requests, joined into the report
+//    "workers": 4,                the whole plan played in one go gives; optionally the
+//    "wall_seconds": 12.5}        report's workers and wall time, when the parts were played
+//                                 one after another on the same workers
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>

@@ -129,6 +129,20 @@ function huddleTakeData(steal, ready) {
 
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
+  // A headless copy of the game (the studio's bots, one in each web worker) plays throwaway
+  // games only: it neither reads nor writes the player's progress, so it takes no lock either,
+  // and never runs main(), which would have told it where the assets are.
+  if (Module.huddleHeadless) {
+    ENV.HUDDLE_ASSETS_DIR = '/assets';
+    return;
+  }
+  // A page that plays a level it was given (the level studio's preview, a shared level) keeps
+  // nothing: its data folder lives in memory, it takes no lock (the player's own game may be
+  // open in another tab) and never writes the browser's storage.
+  if (Module.huddleScratch) {
+    FS.mkdir(HUDDLE_DATA);
+    return;
+  }
   huddleWatchDatabase();
   FS.mkdir(HUDDLE_DATA);
   FS.mount(IDBFS, {}, HUDDLE_DATA);
@@ -201,4 +215,9 @@ Module.huddlePersist = function () {
       finish();
     });
   });
+};
+
+// A file of the game's own (the assets at /assets) as text, for a headless copy's page.
+Module.huddleReadText = function (path) {
+  return FS.readFile(path, { encoding: 'utf8' });
 };

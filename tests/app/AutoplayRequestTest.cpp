@@ -78,6 +78,41 @@ TEST_F(AutoplayRequest, GivesTheCommandsReportAndPlaysALevelSentAsJsonAsTheCatal
     EXPECT_EQ(sent.dump(), listed.dump());
 }
 
+// A page's workers each play single runs of a level sent as JSON and the page joins their
+// parts: the report is the one the whole request gives, with the page's own timing.
+TEST_F(AutoplayRequest, SingleRunShardsOfALevelSentAsJsonMergeIntoTheWholeRequestsReport) {
+    std::string error;
+    std::optional<json> asset = Json::ParseFile(Application::AssetsPath() + "/levels/Level03.json", error);
+    ASSERT_TRUE(asset) << error;
+    const json request = {{"level", *asset}, {"name", "Draft3"}, {"runs", 3}, {"seed", 4}, {"policy", "random"}};
+    const std::string whole = AutoplayRequestText(request.dump(), 1);
+
+    json parts = json::array();
+    for (int k = 3; k >= 1; --k) {  // in any order
+        json slice = request;
+        slice["shard"] = std::to_string(k) + "/3";
+        json part = json::parse(AutoplayRequestText(slice.dump(), 1), nullptr, false);
+        ASSERT_EQ(part.value("format", ""), "huddle-autoplay-part") << part.dump().substr(0, 300);
+        ASSERT_EQ(part["runs"].size(), 1u);
+        parts.push_back(part);
+    }
+    const json merge = {{"level", *asset}, {"name", "Draft3"}, {"parts", parts}, {"workers", 2},
+                        {"wall_seconds", 1.5}};
+    const json merged = json::parse(AutoplayRequestText(merge.dump(), 1), nullptr, false);
+    EXPECT_EQ(Untimed(merged).dump(), ReportOf(whole).dump());
+    EXPECT_EQ(merged.value("jobs", -1), 2);
+    EXPECT_EQ(merged.value("wall_seconds", -1.0), 1.5);
+
+    // A part missing, or parts of another level, make no report.
+    json short_ = merge;
+    short_["parts"].erase(0);
+    EXPECT_NE(AutoplayRequestText(short_.dump(), 1).find("is missing"), std::string::npos);
+    json other = merge;
+    other["level"]["maxMoveCount"] = other["level"].value("maxMoveCount", 20) + 1;
+    EXPECT_NE(json::parse(AutoplayRequestText(other.dump(), 1)).value("error", "").find("another level"),
+              std::string::npos);
+}
+
 TEST_F(AutoplayRequest, ARequestThatIsNotOneIsRefusedNamingWhatIsWrong) {
     const std::pair<const char*, const char*> cases[] = {
         {"not json", "is not JSON"},
@@ -89,6 +124,14 @@ TEST_F(AutoplayRequest, ARequestThatIsNotOneIsRefusedNamingWhatIsWrong) {
         {R"({"levels": [999]})", "there is no level"},
         {R"({"level": {"maxMoveCount": "lots"}})", "maxMoveCount"},
         {R"({"level": {}, "levels": [0]})", "either 'levels' or 'level'"},
+        {R"({"levels": [0], "shard": "4/3"})", "shard '4/3'"},
+        {R"({"levels": [0], "shard": 2})", "field 'shard'"},
+        {R"({"parts": [], "levels": [0]})", "at least one part"},
+        {R"({"parts": [{"format": "other"}]})", "parts[0] is not a part"},
+        {R"({"parts": "all"})", "field 'parts'"},
+        {R"({"parts": [], "seed": 3})", "give no 'seed'"},
+        {R"({"levels": [0], "workers": 3})", "give them with 'parts'"},
+        {R"({"parts": [], "workers": -1})", "cannot be negative"},
     };
     Log::SetConsole(false);
     for (const auto& [request, why] : cases) {
