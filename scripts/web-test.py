@@ -1146,7 +1146,8 @@ def balance_in_workers(page, out, url_of, shots, sizes=((1280, 800, 1), (390, 84
     page.evaluate("document.querySelector('.huddle-balance .hb-run').click(); true")
     page.wait_until("Balance stopped", lambda: page.evaluate(
         "document.querySelector('.huddle-balance .hb-run').textContent === 'Balance' &&"
-        " (document.querySelector('.huddle-balance .hb-error') || {}).textContent === 'Stopped.'"), 30)
+        " /^Stopped after \\d+ of 80 runs[.]$/.test(document.querySelector('.huddle-balance .hb-status').textContent)"),
+        30)
     # The figures of the run before, for the pictures.
     page.evaluate("document.querySelector('.huddle-balance .hb-seeds').value = '3';"
                   "window.balanceResult = null; document.querySelector('.huddle-balance .hb-run').click(); true")
