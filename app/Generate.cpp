@@ -152,6 +152,39 @@ double RateAt(const std::vector<int>& needed, int moves) {
     return static_cast<double>(wins) / static_cast<double>(needed.size());
 }
 
+// The catalogue the level is played in: on its own, or for a slot in its place in the bundled
+// catalogue (replacing the level there, or after the last). A run's draws depend on what the
+// game built before it (the level behind the home page), so this is how players will meet it
+// and how the balance check will measure it. `index` is the level's place in it.
+std::shared_ptr<LevelDataContainer> InPlace(const std::shared_ptr<LevelData>& data, int slot, LevelAssetLoader& loader,
+                                            int& index, std::string& error) {
+    index = 0;
+    if (slot <= 0) return std::make_shared<LevelDataContainer>(std::vector<std::shared_ptr<LevelData>>{data});
+    std::shared_ptr<LevelDataContainer> bundled = loader.LoadCatalogue(error);
+    if (!bundled) return nullptr;
+    std::vector<std::shared_ptr<LevelData>> levels = bundled->LevelDatas();
+    index = std::min(slot - 1, static_cast<int>(levels.size()));
+    if (index < static_cast<int>(levels.size()))
+        levels[static_cast<size_t>(index)] = data;
+    else
+        levels.push_back(data);
+    auto catalogue = std::make_shared<LevelDataContainer>(levels);
+    catalogue->SetBands(bundled->Bands());
+    return catalogue;
+}
+
+// The runs of `jobs` on `catalogue`, the game's own lines kept off the console (the generator
+// reports what it measured).
+std::vector<AutoplayRun> PlayQuietly(const std::vector<AutoplayJob>& jobs, const GenerateOptions& options,
+                                     const std::shared_ptr<LevelDataContainer>& catalogue) {
+    AutoplayOptions play;
+    play.jobs = options.jobs;
+    Log::SetConsole(false);
+    std::vector<AutoplayRun> runs = Autoplayer::PlayJobs(jobs, play, catalogue, options.progress ? &std::cerr : nullptr);
+    Log::SetConsole(true);
+    return runs;
+}
+
 bool Measure(const json& level, const std::string& name, const GenerateOptions& options, Measurement& m,
              std::string& error) {
     json parsed = level;
@@ -159,35 +192,13 @@ bool Measure(const json& level, const std::string& name, const GenerateOptions& 
     LevelAssetLoader loader;
     std::shared_ptr<LevelData> data = loader.ParseLevel(name, parsed, name + " (generated)", error);
     if (!data) return false;
-    // For a slot, the level is played in its place in the catalogue: a run's draws depend on
-    // what the game built before it (the level behind the home page), so this is how players
-    // will meet it and how the balance check will measure it.
-    std::vector<std::shared_ptr<LevelData>> levels{data};
     int index = 0;
-    if (options.slot > 0) {
-        std::string why;
-        std::shared_ptr<LevelDataContainer> bundled = loader.LoadCatalogue(why);
-        if (!bundled) {
-            error = why;
-            return false;
-        }
-        levels = bundled->LevelDatas();
-        index = std::min(options.slot - 1, static_cast<int>(levels.size()));
-        if (index < static_cast<int>(levels.size()))
-            levels[static_cast<size_t>(index)] = data;
-        else
-            levels.push_back(data);
-    }
-    auto catalogue = std::make_shared<LevelDataContainer>(levels);
+    std::shared_ptr<LevelDataContainer> catalogue = InPlace(data, options.slot, loader, index, error);
+    if (!catalogue) return false;
     std::vector<AutoplayJob> jobs;
     for (AutoplayPolicy policy : {AutoplayPolicy::Greedy, AutoplayPolicy::Random})
         for (int r = 0; r < options.runs; ++r) jobs.push_back({index, static_cast<uint32_t>(1 + r), policy});
-    AutoplayOptions play;
-    play.jobs = options.jobs;
-    // The game's own warnings are part of play; the generator reports what it measured.
-    Log::SetConsole(false);
-    std::vector<AutoplayRun> runs = Autoplayer::PlayJobs(jobs, play, catalogue, options.progress ? &std::cerr : nullptr);
-    Log::SetConsole(true);
+    std::vector<AutoplayRun> runs = PlayQuietly(jobs, options, catalogue);
     const int moves = level.at("maxMoveCount").get<int>();
     m = Measurement();
     for (const AutoplayRun& run : runs) {
@@ -200,6 +211,92 @@ bool Measure(const json& level, const std::string& name, const GenerateOptions& 
         return false;
     }
     return true;
+}
+
+std::string WholePercent(double v) {
+    return std::to_string(static_cast<int>(std::lround(100 * v))) + "%";
+}
+
+// The whole curve: every level of `catalogue` played by both players, each level and each
+// stretch held to its band as the balance check holds them, and the stretches growing harder
+// for the random player in order. Each finding has a key naming what it is about ("level 13
+// greedy", "levels 9-16"), so that the curve with a new level can be told from the curve without.
+struct CurveFinding {
+    std::string key, text;
+};
+struct CurveCheck {
+    bool played = false;
+    std::vector<CurveFinding> findings;
+    json report;
+    bool Has(const std::string& key) const {
+        return std::any_of(findings.begin(), findings.end(), [&](const CurveFinding& f) { return f.key == key; });
+    }
+};
+
+CurveCheck CheckCurve(const std::shared_ptr<LevelDataContainer>& catalogue, const GenerateOptions& options,
+                      std::string& error) {
+    CurveCheck check;
+    std::vector<AutoplayJob> jobs;
+    for (int l = 0; l < catalogue->Count(); ++l)
+        for (AutoplayPolicy policy : {AutoplayPolicy::Greedy, AutoplayPolicy::Random})
+            for (int r = 0; r < options.runs; ++r) jobs.push_back({l, static_cast<uint32_t>(1 + r), policy});
+    const std::vector<AutoplayRun> runs = PlayQuietly(jobs, options, catalogue);
+    std::vector<int> greedyWins(static_cast<size_t>(catalogue->Count())), randomWins(greedyWins.size());
+    for (const AutoplayRun& run : runs) {
+        if (run.outcome == AutoplayOutcome::Failed) {
+            error = "level " + std::to_string(run.level + 1) + ", seed " + std::to_string(run.seed) +
+                    " could not be played: " + run.error;
+            return check;
+        }
+        if (run.outcome == AutoplayOutcome::Won)
+            ++(run.policy == AutoplayPolicy::Greedy ? greedyWins : randomWins)[static_cast<size_t>(run.level)];
+    }
+    check.played = true;
+    auto find = [&check](std::string key, std::string text) { check.findings.push_back({std::move(key), std::move(text)}); };
+    const double runsEach = options.runs;
+    json levels = json::array();
+    for (int l = 0; l < catalogue->Count(); ++l) {
+        const DifficultyBand* band = catalogue->BandOf(l);
+        const double greedy = greedyWins[static_cast<size_t>(l)] / runsEach,
+                     random = randomWins[static_cast<size_t>(l)] / runsEach;
+        const std::string number = "level " + std::to_string(l + 1);
+        const std::string who = number + " (" + catalogue->GetLevelData(l)->name() + ")";
+        levels.push_back({{"number", l + 1}, {"name", catalogue->GetLevelData(l)->name()}, {"greedy", greedy},
+                          {"random", random}});
+        if (!band) {
+            find(number + " band", who + ": in no band of catalogue.json");
+            continue;
+        }
+        if (greedy < band->greedyMin - 1e-9)
+            find(number + " greedy", who + ": greedy " + WholePercent(greedy) + ", below its band's " +
+                                         WholePercent(band->greedyMin));
+        if (!InBand(random, band->randomLow, band->randomHigh))
+            find(number + " random", who + ": random " + WholePercent(random) + ", outside its band's " +
+                                         WholePercent(band->randomLow) + "-" + WholePercent(band->randomHigh));
+    }
+    json stretches = json::array();
+    double before = 2;
+    for (const DifficultyBand& band : catalogue->Bands()) {
+        int wins = 0, played = 0;
+        for (int n = band.first; n <= std::min(band.last, catalogue->Count()); ++n, played += options.runs)
+            wins += randomWins[static_cast<size_t>(n - 1)];
+        if (played == 0) continue;
+        const double share = static_cast<double>(wins) / played;
+        const std::string which = "levels " + std::to_string(band.first) + "-" + std::to_string(band.last);
+        const bool holds = InBand(share, band.randomLow, band.randomHigh);
+        if (!holds)
+            find(which, which + ": random " + WholePercent(share) + " over the stretch, outside its band's " +
+                            WholePercent(band.randomLow) + "-" + WholePercent(band.randomHigh));
+        if (share > before + 1e-9)
+            find(which + " order", which + ": random " + WholePercent(share) + ", easier than the stretch before (" +
+                                       WholePercent(before) + ")");
+        stretches.push_back({{"levels", {band.first, band.last}}, {"random", share}, {"holds", holds}});
+        before = share;
+    }
+    json findings = json::array();
+    for (const CurveFinding& f : check.findings) findings.push_back(f.text);
+    check.report = {{"seeds", {1, options.runs}}, {"levels", levels}, {"stretches", stretches}, {"findings", findings}};
+    return check;
 }
 
 // The move count at which both conditions hold, the random player nearest the band's middle;
@@ -239,10 +336,6 @@ json Rates(const Measurement& m, int moves) {
                     {"win_rate", rate}};
     };
     return {{"greedy", side(m.greedyNeeded)}, {"random", side(m.randomNeeded)}};
-}
-
-std::string WholePercent(double v) {
-    return std::to_string(static_cast<int>(std::lround(100 * v))) + "%";
 }
 
 // A share as a percentage with one decimal where it has one ("25%", "33.3%").
@@ -369,6 +462,7 @@ int RunGenerate(const GenerateOptions& given, std::ostream& out) {
     const int candidates = options.maxCandidates > 0 ? options.maxCandidates : 6 * options.count;
     int written = 0;
     std::vector<std::string> madeFiles;
+    CurveCheck withoutIt;  // the catalogue's own curve, played once when a slot needs it
     for (int c = 0; c < candidates && written < options.count; ++c) {
         json level = Propose(*base, rng);
         if (options.vary) VaryLevel(level, rng, environments);
@@ -423,6 +517,42 @@ int RunGenerate(const GenerateOptions& given, std::ostream& out) {
                 << ", random " << WholePercent(random) << " on its own; dropped\n";
             continue;
         }
+        // For a slot, the whole curve again with the level in its place.
+        // A level that breaks the curve where the catalogue without it holds is dropped.
+        json curve;
+        if (options.slot > 0) {
+            if (!withoutIt.played && !(withoutIt = CheckCurve(catalogue, options, error)).played) {
+                Log::Error("Generate: the catalogue's curve could not be played: {0}.", error);
+                return 2;
+            }
+            json parsed = level;
+            parsed.erase("$schema");
+            LevelAssetLoader loader;
+            std::shared_ptr<LevelData> data = loader.ParseLevel(name, parsed, name + " (generated)", error);
+            int index = 0;
+            std::shared_ptr<LevelDataContainer> placed = data ? InPlace(data, options.slot, loader, index, error) : nullptr;
+            CurveCheck check = placed ? CheckCurve(placed, options, error) : CurveCheck{};
+            if (!check.played) {
+                Log::Error("Generate: the curve with candidate {0} could not be played: {1}.", c + 1, error);
+                continue;
+            }
+            int broken = 0;
+            for (const CurveFinding& f : check.findings) broken += !withoutIt.Has(f.key);
+            out << "candidate " << c + 1 << ": the curve with it in slot " << options.slot << " ("
+                << placed->Count() << " levels, seeds 1-" << options.runs << "): "
+                << (check.findings.empty() ? std::string("every level and stretch in its band")
+                                           : std::to_string(check.findings.size()) + " outside, " +
+                                                 std::to_string(broken) + " of them not without it")
+                << "\n";
+            for (const CurveFinding& f : check.findings)
+                out << "  " << f.text << (withoutIt.Has(f.key) ? " (so without it too)" : "") << "\n";
+            if (broken > 0) {
+                out << "candidate " << c + 1 << ": the curve holds less well with it; dropped\n";
+                continue;
+            }
+            curve = std::move(check.report);
+            curve["slot"] = index + 1;
+        }
         json file = {{"$schema", "../schema/level.schema.json"}};
         for (auto& [key, value] : level.items())
             if (key != "$schema") file[key] = value;
@@ -435,6 +565,7 @@ int RunGenerate(const GenerateOptions& given, std::ostream& out) {
         rates["maxMoveCount"] = moves;
         rates["distance"] = distance;
         rates["nearest"] = nearest;
+        if (!curve.is_null()) rates["curve"] = curve;
         // The level and its rates belong together: both are written whole before either takes
         // its name, and a failure leaves neither.
         const std::filesystem::path folder(options.outFolder);

@@ -35,7 +35,9 @@ struct GenerateOptions {
     // level and from the others made; 0 lets near-copies through.
     double minDistance = 1.0;
     bool vary = true;        // change the make-up too (VaryLevel), not only the numbers
-    int slot = 0;            // propose for this catalogue slot (number from 1): its band, played in its place
+    // Propose for this catalogue slot (number from 1): its band, played in its place, and each
+    // level kept only when the whole curve with it there holds wherever it holds without it.
+    int slot = 0;
     bool contactSheet = false;  // also draw the levels made into contact.png and contact.html (needs a display)
 };
 

@@ -9,6 +9,9 @@
 //                                the window (goal ≥ 60)
 //   passes_ms                    the drawing split by pass (GL finished after each), medians;
 //                                passes_cpu_ms the processor time of each (every thread)
+//   gather_ms, interface_paint_ms
+//                                the game thread's own share: collecting the renderers and
+//                                particles into batches, painting the interface
 //
 // Timings are medians of interleaved rounds, which keeps a busy machine's noise out of the
 // ratio. HUDDLE_BENCH_SIZE=WxH measures another window size (720x1280 by default), for a look;
@@ -163,8 +166,12 @@ int main(int, char** argv) {
     renderer->SetProfilePasses(true);
     constexpr int PASSES = static_cast<int>(RenderPass::Count);
     std::vector<std::vector<double>> passes(PASSES), passesCpu(PASSES);
+    std::vector<double> gatherMs, interfacePaintMs;
     for (int i = 0; i < PROFILED_FRAMES; ++i) {
         renderer->Render(scene, Camera::Main(), size);
+        const RenderStats& s = renderer->lastFrameStats();
+        gatherMs.push_back(s.gatherMs + s.particleMs);
+        interfacePaintMs.push_back(s.interfaceMs);
         for (int p = 0; p < PASSES; ++p) {
             passes[p].push_back(renderer->lastFrameStats().passMs[p]);
             passesCpu[p].push_back(renderer->lastFrameStats().passCpuMs[p]);
@@ -207,6 +214,10 @@ int main(int, char** argv) {
         {"interface_quads", frameStats.interfaceQuads},
         {"interface_screens_covered", interfaceArea / (static_cast<double>(size.x) * size.y)},
         {"instances", frameStats.instances},
+        // The game thread's own share of the drawing: collecting the renderers and particles
+        // into batches, and painting the interface into its batch.
+        {"gather_ms", Median(gatherMs)},
+        {"interface_paint_ms", Median(interfacePaintMs)},
         {"passes_ms", passesMs},
         {"passes_cpu_ms", passesCpuMs},
     };

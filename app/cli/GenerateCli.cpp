@@ -40,7 +40,8 @@ Command AddGenerateCommand(CLI::App& app, GlobalOptions&) {
     cli->add_flag("!--numbers-only", g.vary,
                   "Change only the numbers (seed, chances, targets), not the board, mechanics or objective kinds");
     cli->add_option("--slot", g.slot,
-                    "The catalogue slot (number from 1) the level is for: its band from catalogue.json")
+                    "The catalogue slot (number from 1) the level is for: its band from catalogue.json, played "
+                    "in its place, and the whole curve played again with it there")
         ->check(CLI::Range(1, 10000));
     cli->add_flag("--contact-sheet", g.contactSheet,
                   "Also draw the levels made side by side into OUT/contact.png and contact.html (needs a display)");

@@ -498,6 +498,16 @@ void Renderer::Impl::DrawWorld(const FrameView& view, Color top, bool keepStill)
         }
         stillLayer.CopyToScreen(emptyVao);
         ++stats.drawCalls;
+        // Their depth, so what is drawn after hides behind a wall as before: the same shapes
+        // again with no colour (which a software GL's shader compiler then leaves out), far
+        // cheaper than copying a depth value into every pixel from the shader.
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        RenderStats depthOnly;  // the renderers were counted when the picture was drawn
+        meshDrawer.Draw(meshBatches, view, lighting, {.still = true}, depthOnly);
+        stats.drawCalls += depthOnly.drawCalls;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         FlushToRasteriser();
         EndPass(RenderPass::StillLayer);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

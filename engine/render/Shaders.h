@@ -401,17 +401,14 @@ void main() {
 }
 )";
 
-// The kept picture of the still renderers copied onto the screen, its depth too, so what is
-// drawn after it hides behind a wall as before: one texel of each per pixel, no filtering.
+// The kept picture of the still renderers copied onto the screen: one texel per pixel, no
+// filtering. Its depth is not copied (the renderer draws the still shapes' depth alone).
 inline constexpr const char* StillLayerFragment = R"(
 precision highp float;
 uniform sampler2D uColor;
-uniform highp sampler2D uDepth;
 out vec4 fragColor;
 void main() {
-    ivec2 p = ivec2(gl_FragCoord.xy);
-    fragColor = texelFetch(uColor, p, 0);
-    gl_FragDepth = texelFetch(uDepth, p, 0).r;
+    fragColor = texelFetch(uColor, ivec2(gl_FragCoord.xy), 0);
 }
 )";
 

@@ -49,7 +49,6 @@ bool StillLayer::Ensure(Vector2Int size) {
         }
         glUseProgram(_program);
         glUniform1i(glGetUniformLocation(_program, "uColor"), 0);
-        glUniform1i(glGetUniformLocation(_program, "uDepth"), 1);
     }
     GLint screen = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
@@ -95,21 +94,15 @@ void StillLayer::EndRedraw() {
 }
 
 void StillLayer::CopyToScreen(GLuint emptyVao) {
-    // Every pixel's colour and depth replaced (the depth test passes everything), no blending.
-    // Drawn rather than blitted: on the software rasteriser a blit costs as much and leaves the
-    // passes after it a quarter slower (measured: opaque 54 ms of processor time against 42).
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_ALWAYS);
-    glDepthMask(GL_TRUE);
+    // Every pixel's colour replaced, no blending, no depth.
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glUseProgram(_program);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, _depth);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _color);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthFunc(GL_LEQUAL);
 }
 
 }  // namespace Orbel

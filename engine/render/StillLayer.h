@@ -1,9 +1,9 @@
 #pragma once
 // The kept picture of the still renderers (the floor, walls, the land round the board): drawn
-// into a colour and depth target of its own, then copied over the whole screen, colour and
-// depth, by every frame whose still key (MeshBatches::stillKey) matches the one it was drawn
-// from, instead of drawing them again. Copying it gives the screen what drawing them would have,
-// so what is drawn after it hides behind a wall as before.
+// into a colour and depth target of its own, then its colour copied over the whole screen by
+// every frame whose still key (MeshBatches::stillKey) matches the one it was drawn from, instead
+// of drawing them again. Copying it gives the screen the colours drawing them would have; the
+// renderer draws their depth alone after it, so what comes next hides behind a wall as before.
 //
 // Needs a current GL context for everything but the constructor and the switch.
 #include <cstdint>
@@ -35,8 +35,8 @@ public:
     // bound; the picture then holds `key`.
     void BeginRedraw(const std::vector<uint8_t>& key);
     void EndRedraw();
-    // Copies the picture over every pixel of the bound framebuffer, colour and depth (the depth
-    // test then left on, less-or-equal). `emptyVao`: a vertex array with nothing bound.
+    // Copies the picture's colour over every pixel of the bound framebuffer (depth test and
+    // depth writes then left off). `emptyVao`: a vertex array with nothing bound.
     void CopyToScreen(GLuint emptyVao);
 
 private:

@@ -126,4 +126,70 @@ TEST(Generate, ACandidateTooLikeTheCatalogueIsDropped) {
     fs::remove_all(root);
 }
 
+// For a slot, the whole curve is played again with the new level in its place: what lies
+// outside its band with it and without it is said, and a level that breaks the curve where the
+// catalogue without it holds (here: its stretch easier for the random player than the one
+// before) is dropped. Four levels in two stretches, four seeds a player; the other levels get
+// one move (no player wins) or plenty (both always do), so their rates stand whatever the draws.
+TEST(Generate, ASlotsLevelIsKeptOnlyWhereTheWholeCurveHoldsWithIt) {
+    const fs::path root = fs::temp_directory_path() / ("huddle-generate-curve-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path assets = root / "assets";
+    fs::copy(HUDDLE_SOURCE_ASSETS_DIR, assets, fs::copy_options::recursive);
+    const json base = json::parse(Read(assets / "levels" / "Level03.json"));
+    auto catalogue = [&](std::vector<int> moves, const json& bands) {
+        json c = json::parse(Read(assets / "levels" / "catalogue.json"));
+        c["levels"] = json::array();
+        for (size_t i = 0; i < moves.size(); ++i) {
+            const std::string name = "Curve" + std::to_string(i + 1);
+            json level = base;
+            level["maxMoveCount"] = moves[i];
+            std::ofstream(assets / "levels" / (name + ".json")) << level.dump(2);
+            c["levels"].push_back(name);
+        }
+        c["bands"] = bands;
+        std::ofstream(assets / "levels" / "catalogue.json") << c.dump(2);
+    };
+    auto band = [](int first, int last, double low, double high, double greedy) {
+        return json{{"levels", {first, last}}, {"randomWinBand", {low, high}}, {"greedyWinMin", greedy}};
+    };
+    auto generate = [&](const std::string& out) {
+        return Shell(std::string(HUDDLE_BINARY) + " --assets " + assets.string() +
+                     " generate --like Curve3 --slot 3 --runs 4 --count 1 --candidates 1 --jobs 2 --out " +
+                     (root / out).string() + " 2>&1");
+    };
+
+    // Level 4, with one move, is below the greedy floor with the new level and without it: said,
+    // and the level kept.
+    catalogue({150, 150, 150, 1}, json::array({band(1, 2, 0.3, 1, 0.9), band(3, 4, 0, 1, 0.9)}));
+    Result kept = generate("kept");
+    ASSERT_EQ(kept.code, 0) << kept.output;
+    EXPECT_NE(kept.output.find("the curve with it in slot 3 (4 levels, seeds 1-4): 1 outside, 0 of them not without it"),
+              std::string::npos)
+        << kept.output;
+    EXPECT_NE(kept.output.find("level 4 (Curve4): greedy 0%, below its band's 90% (so without it too)"),
+              std::string::npos)
+        << kept.output;
+    const json rates = json::parse(Read(root / "kept" / "Curve3_s1_1.rates.json"));
+    const json& curve = rates.at("curve");
+    EXPECT_EQ(curve.at("slot"), 3);
+    ASSERT_EQ(curve.at("levels").size(), 4u);
+    EXPECT_EQ(curve.at("levels")[2].at("name"), "Curve3_s1_1") << "played in its place";
+    EXPECT_EQ(curve.at("levels")[2].at("random"), rates.at("random").at("win_rate"));
+    EXPECT_EQ(curve.at("levels")[1].at("random"), 1.0);
+
+    // Nothing is won on the first stretch, nor on the second without the new level: with it,
+    // the second stretch is easier than the first.
+    catalogue({1, 1, 1, 1}, json::array({band(1, 2, 0, 1, 0), band(3, 4, 0.5, 1, 0.9)}));
+    Result dropped = generate("dropped");
+    EXPECT_EQ(dropped.code, 1) << dropped.output;
+    EXPECT_NE(dropped.output.find("levels 3-4: random "), std::string::npos) << dropped.output;
+    EXPECT_NE(dropped.output.find("easier than the stretch before (0%)\n"), std::string::npos) << dropped.output;
+    EXPECT_NE(dropped.output.find("candidate 1: the curve holds less well with it; dropped"), std::string::npos)
+        << dropped.output;
+    EXPECT_FALSE(fs::exists(root / "dropped" / "Curve3_s1_1.json"));
+    fs::remove_all(root);
+}
+
 }  // namespace
