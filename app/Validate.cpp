@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <set>
 
 #include "assembly/Game.h"
@@ -75,6 +76,24 @@ public:
         CheckDressing();
         CheckEffects();
     }
+
+    void RunOnLevel(const json& source, const std::string& name) {
+        CheckScene();
+        CheckGameSettings();
+        CheckTemplates();
+        const std::string file = LevelFile(name);
+        LevelAssetLoader loader;
+        std::string error;
+        std::shared_ptr<LevelData> level = loader.ParseLevel(name, source, file, error);
+        if (!level) {
+            AddLevelFieldError(file, error);
+            return;
+        }
+        CheckLevelAndPlay(level, file);
+    }
+
+    // The in-game panel's slots, once a game was built to count them (-1: it could not be).
+    std::optional<int> knownObjectiveSlots;
 
 private:
     // ---- what the checks of one asset leave for the cross-references
@@ -282,6 +301,7 @@ private:
     void CheckBeforeFirstMove(const std::shared_ptr<LevelData>& level, const std::string& file) {
         if (_gameCannotBeBuilt) return;
         // What keeps the game from being built is reported by the checks of its own files.
+        if (_objectiveSlots == NOT_READ && knownObjectiveSlots) _objectiveSlots = *knownObjectiveSlots;
         if (_objectiveSlots == NOT_READ && (_objectiveSlots = LevelDryRun::ObjectiveSlots()) < 0) {
             _gameCannotBeBuilt = true;
             return;
@@ -302,7 +322,12 @@ private:
             Add(file, "objectives", "every objective is met before the first move");
     }
     bool _gameCannotBeBuilt = false;
+
+public:
     static constexpr int NOT_READ = -2;
+    int ObjectiveSlotsRead() const { return _objectiveSlots; }
+
+private:
     int _objectiveSlots = NOT_READ;
     bool _environmentLocks = false, _environmentKeys = false;  // of the level CheckLevel looked at
 
@@ -539,6 +564,20 @@ private:
             Add(file, text.substr(0, at), text.substr(at + 2));
     }
 
+    // A level reader's "<file>: <field>: <what>", with the field kept apart only when it reads
+    // as a field path ("cardSpawnDatas[1].cardData.value"): a message about the file as a whole
+    // may hold ": " in its text.
+    void AddLevelFieldError(const std::string& file, const std::string& message) {
+        std::string text = message;
+        if (text.rfind(file + ": ", 0) == 0) text = text.substr(file.size() + 2);
+        static const std::regex fieldPath(R"(^[A-Za-z_$][A-Za-z0-9_$]*(\[[0-9]+\]|\.[A-Za-z_$][A-Za-z0-9_$]*)*$)");
+        const size_t at = text.find(": ");
+        if (at != std::string::npos && std::regex_match(text.substr(0, at), fieldPath))
+            Add(file, text.substr(0, at), text.substr(at + 2));
+        else
+            Add(file, "", text);
+    }
+
     static std::string LevelFile(const std::string& name) {
         return Resources::PathOf(std::string(LevelAssetLoader::LEVELS_FOLDER) + "/" + name);
     }
@@ -610,6 +649,24 @@ std::vector<AssetProblem> AssetValidator::Validate(bool playLevels, const std::s
         // Every check handles its own faults; this is the last guard of a tool that must report.
         checker.Add(Application::AssetsPath(), "", "validation stopped: " + Json::SafeText(e.what()));
     }
+    return std::move(checker.problems);
+}
+
+std::vector<AssetProblem> AssetValidator::ValidateLevel(const json& level, const std::string& name, bool playLevel) {
+    // The panel's slots are counted from a game built once per assets folder: a designer's
+    // every change is checked, and that game is the same each time.
+    static std::map<std::string, int> slotsByAssets;
+    Checker checker;
+    checker.playLevels = playLevel;
+    if (auto it = slotsByAssets.find(Application::AssetsPath()); it != slotsByAssets.end())
+        checker.knownObjectiveSlots = it->second;
+    try {
+        checker.RunOnLevel(level, name);
+    } catch (const std::exception& e) {
+        checker.Add(Application::AssetsPath(), "", "validation stopped: " + Json::SafeText(e.what()));
+    }
+    if (!checker.knownObjectiveSlots && checker.ObjectiveSlotsRead() != Checker::NOT_READ)
+        slotsByAssets[Application::AssetsPath()] = checker.ObjectiveSlotsRead();
     return std::move(checker.problems);
 }
 

@@ -6,9 +6,11 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -18,14 +20,17 @@
 #include "app/BackButton.h"
 #include "app/LevelInProgress.h"
 #include "app/Replay.h"
+#include "app/Validate.h"
 #include "assembly/Game.h"
 #include "app/PlayCommand.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Storage.h"
 #include "engine/input/TapInput.h"
 #include "engine/platform/Platform.h"
@@ -36,6 +41,8 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 #include "levels/GameManager.h"
+#include "levels/LevelAssetLoader.h"
+#include "levels/LevelDataContainer.h"
 #include "levels/LevelData.h"
 #include "levels/LevelManager.h"
 #include "levels/PreferenceKeys.h"
@@ -94,6 +101,14 @@ struct BrowserGame {
     std::unique_ptr<Platform> platform;
     std::unique_ptr<Game> game;
     LevelInProgress* keeper = nullptr;  // the level in progress, kept in the data folder
+    // A page that plays levels it was given (the studio's preview, a shared level) in a data
+    // folder that lives in memory only: nothing it plays is kept, and the player's progress is
+    // never read or written.
+    bool scratch = false;
+    // The one level such a page plays, and whether its play button is still to be pressed (at
+    // the end of the new game's first frame, as a player would after it came up).
+    std::shared_ptr<LevelData> givenLevel;
+    bool playGiven = false;
     Subscriptions traced;
     int frames = 0;
     // Milliseconds spent inside the game's frames (events, tick, issuing the draw), in total:
@@ -130,6 +145,20 @@ struct BrowserGame {
         traced += LevelController::LevelClearEnd.Subscribe(
             [] { Announce("event", {{"event", "LevelClearEnd"}}); });
         traced += LevelController::LevelFail.Subscribe([] { Announce("event", {{"event", "LevelFail"}}); });
+        // What the level being played is made of, as the game read it: a page that hands the
+        // game a level (the studio) sees that its change arrived.
+        traced += LevelManager::OnLoadLevelData.Subscribe([](LevelData* l) {
+            if (!l) return;
+            json chances = json::array();
+            for (const auto& entry : l->CardSpawnDatas())
+                chances.push_back(entry ? entry->SpawnChance() : 0);
+            Announce("event", {{"event", "LevelLoaded"},
+                               {"level", l->name()},
+                               {"moves", l->MaxMoveCount()},
+                               {"boardCardCount", l->BoardCardCount()},
+                               {"seed", l->Seed()},
+                               {"spawnChances", chances}});
+        });
         traced += Application::FocusChanged.Subscribe(
             [](bool focused) { Announce("event", {{"event", "Focus"}, {"focused", focused}}); });
     }
@@ -152,7 +181,15 @@ bool RunOneFrame() {
 }
 
 void Frame(void*) {
-    if (!RunOneFrame()) emscripten_cancel_main_loop();  // nothing more to draw
+    if (!RunOneFrame()) {
+        emscripten_cancel_main_loop();  // nothing more to draw
+        return;
+    }
+    BrowserGame& g = *Running();
+    if (g.playGiven && g.givenLevel) {
+        g.playGiven = false;
+        HomeLevelSelector::ClickedPlayButton.Raise(g.givenLevel.get());
+    }
 }
 
 #ifdef HUDDLE_WEB_ASYNCIFY
@@ -228,6 +265,7 @@ int RunPlayInBrowser(const PlayOptions& options) {
     }
     // Browsers start sound only after a touch: SDL resumes the audio context on the first one.
     Audio::Open(true);
+    g->scratch = EM_ASM_INT({ return Module.huddleScratch ? 1 : 0; }) != 0;
     if (options.level >= 0) LevelManager::SetLastLoadedLevelIndex(options.level);
     GameOptions gameOptions;
     gameOptions.screenSize = g->platform->DrawableSize();
@@ -244,8 +282,10 @@ int RunPlayInBrowser(const PlayOptions& options) {
     char build[64] = {};
     EM_ASM({ stringToUTF8(String(Module.huddleBuild || ""), $0, $1); }, build, sizeof build);
     BuildIdentity::SetProgramName(build);
-    g->keeper = &LevelInProgress::KeepFor(*g->game);
-    g->keeper->ContinueKept();
+    if (!g->scratch) {
+        g->keeper = &LevelInProgress::KeepFor(*g->game);
+        g->keeper->ContinueKept();
+    }
     g->Trace();
     Running() = std::move(g);
 #ifdef HUDDLE_WEB_ASYNCIFY
@@ -262,6 +302,20 @@ char* TextForPage(const std::string& text) {
     char* out = static_cast<char*>(std::malloc(text.size() + 1));
     std::memcpy(out, text.c_str(), text.size() + 1);
     return out;
+}
+
+// A level the page hands over as JSON text, read as the level file levels/<name>.json of the
+// game's assets would be; null with `error` naming the file and the field when it cannot be.
+std::shared_ptr<LevelData> ReadGivenLevel(const char* text, const char* name, std::string& error) {
+    const json source = json::parse(text ? text : "", nullptr, false);
+    if (source.is_discarded()) {
+        error = "the level is not JSON";
+        return nullptr;
+    }
+    const std::string levelName = name && *name ? name : "Shared";
+    LevelAssetLoader loader;
+    return loader.ParseLevel(levelName, source,
+                             Resources::PathOf(std::string(LevelAssetLoader::LEVELS_FOLDER) + "/" + levelName), error);
 }
 }  // namespace
 
@@ -368,6 +422,101 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_status() {
                 if (auto* label = header->gameObject()->GetComponent<UI::Text>()) headers.push_back(label->text());
     status["headers"] = headers;
     return TextForPage(status.dump());
+}
+
+// What `huddle validate` says of a level given as JSON text, as if it were the file
+// levels/<name>.json: {"problems": [{"file", "field", "text", "line"}]}, none when it is sound.
+// Its dry run plays the level on its own in a throwaway data folder (a second or so for a level
+// with locks and keys); the page's game and the player's progress are not touched. The caller
+// frees the text.
+EMSCRIPTEN_KEEPALIVE char* huddle_web_validate(const char* text, const char* name) {
+    json problems = json::array();
+    const json source = json::parse(text ? text : "", nullptr, false);
+    const std::string levelName = name && *name ? name : "Shared";
+    if (source.is_discarded()) {
+        problems.push_back({{"file", levelName + ".json"}, {"field", ""}, {"text", "is not JSON"},
+                            {"line", levelName + ".json: is not JSON"}});
+    } else {
+        for (const AssetProblem& p : AssetValidator::ValidateLevel(source, levelName))
+            problems.push_back({{"file", p.file}, {"field", p.field}, {"text", p.text}, {"line", p.ToString()}});
+    }
+    return TextForPage(json{{"problems", problems}}.dump());
+}
+
+// Plays a level given as JSON text (read as levels/<name>.json would be) at once, from its
+// start: a new game whose catalogue is that one level, its play button pressed after the first
+// frame. Only in a page that keeps nothing (the studio's preview, a shared level): the player's
+// own game is never replaced. {"played": true}, or {"error": ...} and the game as it was. The
+// caller validates first; the caller frees the text.
+EMSCRIPTEN_KEEPALIVE char* huddle_web_play_level(const char* text, const char* name) {
+    BrowserGame* g = Running().get();
+    if (!g) return TextForPage(json{{"error", "the game is not running"}}.dump());
+    if (!g->scratch) return TextForPage(json{{"error", "this page plays the player's own game"}}.dump());
+    std::string error;
+    std::shared_ptr<LevelData> level = ReadGivenLevel(text, name, error);
+    if (!level) return TextForPage(json{{"error", error}}.dump());
+    // The old game goes first: its subscriptions and scene are gone before the new one is made.
+    g->traced.Clear();
+    g->playGiven = false;
+    g->game.reset();
+    g->givenLevel.reset();
+    // Each level starts as on a first run: no stars or unlocks from a level played before.
+    Prefs::DeleteAll();
+    LevelManager::SetLastLoadedLevelIndex(0);
+    GameOptions gameOptions;
+    gameOptions.catalogue = std::make_shared<LevelDataContainer>(std::vector<std::shared_ptr<LevelData>>{level});
+    gameOptions.screenSize = g->platform->DrawableSize();
+    g->game = Game::Create(gameOptions, error);
+    if (!g->game) {
+        Log::Error("{0}", error);
+        return TextForPage(json{{"error", error}}.dump());
+    }
+    g->game->scene().MakeCurrent();
+    g->Trace();
+    g->givenLevel = std::move(level);
+    g->playGiven = true;
+    return TextForPage(json{{"played", true}}.dump());
+}
+
+// The game's own levels for a page that starts from them (the studio): the catalogue's level
+// names and bands, every level file and shared spawn entry and objective as written, and the
+// environments' names and the level file's schemas: {"levels": [{"name", "level"}], "bands",
+// "spawns": {name: entry}, "objectives": {name: objective}, "environments": [names],
+// "schemas": {file: schema}}. The caller frees the text.
+EMSCRIPTEN_KEEPALIVE char* huddle_web_catalogue() {
+    json out = {{"levels", json::array()}, {"bands", json::array()}, {"spawns", json::object()},
+                {"objectives", json::object()}, {"environments", json::array()}};
+    std::string error;
+    if (auto catalogue = Resources::TryLoadShared(LevelAssetLoader::CATALOGUE_ASSET, error)) {
+        std::vector<std::string> names;
+        if (LevelAssetLoader::ReadCatalogueNames(*catalogue, LevelAssetLoader::CATALOGUE_ASSET, names, error))
+            for (const std::string& name : names)
+                if (auto level = Resources::TryLoadShared(std::string(LevelAssetLoader::LEVELS_FOLDER) + "/" + name, error))
+                    out["levels"].push_back({{"name", name}, {"level", *level}});
+        if (catalogue->is_object() && catalogue->contains("bands")) out["bands"] = (*catalogue)["bands"];
+    }
+    auto namesIn = [](const std::string& folder) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(std::filesystem::path(Application::AssetsPath()) / folder, ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+            if (it->path().extension() == ".json" && Resources::IsPlainName(it->path().stem().string()))
+                names.push_back(it->path().stem().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const char* folder : {LevelAssetLoader::SPAWNS_FOLDER, LevelAssetLoader::OBJECTIVES_FOLDER})
+        for (const std::string& name : namesIn(folder))
+            if (auto entry = Resources::TryLoadShared(std::string(folder) + "/" + name, error))
+                out[folder == LevelAssetLoader::SPAWNS_FOLDER ? "spawns" : "objectives"][name] = *entry;
+    for (const std::string& name : namesIn("environments")) out["environments"].push_back(name);
+    // The schemas a level file is checked by, for a form laid out from them.
+    out["schemas"] = json::object();
+    for (const char* file : {"level.schema.json", "spawn-entry.schema.json", "objective.schema.json",
+                             "card-data.schema.json", "ranges.schema.json"})
+        if (auto schema = Json::ParseFile((std::filesystem::path(Application::AssetsPath()) / "schema" / file).string(), error))
+            out["schemas"][file] = *schema;
+    return TextForPage(out.dump());
 }
 
 // The bot: plays the runs a JSON request names (app/AutoplayRequest.h) one after the other and

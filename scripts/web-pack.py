@@ -5,7 +5,7 @@
                      (the art shrunk into the safe circle a launcher's mask always keeps) and
                      apple-touch-icon.png (180 px) into FOLDER, from our SVG through rsvg-convert.
   compress FOLDER    writes NAME.gz and NAME.br beside each of the game's files in FOLDER that a
-                     browser downloads, so the server can send them compressed without
+                     browser downloads (the level studio's among them), so the server can send them compressed without
                      compressing on every request (scripts/web-serve.py does).
 """
 import gzip
@@ -17,7 +17,9 @@ import sys
 import tempfile
 
 COMPRESSED = ("huddle.wasm", "huddle.js", "huddle.data", "index.html", "sw.js", "huddle.webmanifest", "icon.svg",
-              "studio-balance.js", "studio-balance-worker.js", "studio-balance.html")
+              "huddle-link.js")
+# And the level studio's page, scripts and style, whatever their names.
+STUDIO = re.compile(r"^studio[\w.-]*\.(html|js|css)$")
 
 
 def need(tool):
@@ -72,7 +74,7 @@ def icons(folder, svg):
 
 def compress(folder):
     brotli = need("brotli")
-    for name in COMPRESSED:
+    for name in list(COMPRESSED) + sorted(n for n in os.listdir(folder) if STUDIO.match(n)):
         path = os.path.join(folder, name)
         if not os.path.exists(path):
             continue

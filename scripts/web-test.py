@@ -34,10 +34,19 @@ fresh profile, and checks, each step bounded in time:
   5. a tab closed (through the protocol) while a save is being written keeps everything the
      earlier saves stored, in the next tab; a tab hidden and closed in the middle of a level
      has the next tab continue it, board, moves and objectives as they were;
+  5c. the level studio (studio.html): a change of the moves and of a spawn chance restarts its
+     preview with them (the game's own trace in the console); a level made invalid gets the
+     validator's message beside its field while the preview keeps the last sound level; undo,
+     and the edits kept over a reload; its level file passes `huddle validate` in the catalogue;
+     at 1280x800 and on a 390x844 phone;
+  5d. Share: the game page opened with the link in a new tab offers the shared level, which is
+     won by touch, marked as shared, and leaves the player's own progress as it was; a link
+     that is malformed, too large or holds an invalid level gets its one message and no game;
   6. a new build served (another digest in the service worker) replaces the cached one;
   7. with the network off (the server stopped and the page offline), a reload still opens
      the game from the service worker's copy.
 The build is served from a copy in the output folder (step 6 changes it).
+HUDDLE_WEB_STEPS=REGEX runs only the steps whose names it matches (while working on them).
 With --bench FILE it measures the page's frame rate in play under SwiftShader (and how many
 display refreshes each frame took, then the browser's GL time of each draw call) and the gzip
 size of what a phone downloads instead, and writes them to FILE as JSON.
@@ -477,7 +486,12 @@ def run_tests(folder, out, url_of, server):
 
 
 def run_steps(browser, tab, console, folder, out, url_of, server, results):
+    only = os.environ.get("HUDDLE_WEB_STEPS")  # a regular expression: only the steps it finds run
+
     def step(name, fn):
+        if only and not re.search(only, name):
+            log(f"skip {name}")
+            return
         t = time.monotonic()
         try:
             # Nothing a step waits for may hang it: each has a limit of its own beside the
@@ -1039,6 +1053,7 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
     step("5 a tab closed during a save keeps the progress saved before it", tab_closed_during_a_save)
     step("5b a tab closed in the middle of a level: the next tab continues it as it was",
          level_continued_in_a_new_tab)
+    studio_steps(browser, tab, console, out, url_of, step)
     step("6 a new build served is picked up by the service worker", new_build_is_picked_up)
     step("7 offline reload opens the game (on the phone-sized screen)", offline)
 
@@ -1232,6 +1247,314 @@ def level_continued_after_the_tab_closed(browser, tab, console, page, url, out):
     if page.evaluate("(function () { try { FS.stat('/data/level-in-progress.jsonl'); return true; } "
                      "catch (e) { return false; } })()"):
         raise Failure("the level left for the home page is still kept")
+
+
+# ------------------------------------------------------------------ the level studio
+
+def studio_field(page, path, value):
+    """Types `value` into the studio's field for `path` (or picks it in a list), as a designer does."""
+    done = page.evaluate(
+        "(function (path, value) { var i = document.querySelector('#form [data-field=\"' + path + '\"]');"
+        " if (!i) return false; i.value = value;"
+        " i.dispatchEvent(new Event(i.tagName === 'SELECT' ? 'change' : 'input', {bubbles: true})); return true; })"
+        f"({json.dumps(path)}, {json.dumps(value)})")
+    if not done:
+        raise Failure(f"the studio has no field '{path}'")
+
+
+def studio_loaded(page, since, check, what, timeout=30):
+    """The preview's game restarted on a level `check` accepts, and in play: its 'LevelLoaded'
+    line, then 'InGame'. Returns the seconds it took and the level's line."""
+    start = time.monotonic()
+    def found():
+        events = page.events[since:]
+        for i, e in enumerate(events):
+            if e.get("event") == "LevelLoaded" and check(e) and any(
+                    x.get("event") == "GameStateChanged" and x.get("state") == "InGame" for x in events[i + 1:]):
+                return e
+        return None
+    level = page.wait_until(what, found, timeout, poll=0.02)
+    return time.monotonic() - start, level
+
+
+def studio_message(page, path):
+    """The validator's message shown beside the studio's field `path`, or None."""
+    return page.evaluate(
+        "(function (path) { var i = document.querySelector('#form [data-field=\"' + path + '\"]');"
+        " var box = i && (i.closest('.field') || i); var m = box && box.querySelector('.msg');"
+        " return m ? m.textContent : null; })" f"({json.dumps(path)})")
+
+
+def studio_steps(browser, tab, console, out, url_of, step):
+    studio = {"page": None, "share": None}
+    shots = os.path.join(out, "studio")
+    os.makedirs(shots, exist_ok=True)
+
+    def studio_tab():
+        if not studio["page"]:
+            studio["page"] = browser.open_tab()
+        return studio["page"]
+
+    def open_studio(page, css, ratio, mobile):
+        page.call("Emulation.setDeviceMetricsOverride",
+                  {"width": css[0], "height": css[1], "deviceScaleFactor": ratio, "mobile": mobile})
+        page.call("Emulation.setTouchEmulationEnabled", {"enabled": mobile, "maxTouchPoints": 5})
+        since = len(page.console)
+        studio["opened"] = len(page.events)
+        page.call("Page.navigate", {"url": url_of("studio.html")})
+        page.wait_until("the studio with the game's levels", lambda: page.evaluate(
+            "!!(window.HuddleStudio && HuddleStudio.ready)"), 120)
+        page.wait_until("the studio's preview playing", lambda: any(
+            l.startswith("huddle-studio:played") for l in page.console[since:]), 60)
+
+    def edit_and_see_it_played(_):
+        page = studio_tab()
+        open_studio(page, (1280, 800), 1, False)
+        studio_field(page, "from", "0")  # the first level of the game, whatever was kept
+        studio_loaded(page, studio["opened"], lambda e: e.get("level") == "Level01" and e.get("moves") == 9,
+                      "the preview playing Level01 as the catalogue has it")
+        # The moves, then the chance of the first card kind (a shared entry: the level gets its own).
+        since = len(page.events)
+        studio_field(page, "maxMoveCount", "12")
+        moves_s, _ = studio_loaded(page, since, lambda e: e.get("moves") == 12, "the preview restarted with 12 moves")
+        since = len(page.events)
+        studio_field(page, "cardSpawnDatas[0].spawnChance", "250")
+        chance_s, level = studio_loaded(page, since, lambda e: e.get("moves") == 12 and
+                                        (e.get("spawnChances") or [0])[0] == 250,
+                                        "the preview restarted with the first kind's chance at 250")
+        log(f"     preview restarted {moves_s * 1000:.0f} ms after the moves changed, {chance_s * 1000:.0f} ms after "
+            f"the chance did: {level}")
+        page.pump(2.0)
+        check_drawn(page.screenshot(os.path.join(shots, "studio-1280x800.png")), "the studio at 1280x800",
+                    (1280, 800))
+
+    def invalid_level_keeps_the_last_sound_one(_):
+        page = studio["page"]
+        since = len(page.events)
+        studio_field(page, "maxMoveCount", "0")
+        text = page.wait_until("the validator's message beside the moves",
+                               lambda: studio_message(page, "maxMoveCount"), 20)
+        if "must be a whole number" not in text:
+            raise Failure(f"the message beside the moves says '{text}'")
+        page.pump(1.5)
+        restarted = [e for e in page.events[since:] if e.get("event") == "LevelLoaded"]
+        if restarted:
+            raise Failure(f"the invalid level reached the preview: {restarted}")
+        status = page.evaluate("document.getElementById('preview').contentWindow.huddleStatus()")
+        if not status or status.get("state") != "InGame":
+            raise Failure(f"the preview stopped playing the last sound level: {status}")
+        # A colour the level never spawns: the message beside that objective.
+        studio_field(page, "maxMoveCount", "12")
+        studio_field(page, "objectives[0].cardData.value", "Purple")
+        text = page.wait_until("the validator's message beside the objective", lambda: page.evaluate(
+            "(function (r) { var m = r && r.querySelector(':scope > .msg'); return m ? m.textContent : null; })"
+            "(document.querySelector('#form [data-field=\"objectives[0]\"]'))"), 20)
+        if "never puts one on the board" not in text:
+            raise Failure(f"the message beside the objective says '{text}'")
+        page.evaluate("document.querySelector('#form [data-field=\"objectives[0]\"]').scrollIntoView()")
+        page.pump(0.5)
+        page.screenshot(os.path.join(shots, "studio-invalid-1280x800.png"))
+        log(f"     beside the objective: '{text}'; the preview plays on")
+        # Undo goes back through the edits, and what is edited survives a reload.
+        page.evaluate("document.getElementById('undo').click()")
+        page.wait_until("the objective's colour back after Undo", lambda: page.evaluate(
+            "HuddleStudio.state().level.objectives[0].cardData.value") == "Blue", 10)
+        page.wait_until("no problem once undone", lambda: page.evaluate("HuddleStudio.problems().length") == 0, 20)
+        open_studio(page, (1280, 800), 1, False)
+        kept = page.evaluate("(function (l) { return [l.maxMoveCount, l.cardSpawnDatas[0].spawnChance]; })"
+                             "(HuddleStudio.state().level)")
+        if kept != [12, 250]:
+            raise Failure(f"after a reload the studio edits moves and chance {kept}, not the [12, 250] left")
+
+    def studio_file_passes_the_validator(_):
+        page = studio["page"]
+        text = page.evaluate("HuddleStudio.fileText()")
+        node = shutil.which("node") or shutil.which("nodejs")
+        with tempfile.TemporaryDirectory() as scratch:
+            assets = os.path.join(scratch, "assets")
+            shutil.copytree(os.path.join(os.path.dirname(HERE), "assets"), assets)
+            with open(os.path.join(assets, "levels", "StudioLevel.json"), "w", encoding="utf-8") as f:
+                f.write(text)
+            with open(os.path.join(assets, "levels", "catalogue.json"), encoding="utf-8") as f:
+                catalogue = json.load(f)
+            catalogue["levels"].append("StudioLevel")
+            n = len(catalogue["levels"])
+            catalogue["bands"].append({"levels": [n, n], "randomWinBand": [0, 1], "greedyWinMin": 0})
+            with open(os.path.join(assets, "levels", "catalogue.json"), "w", encoding="utf-8") as f:
+                json.dump(catalogue, f)
+            p = subprocess.run([node, NODE_BUILD, "--data-dir", os.path.join(scratch, "data"), "validate",
+                                "--assets", assets], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+            said = p.stdout.decode(errors="replace")
+            if p.returncode != 0:
+                raise Failure(f"the studio's level file fails `huddle validate` in the catalogue: {said[-800:]}")
+        log(f"     the studio's file in the catalogue: {said.strip().splitlines()[-1]}")
+
+    def phone_layout(_):
+        page = studio["page"]
+        open_studio(page, (390, 844), 3, True)
+        check_drawn(page.screenshot(os.path.join(shots, "studio-form-390x844.png")), "the studio's form on a phone",
+                    (1170, 2532))
+        tab_rect = page.evaluate("(function (r) { return [r.left + r.width / 2, r.top + r.height / 2]; })"
+                                 "(document.getElementById('tab-stage').getBoundingClientRect())")
+        page.touch(tab_rect[0], tab_rect[1])
+        page.wait_until("the preview tab shown", lambda: page.evaluate(
+            "getComputedStyle(document.getElementById('stage')).visibility") == "visible", 10)
+        page.pump(3.0)  # the level's banner slides away
+        check_drawn(page.screenshot(os.path.join(shots, "studio-preview-390x844.png")),
+                    "the studio's preview on a phone", (1170, 2532))
+        # The preview takes touches like the game page: a group popped in it.
+        frame = page.evaluate("(function (r) { return [r.left, r.top]; })"
+                              "(document.getElementById('preview').getBoundingClientRect())")
+        since = len(page.events)
+        for attempt in range(3):
+            s = page.wait_until("a group to tap in the preview", lambda: (lambda s: s if s and s.get(
+                "state") == "InGame" and "tap" in s else None)(page.evaluate(
+                    "document.getElementById('preview').contentWindow.huddleStatus()")), 60)
+            page.touch(frame[0] + s["tap"]["x"], frame[1] + s["tap"]["y"])
+            try:
+                page.wait_event("a match in the preview", lambda e: e.get("event") == "Match", 15, since)
+                break
+            except Failure:
+                if attempt == 2:
+                    raise
+
+    def share_and_win_it(_):
+        page = studio_tab()
+        player = tab["page"]
+
+        def to_front(p):  # a tab behind another runs no frames
+            browser.call("Target.activateTarget", {"targetId": p.target})
+            p.call("Page.bringToFront")
+        to_front(player)
+        if not player.status():  # the player's game, when the steps before did not leave it open
+            open_game(player, url_of("index.html"), (720, 1280), 1)
+        before = wait_home(player)
+        to_front(page)
+        origin = url_of("").rstrip("/")
+        open_studio(page, (1280, 800), 1, False)
+        # The clipboard as a player's browser offers it to a page in front: allowed, and focused
+        # (a grant lasts as long as the protocol session that made it).
+        page.call("Browser.grantPermissions", {"origin": origin,
+                                               "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        page.call("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        since = len(page.console)
+        page.call("Page.bringToFront")
+        page.evaluate("document.getElementById('share').click()")
+        page.wait_until("the level shared", lambda: any(l.startswith("huddle-studio:shared") for l in page.console[since:]), 20)
+        links = page.evaluate("HuddleStudio.lastShare()")
+        made = page.evaluate("(function (l) { return {moves: l.maxMoveCount, chances: l.cardSpawnDatas.map("
+                             "function (e) { return typeof e === 'string' ? 100 : e.spawnChance; })}; })"
+                             "(HuddleStudio.levelForGame())")
+        copied = page.evaluate("navigator.clipboard.readText().catch(function (e) { return 'refused: ' + e; })",
+                               await_promise=True)
+        log(f"     {next(l for l in page.console[since:] if l.startswith('huddle-studio:shared'))}")
+        if copied != links["play"]:
+            raise Failure(f"the clipboard holds '{str(copied)[:80]}', not the play link")
+        if "index.html#play=" not in links["play"] or "studio.html#level=" not in links["studio"]:
+            raise Failure(f"the share links are {links}")
+        studio["share"] = links
+        log(f"     play link of {len(links['play'])} characters copied")
+        shared = browser.open_tab()
+        try:
+            to_front(shared)
+            shared.call("Emulation.setDeviceMetricsOverride",
+                        {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+            shared.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+            shared.call("Page.navigate", {"url": links["play"]})
+            shared.wait_until("the shared level offered", lambda: any(
+                l.startswith('huddle:shared-level {"offered"') for l in shared.console), 120)
+            shared.pump(0.5)
+            check_drawn(shared.screenshot(os.path.join(shots, "shared-offer-390x844.png")), "the shared level's offer",
+                        (1170, 2532))
+            button = shared.evaluate("(function (r) { return [r.left + r.width / 2, r.top + r.height / 2]; })"
+                                     "(document.getElementById('play-shared').getBoundingClientRect())")
+            since = len(shared.events)
+            shared.touch(button[0], button[1])
+            _, level = studio_loaded(shared, since, lambda e: e.get("level") == "Shared" and
+                                     e.get("moves") == made["moves"] and e.get("spawnChances") == made["chances"],
+                                     f"the shared level in play ({made})")
+            bar = shared.evaluate("(function (b) { return getComputedStyle(b).display === 'none' ? '' : b.innerText; })"
+                                  "(document.getElementById('shared-bar'))")
+            if "Shared level" not in bar:
+                raise Failure(f"the shared level is not marked as one: the bar says '{bar}'")
+            taps = play_until_won(shared, 300)
+            shared.pump(2.0)
+            check_drawn(shared.screenshot(os.path.join(shots, "shared-won-390x844.png")), "the shared level won",
+                        (1170, 2532))
+            log(f"     the shared level ({level}) won by touch in {taps} taps")
+            # Back: the win page's popup closes first, then the game goes home.
+            since = len(shared.events)
+            for presses in range(1, 4):
+                back(shared)
+                try:
+                    shared.wait_event("Back after the shared level to go home", lambda e: e.get(
+                        "event") == "GameStateChanged" and e.get("state") == "Home", 8, since)
+                    break
+                except Failure:
+                    if presses == 3:
+                        raise
+            log(f"     home after {presses} presses of Back")
+            if any(l.startswith("huddle:saved") or l.startswith("huddle:elsewhere") for l in shared.console):
+                raise Failure("the shared level's tab wrote the browser's storage or waited for the player's game")
+        finally:
+            browser.close_tab(shared)
+            console.extend(shared.console)
+        # The player's own game: as it was, with no level of the shared one kept to continue.
+        to_front(player)
+        open_game(player, url_of("index.html"), (720, 1280), 1)
+        after = wait_home(player)
+        if sorted(after["unlocked"]) != sorted(before["unlocked"]) or after.get("label") != before.get("label") \
+                or after.get("continued"):
+            raise Failure(f"the player's progress changed: {before['unlocked']} '{before.get('label')}' before, "
+                          f"{after['unlocked']} '{after.get('label')}' (continued '{after.get('continued')}') after")
+
+    def bad_links_get_their_message(_):
+        page = studio["page"]
+        good = studio["share"]["play"]
+        payload = good.split("#play=", 1)[1]
+        invalid = page.evaluate("HuddleLink.encode(Object.assign(HuddleStudio.levelForGame(), {maxMoveCount: 0}))",
+                                await_promise=True)
+        base = good.split("#", 1)[0]
+        cases = [("malformed", base + "#play=" + payload[: len(payload) // 2], "broken", False),
+                 ("not base64url", base + "#play=%25%25not-a-level", "broken", False),
+                 ("too large", base + "#play=" + "A" * 20000, "too large", False),
+                 ("invalid", base + "#play=" + invalid, "maxMoveCount: must be a whole number", True)]
+        other = browser.open_tab()
+        try:
+            other.call("Emulation.setDeviceMetricsOverride",
+                       {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+            for what, link, said, loads in cases:
+                since = len(other.console)
+                other.call("Page.navigate", {"url": "about:blank"})  # each link opened afresh
+                other.call("Page.navigate", {"url": link})
+                line = other.wait_until(f"the {what} link refused", lambda: next(
+                    (l for l in other.console[since:] if l.startswith('huddle:shared-level {"refused"')), None), 120)
+                text = other.evaluate("document.getElementById('shared-text').textContent")
+                if said not in text or other.evaluate(
+                        "getComputedStyle(document.getElementById('shared')).display") == "none":
+                    raise Failure(f"the {what} link shows '{text}', expected it to say '{said}'")
+                started = any(l.startswith("huddle:ready") for l in other.console[since:])
+                if started and not loads:
+                    raise Failure(f"the {what} link started a game")
+                if other.evaluate("document.getElementById('play-shared').offsetParent !== null"):
+                    raise Failure(f"the {what} link still offers to play")
+                log(f"     {what}: '{text}'")
+                if what == "malformed":
+                    other.screenshot(os.path.join(shots, "shared-broken-390x844.png"))
+        finally:
+            browser.close_tab(other)
+            console.extend(other.console)
+        browser.close_tab(page)
+        console.extend(page.console)
+
+    step("5c the studio restarts its preview with each change", edit_and_see_it_played)
+    step("5c invalid level: the message beside its field, the preview on the last sound one; undo; reload",
+         invalid_level_keeps_the_last_sound_one)
+    step("5c the studio's level file passes huddle validate in the catalogue", studio_file_passes_the_validator)
+    step("5c the studio on a phone: form and preview tabs, touches in the preview", phone_layout)
+    step("5d share: the game page plays the shared level by touch, the player's progress untouched",
+         share_and_win_it)
+    step("5d a malformed, too large or invalid link gets its one message", bad_links_get_their_message)
 
 
 def wait_for_cache(page):

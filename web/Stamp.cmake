@@ -1,5 +1,6 @@
 # Copies the page's files into the web build folder (OUT); in sw.js the word HUDDLE_BUILD_ID
-# becomes a digest of the game's files and the page, so each new build names a new cache.
+# becomes a digest of the game's files and the page, so each new build names a new cache, and
+# HUDDLE_PAGE_FILES the list of the page files copied, which the service worker keeps.
 set(digest_input "")
 foreach(built huddle.js huddle.wasm huddle.data)
   file(MD5 "${OUT}/${built}" sum)
@@ -11,10 +12,21 @@ foreach(f ${FILES})
 endforeach()
 string(MD5 build_id "${digest_input}")
 string(SUBSTRING "${build_id}" 0 12 build_id)
+set(page_files "")
+foreach(f ${FILES})
+  get_filename_component(name "${f}" NAME)
+  if(NOT name STREQUAL "sw.js")
+    if(page_files)
+      string(APPEND page_files ", ")
+    endif()
+    string(APPEND page_files "'${name}'")
+  endif()
+endforeach()
 foreach(f ${FILES})
   get_filename_component(name "${f}" NAME)
   file(READ "${f}" text)
   string(REPLACE "HUDDLE_BUILD_ID" "${build_id}" text "${text}")
+  string(REPLACE "HUDDLE_PAGE_FILES" "[${page_files}]" text "${text}")
   # Written only when changed, so a rebuild leaves the file's time alone.
   set(old "")
   if(EXISTS "${OUT}/${name}")

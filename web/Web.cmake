@@ -21,7 +21,7 @@ set(web_page_flags
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/huddle-pre.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  "-sEXPORTED_FUNCTIONS=['_main','_free','_huddle_web_set_focus','_huddle_web_set_insets','_huddle_web_status','_huddle_web_autoplay','_huddle_web_back','_huddle_web_press']"
+  "-sEXPORTED_FUNCTIONS=['_main','_free','_huddle_web_set_focus','_huddle_web_set_insets','_huddle_web_status','_huddle_web_autoplay','_huddle_web_back','_huddle_web_press','_huddle_web_validate','_huddle_web_play_level','_huddle_web_catalogue']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']")
 set(web_data_inputs "")
 foreach(font ${HUDDLE_WEB_FONTS})
@@ -61,8 +61,10 @@ target_link_options(huddle-node PRIVATE ${web_common_flags} -sENVIRONMENT=node -
 
 # The page and its companions, copied beside the program; the service worker's cache name
 # carries a digest of the build so a new build replaces the old files.
+# The level studio (studio.html, its scripts and style) comes along with the game page.
 file(GLOB web_static CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.webmanifest
-  ${CMAKE_SOURCE_DIR}/web/*.svg ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/studio-balance*.js)
+  ${CMAKE_SOURCE_DIR}/web/*.svg ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/huddle-link.js
+  ${CMAKE_SOURCE_DIR}/web/studio*.js ${CMAKE_SOURCE_DIR}/web/studio*.css)
 # Then the install icons (PNG, from our SVG) and a gzip and a brotli copy of every file a phone
 # downloads, which the server sends to a browser that accepts them (scripts/web-pack.py).
 add_custom_target(huddle_web_page ALL

@@ -136,6 +136,13 @@ Module.preRun.push(function () {
     ENV.HUDDLE_ASSETS_DIR = '/assets';
     return;
   }
+  // A page that plays a level it was given (the level studio's preview, a shared level) keeps
+  // nothing: its data folder lives in memory, it takes no lock (the player's own game may be
+  // open in another tab) and never writes the browser's storage.
+  if (Module.huddleScratch) {
+    FS.mkdir(HUDDLE_DATA);
+    return;
+  }
   huddleWatchDatabase();
   FS.mkdir(HUDDLE_DATA);
   FS.mount(IDBFS, {}, HUDDLE_DATA);

@@ -3,9 +3,10 @@
 // worker, which fetches the new files, takes over at once and drops the old cache.
 'use strict';
 var CACHE = 'huddle-HUDDLE_BUILD_ID';
-var FILES = ['./', 'index.html', 'huddle.js', 'huddle.wasm', 'huddle.data', 'huddle.webmanifest', 'icon.svg',
-  'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png',
-  'studio-balance.js', 'studio-balance-worker.js', 'studio-balance.html'];
+// The game's program and pictures, then the page files the build copied (the game page, the
+// level studio and their scripts, the manifest), which the build lists in HUDDLE_PAGE_FILES.
+var FILES = ['./', 'huddle.js', 'huddle.wasm', 'huddle.data',
+  'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png'].concat(HUDDLE_PAGE_FILES);
 
 self.addEventListener('install', function (event) {
   event.waitUntil(

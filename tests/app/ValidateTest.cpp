@@ -237,6 +237,68 @@ TEST_F(ValidateCopy, EveryBrokenReferenceIsReportedWithItsFileAndField) {
     }
 }
 
+// A level given as JSON (the level studio's draft) gets the lines `huddle validate` gives the
+// same level written as its file, with the field kept apart for the form to show it beside.
+TEST_F(ValidateCopy, ADraftLevelGetsTheLinesItsFileGets) {
+    struct DraftCase {
+        const char* what;
+        std::function<void(json&)> edit;
+        const char* field;  // of the draft's first problem; nullptr: no problem at all
+        const char* text;
+        bool plays = false;
+    };
+    auto lock = [](int target) {
+        return json{{"cardData", {{"type", "Lock"}, {"value", "Special"}}}, {"targetAmount", target}};
+    };
+    const DraftCase cases[] = {
+        {"as bundled", [](json&) {}, nullptr, "", true},
+        {"no moves", [](json& j) { j["maxMoveCount"] = 0; }, "maxMoveCount", "must be a whole number from 1"},
+        {"a chance that is text", [](json& j) { j["cardSpawnDatas"][0] = {{"cardData", {{"type", "Default"}, {"value", "Blue"}}}, {"spawnChance", "lots"}}; },
+         "cardSpawnDatas[0].spawnChance", "lots"},
+        {"a field no level has", [](json& j) { j["moves"] = 3; }, "moves", "unknown field"},
+        {"a colour it never spawns",
+         [](json& j) { j["objectives"] = {{{"cardData", {{"type", "Default"}, {"value", "Purple"}}}, {"targetAmount", 5}}}; },
+         "objectives[0]", "counts purple cards, but the level never puts one on the board"},
+        {"more locks than can spawn", [&](json& j) { j["objectives"] = {lock(5)}; }, "objectives[0].targetAmount",
+         "asks for 5 locks, but at most 4"},
+        {"keys that open the locks while the board spawns",
+         [&](json& j) {
+             for (json& e : j["cardSpawnDatas"])
+                 if (e.is_object()) e["spawnChance"] = 400, e["maxSpawnCount"] = 30;
+             j["objectives"] = {lock(20)};
+         },
+         "objectives[0]", "locks it asks for are opened before the first move", true},
+    };
+    const json bundled = Read("levels/Level08.json");
+    for (const DraftCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        json draft = bundled;
+        c.edit(draft);
+        std::vector<AssetProblem> mine = AssetValidator::ValidateLevel(draft, "Level08", c.plays);
+        if (!c.field) {
+            EXPECT_TRUE(mine.empty()) << Describe(mine);
+            continue;
+        }
+        ASSERT_FALSE(mine.empty());
+        EXPECT_EQ(mine[0].field, c.field) << Describe(mine);
+        EXPECT_NE(mine[0].text.find(c.text), std::string::npos) << Describe(mine);
+        if (c.plays) continue;  // the whole catalogue's dry runs are the other tests'
+        // The same level as the file levels/Level08.json: the same lines for that file.
+        Write("levels/Level08.json", draft);
+        std::vector<std::string> theirs, ours;
+        for (const AssetProblem& p : AssetValidator::Validate(false))
+            if (p.file == mine[0].file) theirs.push_back(p.ToString());
+        for (const AssetProblem& p : mine) ours.push_back(p.ToString());
+        EXPECT_EQ(ours, theirs);
+        Write("levels/Level08.json", bundled);
+    }
+    // A name that could not be a level file's.
+    std::vector<AssetProblem> named = AssetValidator::ValidateLevel(bundled, "../Level08", false);
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].field, "");
+    EXPECT_NE(named[0].text.find("is not a plain level name"), std::string::npos) << named[0].ToString();
+}
+
 TEST_F(ValidateCopy, ALevelAddedWithItsBandIsSound) {
     fs::copy_file(root / "levels/Level40.json", root / "levels/LevelExtra.json");
     int added = 0;
@@ -264,6 +326,35 @@ TEST_F(ValidateCopy, TheCommandExitsWithOneOnProblemsAndZeroOnSoundAssets) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Level04.json: levelEnvironmentTemplate: environment 'Nowhere'"), std::string::npos)
         << text;
+}
+
+// `validate --level-file`: a draft is checked as a catalogue level is, its problems under its
+// own path, and a draft kept in levels/ before the catalogue names it is no orphan.
+TEST_F(ValidateCopy, ADraftLevelFileIsCheckedAsACatalogueLevelIs) {
+    fs::copy_file(root / "levels/Level05.json", root / "levels/Draft.json");
+    const std::string inLevels = (root / "levels/Draft.json").string();
+    std::vector<AssetProblem> problems = AssetValidator::Validate(true, inLevels);
+    EXPECT_TRUE(problems.empty()) << Describe(problems);
+
+    const std::string outside = (root / "Draft.json").string();  // beside levels/, not in it
+    json draft = Read("levels/Level08.json");
+    for (json& e : draft["cardSpawnDatas"])
+        if (e.is_object()) e["spawnChance"] = 400, e["maxSpawnCount"] = 30;
+    draft["objectives"] = {{{"cardData", {{"type", "Lock"}, {"value", "Special"}}}, {"targetAmount", 20}}};
+    std::ofstream(outside) << draft.dump(2);
+    fs::remove(root / "levels/Draft.json");
+    problems = AssetValidator::Validate(true, outside);
+    ASSERT_EQ(problems.size(), 1u) << Describe(problems);
+    EXPECT_EQ(problems[0].file, outside);
+    EXPECT_EQ(problems[0].field, "objectives[0]");
+    EXPECT_NE(problems[0].text.find("locks it asks for are opened before the first move"), std::string::npos);
+
+    draft["objectives"] = json::array();
+    std::ofstream(outside) << draft.dump(2);
+    problems = AssetValidator::Validate(false, outside);
+    ASSERT_EQ(problems.size(), 1u) << Describe(problems);
+    EXPECT_EQ(problems[0].ToString(),
+              outside + ": objectives: is empty, so the level is won by the first match: give it at least one objective");
 }
 
 }  // namespace
