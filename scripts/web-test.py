@@ -1309,7 +1309,9 @@ def studio_steps(browser, tab, console, out, url_of, step):
         page = studio_tab()
         open_studio(page, (1280, 800), 1, False)
         studio_field(page, "from", "0")  # the first level of the game, whatever was kept
-        studio_loaded(page, studio["opened"], lambda e: e.get("level") == "Level01" and e.get("moves") == 9,
+        with open(os.path.join(HERE, "..", "assets", "levels", "Level01.json"), encoding="utf-8") as f:
+            moves = json.load(f)["maxMoveCount"]
+        studio_loaded(page, studio["opened"], lambda e: e.get("level") == "Level01" and e.get("moves") == moves,
                       "the preview playing Level01 as the catalogue has it")
         # The moves, then the chance of the first card kind (a shared entry: the level gets its own).
         since = len(page.events)
