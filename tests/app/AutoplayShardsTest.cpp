@@ -227,7 +227,8 @@ TEST_F(AutoplayShards, TheSlurmRecipeGivesTheReportOfOneMachine) {
     const fs::path run = root / "slurm";
     fs::create_directories(run / "parts");
     std::ofstream(run / "shards.sh") << script;
-    Result job = Shell(slurm + "cd " + run.string() + " && sbatch --wait shards.sh");
+    // A cluster that stops taking jobs fails the test instead of holding it up.
+    Result job = Shell(slurm + "cd " + run.string() + " && timeout 180 sbatch --wait shards.sh");
     ASSERT_EQ(job.code, 0) << job.output << Shell("cat " + run.string() + "/slurm-*.out").output;
     Result m = Shell("cd " + run.string() + " && " + Huddle(assets) + " --merge parts/part-*.json --json > merged.json");
     ASSERT_EQ(m.code, 0) << m.output;

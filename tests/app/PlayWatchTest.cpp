@@ -19,6 +19,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "cards/CardPool.h"
+#include "cards/CardTemplates.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
 #include "play/LevelEnvironments.h"
@@ -185,9 +187,9 @@ TEST_F(PlayWatchTest, AChangedLevelPlaysAtTheNextRestartAndABrokenOneIsShownWhil
     EXPECT_EQ(Moves(), 11);
 }
 
-// The files the game is built from beside the level: an environment changed in a copy of the
-// assets is built into the board at the next restart.
-TEST_F(PlayWatchTest, AChangedEnvironmentIsBuiltAtTheNextRestart) {
+// The files the game is built from beside the level: an environment and a card template changed
+// in a copy of the assets are built into the board at the next restart.
+TEST_F(PlayWatchTest, AChangedEnvironmentAndCardTemplateAreBuiltAtTheNextRestart) {
     const fs::path assets = root / "assets";
     fs::copy(HUDDLE_SOURCE_ASSETS_DIR, assets, fs::copy_options::recursive);
     Application::SetAssetsPath(assets.string());
@@ -200,11 +202,18 @@ TEST_F(PlayWatchTest, AChangedEnvironmentIsBuiltAtTheNextRestart) {
     ASSERT_TRUE(environment.contains("floor"));
     environment["floor"]["color"] = json::array({0.1, 0.9, 0.2});
     Write(file.string(), environment.dump(2));
+    const fs::path card = assets / "cards" / "default.json";
+    json character = json::parse(shell_run::Read(card));
+    character["card"]["matchAnimationDuration"] = 0.4;  // nothing that moves the board as it spawns
+    Write(card.string(), character.dump(2));
     PressRestart();
     EXPECT_EQ(Shown(), "");
     const EnvironmentData* built = game->environments().Data(board);
     ASSERT_NE(built, nullptr);
     EXPECT_NEAR(built->floor.color.g, 0.9f, 1e-4);
+    const CardTemplate* made = game->cardPool()->LoadedTemplate(CardType::Default);
+    ASSERT_NE(made, nullptr);
+    EXPECT_FLOAT_EQ(made->data.matchAnimationDuration, 0.4f);
 }
 
 }  // namespace

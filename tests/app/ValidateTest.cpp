@@ -328,4 +328,33 @@ TEST_F(ValidateCopy, TheCommandExitsWithOneOnProblemsAndZeroOnSoundAssets) {
         << text;
 }
 
+// `validate --level-file`: a draft is checked as a catalogue level is, its problems under its
+// own path, and a draft kept in levels/ before the catalogue names it is no orphan.
+TEST_F(ValidateCopy, ADraftLevelFileIsCheckedAsACatalogueLevelIs) {
+    fs::copy_file(root / "levels/Level05.json", root / "levels/Draft.json");
+    const std::string inLevels = (root / "levels/Draft.json").string();
+    std::vector<AssetProblem> problems = AssetValidator::Validate(true, inLevels);
+    EXPECT_TRUE(problems.empty()) << Describe(problems);
+
+    const std::string outside = (root / "Draft.json").string();  // beside levels/, not in it
+    json draft = Read("levels/Level08.json");
+    for (json& e : draft["cardSpawnDatas"])
+        if (e.is_object()) e["spawnChance"] = 400, e["maxSpawnCount"] = 30;
+    draft["objectives"] = {{{"cardData", {{"type", "Lock"}, {"value", "Special"}}}, {"targetAmount", 20}}};
+    std::ofstream(outside) << draft.dump(2);
+    fs::remove(root / "levels/Draft.json");
+    problems = AssetValidator::Validate(true, outside);
+    ASSERT_EQ(problems.size(), 1u) << Describe(problems);
+    EXPECT_EQ(problems[0].file, outside);
+    EXPECT_EQ(problems[0].field, "objectives[0]");
+    EXPECT_NE(problems[0].text.find("locks it asks for are opened before the first move"), std::string::npos);
+
+    draft["objectives"] = json::array();
+    std::ofstream(outside) << draft.dump(2);
+    problems = AssetValidator::Validate(false, outside);
+    ASSERT_EQ(problems.size(), 1u) << Describe(problems);
+    EXPECT_EQ(problems[0].ToString(),
+              outside + ": objectives: is empty, so the level is won by the first match: give it at least one objective");
+}
+
 }  // namespace

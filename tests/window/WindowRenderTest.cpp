@@ -11,6 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <chrono>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -493,6 +497,79 @@ TEST(HuddleBinary, AScreenshotOpensALevelByNameOrALevelFileAtOnce) {
         EXPECT_TRUE(picture.Load(shot)) << screenshot.output;
         std::filesystem::remove(shot);
     }
+}
+
+// `screenshot --watch` stays open after its picture and saves it again after each change of its
+// level file: from the new file when the validator finds nothing, with the validator's problem
+// drawn over the last good level when it does; stopped from outside, as a designer closes it.
+TEST(HuddleBinary, AWatchedScreenshotIsSavedAgainAfterEachChangeOfItsLevelFile) {
+    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed: no display server can be started";
+    TemporaryFolder data;
+    const std::string draft = data.path + "/Draft.json", shot = data.path + "/shot.png", log = data.path + "/log.txt",
+                      pidFile = data.path + "/pid";
+    std::filesystem::copy_file(std::string(HUDDLE_SOURCE_ASSETS_DIR) + "/levels/Level06.json", draft);
+    const std::string command = "xvfb-run -a -s '-screen 0 720x1280x24' sh -c 'echo $$ > \"" + pidFile +
+                                "\"; exec \"" + HUDDLE_BINARY + "\" --data-dir \"" + data.path +
+                                "\" screenshot --watch --frames 30 --size 360x640 --level-file \"" + draft +
+                                "\" --out \"" + shot + "\"' > '" + log + "' 2>&1";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // However the test ends, the game is stopped and its display server with it.
+    struct Stop {
+        pid_t child;
+        std::string pidFile;
+        ~Stop() {
+            std::ifstream in(pidFile);
+            pid_t game = 0;
+            if (in >> game && game > 0) ::kill(game, SIGTERM);
+            int status = 0;
+            for (int i = 0; i < 100 && ::waitpid(child, &status, WNOHANG) == 0; ++i) ::usleep(100000);
+            if (::waitpid(child, &status, WNOHANG) == 0) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+            }
+        }
+    } stop{child, pidFile};
+    auto read = [&] {
+        std::ifstream in(log);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    // Waits (30 s at most) until the log says `text` `count` times.
+    auto saw = [&](const std::string& text, int count) {
+        for (int i = 0; i < 300; ++i) {
+            const std::string now = read();
+            int n = 0;
+            for (size_t at = now.find(text); at != std::string::npos; at = now.find(text, at + 1)) ++n;
+            if (n >= count) return true;
+            ::usleep(100000);
+        }
+        return false;
+    };
+    auto edit = [&](const std::function<void(nlohmann::json&)>& change) {
+        nlohmann::json level = nlohmann::json::parse(std::ifstream(draft));
+        change(level);
+        std::ofstream(draft, std::ios::trunc) << level.dump(2);
+        fs::last_write_time(draft, fs::last_write_time(draft) + std::chrono::seconds(2));
+    };
+    ASSERT_TRUE(saw("Watching the level's files", 1)) << read();
+    Picture first, second, third;
+    ASSERT_TRUE(first.Load(shot));
+
+    edit([](nlohmann::json& level) { level["maxMoveCount"] = 3; });
+    ASSERT_TRUE(saw("again after 30 frames.", 1)) << read();
+    ASSERT_TRUE(second.Load(shot));
+    EXPECT_NE(first.rgb, second.rgb) << "the picture of the changed level";
+
+    edit([](nlohmann::json& level) { level["objectives"] = nlohmann::json::array(); });
+    ASSERT_TRUE(saw("again after 30 frames, with the problem shown.", 1)) << read();
+    EXPECT_NE(read().find("Not reloaded: " + draft + ": objectives: is empty"), std::string::npos) << read();
+    ASSERT_TRUE(third.Load(shot));
+    EXPECT_NE(second.rgb, third.rgb) << "the problem drawn over the board";
+    EXPECT_EQ(read().find("Segmentation"), std::string::npos) << read();
 }
 
 TEST(HuddleBinary, AContactSheetDrawsEachLevelInItsCellAndNamesThemOnItsPage) {
