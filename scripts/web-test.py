@@ -1310,8 +1310,10 @@ def studio_steps(browser, tab, console, out, url_of, step):
         page = studio_tab()
         open_studio(page, (1280, 800), 1, False)
         studio_field(page, "from", "0")  # the first level of the game, whatever was kept
-        studio_loaded(page, studio["opened"], lambda e: e.get("level") == "Level01" and e.get("moves") == 9,
-                      "the preview playing Level01 as the catalogue has it")
+        first = page.evaluate("HuddleStudio.catalogue().levels[0]")
+        moves = first["level"].get("maxMoveCount", 50)
+        studio_loaded(page, studio["opened"], lambda e: e.get("level") == first["name"] and e.get("moves") == moves,
+                      f"the preview playing {first['name']} as the catalogue has it ({moves} moves)")
         # The moves, then the chance of the first card kind (a shared entry: the level gets its own).
         since = len(page.events)
         studio_field(page, "maxMoveCount", "12")

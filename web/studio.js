@@ -858,6 +858,7 @@
     problems: function () { return problems; },
     fileText: fileText,
     levelForGame: levelForGame,
-    lastShare: function () { return lastShare; }
+    lastShare: function () { return lastShare; },
+    catalogue: function () { return catalogue; }
   };
 })();
