@@ -100,18 +100,40 @@ void Prism(MeshData& m, std::vector<Vector2> outline, Vector2 centre) {
     for (Vector2& p : outline) p = (p - mid) * scale;
     centre = (centre - mid) * scale;
     const auto n = static_cast<uint32_t>(outline.size());
-    // The two faces, each a fan about the centre.
+    // Each edge's outward normal, and at each corner the way the corner moves when both its
+    // edges move out by one (the miter; kept within 1.5, so the sharp tips of the diamond and
+    // the heart, and the heart's notch, do not grow spikes: their outer ramp is cut short).
+    std::vector<Vector2> edgeOut(n), miter(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const Vector2 d = outline[(i + 1) % n] - outline[i];
+        edgeOut[i] = glm::normalize(Vector2(d.y, -d.x));
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        const Vector2 a = edgeOut[(i + n - 1) % n], b = edgeOut[i];
+        miter[i] = (a + b) / std::max(1.0f + glm::dot(a, b), 1e-3f);
+        if (glm::length(miter[i]) > 1.5f) miter[i] = glm::normalize(miter[i]) * 1.5f;
+    }
+    // The two faces, each a fan about the centre, its triangles apart: each carries the
+    // distance to its own outline edge.
     for (float side : {0.5f, -0.5f}) {
         const Vector3 normal(0, side > 0 ? 1.0f : -1.0f, 0);
-        auto base = static_cast<uint32_t>(m.vertices.size());
-        m.vertices.push_back({Vector3(centre.x, side, centre.y), normal, 0});
-        for (Vector2 p : outline) m.vertices.push_back({Vector3(p.x, side, p.y), normal, 0});
         for (uint32_t i = 0; i < n; ++i) {
-            uint32_t a = base + 1 + i, b = base + 1 + (i + 1) % n;
+            const uint32_t j = (i + 1) % n;
+            const Vector2 p = outline[i], q = outline[j];
+            // From the centre to the edge: to its line where the centre faces the edge square on;
+            // to its nearer end where the centre looks along it (the heart's notch), lest the
+            // whole of a thin triangle count as lying at the outline.
+            const Vector2 along = q - p;
+            const float t = std::clamp(glm::dot(centre - p, along) / glm::dot(along, along), 0.0f, 1.0f);
+            const float reach = glm::length(centre - (p + along * t));
+            auto base = static_cast<uint32_t>(m.vertices.size());
+            m.vertices.push_back({Vector3(centre.x, side, centre.y), normal, 0, Vector4(edgeOut[i], reach, 1)});
+            m.vertices.push_back({Vector3(p.x, side, p.y), normal, 0, Vector4(miter[i], 0, 1)});
+            m.vertices.push_back({Vector3(q.x, side, q.y), normal, 0, Vector4(miter[j], 0, 1)});
             if (side > 0)
-                m.indices.insert(m.indices.end(), {base, a, b});
+                m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
             else
-                m.indices.insert(m.indices.end(), {base, b, a});
+                m.indices.insert(m.indices.end(), {base, base + 2, base + 1});
         }
     }
     // The sides, one flat quad per edge.

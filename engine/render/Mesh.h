@@ -33,6 +33,13 @@ struct MeshVertex {
     Vector3 position;
     Vector3 normal;
     float slot;  // material slot, 0 or 1
+    // On the two faces of a flat shape ("triangle", "diamond", "star", "heart"), whose every
+    // triangle has one edge on the shape's outline: the vertex's distance to that edge's line
+    // (z; 0 on the outline, positive inside), so the shader can measure the outline, and how a
+    // corner of the outline moves when its two edges move out by one (x, y as the face's x, z;
+    // at once for every triangle that shares the corner, so the face stays whole); w 1 there,
+    // 0 on every other face.
+    Vector4 outline{0};
 };
 
 // A mesh as built, before upload.

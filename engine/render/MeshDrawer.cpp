@@ -32,6 +32,17 @@ const std::array<int, kMeshKinds>& MeshOrder() {
 
 }  // namespace
 
+int OutlineShape(std::string_view mesh, bool multisampled) {
+    if (mesh == "sphere") return 1;
+    if (mesh == "capsule") return 2;
+    if (mesh == "torus") return 5;
+    if (multisampled) return 0;
+    if (mesh == "box") return 3;
+    if (mesh == "cylinder") return 4;
+    if (mesh == "triangle" || mesh == "diamond" || mesh == "star" || mesh == "heart") return 6;
+    return 0;
+}
+
 MeshDrawer::~MeshDrawer() {
     for (auto& m : _meshes) {
         if (m.vbo) glDeleteBuffers(1, &m.vbo);
@@ -52,16 +63,16 @@ MeshDrawer::~MeshDrawer() {
 }
 
 bool MeshDrawer::Initialize(const std::string& prefix, std::string& error) {
-    for (int shape = 0; shape < 5; ++shape) {
+    for (int shape = 0; shape < kOutlineShapes; ++shape) {
         const std::string define = prefix + "#define MESH_SHAPE " + std::to_string(shape) + "\n";
         _meshPrograms[shape] =
             LinkShaderProgram(define + Shaders::MeshInstance + Shaders::MeshLighting + Shaders::MeshVertex,
                               define + Shaders::MeshLighting + Shaders::MeshFragment, "", error);
         if (!_meshPrograms[shape]) return false;
     }
-    _flatMeshProgram = LinkShaderProgram(
-        prefix + "#define FLAT_LIT 1\n" + Shaders::MeshInstance + Shaders::MeshLighting + Shaders::MeshVertex,
-        prefix + Shaders::MeshFlatFragment, "flat mesh ", error);
+    _flatMeshProgram = LinkShaderProgram(prefix + "#define MESH_SHAPE 0\n#define FLAT_LIT 1\n" + Shaders::MeshInstance +
+                                             Shaders::MeshLighting + Shaders::MeshVertex,
+                                         prefix + Shaders::MeshFlatFragment, "flat mesh ", error);
     if (!_flatMeshProgram) return false;
     for (int shape : {1, 2}) {
         const std::string define = prefix + "#define RAY_SHAPE " + std::to_string(shape) + "\n";
@@ -131,6 +142,9 @@ bool MeshDrawer::Initialize(const std::string& prefix, std::string& error) {
             glEnableVertexAttribArray(2);
             glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                                   reinterpret_cast<void*>(offsetof(MeshVertex, slot)));
+            glEnableVertexAttribArray(14);
+            glVertexAttribPointer(14, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, outline)));
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads ? _quadEbo : m.ebo);
         glGenBuffers(1, &b.instanceVbo);
@@ -189,14 +203,16 @@ void MeshDrawer::Draw(const MeshBatches& batches, const FrameView& view, const L
     // The mesh programs by shape, the flat one, then the ray-cast sphere's and capsule's. They
     // take the same frame uniforms (each the ones it has; GL ignores the others), set on a
     // program when it is first used in this call: most draws use three or four of them.
-    constexpr int kFlat = 5, kRayCast = 6, kPrograms = 8;
+    constexpr int kFlat = kOutlineShapes, kRayCast = kFlat + 1, kPrograms = kRayCast + 2;
     struct Uniforms {
         GLint unlit, pixelWorld;
     } uniforms[kPrograms];
     bool prepared[kPrograms] = {};
-    const GLuint programs[kPrograms] = {_meshPrograms[0],   _meshPrograms[1],   _meshPrograms[2],
-                                        _meshPrograms[3],   _meshPrograms[4],   _flatMeshProgram,
-                                        _rayCastPrograms[0], _rayCastPrograms[1]};
+    GLuint programs[kPrograms];
+    std::copy(std::begin(_meshPrograms), std::end(_meshPrograms), programs);
+    programs[kFlat] = _flatMeshProgram;
+    programs[kRayCast] = _rayCastPrograms[0];
+    programs[kRayCast + 1] = _rayCastPrograms[1];
     const Lighting& l = lighting;
     const Vector3 d = Math::Normalized(l.directionToLight);
     const Matrix4& viewProjection = view.viewProjection;
@@ -252,14 +268,7 @@ void MeshDrawer::Draw(const MeshBatches& batches, const FrameView& view, const L
             glEnable(GL_CULL_FACE);
         else
             glDisable(GL_CULL_FACE);
-        // Edges smoothed in the shader, measured against the true shape: spheres and capsules
-        // (grown by a pixel on screen so the outer half of the edge has fragments too), boxes
-        // (their outline edges only) and cylinders (end caps seen end on).
-        const int shape = name == "sphere"     ? 1
-                          : name == "capsule"  ? 2
-                          : name == "box"      ? 3
-                          : name == "cylinder" ? 4
-                                               : 0;
+        const int shape = OutlineShape(name, pass.multisampled);
         // The plane's normal is the same everywhere: its vertices are lit (a fine grid), which
         // spares the many pixels of a floor the per-pixel lighting.
         const int which = proxy ? kRayCast + (shape == 2 ? 1 : 0) : name == "plane" ? kFlat : shape;
@@ -271,7 +280,8 @@ void MeshDrawer::Draw(const MeshBatches& batches, const FrameView& view, const L
             glEnable(GL_BLEND);
         else
             glDisable(GL_BLEND);
-        glUniform1f(u.pixelWorld, shape == 1 || shape == 2 ? pixelWorld : 0.0f);
+        // Round and flat outlines grow by a pixel or so for their smoothed edge; a box's stay put.
+        glUniform1f(u.pixelWorld, shape != 0 && shape != 3 ? pixelWorld : 0.0f);
         for (int look = 0; look < kMeshLookCount; ++look) {
             for (bool mirrored : {false, true}) {
                 const size_t index = MeshBatches::Index(slot, look, pass.seeThrough, mirrored, pass.still);

@@ -12,6 +12,7 @@
 // Needs a current GL context for everything but the constructor.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/render/Gl.h"
@@ -38,7 +39,20 @@ struct MeshPass {
     // Only the pixels each shape covers whole, hard and unblended (the first of two passes that
     // draw touching boxes, like walls, so no pixel along a joint shows what lies behind).
     bool solidOnly = false;
+    // Drawn into multisampled buffers: meshes whose polygons are their shape (or hold it within a
+    // pixel) take their edges from the samples instead of the shader (see OutlineShape).
+    bool multisampled = false;
 };
+
+// The true shape a mesh's edges are smoothed against in the shader (MESH_SHAPE, see
+// MeshFragment): spheres, capsules, cylinders and tori grow by a pixel or so on screen so the
+// outer half of the edge has fragments too; boxes smooth their outline edges and mix the light of
+// two faces in sight where they meet; flat shapes their faces' outline. Drawn multisampled, the
+// meshes whose polygons are the shape, or hold it within a pixel, take their edges from the
+// samples; spheres, capsules and tori, whose polygons only approach their outline, are still
+// measured.
+int OutlineShape(std::string_view mesh, bool multisampled);
+constexpr int kOutlineShapes = 7;
 
 class MeshDrawer {
 public:
@@ -84,7 +98,7 @@ private:
     std::array<GpuMesh, static_cast<size_t>(kMeshKinds) * kSlotsPerMesh> _meshes{};
     // By MeshBatches::Index.
     std::array<GpuBatch, MeshBatches::kBatchCount> _batches{};
-    GLuint _meshPrograms[5] = {};  // by the shape their outline is measured against (see MeshFragment)
+    GLuint _meshPrograms[kOutlineShapes] = {};  // by the shape their outline is measured against
     GLuint _flatMeshProgram = 0;
     GLuint _rayCastPrograms[2] = {0, 0};  // spheres, capsules
     GLuint _shadowProgram = 0, _shadowVao = 0, _shadowVbo = 0;

@@ -136,8 +136,9 @@ struct Renderer::Impl {
     // the floor, the backdrop where it left the screen uncovered, then the rest hard first, only
     // where each covers a pixel whole, then again with their smoothed outlines: an outline where
     // two walls join blends over the other wall instead of letting the ground show through along
-    // the joint.
-    void DrawStill(const FrameView& view, Color top);
+    // the joint. `multisampled`: drawn into multisampled buffers, where a joint takes both walls'
+    // samples and the walls' edges come from them.
+    void DrawStill(const FrameView& view, Color top, bool multisampled);
     // A software GL bins the triangles on the calling thread and rasterises them on its own
     // threads only once the commands are flushed: flushed between passes, the raster threads
     // draw one while this thread sets up the next and paints the interface. A GPU gains
@@ -474,13 +475,17 @@ void Renderer::ForgetLastFrame() {
     _impl->lastFrameKeyValid = false;
 }
 
-void Renderer::Impl::DrawStill(const FrameView& view, Color top) {
+void Renderer::Impl::DrawStill(const FrameView& view, Color top, bool multisampled) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    meshDrawer.Draw(meshBatches, view, lighting, {.still = true, .meshes = MeshGroup::Floor}, stats);
+    meshDrawer.Draw(meshBatches, view, lighting,
+                    {.still = true, .meshes = MeshGroup::Floor, .multisampled = multisampled}, stats);
     DrawBackdrop(top, true);
-    meshDrawer.Draw(meshBatches, view, lighting, {.still = true, .meshes = MeshGroup::OnFloor, .solidOnly = true},
-                    stats);
-    meshDrawer.Draw(meshBatches, view, lighting, {.still = true, .meshes = MeshGroup::OnFloor}, stats);
+    // Multisampled, a joint takes both walls' samples: one pass does.
+    if (!multisampled)
+        meshDrawer.Draw(meshBatches, view, lighting,
+                        {.still = true, .meshes = MeshGroup::OnFloor, .solidOnly = true}, stats);
+    meshDrawer.Draw(meshBatches, view, lighting,
+                    {.still = true, .meshes = MeshGroup::OnFloor, .multisampled = multisampled}, stats);
 }
 
 void Renderer::Impl::DrawWorld(const FrameView& view, Color top, bool keepStill) {
@@ -492,9 +497,10 @@ void Renderer::Impl::DrawWorld(const FrameView& view, Color top, bool keepStill)
     if (keepStill) {
         if (!stillLayer.Holds(meshBatches.stillKey())) {
             stillLayer.BeginRedraw(meshBatches.stillKey());
-            DrawStill(view, top);
+            DrawStill(view, top, stillLayer.multisampled());
             stillLayer.EndRedraw();
             stats.stillLayerRedrawn = true;
+            stats.stillLayerSamples = stillLayer.lastSamples();
         }
         stillLayer.CopyToScreen(emptyVao);
         ++stats.drawCalls;
@@ -512,7 +518,7 @@ void Renderer::Impl::DrawWorld(const FrameView& view, Color top, bool keepStill)
         EndPass(RenderPass::StillLayer);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     } else {
-        DrawStill(view, top);
+        DrawStill(view, top, false);
         EndPass(RenderPass::StillLayer);
     }
     meshDrawer.Draw(meshBatches, view, lighting, {}, stats);
@@ -645,6 +651,10 @@ bool Renderer::Draw(Scene& scene, const Camera* camera, Vector2Int viewport, boo
 
 void Renderer::SetKeepStillLayer(bool on) {
     _impl->stillLayer.SetEnabled(on);
+}
+
+void Renderer::SetStillSamples(int samples) {
+    _impl->stillLayer.SetSamples(samples);
 }
 
 void Renderer::SetRayCastShapes(bool on) {

@@ -11,8 +11,10 @@
 // elements).
 //
 // Made for GPUs that are slow or absent (phones at a high pixel density, software GL): one
-// sample a pixel, with the outlines of spheres, capsules and boxes smoothed in the shader
-// against the true shape; spheres and capsules ray-cast on one quad each (four vertices
+// sample a pixel, with the outlines of spheres, capsules, cylinders, tori and boxes smoothed in
+// the shader against the true shape (and where two faces in sight meet, their colours mixed);
+// the kept picture of the floor and walls alone multisampled, since it is drawn only when the
+// camera or a still renderer changes; spheres and capsules ray-cast on one quad each (four vertices
 // where a mesh has dozens: a software GL does the vertex work and triangle set-up on the
 // calling thread, before any of its raster threads start); other round meshes at the coarsest
 // detail that holds their outline; back faces of closed meshes culled; every batch far to
@@ -58,6 +60,7 @@ struct RenderStats {
     double interfaceMs = 0;      // CPU time spent painting the interface into its batch
     int stillInstances = 0;      // still renderers in the kept picture (see MeshRenderer::still)
     bool stillLayerRedrawn = false;  // whether this frame had to redraw that picture
+    int stillLayerSamples = 0;       // samples a pixel it was redrawn with (0: not redrawn)
     bool skipped = false;  // RenderIfChanged found the frame the same as the last one and drew nothing
     // Wall milliseconds from the end of the pass before to GL having finished this one, by
     // RenderPass; only filled while pass profiling is on (zero otherwise).
@@ -133,6 +136,10 @@ public:
     // (on by default, off from the start with HUDDLE_KEEP_STILL_LAYER=0; off, every renderer
     // is drawn every frame: the same picture, slower).
     void SetKeepStillLayer(bool on);
+    // Samples a pixel the kept picture is drawn with where GL offers them (4 by default, from
+    // the start HUDDLE_STILL_SAMPLES=N; 1 draws it as the moving renderers are, smoothed in the
+    // shaders). Set, the picture is drawn again on the next frame.
+    void SetStillSamples(int samples);
 
     // Whether spheres and capsules are ray-cast on one quad each, against their true shape,
     // rather than drawn as meshes (on by default, off from the start with

@@ -70,6 +70,7 @@ precision highp float;
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aSlot;
+layout(location = 14) in vec4 aOutline;  // see MeshVertex::outline
 uniform mat4 uViewProjection;
 // World size of a pixel per unit of clip w, for the shapes whose outline is measured in the
 // fragment shader (0 for the others), and how many pixels round shapes grow by.
@@ -87,6 +88,34 @@ out vec3 vLit;  // flat meshes are lit at their vertices (MeshFlatFragment)
 #endif
 out float vPixelLocal;  // a pixel's size in mesh units, outwards from the surface
 out float vFromOutline;  // pixels from the outline of a round shape, never more than the truth
+#if MESH_SHAPE == 3 || MESH_SHAPE == 4
+// The normal matrix, for lighting a neighbouring face where two faces in sight meet.
+flat out vec3 vNormal0;
+flat out vec3 vNormal1;
+flat out vec3 vNormal2;
+#endif
+#if MESH_SHAPE == 4
+out float vSidePixels;  // the side's length on screen from one cap to the other, in pixels
+#endif
+#if MESH_SHAPE == 6
+out float vOutline;  // on a flat shape's face: mesh units to the outline (negative: beyond it)
+#endif
+// Mesh units that one pixel on screen spans along `dir` (in the mesh's units) at `world`, however
+// steeply it is seen: counted as seen at a fifth of its length at the least, so a face seen
+// nearly edge on does not grow without end.
+float MeshUnitsPerPixel(mat4 model, vec3 dir, vec3 world, float clipW) {
+    vec3 worldDir = mat3(model) * dir;
+    vec3 view = normalize(world - uCameraPosition);
+    float across = length(worldDir - dot(worldDir, view) * view);
+    return uPixelWorld * clipW / max(across, 0.2 * length(worldDir) + 1e-6);
+}
+// The radius of the round part whose outline the shape's edge follows: the sphere's, the
+// capsule's and the cylinder's 0.5, the torus's tube 0.1.
+#if MESH_SHAPE == 5
+const float kOutlineRadius = 0.1;
+#else
+const float kOutlineRadius = 0.5;
+#endif
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec3 local = aPosition;
@@ -94,6 +123,12 @@ void main() {
     vec4 clip = uViewProjection * world;
     vPixelLocal = 1.0;
     vFromOutline = 0.0;
+#if MESH_SHAPE == 4
+    vSidePixels = 0.0;
+#endif
+#if MESH_SHAPE == 6
+    vOutline = aOutline.z;
+#endif
     if (uPixelWorld > 0.0 && iCameraLocal.w > 0.5) {
         // Out across the line of sight by a pixel or so where the surface turns away (the
         // outline), so the outline's outer half has fragments; the faces towards the camera
@@ -101,13 +136,42 @@ void main() {
         vec3 toCamera = normalize(iCameraLocal.xyz - aPosition);
         vec3 side = aNormal - dot(aNormal, toCamera) * toCamera;
         vPixelLocal = uPixelWorld * clip.w / max(length(mat3(model) * aNormal), 1e-6);
-        local += side * (uGrowPixels * vPixelLocal);
-        world = model * vec4(local, 1.0);
-        clip = uViewProjection * world;
+        vec3 grow = side * (uGrowPixels * vPixelLocal);
         // A round shape's outline lies where the surface turns edge-on: its radius times the
         // part of the normal along the line of sight bounds the distance to it from below.
-        vFromOutline = 0.5 / vPixelLocal * (1.0 - length(side));
+        vFromOutline = kOutlineRadius / vPixelLocal * (1.0 - length(side));
+#if MESH_SHAPE == 4
+        if (abs(aNormal.y) > 0.5) {
+            // An end cap: its rim grows outwards in the cap's own plane (the edge of a disc
+            // seen face on), by a pixel on screen however steeply the cap is seen.
+            vec3 outward = vec3(aPosition.x, 0.0, aPosition.z) * 2.0;
+            grow = outward * min(uGrowPixels * MeshUnitsPerPixel(model, outward, world.xyz, clip.w), 0.25);
+            vFromOutline = 0.0;
+        }
+        vec3 along = mat3(model) * vec3(0.0, 2.0, 0.0);
+        vec3 toVertex = normalize(world.xyz - uCameraPosition);
+        vSidePixels = length(along - dot(along, toVertex) * toVertex) / (uPixelWorld * clip.w);
+#endif
+#if MESH_SHAPE == 6
+        // A flat shape: its faces' outline grows outwards in the face (each edge by `by`, its
+        // corners along their miters), the rest stays.
+        grow = vec3(0.0);
+        if (aOutline.w > 0.5 && aOutline.z <= 0.0) {
+            vec3 miter = vec3(aOutline.x, 0.0, aOutline.y);
+            float by = min(uGrowPixels * MeshUnitsPerPixel(model, normalize(miter), world.xyz, clip.w), 0.05);
+            grow = miter * by;
+            vOutline = -by;
+        }
+#endif
+        local += grow;
+        world = model * vec4(local, 1.0);
+        clip = uViewProjection * world;
     }
+#if MESH_SHAPE == 3 || MESH_SHAPE == 4
+    vNormal0 = iNormal0.xyz;
+    vNormal1 = iNormal1.xyz;
+    vNormal2 = iNormal2.xyz;
+#endif
     vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
     vWorld = world.xyz;
     // Each triangle lies in one material slot, so its colours are the same at every corner.
@@ -134,50 +198,112 @@ flat in vec4 vCameraLocal;
 flat in vec3 vFace;
 in float vPixelLocal;
 in float vFromOutline;
+#if MESH_SHAPE == 3 || MESH_SHAPE == 4
+flat in vec3 vNormal0;
+flat in vec3 vNormal1;
+flat in vec3 vNormal2;
+#endif
+#if MESH_SHAPE == 4
+in float vSidePixels;
+#endif
+#if MESH_SHAPE == 6
+in float vOutline;
+#endif
 // The true shape the mesh stands for, whose outline is smoothed here: 0 none, 1 sphere
 // (radius 0.5), 2 capsule (radius 0.5 round the y axis from -0.5 to 0.5), 3 box (1 × 1 × 1),
-// 4 cylinder (radius 0.5 round the y axis from -1 to 1). Chosen when the program is built
-// (MESH_SHAPE), as for the ray-cast shapes: a shader run on the processor would otherwise work
-// through every shape's measure for a block of pixels.
+// 4 cylinder (radius 0.5 round the y axis from -1 to 1), 5 torus (a tube of radius 0.1 round
+// the circle of radius 0.4 in the xz plane), 6 a flat shape stood up as a slab (its faces carry
+// the distance to its outline; its thin sides stay hard). Chosen when the program is built (MESH_SHAPE), as
+// for the ray-cast shapes: a shader run on the processor would otherwise work through every
+// shape's measure for a block of pixels.
 const int kShape = MESH_SHAPE;
 out vec4 fragColor;
 
-// How much of the pixel the shape covers, from how far (in pixels) the pixel's ray passes
-// outside the shape's outline: one pixel of ramp centred on the outline, as smooth as
-// multisampling and without its cost. Measured in the mesh's own units, so squashed and
-// stretched shapes keep a one-pixel edge; pixels well inside a round shape skip it.
-float Coverage() {
+// How much of the pixel a flat face covers, from the pixel's distance to the face's edge
+// (`inside`, in mesh units, and how fast it changes from pixel to pixel): one pixel of ramp
+// centred on the edge.
+float FaceCovered(float inside) {
+    float perPixel = max(length(vec2(dFdx(inside), dFdy(inside))), 1e-6);
+    return clamp(0.5 + inside / perPixel, 0.0, 1.0);
+}
+
+// How much of the pixel the shape covers (the fragment's alpha), from how far (in pixels) the
+// pixel's ray passes outside the shape's outline: one pixel of ramp centred on the outline, as
+// smooth as multisampling and without its cost. Measured in the mesh's own units, so squashed
+// and stretched shapes keep a one-pixel edge; pixels well inside a round shape skip it. Where
+// the pixel lies on an edge between two faces in sight (a box's top and its front, a trunk's
+// top and its side), the face is opaque there and `shared` says how much of the pixel the
+// neighbour takes, `neighbour` its normal in the mesh's units.
+float Coverage(out float shared, out vec3 neighbour) {
+    shared = 0.0;
+    neighbour = vec3(0.0);
+    if (kShape == 0 || vCameraLocal.w < 0.5) return 1.0;
     vec3 o = vCameraLocal.xyz;
+    vec3 p = o + vRay;
     if (kShape == 3) {
-        // A box: the pixel's distance to the edges of its face, counted only towards a
-        // neighbour face that faces away (the outline; edges between two faces seen stay hard).
-        vec3 p = o + vRay;
+        // A box: the pixel's distance to the edges of its face, along its two axes.
         vec3 f = abs(vFace);
-        vec2 q = f.x > 0.5 ? p.yz : f.y > 0.5 ? p.xz : p.xy;
-        vec2 c = f.x > 0.5 ? o.yz : f.y > 0.5 ? o.xz : o.xy;
-        vec2 perPixel = max(fwidth(q), vec2(1e-6));
-        // The neighbour across an edge faces away when the camera is inside its plane.
+        vec3 axisU = f.x > 0.5 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
+        vec3 axisV = f.z > 0.5 ? vec3(0.0, 1.0, 0.0) : vec3(0.0, 0.0, 1.0);
+        vec2 q = vec2(dot(p, axisU), dot(p, axisV));
+        vec2 c = vec2(dot(o, axisU), dot(o, axisV));
+        vec2 covered = vec2(FaceCovered(0.5 - abs(q.x)), FaceCovered(0.5 - abs(q.y)));
+        // The neighbour across an edge faces away when the camera is inside its plane: the
+        // edge is then an outline.
         vec2 rim = step(sign(q) * c, vec2(0.5));
-        vec2 covered = clamp(0.5 - (abs(q) - 0.5) / perPixel, 0.0, 1.0);
-        covered = mix(vec2(1.0), covered, rim);
-        return vCameraLocal.w < 0.5 ? 1.0 : min(covered.x, covered.y);
+        vec2 seen = (1.0 - covered) * (1.0 - rim);
+        shared = max(seen.x, seen.y);
+        neighbour = seen.x >= seen.y ? sign(q.x) * axisU : sign(q.y) * axisV;
+        return min(mix(1.0, covered.x, rim.x), mix(1.0, covered.y, rim.y));
     }
-    if (vCameraLocal.w < 0.5) return 1.0;
-    if (kShape == 4) {
-        vec3 p = o + vRay;
-        // A cylinder: the rim of an end cap seen end on (as a keyhole is), from the pixel's
-        // distance to it across the cap; seen from aside, and on its side, it stays hard.
-        if (abs(vFace.y) < 0.5) return 1.0;
+    if (kShape == 6) {
+#if MESH_SHAPE == 6
+        if (abs(vFace.y) > 0.5) return FaceCovered(vOutline);
+#endif
+        return 1.0;
+    }
+    vec3 d = normalize(vRay);
+    if (kShape == 4 && abs(vFace.y) > 0.5) {
+        // A cylinder's end cap: the pixel's distance to its rim, across the cap. Where the side
+        // next to the rim is in sight and more than a pixel long on screen (a trunk seen from
+        // above), the rim is an edge between the two; else (a disc seen face on) an outline.
         float r = length(p.xz);
-        float covered = clamp(0.5 - (r - 0.5) / max(fwidth(r), 1e-6), 0.0, 1.0);
-        float endOn = abs(dot(normalize(vNormal), normalize(uCameraPosition - vWorld)));
-        return mix(1.0, covered, smoothstep(0.5, 0.8, endOn));
+        float covered = FaceCovered(0.5 - r);
+        vec2 out2 = p.xz / max(r, 1e-6);
+#if MESH_SHAPE == 4
+        float side = dot(o.xz, out2) > 0.5 ? clamp(vSidePixels - 1.0, 0.0, 1.0) : 0.0;
+#else
+        float side = 0.0;
+#endif
+        shared = (1.0 - covered) * side;
+        neighbour = vec3(out2.x, 0.0, out2.y);
+        return mix(covered, 1.0, side);
     }
     // Well inside a round shape's outline the pixel is covered: nothing to measure.
-    if (kShape == 0 || vFromOutline > 3.0) return 1.0;
-    vec3 d = normalize(vRay);
+    if (vFromOutline > 3.0) return 1.0;
     float outside = -1.0;  // mesh units beyond the outline (negative: inside)
-    {
+    if (kShape == 4) {
+        // A cylinder's side: how far the ray passes from its axis (the side's outline; the
+        // caps' is their own). A side less than a pixel long on screen (a disc seen face on)
+        // is left to the cap's smoothed rim, which covers it.
+        float t = -dot(o.xz, d.xz) / max(1.0 - d.y * d.y, 1e-6);
+        outside = length((o + t * d).xz) - 0.5;
+#if MESH_SHAPE == 4
+        return clamp(0.5 - outside / vPixelLocal, 0.0, 1.0) * clamp(vSidePixels - 1.0, 0.0, 1.0);
+#endif
+    } else if (kShape == 5) {
+        // A torus: how far the ray passes from the tube's core circle, found from the pixel's
+        // point by turns (the core's point nearest the ray's point, then the ray's point nearest
+        // that): where the ray runs along the tube, the core nearest it lies further on.
+        vec3 at = p;
+        vec3 core = vec3(0.0);
+        for (int i = 0; i < 3; ++i) {
+            core = vec3(at.x, 0.0, at.z);
+            core *= 0.4 / max(length(core), 1e-6);
+            at = o + d * dot(core - o, d);
+        }
+        outside = length(at - core) - 0.1;
+    } else {
         vec3 q = -o;
         if (kShape == 2) {
             // The capsule's axis point nearest the ray.
@@ -196,9 +322,21 @@ uniform float uSolidOnly;
 
 void main() {
     vec3 base = vColor.rgb;
-    float coverage = Coverage();
-    if (uSolidOnly > 0.5 && coverage < 0.999) discard;
-    vec3 color = Lit(base, vEmission, normalize(vNormal), normalize(uCameraPosition - vWorld));
+    float shared;
+    vec3 neighbour;
+    float coverage = Coverage(shared, neighbour);
+    // Nothing of the shape in the pixel (the far side of a grown edge): no depth either, or it
+    // would hide what is drawn after it there (the far side of a torus's tube, a shadow).
+    if (coverage <= 0.0 || (uSolidOnly > 0.5 && coverage < 0.999)) discard;
+    vec3 v = normalize(uCameraPosition - vWorld);
+    vec3 color = Lit(base, vEmission, normalize(vNormal), v);
+#if MESH_SHAPE == 3 || MESH_SHAPE == 4
+    // Only the pixels along such an edge light the neighbouring face too.
+    if (shared > 0.0) {
+        vec3 n = mat3(vNormal0, vNormal1, vNormal2) * neighbour;
+        color = mix(color, Lit(base, vEmission, normalize(n), v), shared);
+    }
+#endif
     fragColor = vec4(color, vColor.a * coverage);
 }
 )";

@@ -1,5 +1,6 @@
 #include "engine/render/StillLayer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +13,8 @@ namespace Orbel {
 StillLayer::StillLayer() {
     const char* v = std::getenv("HUDDLE_KEEP_STILL_LAYER");
     _enabled = !(v && v[0] == '0');
+    if (const char* samples = std::getenv("HUDDLE_STILL_SAMPLES"); samples && *samples)
+        _samples = std::max(1, std::atoi(samples));
 }
 
 StillLayer::~StillLayer() {
@@ -24,6 +27,12 @@ void StillLayer::SetEnabled(bool on) {
     if (!on) _keptKey.clear();
 }
 
+void StillLayer::SetSamples(int samples) {
+    _samples = std::max(1, samples);
+    DeleteSampled();
+    _keptKey.clear();
+}
+
 void StillLayer::DeleteTarget() {
     if (_fbo) glDeleteFramebuffers(1, &_fbo);
     if (_color) glDeleteTextures(1, &_color);
@@ -31,6 +40,51 @@ void StillLayer::DeleteTarget() {
     _fbo = _color = _depth = 0;
     _size = Vector2Int(0);
     _keptKey.clear();
+    DeleteSampled();
+}
+
+void StillLayer::DeleteSampled() {
+    if (_sampledFbo) glDeleteFramebuffers(1, &_sampledFbo);
+    if (_sampledColor) glDeleteRenderbuffers(1, &_sampledColor);
+    if (_sampledDepth) glDeleteRenderbuffers(1, &_sampledDepth);
+    _sampledFbo = _sampledColor = _sampledDepth = 0;
+}
+
+bool StillLayer::EnsureSampled() {
+    if (_sampledFbo) return true;
+    if (_samples <= 1) return false;
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    const int samples = std::min(_samples, static_cast<int>(most));
+    if (samples <= 1) {
+        _samples = 1;
+        return false;
+    }
+    GLint screen = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
+    auto makeBuffer = [&](GLuint& buffer, GLenum format) {
+        glGenRenderbuffers(1, &buffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffer);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, _size.x, _size.y);
+    };
+    makeBuffer(_sampledColor, GL_RGBA8);
+    makeBuffer(_sampledDepth, GL_DEPTH_COMPONENT24);
+    glGenFramebuffers(1, &_sampledFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _sampledFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _sampledColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _sampledDepth);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+    if (status == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR) {
+        _sampledCount = samples;
+        return true;
+    }
+    DeleteSampled();
+    _samples = 1;
+    Log::Info("The floor and walls are kept with one sample a pixel: GL gives no {0}-sample framebuffer "
+              "(status {1}).",
+              samples, status);
+    return false;
 }
 
 bool StillLayer::Ensure(Vector2Int size) {
@@ -83,13 +137,22 @@ bool StillLayer::Ensure(Vector2Int size) {
 
 void StillLayer::BeginRedraw(const std::vector<uint8_t>& key) {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &_screen);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    _drawingSampled = EnsureSampled();
+    _lastSamples = _drawingSampled ? _sampledCount : 1;
+    glBindFramebuffer(GL_FRAMEBUFFER, _drawingSampled ? _sampledFbo : _fbo);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     _keptKey = key;
+    _framesSinceRedraw = 0;
 }
 
 void StillLayer::EndRedraw() {
+    if (_drawingSampled) {
+        // Resolved into the picture: its colour is all a frame copies.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _fbo);
+        glBlitFramebuffer(0, 0, _size.x, _size.y, 0, 0, _size.x, _size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        _drawingSampled = false;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_screen));
 }
 
@@ -103,6 +166,7 @@ void StillLayer::CopyToScreen(GLuint emptyVao) {
     glBindTexture(GL_TEXTURE_2D, _color);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (++_framesSinceRedraw > kSampledFrames) DeleteSampled();
 }
 
 }  // namespace Orbel

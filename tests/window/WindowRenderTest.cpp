@@ -299,6 +299,8 @@ TEST_F(WindowRenderTest, KeptPictureOfFloorAndWallsMatchesDrawingThemAndFollowsT
     game->Advance(5.0);
     Renderer* renderer = platform->renderer();
     ASSERT_NE(renderer, nullptr);
+    // One sample a pixel, as the renderers drawn every frame have: the same picture either way.
+    renderer->SetStillSamples(1);
     const Vector2Int size = platform->DrawableSize();
     auto draw = [&](bool keep) {
         renderer->SetKeepStillLayer(keep);
@@ -366,6 +368,69 @@ TEST_F(WindowRenderTest, KeptPictureOfFloorAndWallsMatchesDrawingThemAndFollowsT
     draw(true);
     EXPECT_TRUE(renderer->lastFrameStats().stillLayerRedrawn);
     EXPECT_EQ(renderer->lastFrameStats().stillInstances, withWall - 1);
+}
+
+// The kept picture drawn with four samples a pixel against one: the two differ along the walls'
+// edges (the slanted sides, the tops against the inner faces, the joints with the floor), and
+// only there.
+TEST_F(WindowRenderTest, KeptPictureOfFloorAndWallsIsMultisampledSoOnlyTheirEdgesChange) {
+    if (!Start(0)) GTEST_SKIP() << "The display gives no OpenGL 3.3 window";
+    game->Advance(5.0);
+    Renderer* renderer = platform->renderer();
+    ASSERT_NE(renderer, nullptr);
+    const Vector2Int size = platform->DrawableSize();
+    auto draw = [&](int samples) {
+        renderer->SetStillSamples(samples);
+        renderer->Render(game->scene(), game->camera(), size);
+        EXPECT_TRUE(renderer->lastFrameStats().stillLayerRedrawn);
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(renderer->ReadPixels(size, rgba));
+        return rgba;
+    };
+    const std::vector<uint8_t> single = draw(1);
+    EXPECT_EQ(renderer->lastFrameStats().stillLayerSamples, 1);
+    const std::vector<uint8_t> sampled = draw(4);
+    if (renderer->lastFrameStats().stillLayerSamples < 2) GTEST_SKIP() << "GL gives no multisampled framebuffer";
+    EXPECT_EQ(renderer->lastFrameStats().stillLayerSamples, 4);
+
+    auto channelGap = [](const uint8_t* a, const uint8_t* b) {
+        int gap = 0;
+        for (int k = 0; k < 3; ++k) gap = std::max(gap, std::abs(int(a[k]) - int(b[k])));
+        return gap;
+    };
+    auto at = [&](const std::vector<uint8_t>& rgba, int x, int y) {
+        x = std::clamp(x, 0, size.x - 1);
+        y = std::clamp(y, 0, size.y - 1);
+        return &rgba[(static_cast<size_t>(y) * size.x + x) * 4];
+    };
+    // An edge of the one-sample picture: a pixel within two of a step in colour.
+    auto nearEdge = [&](int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (channelGap(at(single, x + dx, y + dy), at(single, x + dx + 1, y + dy)) > 20 ||
+                    channelGap(at(single, x + dx, y + dy), at(single, x + dx, y + dy + 1)) > 20)
+                    return true;
+        return false;
+    };
+    int changed = 0, awayFromEdges = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x)
+            if (channelGap(at(single, x, y), at(sampled, x, y)) > 12) {
+                ++changed;
+                if (!nearEdge(x, y)) ++awayFromEdges;
+            }
+    // The walls' edges run the height of the board: hundreds of pixels at this size.
+    EXPECT_GT(changed, 300) << "the kept picture looks the same with four samples as with one";
+    EXPECT_EQ(awayFromEdges, 0) << "pixels away from any edge changed with the samples";
+    // Unchanged while nothing moves, and the same as drawn.
+    renderer->Render(game->scene(), game->camera(), size);
+    EXPECT_FALSE(renderer->lastFrameStats().stillLayerRedrawn);
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(renderer->ReadPixels(size, again));
+    int differing = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) differing += channelGap(at(again, x, y), at(sampled, x, y)) > 0 ? 1 : 0;
+    EXPECT_EQ(differing, 0);
 }
 
 // One card of every kind up close, the way the game's camera looks down on the board: each
