@@ -78,7 +78,7 @@ struct AutoplayRun {
     double gameSeconds = 0;           // from the play button to the win or loss screen
     std::vector<int> objectivesLeft;  // each objective's remaining amount at the end
     std::string error;                // why a run failed
-    double wallSeconds = 0;           // the run's own wall time, building the game included
+    double wallSeconds = 0;           // the run's own wall time, building the game included (once a worker)
     // What a scenario needs to play the run again: when the level was started, every tap,
     // and when the run ended (all game seconds since the game was built).
     double playAt = 0;
@@ -169,8 +169,12 @@ public:
     // One run of the catalogue level `levelIndex`. The caller owns the data folder and the
     // preference store; the run clears the store first so that runs do not see each other.
     // `catalogue` is the bundled one when none.
+    // With `kept`, the game is built once and used again by each run after: a run on it starts
+    // as it would on a game built for it (the store emptied, the clock, the shared random
+    // source, the home page with the first level behind it), without the building.
     static AutoplayRun PlayOnce(int levelIndex, const AutoplayRunOptions& options,
-                                std::shared_ptr<LevelDataContainer> catalogue = nullptr);
+                                std::shared_ptr<LevelDataContainer> catalogue = nullptr,
+                                std::unique_ptr<Game>* kept = nullptr);
 
     // Runs `options.runs` seeds of each level in a temporary data folder (one per worker).
     static std::vector<AutoplayLevelReport> PlayLevels(const AutoplayOptions& options,

@@ -8,7 +8,9 @@
 #include <map>
 
 #include "app/RunFolder.h"
+#include "assembly/Game.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 
 using namespace Orbel;
 
@@ -28,8 +30,15 @@ int AutoplayCoreCount() {
 }
 
 // One job played here: the game's log lines counted into the run, its wall time measured.
+KeptAutoplayGame::KeptAutoplayGame() = default;
+
+KeptAutoplayGame::~KeptAutoplayGame() {
+    Prefs::Batch oneWrite;
+    game.reset();
+}
+
 AutoplayRun PlayAutoplayJob(const AutoplayJob& job, const AutoplayOptions& options,
-                            const std::shared_ptr<LevelDataContainer>& catalogue) {
+                            const std::shared_ptr<LevelDataContainer>& catalogue, KeptAutoplayGame* kept) {
     std::map<std::string, int> errors;
     int warnings = 0;
     int sink = Log::AddSink([&](const LogLine& line) {
@@ -41,7 +50,7 @@ AutoplayRun PlayAutoplayJob(const AutoplayJob& job, const AutoplayOptions& optio
     AutoplayRunOptions runOptions = options.run;
     runOptions.seed = job.seed;
     runOptions.policy = job.policy;
-    AutoplayRun run = Autoplayer::PlayOnce(job.level, runOptions, catalogue);
+    AutoplayRun run = Autoplayer::PlayOnce(job.level, runOptions, catalogue, kept ? &kept->game : nullptr);
     run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     Log::RemoveSink(sink);
     run.errorLines = std::move(errors);
@@ -80,9 +89,10 @@ bool PlayInProcess(const std::vector<AutoplayJob>& jobs, const AutoplayOptions& 
         return false;
     }
     DataFolderScope scope(folder.path);
+    KeptAutoplayGame kept;
     for (size_t i = 0; i < jobs.size(); ++i) {
         progress.Draw(done, jobs[i]);
-        runs[i] = PlayAutoplayJob(jobs[i], options, catalogue);
+        runs[i] = PlayAutoplayJob(jobs[i], options, catalogue, &kept);
         ++done;
     }
     return true;

@@ -9,9 +9,22 @@
 
 #include "app/Autoplay.h"
 
-// One job played here: the game's log lines counted into the run, its wall time measured.
+// A worker's game, built by its first run and used again by each run after it (a run on it
+// plays as on a game built for it, see Autoplayer::PlayOnce); what it stores as it goes is
+// written once.
+struct KeptAutoplayGame {
+    std::unique_ptr<Game> game;
+    KeptAutoplayGame();
+    ~KeptAutoplayGame();
+    KeptAutoplayGame(const KeptAutoplayGame&) = delete;
+    KeptAutoplayGame& operator=(const KeptAutoplayGame&) = delete;
+};
+
+// One job played here: the game's log lines counted into the run, its wall time measured (the
+// building of the game included when it is built for this run). On `kept` when given.
 AutoplayRun PlayAutoplayJob(const AutoplayJob& job, const AutoplayOptions& options,
-                            const std::shared_ptr<LevelDataContainer>& catalogue);
+                            const std::shared_ptr<LevelDataContainer>& catalogue,
+                            KeptAutoplayGame* kept = nullptr);
 
 // The run a job gives when it could not be played, saying why.
 AutoplayRun FailedAutoplayRun(const AutoplayJob& job, std::string why);

@@ -14,6 +14,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
+#include "engine/input/Input.h"
 #include "engine/input/TapInput.h"
 #include "levels/GameManager.h"
 #include "levels/LevelManager.h"
@@ -194,10 +195,27 @@ void RecordEnd(AutoplayRun& run, const RunListener& heard) {
             run.objectivesLeft.push_back(objective ? std::max(0, objective->Remaining()) : 0);
 }
 
+// A game from an earlier run made to start a new one as a game built for it would: the end
+// page left for home, then the fresh start (the store, the shared random source, the input,
+// the scene's clock back at nought) and what the game's own start does (Game::StartAgain).
+// False when it has not what a start needs; the caller builds a new game then.
+bool StartAgain(Game& game, int32_t seed) {
+    Scene& scene = game.scene();
+    LevelManager* levels = game.levelManager();
+    if (!levels) return false;
+    scene.MakeCurrent();
+    if (GameManager::CurrentState() != GameState::Home) GameManager::GoHomeClicked.In(scene).Raise();
+    StartFreshRun(seed);
+    Input::Reset(&scene);
+    scene.RestartClock();
+    game.StartAgain();
+    return GameManager::CurrentState() == GameState::Home;
+}
+
 }  // namespace
 
 AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& options,
-                                 std::shared_ptr<LevelDataContainer> catalogue) {
+                                 std::shared_ptr<LevelDataContainer> catalogue, std::unique_ptr<Game>* kept) {
     AutoplayRun run;
     run.level = levelIndex;
     run.seed = options.seed;
@@ -208,16 +226,25 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
     Prefs::Batch oneWrite;
     // Each run starts from a fresh store, input state, clock and shared random source, so its
     // result depends on its seed alone.
-    StartFreshRun(static_cast<int32_t>(options.seed));
     Random rng(static_cast<int32_t>(options.seed ^ 0x9E3779B9u));
-
-    GameOptions gameOptions;
-    gameOptions.catalogue = std::move(catalogue);
-    std::string error;
-    std::unique_ptr<Game> game = Game::Create(gameOptions, error);
-    if (!game) {
-        run.error = error;
-        return run;
+    std::unique_ptr<Game> own;
+    Game* game = nullptr;
+    if (kept && *kept && (!catalogue || (*kept)->catalogue() == catalogue) &&
+        StartAgain(**kept, static_cast<int32_t>(options.seed))) {
+        game = kept->get();
+    } else {
+        if (kept) kept->reset();
+        StartFreshRun(static_cast<int32_t>(options.seed));
+        GameOptions gameOptions;
+        gameOptions.catalogue = std::move(catalogue);
+        std::string error;
+        own = Game::Create(gameOptions, error);
+        if (!own) {
+            run.error = error;
+            return run;
+        }
+        game = own.get();
+        if (kept) *kept = std::move(own);
     }
     LevelData* level = game->catalogue()->GetLevelData(levelIndex);
     if (!level) {
@@ -242,6 +269,5 @@ AutoplayRun Autoplayer::PlayOnce(int levelIndex, const AutoplayRunOptions& optio
     run.gameSeconds = scene.time().time - start;
     RecordEnd(run, *heard);
     heard.reset();
-    game.reset();
     return run;
 }

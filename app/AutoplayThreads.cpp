@@ -1,6 +1,6 @@
-// The autoplayer's worker threads: each plays jobs in a game of its own, with a data folder,
-// a preference store and a copy of the catalogue's levels of its own, taking the next job as
-// it finishes one; every run goes into its job's place, so the order of finishing never shows.
+// The autoplayer's worker threads: each plays jobs in a game of its own (built once, used again
+// by each of its runs), with a data folder, a preference store and a copy of the catalogue's
+// levels of its own, taking the next job as it finishes one; every run goes into its job's place, so the order of finishing never shows.
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -23,12 +23,13 @@ void PlayInWorkerThreads(const std::vector<AutoplayJob>& jobs, const AutoplayOpt
         TemporaryDataFolder folder("huddle-autoplay");
         std::optional<DataFolderScope> scope;
         if (!folder.path.empty()) scope.emplace(folder.path);
+        KeptAutoplayGame kept;  // goes before the folder's scope ends
         for (size_t i; (i = next++) < jobs.size();) {
             {
                 std::lock_guard lock(progressLock);
                 progress.Draw(done, jobs[i]);
             }
-            runs[i] = scope ? PlayAutoplayJob(jobs[i], options, levels)
+            runs[i] = scope ? PlayAutoplayJob(jobs[i], options, levels, &kept)
                             : FailedAutoplayRun(jobs[i], "no temporary data folder could be made");
             std::lock_guard lock(progressLock);
             ++done;

@@ -5,6 +5,9 @@
 //   frame_over_fullscreen_pass   drawing one game frame (Render until GL has finished) over
 //                                one full-screen textured pass at the same size in the same GL
 //                                context: how many screens' worth of fill a frame costs (goal ≤ 4)
+//   frame_cpu_over_fullscreen_pass_cpu
+//                                the same in processor time of every thread (steadier on a
+//                                busy machine; a frame's serial parts do not show in it)
 //   frames_per_second_software   whole frames a second: game tick, drawing and the swap onto
 //                                the window (goal ≥ 60)
 //   passes_ms                    the drawing split by pass (GL finished after each), medians;
@@ -145,7 +148,7 @@ int main(int, char** argv) {
     const RenderStats frameStats = renderer->lastFrameStats();
 
     // The drawing alone against the reference pass, interleaved.
-    std::vector<double> drawMs, referenceMs, referenceCpuMs;
+    std::vector<double> drawMs, referenceMs, referenceCpuMs, drawCpuMs;
     for (int i = 0; i < ROUNDS; ++i) {
         renderer->Finish();
         auto t0 = Clock::now();
@@ -154,9 +157,11 @@ int main(int, char** argv) {
         renderer->Finish();
         referenceCpuMs.push_back(1000 * (CpuSeconds() - cpu0));
         auto t1 = Clock::now();
+        const double cpu1 = CpuSeconds();
         renderer->Render(scene, Camera::Main(), size);
         renderer->Finish();
         auto t2 = Clock::now();
+        drawCpuMs.push_back(1000 * (CpuSeconds() - cpu1));
         referenceMs.push_back(Ms(t0, t1));
         drawMs.push_back(Ms(t1, t2));
     }
@@ -203,6 +208,11 @@ int main(int, char** argv) {
         {"fullscreen_pass_ms", reference},
         // That pass's processor time on every thread, to read beside passes_cpu_ms.
         {"fullscreen_pass_cpu_ms", Median(referenceCpuMs)},
+        // The same ratio in processor time (every thread): the fill work a frame costs, which a
+        // busy machine's scheduling moves far less than it moves the wall times.
+        {"frame_cpu_over_fullscreen_pass_cpu",
+         Median(referenceCpuMs) > 0 ? Median(drawCpuMs) / Median(referenceCpuMs) : 0.0},
+        {"draw_cpu_ms", Median(drawCpuMs)},
         {"cpu_seconds_per_frame", cpuSeconds / FRAMES},
         // Of which the game's own thread (the tick, and GL's vertex work and set-up, which a
         // software GL does on the calling thread): the part no number of cores shortens.

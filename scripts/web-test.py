@@ -26,9 +26,6 @@ fresh profile, and checks, each step bounded in time:
   3i. the bot asked in the page (window.huddleAutoplay) gives the report the node build's
      `huddle autoplay --request` gives for the same runs, and the player's game and progress
      are as they were;
-  3j. the studio's Balance button: the bots play a level on a few seeds in web workers and give
-     the desktop's `huddle autoplay --level-file` reports byte for byte (timing fields aside),
-     the progress bar reaching its end; the figures' screenshots kept at 1280x800 and 390x844;
   4. the page hidden behind another tab and shown again is the game's focus lost and regained,
      its sound suspended meanwhile;
   5. a tab closed (through the protocol) while a save is being written keeps everything the
@@ -42,6 +39,10 @@ fresh profile, and checks, each step bounded in time:
   5d. Share: the game page opened with the link in a new tab offers the shared level, which is
      won by touch, marked as shared, and leaves the player's own progress as it was; a link
      that is malformed, too large or holds an invalid level gets its one message and no game;
+  5e. the studio's Balance button: the bots play its level on a few seeds in web workers and
+     give the desktop's `huddle autoplay --level-file` reports byte for byte (timing fields
+     aside), the progress bar reaching its end; the figures' screenshots at 1280x800 and
+     390x844; a refused level gets its one error, and Stop ends a run;
   6. a new build served (another digest in the service worker) replaces the cached one;
   7. with the network off (the server stopped and the page offline), a reload still opens
      the game from the service worker's copy.
@@ -1045,15 +1046,14 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
     step("3f landscape: a column on a tablet, 'turn your phone' on a phone, targets of 44 px", landscape)
     step("3g a notch: the play field and its walls clear of the interface", notch)
     step("3h the page's landmark, live region and named tabs", screen_reader_view)
-    # (before 3i, which opens the game page again for the steps after it)
-    step("3j Balance: the bots in web workers give the desktop's reports for a level, the bar reaches its end",
-         lambda page: balance_in_workers(page, out, url_of, os.path.join(out, "balance")))
     step("3i the bot plays a level in the page as under node, and the player's game goes on", bot_in_the_page)
     step("4 the page hidden and shown is the game's focus lost and regained", hidden_is_focus_lost)
     step("5 a tab closed during a save keeps the progress saved before it", tab_closed_during_a_save)
     step("5b a tab closed in the middle of a level: the next tab continues it as it was",
          level_continued_in_a_new_tab)
     studio_steps(browser, tab, console, out, url_of, step)
+    step("5e Balance: the bots in web workers give the desktop's reports for the studio's level, the bar reaches "
+         "its end", lambda _: balance_in_workers(browser, console, url_of, os.path.join(out, "balance")))
     step("6 a new build served is picked up by the service worker", new_build_is_picked_up)
     step("7 offline reload opens the game (on the phone-sized screen)", offline)
 
@@ -1077,104 +1077,103 @@ def desktop_autoplay(level_file, seeds, policy):
     return p.stdout.decode()
 
 
-def balance_in_workers(page, out, url_of, shots, sizes=((1280, 800, 1), (390, 844, 3))):
-    """The Balance button of the studio: the bots play a level on a few seeds in web workers,
-    one per core up to the number of runs, and give byte for byte the JSON reports of the
-    desktop's `huddle autoplay --level-file` for that level and those seeds, apart from the
-    timing fields ("jobs", "wall_seconds", "sim_speed"); the progress bar reaches its end and
-    the figures are drawn at both sizes."""
-    seeds, slot = 3, 2  # level 3's own slot: the band of levels 1 to 8
-    source = os.path.join(HERE, "..", "assets", "levels", "Level03.json")
-    with open(source, encoding="utf-8") as f:
-        level = json.load(f)
+def balance_in_workers(browser, console, url_of, shots, sizes=((1280, 800, 1), (390, 844, 3))):
+    """The studio's Balance button: the bots play the edited level on a few seeds in web
+    workers, one per core up to the number of runs, and give byte for byte the JSON reports of
+    the desktop's `huddle autoplay --level-file` for that level and those seeds, apart from the
+    timing fields ("jobs", "wall_seconds", "sim_speed"); the progress bar reaches its end, the
+    figures are drawn at both sizes, a level the game refuses gets its one error and Stop ends
+    a run at once."""
+    seeds, total = 3, 6
     width, height, ratio = sizes[0]
-    page.call("Emulation.setDeviceMetricsOverride",
-              {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
-    start = len(page.console)
-    page.call("Page.navigate", {"url": url_of("studio-balance.html")})
-    page.wait_until("the Balance button", lambda: page.evaluate(
-        "!!(window.HuddleBalance && document.querySelector('.huddle-balance .hb-run'))"), 60)
-    cores = page.evaluate("navigator.hardwareConcurrency")
-    # The level, its slot and the seeds as a designer gives them, then the button.
-    page.evaluate(f"""(function () {{
-        document.getElementById('level').value = {json.dumps(json.dumps(level, indent=2))};
-        document.getElementById('slot').value = '{slot + 1}';
-        document.querySelector('.huddle-balance .hb-seeds').value = '{seeds}';
-        window.balanceSeen = [];
-        window.balanceResult = null;
-        var bar = document.querySelector('.huddle-balance .hb-bar');
-        new MutationObserver(function () {{
-          window.balanceSeen.push([+bar.getAttribute('aria-valuenow'), +bar.getAttribute('aria-valuemax')]);
-        }}).observe(bar, {{ attributes: true }});
-        document.querySelector('.huddle-balance').addEventListener('huddle-balance', function (e) {{
-          window.balanceResult = e.detail;
-        }});
-        document.querySelector('.huddle-balance .hb-run').click();
-        return true;
-      }})()""")
-    t = time.monotonic()
-    page.wait_until("the bots' figures", lambda: page.evaluate(
-        "!!window.balanceResult || !!document.querySelector('.huddle-balance .hb-error')"), 240)
-    error = page.evaluate("(document.querySelector('.huddle-balance .hb-error') || {}).textContent || ''")
-    if error:
-        raise Failure(f"Balance gave an error: {error}")
-    result = page.evaluate("({texts: window.balanceResult.texts, workers: window.balanceResult.workers,"
-                           " band: window.balanceResult.band, seen: window.balanceSeen,"
-                           " fill: document.querySelector('.huddle-balance .hb-fill').style.width,"
-                           " shown: document.querySelector('.huddle-balance .hb-results').innerText})")
-    log(f"     Balance: {2 * seeds} runs on {result['workers']} workers in {time.monotonic() - t:.1f} s")
-    want_workers = min(cores or 1, 2 * seeds)
-    if result["workers"] != want_workers:
-        raise Failure(f"Balance played on {result['workers']} workers; the browser offers {cores} cores for "
-                      f"{2 * seeds} runs, so {want_workers}")
-    seen = result["seen"]
-    total = 2 * seeds
-    if result["fill"] != "100%" or not seen or seen[-1] != [total, total]:
-        raise Failure(f"the progress bar ended at {seen[-1:]} (filled {result['fill']}); expected {total} of {total}")
-    steps = sorted({done for done, _ in seen})
-    if steps != list(range(0, total + 1)):
-        raise Failure(f"the progress bar showed {steps} runs done on its way; expected every count 0 to {total}")
-    if not result["band"] or result["band"].get("levels") != [1, 8]:
-        raise Failure(f"slot {slot + 1}'s band is {result['band']}; expected that of levels 1 to 8")
-    with tempfile.TemporaryDirectory() as scratch:
-        level_file = os.path.join(scratch, "Draft.json")
-        with open(level_file, "w", encoding="utf-8") as f:
-            json.dump(level, f)
-        for policy in ("greedy", "random"):
-            desktop = desktop_autoplay(level_file, seeds, policy)
-            web = result["texts"][policy]
-            if TIMING_FIELDS.sub(r'"\1":T', web) != TIMING_FIELDS.sub(r'"\1":T', desktop):
-                raise Failure(f"Balance's {policy} report differs from the desktop's:\n  web     {web[:700]}\n"
-                              f"  desktop {desktop[:700]}")
-    if "Greedy" not in result["shown"] or "Random" not in result["shown"] or "band" not in result["shown"]:
-        raise Failure(f"the results on the page read: {result['shown'][:400]}")
-    # A level the game refuses gives its one error, naming the field; Stop ends a run at once.
-    refused = page.evaluate("HuddleBalance.run({level: {maxMoveCount: 'lots'}, seeds: 1})"
-                            ".then(function () { return 'a report'; }, function (e) { return e.message; })",
-                            timeout=120, await_promise=True)
-    if "maxMoveCount" not in (refused or ""):
-        raise Failure(f"Balance of a level with moves 'lots' gave {refused!r}; expected an error naming maxMoveCount")
-    page.evaluate("document.querySelector('.huddle-balance .hb-seeds').value = '40';"
-                  "document.querySelector('.huddle-balance .hb-run').click(); true")
-    page.wait_until("Balance under way", lambda: page.evaluate(
-        "document.querySelector('.huddle-balance .hb-run').textContent === 'Stop'"), 30)
-    page.evaluate("document.querySelector('.huddle-balance .hb-run').click(); true")
-    page.wait_until("Balance stopped", lambda: page.evaluate(
-        "document.querySelector('.huddle-balance .hb-run').textContent === 'Balance' &&"
-        " (document.querySelector('.huddle-balance .hb-error') || {}).textContent === 'Stopped.'"), 30)
-    # The figures of the run before, for the pictures.
-    page.evaluate("document.querySelector('.huddle-balance .hb-seeds').value = '3';"
-                  "window.balanceResult = null; document.querySelector('.huddle-balance .hb-run').click(); true")
-    page.wait_until("the bots' figures again", lambda: page.evaluate("!!window.balanceResult"), 240)
-    os.makedirs(shots, exist_ok=True)
-    for width, height, ratio in sizes:
+    page = browser.open_tab()
+    try:
         page.call("Emulation.setDeviceMetricsOverride",
-                  {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": ratio > 1})
-        page.pump(0.5)
-        name = f"balance-{width}x{height}.png"
-        got = png_pixels(page.screenshot(os.path.join(shots, name)))[:2]
-        if got != (width * ratio, height * ratio):
-            raise Failure(f"{name}: expected a {width * ratio}x{height * ratio} screenshot, got {got[0]}x{got[1]}")
+                  {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+        page.call("Page.navigate", {"url": url_of("studio.html")})
+        page.wait_until("the studio with its Balance button", lambda: page.evaluate(
+            "!!(window.HuddleStudio && HuddleStudio.ready && document.querySelector('#balance .hb-run'))"), 120)
+        # Level 3 of the game, in its own slot (the band of levels 1 to 8).
+        studio_field(page, "from", "2")
+        page.wait_until("Level03 in the studio", lambda: page.evaluate(
+            "(function (s) { return s && s.name === 'Level03' && s.slot === 2; })(HuddleStudio.state())"), 20)
+        level = page.evaluate("HuddleStudio.levelForGame()")
+        cores = page.evaluate("navigator.hardwareConcurrency")
+        page.evaluate(f"""(function () {{
+            var box = document.querySelector('#balance');
+            box.querySelector('.hb-seeds').value = '{seeds}';
+            window.balanceSeen = [];
+            window.balanceResult = null;
+            var bar = box.querySelector('.hb-bar');
+            new MutationObserver(function () {{
+              window.balanceSeen.push([+bar.getAttribute('aria-valuenow'), +bar.getAttribute('aria-valuemax')]);
+            }}).observe(bar, {{ attributes: true }});
+            box.addEventListener('huddle-balance', function (e) {{ window.balanceResult = e.detail; }});
+            box.querySelector('.hb-run').click();
+            return true;
+          }})()""")
+        t = time.monotonic()
+        page.wait_until("the bots' figures", lambda: page.evaluate(
+            "!!window.balanceResult || !!document.querySelector('#balance .hb-error')"), 240)
+        error = page.evaluate("(document.querySelector('#balance .hb-error') || {}).textContent || ''")
+        if error:
+            raise Failure(f"Balance gave an error: {error}")
+        result = page.evaluate("({texts: balanceResult.texts, workers: balanceResult.workers, band: balanceResult.band,"
+                               " seen: balanceSeen, fill: document.querySelector('#balance .hb-fill').style.width,"
+                               " shown: document.querySelector('#balance .hb-results').innerText})")
+        log(f"     Balance: {total} runs on {result['workers']} workers in {time.monotonic() - t:.1f} s")
+        want_workers = min(cores or 1, total)
+        if result["workers"] != want_workers:
+            raise Failure(f"Balance played on {result['workers']} workers; the browser offers {cores} cores for "
+                          f"{total} runs, so {want_workers}")
+        seen = result["seen"]
+        if result["fill"] != "100%" or not seen or seen[-1] != [total, total]:
+            raise Failure(f"the progress bar ended at {seen[-1:]} (filled {result['fill']}); expected {total} of {total}")
+        steps = sorted({done for done, _ in seen})
+        if steps != list(range(0, total + 1)):
+            raise Failure(f"the progress bar showed {steps} runs done on its way; expected every count 0 to {total}")
+        if not result["band"] or result["band"].get("levels") != [1, 8]:
+            raise Failure(f"slot 3's band is {result['band']}; expected that of levels 1 to 8")
+        name = json.loads(result["texts"]["greedy"])["levels"][0]["name"]
+        with tempfile.TemporaryDirectory() as scratch:
+            level_file = os.path.join(scratch, name + ".json")  # the desktop names a level after its file
+            with open(level_file, "w", encoding="utf-8") as f:
+                json.dump(level, f)
+            for policy in ("greedy", "random"):
+                desktop = desktop_autoplay(level_file, seeds, policy)
+                web = result["texts"][policy]
+                if TIMING_FIELDS.sub(r'"\1":T', web) != TIMING_FIELDS.sub(r'"\1":T', desktop):
+                    raise Failure(f"Balance's {policy} report differs from the desktop's:\n  web     {web[:700]}\n"
+                                  f"  desktop {desktop[:700]}")
+        if not all(w in result["shown"] for w in ("Greedy", "Random", "band", "Seeds 1 to 3")):
+            raise Failure(f"the results on the page read: {result['shown'][:400]}")
+        os.makedirs(shots, exist_ok=True)
+        for width, height, ratio in sizes:
+            page.call("Emulation.setDeviceMetricsOverride",
+                      {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": ratio > 1})
+            page.evaluate("document.getElementById('balance-section').scrollIntoView(); true")
+            page.pump(0.5)
+            name = f"balance-{width}x{height}.png"
+            got = png_pixels(page.screenshot(os.path.join(shots, name)))[:2]
+            if got != (width * ratio, height * ratio):
+                raise Failure(f"{name}: expected a {width * ratio}x{height * ratio} screenshot, got {got[0]}x{got[1]}")
+        # A level the game refuses gives its one error, naming the field; Stop ends a run at once.
+        refused = page.evaluate("HuddleBalance.run({level: {maxMoveCount: 'lots'}, seeds: 1})"
+                                ".then(function () { return 'a report'; }, function (e) { return e.message; })",
+                                timeout=120, await_promise=True)
+        if "maxMoveCount" not in (refused or ""):
+            raise Failure(f"Balance of a level with moves 'lots' gave {refused!r}; expected an error naming maxMoveCount")
+        page.evaluate("document.querySelector('#balance .hb-seeds').value = '40';"
+                      "document.querySelector('#balance .hb-run').click(); true")
+        page.wait_until("Balance under way", lambda: page.evaluate(
+            "document.querySelector('#balance .hb-run').textContent === 'Stop'"), 30)
+        page.evaluate("document.querySelector('#balance .hb-run').click(); true")
+        page.wait_until("Balance stopped", lambda: page.evaluate(
+            "document.querySelector('#balance .hb-run').textContent === 'Balance' && /^Stopped after \\d+ of 80 "
+            "runs[.]$/.test(document.querySelector('#balance .hb-status').textContent)"), 30)
+    finally:
+        browser.close_tab(page)
+        console.extend(page.console)
 
 
 def wait_group(page, what, timeout=60):
@@ -1310,7 +1309,9 @@ def studio_steps(browser, tab, console, out, url_of, step):
         page = studio_tab()
         open_studio(page, (1280, 800), 1, False)
         studio_field(page, "from", "0")  # the first level of the game, whatever was kept
-        studio_loaded(page, studio["opened"], lambda e: e.get("level") == "Level01" and e.get("moves") == 9,
+        with open(os.path.join(HERE, "..", "assets", "levels", "Level01.json"), encoding="utf-8") as f:
+            moves = json.load(f)["maxMoveCount"]
+        studio_loaded(page, studio["opened"], lambda e: e.get("level") == "Level01" and e.get("moves") == moves,
                       "the preview playing Level01 as the catalogue has it")
         # The moves, then the chance of the first card kind (a shared entry: the level gets its own).
         since = len(page.events)

@@ -140,9 +140,14 @@
         if (pool) pool.workers.forEach(function (w) { w.terminate(); });
         reject(e);
       };
+      var stopped = function () {
+        var e = new Error('Stopped.');
+        e.stopped = true;
+        stop(e);
+      };
       if (signal) {
-        if (signal.aborted) return stop(new Error('Stopped.'));
-        signal.addEventListener('abort', function () { stop(new Error('Stopped.')); });
+        if (signal.aborted) return stopped();
+        signal.addEventListener('abort', stopped);
       }
       onProgress(0, jobs.length, { phase: 'starting', workers: count });
       loadGame().then(function (game) {
@@ -421,8 +426,13 @@
           showResults(results, result);
           element.dispatchEvent(new CustomEvent('huddle-balance', { detail: result }));
         }, function (e) {
-          status.textContent = '';
           results.textContent = '';
+          if (e.stopped) {
+            status.textContent = 'Stopped after ' + bar.getAttribute('aria-valuenow') + ' of ' +
+                                 bar.getAttribute('aria-valuemax') + ' runs.';
+            return;
+          }
+          status.textContent = '';
           results.appendChild(make('p', { class: 'hb-error', role: 'alert' }, e.message || String(e)));
         })
         .then(function () {

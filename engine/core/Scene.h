@@ -132,6 +132,14 @@ public:
     // frame time from now, so what starts here steps at the same moments of its frames
     // whatever the frames before it were.
     void RestartFixedSteps() { _time.accumulator = 0; }
+    // Puts the clock back to the scene's start (no time, no frames, no steps), its step and its
+    // longest frame kept: a scene used again starts its frames and waits as a new one would.
+    void RestartClock() {
+        const TimeState kept = _time;
+        _time = TimeState{};
+        _time.fixedDeltaTime = kept.fixedDeltaTime;
+        _time.maximumDeltaTime = kept.maximumDeltaTime;
+    }
     // At most this many fixed steps in one frame; a longer frame drops the rest (8 by default).
     void SetMaxFixedStepsPerFrame(int steps) { _maxFixedSteps = steps; }
 

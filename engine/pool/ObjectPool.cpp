@@ -35,6 +35,19 @@ void ObjectPool::Prewarm(const Template& t, int count) {
     }
 }
 
+void ObjectPool::DestroyFree() {
+    for (auto& [source, bucket] : _buckets) {
+        for (GameObject* go : bucket.free) {
+            auto it = _records.find(go);
+            if (it == _records.end()) continue;
+            if (GameObject* alive = it->second.object.Get(); alive == go && !it->second.spawned)
+                _scene->Destroy(alive);
+            _records.erase(it);
+        }
+        bucket.free.clear();
+    }
+}
+
 void ObjectPool::Notify(GameObject* instance, bool spawned) {
     size_t base = _scratch.size();
     instance->GetComponentsInChildren<Component>(_scratch, true);

@@ -49,6 +49,9 @@ public:
     int DespawnedCount(const Template& t) const;
     // Pre-builds instances so the first spawns allocate nothing.
     void Prewarm(const Template& t, int count);
+    // Destroys every instance waiting for reuse: the next spawns make new ones, in the scene's
+    // order of making, as a new pool's would (a scene used again for a new game).
+    void DestroyFree();
 
 private:
     struct Placement {

@@ -20,6 +20,7 @@
 #include "levels/GameManager.h"
 #include "levels/LevelAssetLoader.h"
 #include "levels/LevelManager.h"
+#include "ui/TutorialUI.h"
 #include "levels/PreferenceKeys.h"
 #include "play/LevelController.h"
 #include "play/PlayerController.h"
@@ -299,4 +300,15 @@ bool Game::Build(const GameOptions& options, std::string& error) {
         return root;
     });
     return true;
+}
+
+void Game::StartAgain() {
+    // The last game's cards go, and with them the pool's spares: the new game's board is made
+    // of new cards, in the order a new game makes them (the order the scene runs them in).
+    if (_levelController) _levelController->ClearLevel();
+    if (_cardPool) _cardPool->Pool().DestroyFree();
+    if (_interface)
+        for (TutorialUI* tutorial : _interface->GetComponentsInChildren<TutorialUI>(true))
+            tutorial->StartAgain();
+    if (_levelManager) _levelManager->StartAgain();
 }

@@ -88,6 +88,11 @@ public:
     ~Game();
 
     Orbel::Scene& scene() { return *_scene; }
+    // The game's start again on this scene, as a new game's start does for a player who never
+    // played (the preference store already emptied): what the tutorials remember of the last
+    // game forgotten, the first level opened, the level behind the home page loaded. A tool
+    // that plays game after game (the autoplayer) uses one scene so.
+    void StartAgain();
     void Tick(float frameSeconds = 1.0f / 60.0f) { _scene->Tick(frameSeconds); }
     void Advance(double seconds, float frameSeconds = 1.0f / 60.0f) {
         _scene->Advance(seconds, frameSeconds);

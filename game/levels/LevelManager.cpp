@@ -38,11 +38,21 @@ void LevelManager::Awake() {
     SingletonComponent<LevelManager>::Awake();
     _registered = IsRegisteredInstance();
     if (!_registered) return;
+    OpenFirstLevel();
+}
+
+void LevelManager::OpenFirstLevel() {
     // The first level is always open, at every start.
     if (LevelData* first = uniqueLevels ? uniqueLevels->GetLevelData(0) : nullptr)
         first->SetUnlocked(true);
     else
         Orbel::Log::Error("Orbel: LevelManager has no level in its catalogue; no level can be played.");
+}
+
+void LevelManager::StartAgain() {
+    if (!_registered) return;
+    OpenFirstLevel();
+    Start();
 }
 
 void LevelManager::Start() {

@@ -75,10 +75,15 @@ public:
 
     void Awake() override;
     void Start() override;
+    // What a start does to the catalogue and the level behind the home screen: the first level
+    // opened, the last played one (or the next after a win) loaded. A game used again for a new
+    // run with an emptied preference store starts from here as a new game would.
+    void StartAgain();
     void OnDestroy() override;
     bool WantsFrameCallbacks() const override { return false; }
 
 private:
+    void OpenFirstLevel();
     bool _registered = false;
     bool _winRecorded = false;  // the current load's win is kept
 };

@@ -83,6 +83,12 @@ void TutorialUI::OnDestroy() {
     UIPageFade::OnDestroy();
 }
 
+void TutorialUI::StartAgain() {
+    CancelPendingShow();
+    if (IsUp()) Hide(true);
+    _shownEarly = false;
+}
+
 void TutorialUI::CancelPendingShow() {
     if (_pendingShow.IsActive()) _pendingShow.Kill();
     _pendingShow = {};

@@ -62,6 +62,11 @@ protected:
     float FadeInSeconds() const { return delayBeforeShowing + TransitionTime(); }
     Orbel::Subscriptions _subscriptions;
 
+public:
+    // A new game on this scene: whatever the last one showed is taken down at once, no show is
+    // waiting, and a tutorial shown early in it comes again.
+    void StartAgain();
+
 private:
     Orbel::Sequence _pendingShow;
     bool _shownEarly = false;

@@ -1,7 +1,8 @@
 // The autoplayer's workers and its scenarios: the report is the same whatever the number of
 // workers and whether they are threads or processes, an isolated worker that crashes or hangs
 // costs its own run only (named by level and seed), and a run written as a scenario plays to the
-// same end through the scenario runner.
+// same end through the scenario runner. A worker that keeps its game from run to run plays each
+// run as a game built for it would.
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -17,6 +18,8 @@
 
 #include "app/Autoplay.h"
 #include "app/AutoplayHtml.h"
+#include "app/PlayTrace.h"
+#include "assembly/Game.h"
 #include "app/Scenario.h"
 #include "engine/core/Application.h"
 #include "engine/core/Prefs.h"
@@ -93,6 +96,75 @@ TEST_F(AutoplayJobsTest, TheGreedyReportIsTheSameWhateverTheNumberOfWorkersAndWh
 
 TEST_F(AutoplayJobsTest, TheRandomReportIsTheSameWhateverTheNumberOfWorkersAndWhetherTheyAreProcesses) {
     ExpectTheSameReportWhateverTheWorkers(catalogue, AutoplayPolicy::Random);
+}
+
+TEST_F(AutoplayJobsTest, AGameKeptFromRunToRunPlaysEachRunAsANewGameWould) {
+    // What a run did, frame by frame: the trace's lines (with the game time) and where every
+    // card stood after each frame.
+    struct Played {
+        AutoplayRun run;
+        std::vector<std::string> trace;
+    };
+    auto play = [&](int level, AutoplayPolicy policy, uint32_t seed, std::unique_ptr<Game>* kept) {
+        Played p;
+        std::unique_ptr<PlayTrace> trace;
+        Game* traced = nullptr;
+        AutoplayRunOptions options;
+        options.policy = policy;
+        options.seed = seed;
+        options.afterFrame = [&](Game& game) {
+            if (traced != &game) {
+                traced = &game;
+                trace = std::make_unique<PlayTrace>(game);
+                trace->onLine = [&](int, const std::string& line) { p.trace.push_back(line); };
+            }
+            p.trace.push_back(BoardChecksum(game));
+        };
+        p.run = Autoplayer::PlayOnce(level, options, catalogue, kept);
+        return p;
+    };
+    // The tap tutorial's level (a run there ends with tutorials up, and may make a cleaner
+    // early), then the cleaners' tutorial level; a lost random run, bombs and boxes, the last
+    // level.
+    const std::vector<std::tuple<int, AutoplayPolicy, uint32_t>> runs = {
+        {0, AutoplayPolicy::Greedy, 2},
+        {2, AutoplayPolicy::Greedy, 2},
+        {22, AutoplayPolicy::Random, 3},
+        {13, AutoplayPolicy::Random, 2},
+        {catalogue->GetLastIndex(), AutoplayPolicy::Greedy, 4},
+    };
+    std::unique_ptr<Game> kept;
+    Game* first = nullptr;
+    for (auto [level, policy, seed] : runs) {
+        SCOPED_TRACE("level " + std::to_string(level + 1) + ", seed " + std::to_string(seed));
+        const Played fresh = play(level, policy, seed, nullptr);
+        const Played again = play(level, policy, seed, &kept);
+        ASSERT_TRUE(kept);
+        if (!first) first = kept.get();
+        EXPECT_EQ(kept.get(), first) << "the kept game was built again";
+        const AutoplayRun &a = fresh.run, &b = again.run;
+        ASSERT_TRUE(a.error.empty()) << a.error;
+        ASSERT_FALSE(fresh.trace.empty());
+        const size_t common = std::min(again.trace.size(), fresh.trace.size());
+        const auto end = fresh.trace.begin() + static_cast<std::ptrdiff_t>(common);
+        const auto differs = std::mismatch(fresh.trace.begin(), end, again.trace.begin());
+        EXPECT_TRUE(differs.first == end && again.trace.size() == fresh.trace.size())
+            << "line " << (differs.first - fresh.trace.begin()) << ": "
+            << (differs.first != end ? *differs.first + " / " + *differs.second : "one trace is longer");
+        EXPECT_EQ(ToString(b.outcome), std::string(ToString(a.outcome)));
+        EXPECT_EQ(b.movesLeft, a.movesLeft);
+        EXPECT_EQ(b.objectivesLeft, a.objectivesLeft);
+        EXPECT_EQ(b.acceptedTaps, a.acceptedTaps);
+        EXPECT_EQ(b.playAt, a.playAt);
+        EXPECT_EQ(b.endAt, a.endAt);
+        ASSERT_EQ(b.tapLog.size(), a.tapLog.size());
+        for (size_t i = 0; i < a.tapLog.size(); ++i) {
+            EXPECT_EQ(b.tapLog[i].at, a.tapLog[i].at) << "tap " << i;
+            EXPECT_EQ(b.tapLog[i].point, a.tapLog[i].point) << "tap " << i;
+        }
+        EXPECT_EQ(b.errorLines, a.errorLines);
+        EXPECT_EQ(b.warningLines, a.warningLines);
+    }
 }
 
 // Without --isolate every run is played by this process, by one worker or by worker threads:
