@@ -105,10 +105,8 @@ struct BrowserGame {
     // folder that lives in memory only: nothing it plays is kept, and the player's progress is
     // never read or written.
     bool scratch = false;
-    // The one level such a page plays, and whether its play button is still to be pressed (at
-    // the end of the new game's first frame, as a player would after it came up).
+    // The one level such a page plays (its catalogue holds it too).
     std::shared_ptr<LevelData> givenLevel;
-    bool playGiven = false;
     Subscriptions traced;
     int frames = 0;
     // Milliseconds spent inside the game's frames (events, tick, issuing the draw), in total:
@@ -181,15 +179,7 @@ bool RunOneFrame() {
 }
 
 void Frame(void*) {
-    if (!RunOneFrame()) {
-        emscripten_cancel_main_loop();  // nothing more to draw
-        return;
-    }
-    BrowserGame& g = *Running();
-    if (g.playGiven && g.givenLevel) {
-        g.playGiven = false;
-        HomeLevelSelector::ClickedPlayButton.Raise(g.givenLevel.get());
-    }
+    if (!RunOneFrame()) emscripten_cancel_main_loop();  // nothing more to draw
 }
 
 #ifdef HUDDLE_WEB_ASYNCIFY
@@ -303,6 +293,17 @@ char* TextForPage(const std::string& text) {
     std::memcpy(out, text.c_str(), text.size() + 1);
     return out;
 }
+
+// Games played beside the page's own (the validator's dry run, the bot's runs) set the sound
+// switch from their own throwaway settings as they start: the page's game gets the player's
+// back when they are done (the player may have turned the sound off).
+struct QuietWhileAway {
+    bool muted = Audio::IsMuted();
+    QuietWhileAway() { Audio::SetMuted(true); }
+    ~QuietWhileAway() { Audio::SetMuted(muted); }
+    QuietWhileAway(const QuietWhileAway&) = delete;
+    QuietWhileAway& operator=(const QuietWhileAway&) = delete;
+};
 
 // A level the page hands over as JSON text, read as the level file levels/<name>.json of the
 // game's assets would be; null with `error` naming the file and the field when it cannot be.
@@ -430,6 +431,7 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_status() {
 // with locks and keys); the page's game and the player's progress are not touched. The caller
 // frees the text.
 EMSCRIPTEN_KEEPALIVE char* huddle_web_validate(const char* text, const char* name) {
+    QuietWhileAway quiet;
     json problems = json::array();
     const json source = json::parse(text ? text : "", nullptr, false);
     const std::string levelName = name && *name ? name : "Shared";
@@ -444,8 +446,7 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_validate(const char* text, const char* nam
 }
 
 // Plays a level given as JSON text (read as levels/<name>.json would be) at once, from its
-// start: a new game whose catalogue is that one level, its play button pressed after the first
-// frame. Only in a page that keeps nothing (the studio's preview, a shared level): the player's
+// start: a new game whose catalogue is that one level, its play button pressed. Only in a page that keeps nothing (the studio's preview, a shared level): the player's
 // own game is never replaced. {"played": true}, or {"error": ...} and the game as it was. The
 // caller validates first; the caller frees the text.
 EMSCRIPTEN_KEEPALIVE char* huddle_web_play_level(const char* text, const char* name) {
@@ -457,7 +458,6 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_play_level(const char* text, const char* n
     if (!level) return TextForPage(json{{"error", error}}.dump());
     // The old game goes first: its subscriptions and scene are gone before the new one is made.
     g->traced.Clear();
-    g->playGiven = false;
     g->game.reset();
     g->givenLevel.reset();
     // Each level starts as on a first run: no stars or unlocks from a level played before.
@@ -473,8 +473,12 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_play_level(const char* text, const char* n
     }
     g->game->scene().MakeCurrent();
     g->Trace();
+    // Its first frame (where the pages and the level list start), then its play button, at
+    // once: the next frame the browser draws is the level. A frame drawn first would cost the
+    // designer a frame's time more, and much more where the page draws in software.
+    g->game->Tick(1.0f / 60.0f);
+    HomeLevelSelector::ClickedPlayButton.Raise(level.get());
     g->givenLevel = std::move(level);
-    g->playGiven = true;
     return TextForPage(json{{"played", true}}.dump());
 }
 
@@ -525,6 +529,7 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_catalogue() {
 // progress is not touched. It plays to the end before it returns, so a page keeps it off its
 // own thread (a web worker with a module of its own).
 EMSCRIPTEN_KEEPALIVE char* huddle_web_autoplay(const char* request) {
+    QuietWhileAway quiet;
     return TextForPage(AutoplayRequestText(request ? request : "", 1));
 }
 

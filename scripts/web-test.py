@@ -1309,10 +1309,10 @@ def studio_steps(browser, tab, console, out, url_of, step):
         page = studio_tab()
         open_studio(page, (1280, 800), 1, False)
         studio_field(page, "from", "0")  # the first level of the game, whatever was kept
-        with open(os.path.join(HERE, "..", "assets", "levels", "Level01.json"), encoding="utf-8") as f:
-            moves = json.load(f)["maxMoveCount"]
-        studio_loaded(page, studio["opened"], lambda e: e.get("level") == "Level01" and e.get("moves") == moves,
-                      "the preview playing Level01 as the catalogue has it")
+        first = page.evaluate("HuddleStudio.catalogue().levels[0]")
+        moves = first["level"].get("maxMoveCount", 50)
+        studio_loaded(page, studio["opened"], lambda e: e.get("level") == first["name"] and e.get("moves") == moves,
+                      f"the preview playing {first['name']} as the catalogue has it ({moves} moves)")
         # The moves, then the chance of the first card kind (a shared entry: the level gets its own).
         since = len(page.events)
         studio_field(page, "maxMoveCount", "12")
@@ -1322,8 +1322,9 @@ def studio_steps(browser, tab, console, out, url_of, step):
         chance_s, level = studio_loaded(page, since, lambda e: e.get("moves") == 12 and
                                         (e.get("spawnChances") or [0])[0] == 250,
                                         "the preview restarted with the first kind's chance at 250")
+        played = [json.loads(l.split(" ", 1)[1])["ms"] for l in page.console if l.startswith("huddle-studio:played")]
         log(f"     preview restarted {moves_s * 1000:.0f} ms after the moves changed, {chance_s * 1000:.0f} ms after "
-            f"the chance did: {level}")
+            f"the chance did (the studio's own count, change to play: {played[-2:]} ms): {level}")
         page.pump(2.0)
         check_drawn(page.screenshot(os.path.join(shots, "studio-1280x800.png")), "the studio at 1280x800",
                     (1280, 800))
@@ -1368,9 +1369,17 @@ def studio_steps(browser, tab, console, out, url_of, step):
 
     def studio_file_passes_the_validator(_):
         page = studio["page"]
-        text = page.evaluate("HuddleStudio.fileText()")
         node = shutil.which("node") or shutil.which("nodejs")
         with tempfile.TemporaryDirectory() as scratch:
+            # Download: the level file as the browser saves it.
+            downloads = os.path.join(scratch, "downloads")
+            os.makedirs(downloads)
+            page.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+            page.evaluate("document.getElementById('download').click()")
+            name = page.evaluate("HuddleStudio.state().name") + ".json"
+            page.wait_until(f"{name} downloaded", lambda: os.path.exists(os.path.join(downloads, name)), 20)
+            with open(os.path.join(downloads, name), encoding="utf-8") as f:
+                text = f.read()
             assets = os.path.join(scratch, "assets")
             shutil.copytree(os.path.join(os.path.dirname(HERE), "assets"), assets)
             with open(os.path.join(assets, "levels", "StudioLevel.json"), "w", encoding="utf-8") as f:
@@ -1387,7 +1396,21 @@ def studio_steps(browser, tab, console, out, url_of, step):
             said = p.stdout.decode(errors="replace")
             if p.returncode != 0:
                 raise Failure(f"the studio's level file fails `huddle validate` in the catalogue: {said[-800:]}")
-        log(f"     the studio's file in the catalogue: {said.strip().splitlines()[-1]}")
+            log(f"     the studio's file in the catalogue: {said.strip().splitlines()[-1]}")
+            # Open: a level file read from disk replaces the one edited, named after the file.
+            opened = json.loads(text)
+            opened["maxMoveCount"] = 21
+            path = os.path.join(scratch, "Opened_1.json")
+            with open(path, "w", encoding="utf-8") as f:
+                json.dump(opened, f)
+            root = page.call("DOM.getDocument")["root"]["nodeId"]
+            node = page.call("DOM.querySelector", {"nodeId": root, "selector": "#open-file"})["nodeId"]
+            page.call("DOM.setFileInputFiles", {"files": [path], "nodeId": node})
+            page.wait_until("the opened file in the studio", lambda: page.evaluate(
+                "(function (s) { return s.name === 'Opened_1' && s.level.maxMoveCount === 21; })(HuddleStudio.state())"), 20)
+        page.evaluate("document.getElementById('undo').click()")
+        page.wait_until("the level before the file was opened, after Undo", lambda: page.evaluate(
+            "HuddleStudio.state().level.maxMoveCount") == 12, 10)
 
     def phone_layout(_):
         page = studio["page"]
@@ -1442,6 +1465,7 @@ def studio_steps(browser, tab, console, out, url_of, step):
         page.evaluate("document.getElementById('share').click()")
         page.wait_until("the level shared", lambda: any(l.startswith("huddle-studio:shared") for l in page.console[since:]), 20)
         links = page.evaluate("HuddleStudio.lastShare()")
+        shared_level = page.evaluate("HuddleStudio.levelForGame()")
         made = page.evaluate("(function (l) { return {moves: l.maxMoveCount, chances: l.cardSpawnDatas.map("
                              "function (e) { return typeof e === 'string' ? 100 : e.spawnChance; })}; })"
                              "(HuddleStudio.levelForGame())")
@@ -1499,6 +1523,21 @@ def studio_steps(browser, tab, console, out, url_of, step):
         finally:
             browser.close_tab(shared)
             console.extend(shared.console)
+        # The studio's own link opens the level for editing in place of the one edited (Undo
+        # brings that back), and leaves the address bare.
+        open_studio(page, (1280, 800), 1, False)
+        studio_field(page, "maxMoveCount", "30")
+        page.call("Page.navigate", {"url": "about:blank"})
+        page.call("Page.navigate", {"url": links["studio"]})
+        page.wait_until("the studio link's level in the studio", lambda: page.evaluate(
+            "!!(window.HuddleStudio && HuddleStudio.ready) && location.hash === '' && "
+            "HuddleStudio.levelForGame().maxMoveCount") == made["moves"], 60)
+        if page.evaluate("HuddleStudio.levelForGame()") != shared_level:
+            raise Failure("the studio link opened another level than the one shared")
+        page.evaluate("document.getElementById('undo').click()")
+        page.wait_until("the level edited before the link, after Undo", lambda: page.evaluate(
+            "HuddleStudio.state().level.maxMoveCount") == 30, 10)
+        page.evaluate("document.getElementById('redo').click()")
         # The player's own game: as it was, with no level of the shared one kept to continue.
         to_front(player)
         open_game(player, url_of("index.html"), (720, 1280), 1)

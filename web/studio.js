@@ -68,6 +68,11 @@
     if (e.source !== frame.contentWindow || e.origin !== location.origin) return;
     var m = e.data || {};
     if (m.type === 'huddle-preview-ready') {
+      // A frame loaded again answers nothing it was asked before.
+      Object.keys(asked).forEach(function (id) {
+        asked[id]({ error: 'the game was loaded again' });
+        delete asked[id];
+      });
       frameReady = true;
       lastPlayed = null;  // a frame loaded again plays the level again
       if (!catalogue) ask('catalogue').then(gotCatalogue);
@@ -296,7 +301,7 @@
       change('name', function (s) { s.name = name.value; });
     });
     var from = el('select', {});
-    from.appendChild(el('option', { value: '', text: 'Start from a level of the game\u2026' }));
+    from.appendChild(el('option', { value: '', text: 'Choose a level\u2026' }));
     (catalogue ? catalogue.levels : []).forEach(function (l, i) {
       from.appendChild(el('option', { value: String(i), text: (i + 1) + ' \u00B7 ' + l.name + ' \u00B7 ' +
         (l.level.maxMoveCount || 50) + ' moves' }));
@@ -615,12 +620,14 @@
     });
     Array.prototype.forEach.call(form.querySelectorAll('.row.invalid'), function (n) { n.classList.remove('invalid'); });
     var loose = [];
+    var placed = [];
     list.forEach(function (p, i) {
       var target = p.field ? placeOf(p.field) : null;
       if (!target) {
         loose.push(p);
         return;
       }
+      placed.push({ problem: p, target: target });
       var id = 'problem-' + i;
       var msg = el('div', { className: 'msg', id: id, 'data-problem': p.field, text: p.text });
       if (target.tagName === 'FIELDSET' || target.classList.contains('row')) {
@@ -641,11 +648,20 @@
     summary.appendChild(document.createTextNode(plural(list.length, 'problem') +
       (loose.length < list.length ? ', shown beside ' + (list.length - loose.length === 1 ? 'its field' : 'their fields') : '') +
       '. The game keeps playing the last sound version.'));
-    if (loose.length) {
-      var ul = el('ul', {});
-      loose.forEach(function (p) { ul.appendChild(el('li', { 'data-problem': p.field || '', text: p.line || p.text })); });
-      summary.appendChild(ul);
-    }
+    // Every problem listed here too: the whole file-and-field line, and for one shown beside
+    // its field a way to it (the form is long).
+    var ul = el('ul', {});
+    loose.forEach(function (p) { ul.appendChild(el('li', { 'data-problem': p.field || '', text: p.line || p.text })); });
+    placed.forEach(function (at) {
+      var go = el('button', { type: 'button', text: at.problem.line || (at.problem.field + ': ' + at.problem.text) });
+      go.addEventListener('click', function () {
+        at.target.scrollIntoView({ block: 'center' });
+        var input = at.target.matches('input, select') ? at.target : at.target.querySelector('input, select');
+        if (input) input.focus({ preventScroll: true });
+      });
+      ul.appendChild(el('li', {}, [go]));
+    });
+    summary.appendChild(ul);
   }
   // The form's element for a field path, or for the nearest path that holds it
   // ("cardSpawnDatas[2].cardData" -> the row "cardSpawnDatas[2]").
@@ -842,6 +858,7 @@
     problems: function () { return problems; },
     fileText: fileText,
     levelForGame: levelForGame,
-    lastShare: function () { return lastShare; }
+    lastShare: function () { return lastShare; },
+    catalogue: function () { return catalogue; }
   };
 })();
