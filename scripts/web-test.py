@@ -1784,8 +1784,9 @@ def bench_phone(out, url_of, seconds=10):
         s1, t1 = page.status(), time.monotonic()
         fps = (s1["frames"] - s0["frames"]) / (t1 - t0)
         page.screenshot(os.path.join(out, "level-1170x2532.png"))
-        # The browser's GL time a frame, measured after the frame rate (the queries slow it).
-        gl_ms = None
+        # The browser's GL time a frame, and by draw call (the board's stretch over the screen
+        # among them), measured after the frame rate: the queries slow it.
+        gl_ms, draws = None, None
         if page.evaluate(DRAW_TIMES_JS):
             page.pump(1.0)
             g0 = page.evaluate("window.huddleGlTime()")
@@ -1794,6 +1795,7 @@ def bench_phone(out, url_of, seconds=10):
             g1 = page.evaluate("window.huddleGlTime()")
             f1 = page.status()["frames"]
             gl_ms = round((g1["ns"] - g0["ns"]) / 1e6 / max(1, f1 - f0), 1)
+            draws = {k: round(v, 2) for k, v in (page.evaluate("window.huddleDrawTimes()") or {}).items()}
     settled = s1.get("renderScale")
     note = f"level 1 at 390x844 CSS pixels, devicePixelRatio 3, headless Chromium, SwiftShader, {seconds} s"
     log(f"{fps:.1f} frames/s in play on a phone's screen, the board at {settled} of its pixels each way "
@@ -1801,7 +1803,7 @@ def bench_phone(out, url_of, seconds=10):
     return {
         "web_frames_per_second_phone": {"value": round(fps, 2), "goal": ">= 55", "unit": "frames/s",
                                         "met": fps >= 55, "frame_ms": round(1000 / fps, 1) if fps else None,
-                                        "gl_ms_per_frame": gl_ms, "note": note},
+                                        "gl_ms_per_frame": gl_ms, "gl_ms_by_draw": draws, "note": note},
         # The render scale at the end, and as sampled each second of the measure.
         "web_render_scale_phone": {"value": settled, "goal": ">= 0.67", "unit": "share of the pixels each way",
                                    "met": settled is not None and settled >= 0.67, "each_second": scales,
