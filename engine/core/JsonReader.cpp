@@ -41,6 +41,7 @@ public:
     bool start_object(std::size_t) { return Open(json::object()); }
     bool key(std::string& k) {
         _frames.back().key = std::move(k);
+        _frames.back().keyDone = false;
         return true;
     }
     bool end_object() { return Close(); }
@@ -64,14 +65,19 @@ private:
         json* container;
         std::string key;       // objects: the key of the value being read
         std::size_t next = 0;  // arrays: the index of the value being read
+        // objects: the key's value is whole, so what comes next is the next key or the end;
+        // a fault there lies in the object, not in the field before it
+        bool keyDone = false;
     };
     std::vector<Frame> _frames;
     bool _hasRoot = false;
 
     std::string CurrentPath() const {
         std::string p;
-        for (const Frame& f : _frames)
+        for (const Frame& f : _frames) {
+            if (&f == &_frames.back() && !f.container->is_array() && f.keyDone) break;
             p = f.container->is_array() ? IndexPath(p, f.next) : JoinPath(p, f.key);
+        }
         return p;
     }
     std::string ContainerPath() const {
@@ -103,6 +109,7 @@ private:
         }
         json& slot = (*f.container)[f.key];
         slot = std::move(v);
+        f.keyDone = true;
         return &slot;
     }
     bool Add(json&& v) {

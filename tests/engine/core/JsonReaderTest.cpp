@@ -50,6 +50,21 @@ TEST(JsonParse, RefusesWhatTheGameCannotHoldNamingFileAndField) {
         EXPECT_TRUE(IsValidUtf8Json(error)) << "the message can be logged and traced as JSON";
         EXPECT_LT(error.size(), 1000u);
     }
+    // A file cut short, or a slip between fields, names the object it lies in, not the field
+    // read before it.
+    const std::pair<const char*, const char*> between[] = {
+        {R"({"seed": 1, "objec)", "f.json: malformed JSON:"},
+        {R"({"a": {"b": 1}, )", "f.json: malformed JSON:"},
+        {R"({"a": {"b": 1, )", "f.json: a: malformed JSON:"},
+        {R"({"a": {"b": 1 "c": 2}})", "f.json: a: malformed JSON:"},
+        {R"({"a": {"b": )", "f.json: a.b: malformed JSON:"},
+    };
+    for (const auto& [text, expected] : between) {
+        SCOPED_TRACE(text);
+        std::string error;
+        EXPECT_FALSE(Json::Parse(text, "f.json", error));
+        EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
+    }
     std::string error;
     auto ok = Json::Parse(Nested(64) + " ", "f.json", error);
     EXPECT_TRUE(ok) << error;
