@@ -480,12 +480,20 @@ void Renderer::Impl::DrawStill(const FrameView& view, Color top, bool multisampl
     meshDrawer.Draw(meshBatches, view, lighting,
                     {.still = true, .meshes = MeshGroup::Floor, .multisampled = multisampled}, stats);
     DrawBackdrop(top, true);
-    // Multisampled, a joint takes both walls' samples: one pass does.
+    // Multisampled, a joint takes both walls' samples: one pass does. Where walls overlap at a
+    // corner, one's inner face meets the other's top along a line at the very same depth, and
+    // samples on it would take either (a dotted line under the browser's software GL): faces
+    // seen more edge-on are pushed back a little, so the top wins.
     if (!multisampled)
         meshDrawer.Draw(meshBatches, view, lighting,
                         {.still = true, .meshes = MeshGroup::OnFloor, .solidOnly = true}, stats);
+    if (multisampled) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1, 0);
+    }
     meshDrawer.Draw(meshBatches, view, lighting,
                     {.still = true, .meshes = MeshGroup::OnFloor, .multisampled = multisampled}, stats);
+    glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void Renderer::Impl::DrawWorld(const FrameView& view, Color top, bool keepStill) {

@@ -58,6 +58,7 @@ bool StillLayer::EnsureSampled() {
     const int samples = std::min(_samples, static_cast<int>(most));
     if (samples <= 1) {
         _samples = 1;
+        Log::Info("The floor and walls are kept with one sample a pixel: GL offers no multisampling.");
         return false;
     }
     GLint screen = 0;

@@ -389,8 +389,11 @@ TEST_F(WindowRenderTest, KeptPictureOfFloorAndWallsIsMultisampledSoOnlyTheirEdge
     };
     const std::vector<uint8_t> single = draw(1);
     EXPECT_EQ(renderer->lastFrameStats().stillLayerSamples, 1);
+    LogCapture log;
     const std::vector<uint8_t> sampled = draw(4);
-    if (renderer->lastFrameStats().stillLayerSamples < 2) GTEST_SKIP() << "GL gives no multisampled framebuffer";
+    // A GL without multisampled framebuffers says so once and keeps one sample.
+    if (log.Contains("The floor and walls are kept with one sample a pixel"))
+        GTEST_SKIP() << "GL gives no multisampled framebuffer";
     EXPECT_EQ(renderer->lastFrameStats().stillLayerSamples, 4);
 
     auto channelGap = [](const uint8_t* a, const uint8_t* b) {
@@ -403,12 +406,13 @@ TEST_F(WindowRenderTest, KeptPictureOfFloorAndWallsIsMultisampledSoOnlyTheirEdge
         y = std::clamp(y, 0, size.y - 1);
         return &rgba[(static_cast<size_t>(y) * size.x + x) * 4];
     };
-    // An edge of the one-sample picture: a pixel within two of a step in colour.
+    // An edge of the one-sample picture: a pixel within two of a step in colour (as large as a
+    // change counted below: a one-pixel seam where two walls overlap is one too).
     auto nearEdge = [&](int x, int y) {
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx)
-                if (channelGap(at(single, x + dx, y + dy), at(single, x + dx + 1, y + dy)) > 20 ||
-                    channelGap(at(single, x + dx, y + dy), at(single, x + dx, y + dy + 1)) > 20)
+                if (channelGap(at(single, x + dx, y + dy), at(single, x + dx + 1, y + dy)) > 12 ||
+                    channelGap(at(single, x + dx, y + dy), at(single, x + dx, y + dy + 1)) > 12)
                     return true;
         return false;
     };
@@ -516,6 +520,86 @@ TEST_F(WindowRenderTest, EveryKindOfCardIsDrawnAndLooksItsOwn) {
         for (size_t j = i + 1; j < looks.size(); ++j)
             EXPECT_GT(glm::length(looks[i] - looks[j]), 12.0f)
                 << ToString(kinds[i].type) << " and " << ToString(kinds[j].type) << " look alike";
+}
+
+// The shapes that move about the board and have corners or round rims of their own (the
+// colour-assist discs and symbols, the props' rings) smooth their outlines in the shader: seen
+// flat on, each outline has pixels between the shape's colour and the floor's all round, and the
+// shape keeps its true area (the pixel its edge grows by is no fatter outline).
+TEST_F(WindowRenderTest, DiscsSymbolsAndRingsSmoothTheirOutlines) {
+    PlatformSettings settings;
+    settings.windowSize = {480, 160};
+    settings.hidden = true;
+    settings.paced = false;
+    platform = Platform::Create(settings);
+    if (platform->IsHeadless()) GTEST_SKIP() << "The display gives no OpenGL 3.3 window";
+
+    Scene scene;
+    scene.MakeCurrent();
+    const Color floorColour(0.95f, 0.95f, 0.95f), shapeColour(0.1f, 0.1f, 0.2f);
+    GameObject* floor = scene.CreateGameObject("Floor");
+    floor->transform()->SetLocalScale({40, 1, 40});
+    floor->AddComponent<MeshRenderer>("plane", std::vector<Material>{Material(floorColour, "unlit")});
+    // Looking straight down from far away through a narrow view: nearly flat on everywhere.
+    GameObject* eye = scene.CreateGameObject("MainCamera");
+    eye->SetTag(Camera::MainCameraTag);
+    eye->transform()->SetPosition({0, 60, 0});
+    eye->transform()->SetRotation(Math::LookRotation({0, -1, 0}, {0, 0, 1}));
+    Camera* camera = eye->AddComponent<Camera>();
+    camera->SetFieldOfView(2);
+    camera->SetFarClipPlane(200);
+    Camera::SetScreenSize(platform->DrawableSize());
+
+    struct Shape {
+        std::string_view mesh;
+        float area;  // of the outline seen from above, in the mesh's units (x by z)
+    };
+    // A disc (a flat cylinder); the flat symbols (their areas from their outlines); a ring (the
+    // torus's tube seen from above: between radii 0.3 and 0.5).
+    const std::vector<Shape> shapes = {{"cylinder", 3.14159265f * 0.25f},
+                                       {"triangle", 0.4330127f},
+                                       {"star", 0.0f},
+                                       {"torus", 3.14159265f * (0.25f - 0.09f)}};
+    const float size = 0.8f;  // world units across
+    std::vector<GameObject*> objects;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        GameObject* o = scene.CreateGameObject(std::string(shapes[i].mesh));
+        o->transform()->SetLocalPosition({(static_cast<float>(i) - 1.5f) * 1.0f, 0.1f, 0});
+        o->transform()->SetLocalScale({size, shapes[i].mesh == "torus" ? size : 0.05f, size});
+        o->AddComponent<MeshRenderer>(std::string(shapes[i].mesh), std::vector<Material>{Material(shapeColour, "unlit")})
+            ->SetCastShadows(false);
+        objects.push_back(o);
+    }
+    scene.Tick(1.0f / 60.0f);
+    const char* keep = std::getenv("HUDDLE_SCREENSHOTS");
+    const std::string path = (fs::path(keep && *keep ? keep : data.path) / "outlines.png").string();
+    ASSERT_TRUE(platform->SaveScreenshot(scene, path));
+    Picture picture;
+    ASSERT_TRUE(picture.Load(path));
+
+    const Vector3 a = camera->WorldToScreenPoint({0, 0.1f, 0}), b = camera->WorldToScreenPoint({1, 0.1f, 0});
+    const float pixelsPerUnit = std::abs(b.x - a.x);
+    ASSERT_GT(pixelsPerUnit, 60.0f);
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE(std::string(shapes[i].mesh));
+        const Vector3 c = camera->WorldToScreenPoint(objects[i]->transform()->position());
+        const int half = static_cast<int>(size * pixelsPerUnit * 0.5f) + 4;
+        int between = 0;
+        double covered = 0;  // the shape's share of each pixel, from its colour, summed
+        for (int y = static_cast<int>(c.y) - half; y <= static_cast<int>(c.y) + half; ++y)
+            for (int x = static_cast<int>(c.x) - half; x <= static_cast<int>(c.x) + half; ++x) {
+                const float v = picture.At(x, y)[0] / 255.0f;
+                const float share = std::clamp((floorColour.r - v) / (floorColour.r - shapeColour.r), 0.0f, 1.0f);
+                covered += share;
+                if (share > 0.1f && share < 0.9f) ++between;
+            }
+        // All round: at least one pixel between for every pixel of the outline's height.
+        EXPECT_GT(between, static_cast<int>(size * pixelsPerUnit)) << "a hard outline";
+        if (shapes[i].area > 0) {
+            const double expected = shapes[i].area * size * size * pixelsPerUnit * pixelsPerUnit;
+            EXPECT_NEAR(covered, expected, expected * 0.05) << "the smoothed shape is not its true size";
+        }
+    }
 }
 
 TEST(HuddleBinary, PlaysInAWindowUnderXvfbAndExitsCleanly) {
