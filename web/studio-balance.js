@@ -247,6 +247,9 @@
     '.huddle-balance .hb-chart-box{display:inline-flex;flex-direction:column;min-width:3em}',
     '.huddle-balance .hb-axis{display:flex;justify-content:space-between;gap:4px;font-size:.75em;opacity:.7}',
     '.huddle-balance .hb-note{font-size:.88em;opacity:.85;margin:0}',
+    '.huddle-balance .hb-json summary{cursor:pointer;font-size:.88em;min-height:28px}',
+    '.huddle-balance .hb-json pre{font-size:11px;white-space:pre-wrap;word-break:break-all;max-height:16em;',
+    'overflow:auto;margin:4px 0 0}',
     // Narrow (a phone, a side column): each player's figures as a list of their own.
     '@container huddle-balance (max-width: 560px){',
     '.huddle-balance table,.huddle-balance tbody,.huddle-balance tr,.huddle-balance th,.huddle-balance td{display:block}',
@@ -368,11 +371,20 @@
       if (level.failed) notes.push(who + ': ' + level.failed + ' failed (' +
         level.failures.map(function (f) { return 'seed ' + f.seed + ': ' + f.error; }).join('; ') + ')');
     });
+    [g, r].forEach(function (level, i) {
+      if (level.lost_seeds.length)
+        notes.push('Not won by the ' + POLICIES[i] + ' player: seed' + (level.lost_seeds.length === 1 ? ' ' : 's ') +
+                   level.lost_seeds.join(', ') + '.');
+    });
     (g.before_first_move || []).forEach(function (line) { notes.push('Before the first move: ' + line); });
     notes.forEach(function (n) { box.appendChild(make('p', { class: 'hb-note' }, n)); });
     box.appendChild(make('p', { class: 'hb-note' }, 'Seeds 1 to ' + result.seeds + ', ' + result.workers +
       (result.workers === 1 ? ' worker, ' : ' workers, ') + result.wallSeconds.toFixed(1) + ' s; the same as ' +
       'huddle autoplay --level-file LEVEL --runs ' + result.seeds + ' --policy greedy|random --json.'));
+    // The reports themselves, to keep or to set beside a desktop run's.
+    var details = box.appendChild(make('details', { class: 'hb-json' }));
+    details.appendChild(make('summary', {}, 'The reports (JSON)'));
+    details.appendChild(make('pre', {}, result.texts.greedy + result.texts.random));
   }
 
   function mount(element, hooks) {
