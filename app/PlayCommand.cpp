@@ -156,9 +156,12 @@ int RunPlay(const PlayOptions& options) {
     if (!options.screenshot.empty()) {
         settings.fixedFrameSeconds = 1.0f / 60.0f;
         settings.paced = false;
+        settings.renderScale = options.renderScale;
     } else {
-        // A window someone plays in draws only the frames that differ from the last one.
+        // A window someone plays in draws only the frames that differ from the last one, and
+        // its board at fewer pixels when the machine cannot keep up at the screen's.
         settings.drawOnlyChanges = std::getenv("HUDDLE_DRAW_EVERY_FRAME") == nullptr;
+        settings.chooseRenderScale = true;
     }
     const std::shared_ptr<PlaySession>& session = options.session;
     std::unique_ptr<Platform> platform = session ? session->MakePlatform(settings) : nullptr;

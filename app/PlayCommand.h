@@ -18,6 +18,9 @@ struct PlayOptions {
     // With nobody at the screen (headless, a screenshot), the autopilot presses the pages' buttons.
     bool autoplay = true;
     std::string screenshot;  // save the last frame here
+    // The share of the screen's pixels each way a screenshot's 3D scene is drawn at (a played
+    // window chooses its own from the frame time).
+    float renderScale = 1;
     struct Tap {
         Orbel::Vector2 point{0};
         int frame = 0;

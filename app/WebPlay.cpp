@@ -7,6 +7,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,8 @@
 #include "engine/input/TapInput.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderScale.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -247,6 +250,8 @@ int RunPlayInBrowser(const PlayOptions& options) {
     settings.paced = false;  // the browser paces the frames
     // A frame that draws nothing leaves the canvas as it was: a still page costs no drawing.
     settings.drawOnlyChanges = true;
+    // A phone's pixels on a weak GPU: the board drawn at fewer of them while frames run late.
+    settings.chooseRenderScale = true;
     g->platform = Platform::Create(settings);
     if (g->platform->IsHeadless()) {
         Log::Error("No WebGL2: the game cannot draw in this browser.");
@@ -350,6 +355,17 @@ EMSCRIPTEN_KEEPALIVE int huddle_web_press(const char* name) {
     return 0;
 }
 
+// Puts the board's render scale at the step nearest `scale`, as if slow frames had brought it
+// there, for the page's tests (the choice then goes on from the frame times); 1 when the
+// window chooses its scale.
+EMSCRIPTEN_KEEPALIVE int huddle_web_start_render_scale_at(float scale) {
+    BrowserGame* g = Running().get();
+    RenderScaleChooser* chooser = g ? g->platform->renderScaleChooser() : nullptr;
+    if (!chooser) return 0;
+    chooser->StartAt(scale);
+    return 1;
+}
+
 // The CSS safe-area insets, already in canvas pixels.
 EMSCRIPTEN_KEEPALIVE void huddle_web_set_insets(float top, float bottom, float left, float right) {
     UI::SafeAreaInsets insets;
@@ -378,6 +394,10 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_status() {
         status["frames"] = g->frames;
         status["drawn"] = g->platform->framesDrawn();
         status["workMs"] = g->workMs;
+        // The share of the screen's pixels each way the board is drawn at now.
+        const RenderScaleChooser* chooser = g->platform->renderScaleChooser();
+        const float scale = chooser ? chooser->scale() : g->platform->renderer()->renderScale();
+        status["renderScale"] = std::round(static_cast<double>(scale) * 100) / 100;
         Vector2 point;
         if (UI::Button* button = PageButton(*g->game, GameManager::CurrentState())) {
             if (button->IsInteractable())

@@ -10,6 +10,9 @@ fresh profile, and checks, each step bounded in time:
   1a. the server sends the build's brotli copies of what a phone downloads;
   2. touch events press Play and pop a group, seen in the game's event lines on the console,
      and the match buzzes the phone (navigator.vibrate, replaced by one that notes its calls);
+  2a. in play the board is drawn at a render scale chosen from the frame time (0.67 of the
+     pixels each way at least; a screenshot at a reduced scale kept), and from a reduced scale
+     it comes back to full once frames are cheap: on a small window, after a still stretch;
   3. the level is won in the page (the win page's screenshots kept at both sizes), and after
      a reload level 2 is still unlocked and offered under a "Level 2" header;
   3a. the win asked the browser for persistent storage;
@@ -49,7 +52,8 @@ fresh profile, and checks, each step bounded in time:
 The build is served from a copy in the output folder (step 6 changes it).
 HUDDLE_WEB_STEPS=REGEX runs only the steps whose names it matches (while working on them).
 With --bench FILE it measures the page's frame rate in play under SwiftShader (and how many
-display refreshes each frame took, then the browser's GL time of each draw call) and the gzip
+display refreshes each frame took, then the browser's GL time of each draw call; and on a phone's
+screen, 390x844 at devicePixelRatio 3, with the render scale its board settled on) and the gzip
 size of what a phone downloads instead, and writes them to FILE as JSON.
 
 The game talks to the test through console lines ("huddle:ready", "huddle:event {...}",
@@ -528,16 +532,7 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
         # Once the home page's own animations have played out, its frames go on (the game
         # keeps time) but none of them is drawn: the canvas keeps the last picture.
         wait_home(page)
-        deadline = time.monotonic() + 30
-        while True:
-            s0 = page.status()
-            page.pump(2.0)
-            s1 = page.status()
-            ticked, drawn = s1["frames"] - s0["frames"], s1["drawn"] - s0["drawn"]
-            if ticked > 0 and drawn == 0:
-                break
-            if time.monotonic() > deadline:
-                raise Failure(f"the still home page still draws: {drawn} of its last {ticked} frames drawn")
+        ticked, _ = wait_until_still(page, "the still home page")
         log(f"     {ticked} frames of a still home page, none drawn")
         check_drawn(page.screenshot(os.path.join(out, "home-still-1080x2340.png")), "the still home page",
                     (1080, 2340))
@@ -1037,6 +1032,8 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
     step("1a the game's files are served compressed", served_compressed)
     step("1b a still home page draws no frames once its animations end", still_home_draws_nothing)
     step("2 touch presses Play and pops a group (with a vibration)", touch_play_and_pop)
+    step("2a the board's render scale comes back to full when frames are cheap",
+         lambda page: board_scale_comes_back_to_full(page, out))
     step("3 level won, level 2 unlocked and offered after a reload", win_and_reload)
     step("3a persistent storage asked for after the win", persistent_storage_asked_after_a_win)
     step("3b Back in a level goes home, Back on the home page leaves", back_goes_home_then_leaves)
@@ -1056,6 +1053,78 @@ def run_steps(browser, tab, console, folder, out, url_of, server, results):
          "its end", lambda _: balance_in_workers(browser, console, url_of, os.path.join(out, "balance")))
     step("6 a new build served is picked up by the service worker", new_build_is_picked_up)
     step("7 offline reload opens the game (on the phone-sized screen)", offline)
+
+
+def wait_until_still(page, what, timeout=30):
+    """Waits for two seconds of frames none of which is drawn: the frames ticked then, and the
+    status at their end."""
+    deadline = time.monotonic() + timeout
+    while True:
+        s0 = page.status()
+        page.pump(2.0)
+        s1 = page.status()
+        ticked, drawn = s1["frames"] - s0["frames"], s1["drawn"] - s0["drawn"]
+        if ticked > 0 and drawn == 0:
+            return ticked, s1
+        if time.monotonic() > deadline:
+            raise Failure(f"{what} still draws: {drawn} of its last {ticked} frames drawn")
+
+
+def start_render_scale_at(page, scale):
+    """Puts the board's render scale at `scale` as if slow frames had brought it there."""
+    if page.evaluate(f"Module._huddle_web_start_render_scale_at({scale})") != 1:
+        raise Failure("the page chooses no render scale for its board")
+
+
+def board_scale_comes_back_to_full(page, out):
+    """In play the board is drawn at a render scale chosen from the frame time (never below
+    0.67 of the pixels each way); from a reduced scale it comes back to full once frames are
+    cheap: on a small window in play, and after a still stretch (a still home page)."""
+    scale = lambda: (page.status() or {}).get("renderScale")
+    steps = (1.0, 0.89, 0.78, 0.67)
+    resize(page, (390, 844), 3)
+    page.pump(3.0)
+    chosen = scale()
+    if chosen not in steps:
+        raise Failure(f"expected the board's render scale to be one of {steps} in play; it is {chosen}")
+    log(f"     a phone's 1170x2532 pixels in play: the board drawn at {chosen} of them each way")
+    start_render_scale_at(page, 0.67)
+    page.pump(0.3)
+    check_drawn(page.screenshot(os.path.join(out, "level-scaled-1170x2532.png")),
+                "level in play with the board at a reduced scale", (1170, 2532))
+    if scale() == 1.0:
+        raise Failure("the render scale was back at full before two seconds of cheap frames")
+
+    resize(page, (360, 640), 1)
+    start_render_scale_at(page, 0.67)
+    start = time.monotonic()
+    try:
+        page.wait_until("the render scale back at full on a small window in play", lambda: scale() == 1.0, 45)
+        log(f"     on a 360x640 window in play: 0.67 -> 1.0 in {time.monotonic() - start:.1f} s")
+    except Failure:
+        # Frames that keep up with the display must have brought it back; on a machine too
+        # busy to keep up even there, they are not cheap, and the scale rightly stays down.
+        f0, t0 = page.frames(), time.monotonic()
+        page.pump(3.0)
+        fps = (page.frames() - f0) / (time.monotonic() - t0)
+        if fps >= 57:
+            raise
+        log(f"     on a 360x640 window in play the machine keeps {fps:.0f} frames/s, not the display's 60: "
+            f"the scale stays at {scale()}, as it should")
+
+    start_render_scale_at(page, 0.67)
+    home = page.wait_until("the in-game page's home button", lambda: (page.status() or {}).get("home"), 20)
+    page.touch(home["x"], home["y"])
+    wait_home(page)
+    _, s1 = wait_until_still(page, "the home page")
+    if s1.get("renderScale") != 1.0:
+        raise Failure(f"expected full scale after a still stretch; the render scale is {s1.get('renderScale')}")
+    log("     a still home page: the render scale back at 1.0")
+    # Back in play on the phone-sized screen, where the next step expects it.
+    resize(page, (360, 780), 3)
+    s = wait_home(page)
+    page.touch(s["tap"]["x"], s["tap"]["y"])
+    page.wait_until("level 1 in play again", lambda: (page.status() or {}).get("state") == "InGame", 30)
 
 
 # ------------------------------------------------------------------ the studio's Balance button
@@ -1698,6 +1767,48 @@ DRAW_TIMES_JS = """(function () {
 })()"""
 
 
+def bench_phone(out, url_of, seconds=10):
+    """Level 1 on a phone's screen (390x844 CSS pixels at devicePixelRatio 3, 1170x2532): its
+    frame rate once the board's render scale has settled, and the scale it settled on."""
+    with fresh_browser(out) as (_, page):
+        open_game(page, url_of("index.html") + os.environ.get("HUDDLE_BENCH_QUERY", ""), (390, 844), 3)
+        s = wait_home(page)
+        page.touch(s["tap"]["x"], s["tap"]["y"])
+        page.wait_until("level 1 in play", lambda: (page.status() or {}).get("state") == "InGame", 30)
+        page.pump(5.0)  # the level's intro, and the render scale finding its step
+        s0, t0 = page.status(), time.monotonic()
+        scales = []
+        while time.monotonic() - t0 < seconds:
+            page.pump(1.0)
+            scales.append((page.status() or {}).get("renderScale"))
+        s1, t1 = page.status(), time.monotonic()
+        fps = (s1["frames"] - s0["frames"]) / (t1 - t0)
+        page.screenshot(os.path.join(out, "level-1170x2532.png"))
+        # The browser's GL time a frame, measured after the frame rate (the queries slow it).
+        gl_ms = None
+        if page.evaluate(DRAW_TIMES_JS):
+            page.pump(1.0)
+            g0 = page.evaluate("window.huddleGlTime()")
+            f0 = page.status()["frames"]
+            page.pump(3.0)
+            g1 = page.evaluate("window.huddleGlTime()")
+            f1 = page.status()["frames"]
+            gl_ms = round((g1["ns"] - g0["ns"]) / 1e6 / max(1, f1 - f0), 1)
+    settled = s1.get("renderScale")
+    note = f"level 1 at 390x844 CSS pixels, devicePixelRatio 3, headless Chromium, SwiftShader, {seconds} s"
+    log(f"{fps:.1f} frames/s in play on a phone's screen, the board at {settled} of its pixels each way "
+        f"(each second: {scales}; the browser's GL time a frame: {gl_ms} ms)")
+    return {
+        "web_frames_per_second_phone": {"value": round(fps, 2), "goal": ">= 55", "unit": "frames/s",
+                                        "met": fps >= 55, "frame_ms": round(1000 / fps, 1) if fps else None,
+                                        "gl_ms_per_frame": gl_ms, "note": note},
+        # The render scale at the end, and as sampled each second of the measure.
+        "web_render_scale_phone": {"value": settled, "goal": ">= 0.67", "unit": "share of the pixels each way",
+                                   "met": settled is not None and settled >= 0.67, "each_second": scales,
+                                   "note": note},
+    }
+
+
 def run_bench(folder, out, url_of, bench_file, seconds=10):
     with fresh_browser(out) as (_, page):
         # Settings for a comparison (HUDDLE_BENCH_QUERY="?env=NAME=VALUE").
@@ -1741,6 +1852,7 @@ def run_bench(folder, out, url_of, bench_file, seconds=10):
             page.pump(5.0)
             g1, t1 = page.evaluate("window.huddleGlTime()"), time.monotonic()
             idle_gl_ms_per_s = (g1["ns"] - g0["ns"]) / 1e6 / (t1 - t0)
+    phone = bench_phone(out, url_of, seconds)
     idle_share = (idle_gl_ms_per_s / play_gl_ms_per_s
                   if idle_gl_ms_per_s is not None and play_gl_ms_per_s else None)
     sizes = {}
@@ -1762,6 +1874,7 @@ def run_bench(folder, out, url_of, bench_file, seconds=10):
                                            "gl_ms_by_draw": draws,
                                            "gl_ms_per_frame": round(sum(draws.values()), 1) if draws else None,
                                            "note": f"level 1 at 720x1280, headless Chromium, SwiftShader, {seconds} s"},
+        **phone,
         "web_idle_gl_share": {"value": None if idle_share is None else round(idle_share, 4), "goal": "<= 0.1",
                               "unit": "ratio", "met": idle_share is not None and idle_share <= 0.1,
                               "idle_gl_ms_per_second": None if idle_gl_ms_per_s is None else round(idle_gl_ms_per_s, 2),

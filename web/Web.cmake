@@ -21,7 +21,7 @@ set(web_page_flags
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/huddle-pre.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  "-sEXPORTED_FUNCTIONS=['_main','_free','_huddle_web_set_focus','_huddle_web_set_insets','_huddle_web_status','_huddle_web_autoplay','_huddle_web_back','_huddle_web_press','_huddle_web_validate','_huddle_web_play_level','_huddle_web_catalogue']"
+  "-sEXPORTED_FUNCTIONS=['_main','_free','_huddle_web_set_focus','_huddle_web_set_insets','_huddle_web_status','_huddle_web_autoplay','_huddle_web_back','_huddle_web_press','_huddle_web_validate','_huddle_web_play_level','_huddle_web_catalogue','_huddle_web_start_render_scale_at']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']")
 set(web_data_inputs "")
 foreach(font ${HUDDLE_WEB_FONTS})

@@ -48,9 +48,10 @@ bool ReadTimes(const std::string& text, std::vector<double>& times) {
 }
 
 int RunScenarioShots(const std::string& file, const std::vector<double>& times, const std::string& out,
-                     Vector2Int size) {
+                     Vector2Int size, float renderScale) {
     PlatformSettings settings;
     settings.windowSize = size;
+    settings.renderScale = renderScale;
     settings.hidden = false;
     settings.fixedFrameSeconds = 1.0f / 60.0f;
     settings.paced = false;
@@ -141,6 +142,10 @@ Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
     AddLevelOptions(cli, args->level, args->levelFile, "The level to play");
     cli->add_option("--tap", args->taps, "A tap at screen pixel X,Y (from the bottom left) on frame F: X,Y@F");
     cli->add_option("--size", args->size, "Window size WxH (default 720x1280)");
+    cli->add_option("--render-scale", args->shot.renderScale,
+                    "Draw the board at this share of the pixels each way, the interface at all of them "
+                    "(default 1)")
+        ->check(CLI::Range(0.25f, 1.0f));
     auto* watch = cli->add_flag("--watch", args->shot.watch,
                                 "Stay open after the picture: each change of the level's files (or the R key) "
                                 "plays the frames again from the level's start and saves the picture again (a "
@@ -178,7 +183,7 @@ Command AddScreenshotCommand(CLI::App& app, GlobalOptions&) {
         if (!args->scenario.empty()) {
             std::vector<double> times;
             if (!ReadTimes(args->at.empty() ? std::string("0") : args->at, times)) return 2;
-            return RunScenarioShots(args->scenario, times, shot.screenshot, shot.size);
+            return RunScenarioShots(args->scenario, times, shot.screenshot, shot.size, shot.renderScale);
         }
         shot.autoplay = !args->noAutoplay;
         if (!ReadLevelOptions(args->level, args->levelFile, shot.catalogue, shot.level)) return 2;

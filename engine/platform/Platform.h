@@ -20,6 +20,7 @@ namespace Orbel {
 
 class Scene;
 class Renderer;
+class RenderScaleChooser;
 
 struct PlatformSettings {
     Vector2Int windowSize{720, 1280};  // portrait, in window points
@@ -38,6 +39,13 @@ struct PlatformSettings {
     // drawing at all, which is what a phone's battery asks for. Off where every frame must be
     // drawn (benchmarks timing frames, screenshots of a given frame).
     bool drawOnlyChanges = false;
+    // Whether the window chooses the render scale of its 3D scene from the measured frame time
+    // (RenderScaleChooser; the interface and text stay at full resolution): a window someone
+    // plays in, where a weak GPU would otherwise drop frames. Off, the scene is drawn at
+    // `renderScale` (screenshots and tests at full scale unless they ask for another).
+    // HUDDLE_RENDER_SCALE=S fixes the scale at S for comparisons, chooser or not.
+    bool chooseRenderScale = false;
+    float renderScale = 1;
 };
 
 // Owns the window, its GL context and the renderer; one per process, on the main thread.
@@ -61,6 +69,9 @@ public:
     // The renderer drawing the window (none headless): for text, lighting and statistics.
     // The platform owns it; null headless.
     virtual Renderer* renderer() = 0;
+    // What chooses the 3D scene's render scale, when the settings asked for it (null otherwise,
+    // and headless). The platform owns it.
+    virtual RenderScaleChooser* renderScaleChooser() { return nullptr; }
 
     // Reads the system's events; false once the player closed the window (or Quit was called).
     virtual bool PumpEvents() = 0;

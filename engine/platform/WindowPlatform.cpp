@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "engine/core/Application.h"
@@ -10,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderScale.h"
 #include "engine/render/Renderer.h"
 
 namespace Orbel {
@@ -74,6 +76,20 @@ public:
         _renderer = std::make_unique<Renderer>();
         std::string error;
         if (!_renderer->Initialize(error)) return "the renderer could not start: " + error;
+        float scale = s.renderScale;
+        bool choose = s.chooseRenderScale;
+        if (const char* fixed = std::getenv("HUDDLE_RENDER_SCALE"); fixed && *fixed) {
+            char* end = nullptr;
+            const float value = std::strtof(fixed, &end);
+            if (end && *end == 0 && value > 0 && value <= 1) {
+                scale = value;
+                choose = false;
+            } else {
+                Log::Warning("HUDDLE_RENDER_SCALE={0} is not a scale in (0, 1]; it is left out.", fixed);
+            }
+        }
+        _renderer->SetRenderScale(scale);
+        if (choose) _chooser.emplace(1.0 / TargetFps());
         UpdateSize();
         _last = SDL_GetPerformanceCounter();
         _frameStart = _last;
@@ -86,6 +102,7 @@ public:
         SDL_SetWindowTitle(_window, std::string(title).c_str());
     }
     Renderer* renderer() override { return _renderer.get(); }
+    RenderScaleChooser* renderScaleChooser() override { return _chooser ? &*_chooser : nullptr; }
 
     bool PumpEvents() override {
         SDL_Event e;
@@ -94,13 +111,10 @@ public:
     }
 
     void Present(Scene& scene) override {
-        if (_settings.drawOnlyChanges) {
-            // The front buffer keeps showing the last frame drawn; a frame that draws draws the
-            // whole screen, so the back buffer's old contents are never needed.
-            if (!_renderer->RenderIfChanged(scene, Camera::Main(), _drawable)) return;
-        } else {
-            _renderer->Render(scene, Camera::Main(), _drawable);
-        }
+        if (_chooser) _renderer->SetRenderScale(_chooser->scale());
+        const bool drawn = Draw(scene);
+        if (_chooser) _chooser->FrameEnded(drawn, _renderer->lastFrameStats().renderScale);
+        if (!drawn) return;
         SDL_GL_SwapWindow(_window);
         ++_framesDrawn;
     }
@@ -111,6 +125,11 @@ public:
             static_cast<double>(now - _last) / static_cast<double>(SDL_GetPerformanceFrequency());
         _last = now;
         _frameStart = now;
+        // What the frame before cost, drawing and waiting for the display included.
+        if (_chooser) {
+            _chooser->SetBudget(1.0 / TargetFps());
+            _chooser->FrameStarted(seconds);
+        }
         if (_settings.fixedFrameSeconds > 0) return _settings.fixedFrameSeconds;
         if (_firstFrame) {
             _firstFrame = false;
@@ -144,6 +163,15 @@ protected:
     }
 
 private:
+    // False when the frame was the same as the last and nothing was drawn.
+    bool Draw(Scene& scene) {
+        // The front buffer keeps showing the last frame drawn; a frame that draws draws the
+        // whole screen, so the back buffer's old contents are never needed.
+        if (_settings.drawOnlyChanges) return _renderer->RenderIfChanged(scene, Camera::Main(), _drawable);
+        _renderer->Render(scene, Camera::Main(), _drawable);
+        return true;
+    }
+
     static int TargetFps() {
         int fps = Application::TargetFrameRate();
         return fps > 0 ? fps : 60;
@@ -153,7 +181,10 @@ private:
         int w = 0, h = 0, ww = 0, wh = 0;
         SDL_GL_GetDrawableSize(_window, &w, &h);
         SDL_GetWindowSize(_window, &ww, &wh);
-        _drawable = glm::max(Vector2Int(w, h), Vector2Int(1, 1));
+        const Vector2Int drawable = glm::max(Vector2Int(w, h), Vector2Int(1, 1));
+        // Another size costs another amount: measured afresh from full scale.
+        if (_chooser && drawable != _drawable) _chooser->Reset();
+        _drawable = drawable;
         _windowSize = glm::max(Vector2Int(ww, wh), Vector2Int(1, 1));
         Camera::SetScreenSize(_drawable);
     }
@@ -262,6 +293,7 @@ private:
     SDL_GLContext _context = nullptr;
     bool _sdlStarted = false;
     std::unique_ptr<Renderer> _renderer;
+    std::optional<RenderScaleChooser> _chooser;
     Vector2Int _drawable{1, 1};
     Vector2Int _windowSize{1, 1};
     Uint64 _last = 0, _frameStart = 0;

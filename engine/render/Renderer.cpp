@@ -30,6 +30,7 @@
 #include "engine/render/MeshBatches.h"
 #include "engine/render/MeshDrawer.h"
 #include "engine/render/ParticleDrawer.h"
+#include "engine/render/SceneScaler.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/StillLayer.h"
 #include "engine/render/TrailRenderer.h"
@@ -83,6 +84,8 @@ struct Renderer::Impl {
     UIPainter uiPainter;
     UIRenderer uiRenderer;
     bool drawInterface = true;
+    float renderScale = 1;  // see Renderer::SetRenderScale
+    SceneScaler scaler;
     bool profilePasses = [] {
         const char* v = std::getenv("HUDDLE_PROFILE_PASSES");
         return v && v[0] == '1';
@@ -131,7 +134,9 @@ struct Renderer::Impl {
     // The 3D scene through `view`: the floor, the backdrop around it and the walls (from the
     // kept picture when `keepStill`), then what moves, the shadows, the see-through batches and
     // the effects.
-    void DrawWorld(const FrameView& view, Color top, bool keepStill);
+    // `scaled`: the view is a smaller picture (SceneScaler), stretched over the `screen` before
+    // the particles placed on the interface.
+    void DrawWorld(const FrameView& view, Color top, bool keepStill, Vector2Int screen, bool scaled);
     // The still renderers' shapes (walls that meet at the corners, the floor between them):
     // the floor, the backdrop where it left the screen uncovered, then the rest hard first, only
     // where each covers a pixel whole, then again with their smoothed outlines: an outline where
@@ -496,7 +501,7 @@ void Renderer::Impl::DrawStill(const FrameView& view, Color top, bool multisampl
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::Impl::DrawWorld(const FrameView& view, Color top, bool keepStill) {
+void Renderer::Impl::DrawWorld(const FrameView& view, Color top, bool keepStill, Vector2Int screen, bool scaled) {
     // Opaque meshes write depth and blend only at their smoothed outlines. The floor goes
     // first, then the backdrop only where the floor left the screen uncovered, then what
     // stands on the floor blends its outlines over both. The still renderers among them
@@ -548,9 +553,16 @@ void Renderer::Impl::DrawWorld(const FrameView& view, Color top, bool keepStill)
     // above the board: cards never hide them.
     glDisable(GL_DEPTH_TEST);
     stats.drawCalls += particles.Draw(ParticleLayer::World, view.viewProjection);
+    // The scene is whole: stretched over the screen, under what is drawn at its pixels.
+    if (scaled) {
+        scaler.Stretch(screen);
+        ++stats.drawCalls;
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
     stats.drawCalls += particles.Draw(ParticleLayer::Interface,
-                                      glm::ortho(0.0f, static_cast<float>(view.viewport.x), 0.0f,
-                                                 static_cast<float>(view.viewport.y), -1000.0f, 1000.0f));
+                                      glm::ortho(0.0f, static_cast<float>(screen.x), 0.0f,
+                                                 static_cast<float>(screen.y), -1000.0f, 1000.0f));
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     FlushToRasteriser();
@@ -571,7 +583,9 @@ bool Renderer::Draw(Scene& scene, const Camera* camera, Vector2Int viewport, boo
         top = backdrop->top;
     }
     FrameView view;
-    view.viewport = viewport;
+    // The 3D scene at the render scale (the screen's size when the GL cannot draw it smaller);
+    // the interface and text at the screen's.
+    view.viewport = camera && !d.scaler.failed() ? SceneScaler::SceneSize(viewport, d.renderScale) : viewport;
     // Whether the kept picture of the still renderers is copied over the whole screen, colour
     // and depth: then nothing needs clearing first.
     bool keepStill = false;
@@ -579,14 +593,14 @@ bool Renderer::Draw(Scene& scene, const Camera* camera, Vector2Int viewport, boo
         Matrix4 projection = camera->projectionMatrix();
         view.viewProjection = projection * camera->worldToCameraMatrix();
         view.cameraPosition = camera->transform()->position();
-        view.pixelsPerUnit = std::abs(projection[1][1]) * 0.5f * static_cast<float>(viewport.y);
+        view.pixelsPerUnit = std::abs(projection[1][1]) * 0.5f * static_cast<float>(view.viewport.y);
         if (!camera->orthographic()) view.depthRange = Vector2(camera->nearClipPlane(), camera->farClipPlane());
         auto gatherStart = std::chrono::steady_clock::now();
         d.meshBatches.Gather(scene, view, d.lighting, top);
         d.stats.gatherMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gatherStart).count();
         d.stats.stillInstances = d.meshBatches.stillCount();
-        keepStill = d.stillLayer.enabled() && d.meshBatches.stillCount() > 0 && d.stillLayer.Ensure(viewport);
+        keepStill = d.stillLayer.enabled() && d.meshBatches.stillCount() > 0 && d.stillLayer.Ensure(view.viewport);
 
         // Particles, trails and sprites, and the labels placed in the world.
         auto particleStart = std::chrono::steady_clock::now();
@@ -633,6 +647,13 @@ bool Renderer::Draw(Scene& scene, const Camera* camera, Vector2Int viewport, boo
         glBindVertexArray(0);
         return true;
     }
+    // A scene drawn smaller is stretched over the whole screen, which keeps nothing of before.
+    bool scaled = false;
+    if (view.viewport != viewport) {
+        d.DiscardScreen();
+        scaled = d.scaler.Begin(view.viewport);
+    }
+    d.stats.renderScale = scaled ? d.renderScale : 1.0f;
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     if (keepStill)
@@ -644,7 +665,7 @@ bool Renderer::Draw(Scene& scene, const Camera* camera, Vector2Int viewport, boo
     d.EndPass(RenderPass::Clear);
 
     if (camera) {
-        d.DrawWorld(view, top, keepStill);
+        d.DrawWorld(view, top, keepStill, viewport, scaled);
     } else {
         d.DrawBackdrop(top, false);
         d.EndPass(RenderPass::Backdrop);
@@ -659,6 +680,13 @@ bool Renderer::Draw(Scene& scene, const Camera* camera, Vector2Int viewport, boo
 
 void Renderer::SetKeepStillLayer(bool on) {
     _impl->stillLayer.SetEnabled(on);
+}
+
+void Renderer::SetRenderScale(float scale) {
+    _impl->renderScale = std::clamp(std::isfinite(scale) ? scale : 1.0f, kMinimumRenderScale, 1.0f);
+}
+float Renderer::renderScale() const {
+    return _impl->renderScale;
 }
 
 void Renderer::SetStillSamples(int samples) {

@@ -62,6 +62,8 @@ struct RenderStats {
     bool stillLayerRedrawn = false;  // whether this frame had to redraw that picture
     int stillLayerSamples = 0;       // samples a pixel it was redrawn with (0: not redrawn)
     bool skipped = false;  // RenderIfChanged found the frame the same as the last one and drew nothing
+    // The share of the screen's pixels, each way, the 3D scene was drawn at (see SetRenderScale).
+    float renderScale = 1;
     // Wall milliseconds from the end of the pass before to GL having finished this one, by
     // RenderPass; only filled while pass profiling is on (zero otherwise).
     double passMs[static_cast<int>(RenderPass::Count)] = {};
@@ -131,6 +133,16 @@ public:
     // benchmarks only; off by default, and on from the start when HUDDLE_PROFILE_PASSES=1.
     void SetProfilePasses(bool on);
     bool profilePasses() const;
+
+    // The share of the screen's pixels in each direction the 3D scene is drawn at, from the
+    // next frame on (1 by default, clamped to [kMinimumRenderScale, 1]): below 1 the scene is
+    // drawn into a smaller picture that is stretched over the screen, and the interface, the
+    // labels and the particles placed on it are drawn over that at the screen's own pixels.
+    // Costs the GL a full-screen copy a frame and saves it the scene's pixels left out; a
+    // window sets it from the frame time (RenderScaleChooser).
+    void SetRenderScale(float scale);
+    float renderScale() const;
+    static constexpr float kMinimumRenderScale = 0.25f;
 
     // Whether still renderers are drawn once into a kept picture, which each frame then copies
     // (on by default, off from the start with HUDDLE_KEEP_STILL_LAYER=0; off, every renderer

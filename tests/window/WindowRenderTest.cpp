@@ -39,11 +39,13 @@
 #include "engine/platform/VirtualDisplay.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderScale.h"
 #include "engine/render/Renderer.h"
 #include "foundation/GameSettings.h"
 #include "levels/LevelDataContainer.h"
 #include "play/LevelController.h"
 #include "ui/HomeLevelSelector.h"
+#include "ui/ObjectivesUI.h"
 
 using namespace Orbel;
 namespace fs = std::filesystem;
@@ -175,20 +177,23 @@ protected:
         Prefs::Open(previousDataPath);
     }
 
-    // A hidden window of `size`, unpaced; false where it gives no GL.
-    bool OpenWindow(Vector2Int size) {
+    // A hidden window of `size`, unpaced, that chooses its board's render scale when asked;
+    // false where it gives no GL.
+    bool OpenWindow(Vector2Int size, bool chooseRenderScale = false) {
         PlatformSettings settings;
         settings.windowSize = size;
         settings.hidden = true;
         settings.paced = false;
         settings.vsync = false;
+        settings.chooseRenderScale = chooseRenderScale;
         platform = Platform::Create(settings);
         return !platform->IsHeadless();
     }
 
-    // A hidden window and the game in it, the level at `levelIndex` being played.
-    bool Start(int levelIndex) {
-        if (!OpenWindow({360, 640})) return false;
+    // A hidden window and the game in it, the level at `levelIndex` being played; the window
+    // chooses its board's render scale when asked.
+    bool Start(int levelIndex, bool chooseRenderScale = false) {
+        if (!OpenWindow({360, 640}, chooseRenderScale)) return false;
         GameOptions options;
         options.screenSize = platform->DrawableSize();
         std::string error;
@@ -201,7 +206,6 @@ protected:
         HomeLevelSelector::ClickedPlayButton.Raise(level);
         return level != nullptr;
     }
-
 
     Picture Shoot(const std::string& name) {
         Picture picture;
@@ -216,6 +220,20 @@ protected:
     Vector2 ScreenPoint(const CardBase* card) const {
         Vector3 p = game->camera()->WorldToScreenPoint(card->transform()->position() + Vector3(0, 1.0f, 0));
         return {p.x, p.y};
+    }
+
+    // The same moment drawn at `scale`, with or without the interface (RGBA, top row first).
+    std::vector<uint8_t> DrawAtScale(float scale, bool interface, float& drawnAt) {
+        Renderer* r = platform->renderer();
+        r->SetRenderScale(scale);
+        r->SetDrawInterface(interface);
+        r->Render(game->scene(), nullptr, platform->DrawableSize());
+        drawnAt = r->lastFrameStats().renderScale;
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(r->ReadPixels(platform->DrawableSize(), rgba));
+        r->SetDrawInterface(true);
+        r->SetRenderScale(1);
+        return rgba;
     }
 
     static inline VirtualDisplay* display = nullptr;
@@ -758,4 +776,76 @@ TEST(HuddleBinary, WithNoDisplayAtAllSaysSoAndPlaysHeadless) {
     EXPECT_EQ(play.exitCode, 0) << play.output;
     EXPECT_NE(play.output.find("no display server"), std::string::npos) << play.output;
     EXPECT_NE(play.output.find("running headless"), std::string::npos) << play.output;
+}
+
+// The board drawn at a render scale below 1: the smaller picture is stretched over the whole
+// screen and shows the same board, the interface over it keeps every one of its pixels, and a
+// window that asks for it draws at the scale its chooser picks while one that does not
+// (screenshots, tests) stays at full scale.
+TEST_F(WindowRenderTest, TheSmallerBoardCoversTheScreenAndTheInterfaceKeepsItsPixels) {
+    if (!Start(0)) GTEST_SKIP() << "The display gives no OpenGL 3.3 window";
+    game->Advance(4.0);
+    const Vector2Int size = platform->DrawableSize();
+    float drawnAt = 0;
+    const std::vector<uint8_t> board = DrawAtScale(1, false, drawnAt);
+    EXPECT_FLOAT_EQ(drawnAt, 1.0f);
+    const std::vector<uint8_t> smallBoard = DrawAtScale(0.67f, false, drawnAt);
+    EXPECT_FLOAT_EQ(drawnAt, 0.67f);
+    ASSERT_EQ(board.size(), smallBoard.size());
+
+    // The same board, softer: close on average everywhere, the screen's last row and column
+    // included (the picture reaches every edge), yet really drawn at fewer pixels.
+    auto meanDifference = [&](auto inside) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x) {
+                if (!inside(x, y)) continue;
+                const size_t i = (static_cast<size_t>(y) * size.x + x) * 4;
+                for (int c = 0; c < 3; ++c) sum += std::abs(int(board[i + c]) - int(smallBoard[i + c]));
+                n += 3;
+            }
+        return n ? sum / n : 0.0;
+    };
+    EXPECT_LT(meanDifference([](int, int) { return true; }), 4.0);
+    EXPECT_LT(meanDifference([&](int x, int y) { return x == size.x - 1 || y == 0; }), 8.0);
+    EXPECT_LT(meanDifference([&](int x, int y) { return x == 0 || y == size.y - 1; }), 8.0);
+    int changed = 0;
+    for (size_t i = 0; i < board.size(); ++i) changed += board[i] != smallBoard[i];
+    EXPECT_GT(changed, static_cast<int>(board.size() / 50));
+
+    // The in-game panel (opaque, with its text) is the same to the bit at either scale.
+    const std::vector<uint8_t> full = DrawAtScale(1, true, drawnAt), small = DrawAtScale(0.67f, true, drawnAt);
+    ObjectivesUI* objectives = game->interfaceRoot()->GetComponentInChildren<ObjectivesUI>();
+    ASSERT_NE(objectives, nullptr);
+    const UI::Rect panel = objectives->RestingScreenRect();
+    int compared = 0, differ = 0;
+    // Clear of the panel's rounded corners and soft shadow, whose edge blends with the board.
+    for (int y = static_cast<int>(panel.min().y) + 24; y < static_cast<int>(panel.max().y) - 24; ++y)
+        for (int x = static_cast<int>(panel.min().x) + 24; x < static_cast<int>(panel.max().x) - 24; ++x) {
+            if (x < 0 || y < 0 || x >= size.x || y >= size.y) continue;
+            const size_t i = (static_cast<size_t>(size.y - 1 - y) * size.x + x) * 4;
+            ++compared;
+            differ += full[i] != small[i] || full[i + 1] != small[i + 1] || full[i + 2] != small[i + 2];
+        }
+    EXPECT_GT(compared, 2000);
+    EXPECT_EQ(differ, 0) << "the interface is drawn at the board's scale";
+}
+
+TEST_F(WindowRenderTest, AWindowThatDoesNotAskStaysAtFullScale) {
+    if (!Start(0)) GTEST_SKIP() << "The display gives no OpenGL 3.3 window";
+    EXPECT_EQ(platform->renderScaleChooser(), nullptr);
+    platform->Run(game->scene(), 3);
+    EXPECT_FLOAT_EQ(platform->renderer()->lastFrameStats().renderScale, 1.0f);
+}
+
+TEST_F(WindowRenderTest, AWindowThatAsksDrawsAtTheScaleItsChooserPicks) {
+    if (!Start(0, true)) GTEST_SKIP() << "The display gives no OpenGL 3.3 window";
+    RenderScaleChooser* chooser = platform->renderScaleChooser();
+    ASSERT_NE(chooser, nullptr);
+    platform->Run(game->scene(), 3);
+    chooser->StartAt(0.67f);
+    platform->Run(game->scene(), 1);
+    EXPECT_LT(chooser->scale(), 1.0f);
+    EXPECT_FLOAT_EQ(platform->renderer()->lastFrameStats().renderScale, chooser->scale());
 }
