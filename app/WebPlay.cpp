@@ -504,9 +504,10 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_play_level(const char* text, const char* n
 
 // The game's own levels for a page that starts from them (the studio): the catalogue's level
 // names and bands, every level file and shared spawn entry and objective as written, and the
-// environments' names and the level file's schemas: {"levels": [{"name", "level"}], "bands",
-// "spawns": {name: entry}, "objectives": {name: objective}, "environments": [names],
-// "schemas": {file: schema}}. The caller frees the text.
+// environments' names and the cards each places, and the level file's schemas: {"levels":
+// [{"name", "level"}], "bands", "spawns": {name: entry}, "objectives": {name: objective},
+// "environments": [names], "environmentCards": {name: [{"type", "value"}]}, "schemas": {file:
+// schema}}. The caller frees the text.
 EMSCRIPTEN_KEEPALIVE char* huddle_web_catalogue() {
     json out = {{"levels", json::array()}, {"bands", json::array()}, {"spawns", json::object()},
                 {"objectives", json::object()}, {"environments", json::array()}};
@@ -533,7 +534,18 @@ EMSCRIPTEN_KEEPALIVE char* huddle_web_catalogue() {
         for (const std::string& name : namesIn(folder))
             if (auto entry = Resources::TryLoadShared(std::string(folder) + "/" + name, error))
                 out[folder == LevelAssetLoader::SPAWNS_FOLDER ? "spawns" : "objectives"][name] = *entry;
-    for (const std::string& name : namesIn("environments")) out["environments"].push_back(name);
+    // And the cards each environment places on the board itself (kind and colour), which a
+    // designer weighs with the level's own.
+    out["environmentCards"] = json::object();
+    for (const std::string& name : namesIn("environments")) {
+        out["environments"].push_back(name);
+        json cards = json::array();
+        if (auto environment = Resources::TryLoadShared("environments/" + name, error);
+            environment && environment->is_object() && environment->contains("cards") && (*environment)["cards"].is_array())
+            for (const json& card : (*environment)["cards"])
+                if (card.is_object()) cards.push_back({{"type", card.value("type", json())}, {"value", card.value("value", json())}});
+        out["environmentCards"][name] = cards;
+    }
     // The schemas a level file is checked by, for a form laid out from them.
     out["schemas"] = json::object();
     for (const char* file : {"level.schema.json", "spawn-entry.schema.json", "objective.schema.json",

@@ -331,6 +331,20 @@
     ]);
   }
 
+  // The cards an environment puts on the board itself, in words: "Places 3 HardBox cards".
+  function placedCards(environment) {
+    var cards = catalogue && catalogue.environmentCards && catalogue.environmentCards[environment];
+    if (!cards) return '';
+    if (!cards.length) return 'Places no cards of its own';
+    var counts = {};
+    cards.forEach(function (c) {
+      var what = c.type + (c.value && c.value !== 'None' ? ' ' + c.value : '');
+      counts[what] = (counts[what] || 0) + 1;
+    });
+    return 'Places ' + Object.keys(counts).map(function (k) { return counts[k] + ' ' + k; }).join(', ') +
+      (cards.length === 1 ? ' card' : ' cards') + ' of its own';
+  }
+
   function bandText(index) {
     var band = (catalogue && catalogue.bands || []).filter(function (b) {
       return b.levels && index + 1 >= b.levels[0] && index + 1 <= b.levels[1];
@@ -384,9 +398,9 @@
       input.value = typeof object[key] === 'string' ? object[key] : '';
       input.addEventListener('change', function () {
         var v = input.value;
-        edit(function (o) { setKey(o, key, v === '' ? null : v); });
+        edit(function (o) { setKey(o, key, v === '' ? null : v); }, true);
       });
-      return field(label, input, path);
+      return field(label, input, path, placedCards(object[key]));
     }
     input = el('input', { type: 'text' });
     input.value = typeof object[key] === 'string' ? object[key] : show(object[key] && JSON.stringify(object[key]));
