@@ -133,18 +133,16 @@ bool MeshDrawer::Initialize(const std::string& prefix, std::string& error) {
         const bool quads = slot % kSlotsPerMesh == kMeshProxySlot;
         if (!quads) {
             glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                  reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                  reinterpret_cast<void*>(offsetof(MeshVertex, slot)));
-            glEnableVertexAttribArray(14);
-            glVertexAttribPointer(14, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                  reinterpret_cast<void*>(offsetof(MeshVertex, outline)));
+            // Locations as MeshVertex declares them (the instance's take 3 to 13).
+            auto attribute = [](GLuint location, GLint floats, size_t offset) {
+                glEnableVertexAttribArray(location);
+                glVertexAttribPointer(location, floats, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                      reinterpret_cast<void*>(offset));
+            };
+            attribute(0, 3, offsetof(MeshVertex, position));
+            attribute(1, 3, offsetof(MeshVertex, normal));
+            attribute(2, 1, offsetof(MeshVertex, slot));
+            attribute(14, 4, offsetof(MeshVertex, outline));
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads ? _quadEbo : m.ebo);
         glGenBuffers(1, &b.instanceVbo);

@@ -177,17 +177,23 @@ protected:
         Prefs::Open(previousDataPath);
     }
 
-    // A hidden window and the game in it, the level at `levelIndex` being played; the window
-    // chooses its board's render scale when asked.
-    bool Start(int levelIndex, bool chooseRenderScale = false) {
+    // A hidden window of `size`, unpaced, that chooses its board's render scale when asked;
+    // false where it gives no GL.
+    bool OpenWindow(Vector2Int size, bool chooseRenderScale = false) {
         PlatformSettings settings;
-        settings.windowSize = {360, 640};
+        settings.windowSize = size;
         settings.hidden = true;
         settings.paced = false;
         settings.vsync = false;
         settings.chooseRenderScale = chooseRenderScale;
         platform = Platform::Create(settings);
-        if (platform->IsHeadless()) return false;
+        return !platform->IsHeadless();
+    }
+
+    // A hidden window and the game in it, the level at `levelIndex` being played; the window
+    // chooses its board's render scale when asked.
+    bool Start(int levelIndex, bool chooseRenderScale = false) {
+        if (!OpenWindow({360, 640}, chooseRenderScale)) return false;
         GameOptions options;
         options.screenSize = platform->DrawableSize();
         std::string error;
@@ -458,12 +464,7 @@ TEST_F(WindowRenderTest, KeptPictureOfFloorAndWallsIsMultisampledSoOnlyTheirEdge
 // One card of every kind up close, the way the game's camera looks down on the board: each
 // must stand out from the floor and look unlike the others.
 TEST_F(WindowRenderTest, EveryKindOfCardIsDrawnAndLooksItsOwn) {
-    PlatformSettings settings;
-    settings.windowSize = {480, 480};
-    settings.hidden = true;
-    settings.paced = false;
-    platform = Platform::Create(settings);
-    if (platform->IsHeadless()) GTEST_SKIP() << "The display gives no OpenGL 3.3 window";
+    if (!OpenWindow({480, 480})) GTEST_SKIP() << "The display gives no OpenGL 3.3 window";
 
     Scene scene;
     scene.MakeCurrent();
@@ -545,12 +546,7 @@ TEST_F(WindowRenderTest, EveryKindOfCardIsDrawnAndLooksItsOwn) {
 // flat on, each outline has pixels between the shape's colour and the floor's all round, and the
 // shape keeps its true area (the pixel its edge grows by is no fatter outline).
 TEST_F(WindowRenderTest, DiscsSymbolsAndRingsSmoothTheirOutlines) {
-    PlatformSettings settings;
-    settings.windowSize = {480, 160};
-    settings.hidden = true;
-    settings.paced = false;
-    platform = Platform::Create(settings);
-    if (platform->IsHeadless()) GTEST_SKIP() << "The display gives no OpenGL 3.3 window";
+    if (!OpenWindow({480, 160})) GTEST_SKIP() << "The display gives no OpenGL 3.3 window";
 
     Scene scene;
     scene.MakeCurrent();
